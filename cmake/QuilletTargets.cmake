@@ -1,0 +1,19 @@
+# Shared compile settings for every target of the project.
+function(quillet_configure_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_definitions(${target} PRIVATE
+    QT_NO_KEYWORDS_FOR_SLOTS
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_USE_QSTRINGBUILDER)
+endfunction()
+
+# Collects the sources of one layer: every .cpp/.h below the given folders,
+# re-globbed at build time so that a new file needs no CMake edit.
+function(quillet_collect_sources out)
+  set(result)
+  foreach(pattern IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${pattern}")
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()

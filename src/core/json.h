@@ -1,0 +1,52 @@
+#pragma once
+
+// The one JSON type of the program: ordered (keeps key order, so payloads go
+// out in the order peers expect) and typed (keeps 5.0 apart from 5).
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QString>
+
+namespace quillet {
+
+using Json = nlohmann::ordered_json;
+
+inline std::string toStd(const QString& text) { return text.toStdString(); }
+inline QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+// Text of a JSON string value (or the fallback); the value as a number when it is
+// one or a numeric string (or the fallback); parsing that never throws (a
+// discarded value on malformed text); compact UTF-8 output.
+
+inline QString jsonString(const Json& value, const QString& fallback = {}) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : fallback;
+}
+
+inline double jsonNumber(const Json& value, double fallback = 0.0) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) {
+        bool ok = false;
+        const double parsed = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
+        if (ok) return parsed;
+    }
+    return fallback;
+}
+
+inline Json parseJson(const QByteArray& text) {
+    return Json::parse(text.constData(), text.constData() + text.size(), nullptr, /*allow_exceptions=*/false);
+}
+
+inline QByteArray dumpJson(const Json& value) {
+    return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+
+}  // namespace quillet
+
+// Lets a QString go into and come out of a Json value directly.
+QT_BEGIN_NAMESPACE
+inline void to_json(quillet::Json& json, const QString& text) { json = text.toStdString(); }
+inline void from_json(const quillet::Json& json, QString& text) {
+    text = QString::fromStdString(json.get<std::string>());
+}
+QT_END_NAMESPACE

@@ -1,0 +1,56 @@
+#include "platform/clock/fake_clock.h"
+
+#include "core/fire_and_forget.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet {
+namespace {
+
+TEST(FakeClockTest, FiresDueTimersInDeadlineOrderWhileTimeAdvances) {
+    FakeClock clock(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    QObject context;
+    QStringList fired;
+    singleShot(3000, &context, [&] { fired << QStringLiteral("poll"); });
+    singleShot(1000, &context, [&] { fired << QStringLiteral("tick@") + clock.now().time().toString(); });
+    auto repeating = clock.createTimer();
+    int ticks = 0;
+    QObject::connect(repeating.get(), &Timer::timeout, [&] { ++ticks; });
+    repeating->start(30000);
+
+    clock.advance(2999);
+    EXPECT_EQ(fired, QStringList{QStringLiteral("tick@00:00:01")});
+    clock.advance(1);
+    EXPECT_EQ(fired.size(), 2);
+    clock.advance(90000 - 3000);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(clock.now(), QDateTime(QDate(2025, 1, 1), QTime(0, 1, 30)));
+}
+
+TEST(FakeClockTest, DelaySuspendsUntilTheClockMovesAndLongWaitsWork) {
+    FakeClock clock;
+    bool done = false;
+    fireAndForget([](bool& flag) -> QCoro::Task<> {
+        co_await delay(31LL * 24 * 3600 * 1000);  // beyond what QTimer holds
+        flag = true;
+    }(done));
+    clock.advance(30LL * 24 * 3600 * 1000);
+    EXPECT_FALSE(done);
+    clock.advance(24LL * 3600 * 1000);
+    EXPECT_TRUE(done);
+}
+
+TEST(FakeClockTest, ASingleShotWhoseContextIsGoneNeverRuns) {
+    FakeClock clock;
+    bool ran = false;
+    {
+        QObject context;
+        singleShot(10, &context, [&] { ran = true; });
+    }
+    clock.advance(20);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+}  // namespace
+}  // namespace quillet

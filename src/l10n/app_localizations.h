@@ -9,38 +9,67 @@
 
 namespace quillet {
 
+// A text around an inserted value: before + value + after.
+struct TextAround {
+    QString before;
+    QString after;
+    QString around(const QString& value) const { return before + value + after; }
+};
+
+// The texts of one language, as data: each language's class fills one.
+struct AppLocalizationTexts {
+    QString notifChannelName;
+    QString notifChannelDescription;
+    QString notifMorningTitle;
+    QString notifMorningBody;
+    QString notifWeeklyTitle;
+    QString notifWeeklyBody;
+    QString notifMonthlyTitle;
+    QString notifMonthlyBody;
+    TextAround eveningRemaining;   // around the remaining amount
+    TextAround eveningSpent;       // around the amount spent today
+    TextAround eveningOverBudget;  // around the amount over budget
+    TextAround gifticonTitle;      // around the days
+    TextAround gifticonBody;       // after the voucher's name, around the days
+};
+
 // The texts that are built outside any screen (scheduled notifications), in
 // the interface language. Screens carry their own literals and pick one with
 // pick() / tr3. One concrete class per language: AppLocalizationsKo, ...Ja, ...En.
 class AppLocalizations {
 public:
-    explicit AppLocalizations(QString localeName) : _localeName(std::move(localeName)) {}
     virtual ~AppLocalizations() = default;
 
     // "en", "ja" or "ko": the canonical name this object was created for.
     const QString& localeName() const { return _localeName; }
-    virtual AppLanguage language() const = 0;
+    AppLanguage language() const { return _language; }
 
     // The literal of this object's language among three.
-    const QString& pick(const Texts3& texts) const { return texts.in(language()); }
+    const QString& pick(const Texts3& texts) const { return texts.in(_language); }
 
-    virtual QString notifChannelName() const = 0;
-    virtual QString notifChannelDescription() const = 0;
-    virtual QString notifMorningTitle() const = 0;
-    virtual QString notifMorningBody() const = 0;
-    virtual QString notifWeeklyTitle() const = 0;
-    virtual QString notifWeeklyBody() const = 0;
-    virtual QString notifMonthlyTitle() const = 0;
-    virtual QString notifMonthlyBody() const = 0;
+    const QString& notifChannelName() const { return _texts.notifChannelName; }
+    const QString& notifChannelDescription() const { return _texts.notifChannelDescription; }
+    const QString& notifMorningTitle() const { return _texts.notifMorningTitle; }
+    const QString& notifMorningBody() const { return _texts.notifMorningBody; }
+    const QString& notifWeeklyTitle() const { return _texts.notifWeeklyTitle; }
+    const QString& notifWeeklyBody() const { return _texts.notifWeeklyBody; }
+    const QString& notifMonthlyTitle() const { return _texts.notifMonthlyTitle; }
+    const QString& notifMonthlyBody() const { return _texts.notifMonthlyBody; }
 
     // The evening reminder's titles, given the already formatted amount.
-    virtual QString notifEveningTitle(const QString& remainingAmount) const = 0;
-    virtual QString notifEveningTitleSpent(const QString& spentAmount) const = 0;
-    virtual QString notifEveningTitleOverBudget(const QString& overAmount) const = 0;
+    QString notifEveningTitle(const QString& remainingAmount) const {
+        return _texts.eveningRemaining.around(remainingAmount);
+    }
+    QString notifEveningTitleSpent(const QString& spentAmount) const { return _texts.eveningSpent.around(spentAmount); }
+    QString notifEveningTitleOverBudget(const QString& overAmount) const {
+        return _texts.eveningOverBudget.around(overAmount);
+    }
 
     // The gift voucher reminder: "기프티콘 만료 D-3", "Coffee gifticon expires in 3 days!".
-    virtual QString gifticonExpiryNotifTitle(int days) const = 0;
-    virtual QString gifticonExpiryNotifBody(const QString& name, int days) const = 0;
+    QString gifticonExpiryNotifTitle(int days) const { return _texts.gifticonTitle.around(QString::number(days)); }
+    QString gifticonExpiryNotifBody(const QString& name, int days) const {
+        return name + _texts.gifticonBody.around(QString::number(days));
+    }
 
     // The object of the interface language in force (currentLanguage()).
     static const AppLocalizations& of();
@@ -48,8 +77,14 @@ public:
     // Whether the locale's language (canonical form) is one of en, ja, ko.
     static bool isSupported(const QLocale& locale);
 
+protected:
+    AppLocalizations(QString localeName, AppLanguage language, const AppLocalizationTexts& texts)
+        : _localeName(std::move(localeName)), _language(language), _texts(texts) {}
+
 private:
     QString _localeName;
+    AppLanguage _language;
+    const AppLocalizationTexts& _texts;  // a static table of the subclass
 };
 
 // The supported locales, in this order: en, ja, ko.

@@ -40,6 +40,8 @@ StandInPage::StandInPage(const QString& className, const QVariantMap& arguments,
     layout->setContentsMargins(24, 16, 24, 24);
 
     auto* back = new QPushButton(this);
+    _back = back;
+    back->hide();
     back->setObjectName(QStringLiteral("page_back"));
     back->setProperty("flat", true);
     back->setIcon(IconFont::icon(QStringLiteral("arrow_back"), AppColors::primary, 20));
@@ -71,5 +73,11 @@ StandInPage::StandInPage(const QString& className, const QVariantMap& arguments,
     layout->addWidget(details);
     layout->addStretch(2);
 }
+
+}  // namespace quillet
+
+namespace quillet {
+
+void StandInPage::setBackVisible(bool visible) { _back->setVisible(visible); }
 
 }  // namespace quillet

@@ -14,10 +14,13 @@ public:
 
     const QString& className() const { return _className; }
     const QVariantMap& arguments() const { return _arguments; }
+    // Pages pushed over the scaffold have a way back; tab contents do not.
+    void setBackVisible(bool visible);
 
 private:
     QString _className;
     QVariantMap _arguments;
+    QWidget* _back;
 };
 
 // How an argument value reads on a stand-in page.

@@ -50,7 +50,11 @@ namespace {
 
 template <typename Screen>
 ScreenFactory standIn() {
-    return [](const PageContext& context) -> QWidget* { return new Screen(context.page.arguments); };
+    return [](const PageContext& context) -> QWidget* {
+        auto* screen = new Screen(context.page.arguments);
+        screen->setBackVisible(true);
+        return screen;
+    };
 }
 
 }  // namespace

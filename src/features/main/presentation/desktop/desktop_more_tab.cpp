@@ -161,7 +161,10 @@ void DesktopMoreTab::rebuild() {
     inputs.showCurrencySelection = _container.read(showCurrencySelectionProvider);
     inputs.moreTabSelected = _container.read(selectedTabIndexProvider) == static_cast<int>(DesktopNavTab::more);
     inputs.announcementBadge = _container.read(announcementMenuBadgeProvider);
-    for (QWidget* tile : _tiles) tile->deleteLater();
+    for (QWidget* tile : _tiles) {
+        tile->hide();  // gone from the screen now; deleted once its click is over
+        tile->deleteLater();
+    }
     _tiles.clear();
     for (const MoreMenuItem& item : moreMenuItems(inputs)) {
         auto* tile = new MoreMenuTile(item, _grid);

@@ -1,12 +1,29 @@
 #include "app/main_window.h"
+#include "build_config.h"
+#include "core/shell/shell_providers.h"
+#include "core/theme/theme_mode_provider.h"
+#include "platform/prefs/preferences.h"
+#include "theme/app_theme.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    using namespace quillet;
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
-    quillet::MainWindow window;
+    QApplication::setApplicationVersion(QString::fromLatin1(build::kAppVersion));
+
+    auto preferences = std::make_shared<Preferences>(Preferences::defaultFilePath());
+    ProviderContainer container({sharedPreferencesProvider.overrideWithValue(preferences)});
+    auto themeMode = container.read(themeModeProvider);
+    AppTheme::apply(app, AppTheme::isDark(themeMode->mode()));
+    QObject::connect(themeMode.get(), &ThemeModeNotifier::modeChanged, &app,
+                     [&app](ThemeMode mode) { AppTheme::apply(app, AppTheme::isDark(mode)); });
+
+    MainWindow window(container);
     window.show();
-    return app.exec();
+    const int code = app.exec();
+    preferences->flush();
+    return code;
 }

@@ -24,3 +24,10 @@ inline const StateProvider<int> expenseDataVersionProvider{0, QStringLiteral("ex
 void notifyExpenseDataChanged(ProviderContainer& container);
 
 }  // namespace quillet
+
+namespace quillet {
+
+// The selected sidebar tab, 0 to 5 in the order of DesktopNavTab.
+inline const StateProvider<int> selectedTabIndexProvider{0, QStringLiteral("selectedTabIndexProvider")};
+
+}  // namespace quillet

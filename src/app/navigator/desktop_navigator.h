@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/router/desktop_router.h"
+#include "platform/state/provider_container.h"
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+namespace quillet {
+
+class DesktopNavigator;
+
+// What a screen factory gets to build a page: the page it resolves to, the
+// navigator that shows it and the container scope of the page.
+struct PageContext {
+    const RoutePage& page;
+    DesktopNavigator& navigator;
+    ProviderContainer& container;
+};
+
+using ScreenFactory = std::function<QWidget*(const PageContext& context)>;
+
+// Reaches the window's root navigator from outside any page (dialogs raised
+// by listeners above the routed pages).
+class DesktopNavigatorKey {
+public:
+    DesktopNavigator* currentNavigator() const { return _navigator.data(); }
+
+private:
+    friend class DesktopNavigator;
+    QPointer<DesktopNavigator> _navigator;
+};
+extern DesktopNavigatorKey desktopRootNavigatorKey;
+
+// The page stack of the main window. Locations are resolved by the router;
+// each page is built by the screen factory and stacked over the previous one.
+// Opaque pages hide what lies below (kept alive, so each keeps its state);
+// side panels leave it visible under a dimming barrier that closes the panel.
+class DesktopNavigator : public QWidget {
+    Q_OBJECT
+public:
+    DesktopNavigator(ProviderContainer& container, ScreenFactory factory, DesktopNavigatorKey* key = nullptr,
+                     QWidget* parent = nullptr);
+    ~DesktopNavigator() override;
+
+    // The navigator a widget is shown in (its nearest ancestor), if any.
+    static DesktopNavigator* of(const QWidget* widget);
+
+    // Replaces the whole stack with the page of the location.
+    void go(const QString& location, const QVariant& extra = {});
+    void push(const QString& location, const QVariant& extra = {});
+    // Completes with what the page hands to pop(); with nothing when the page
+    // is closed otherwise (a tab switch, the window closing).
+    QCoro::Task<QVariant> pushForResult(const QString& location, const QVariant& extra = {});
+
+    // Closes the top page unless its pop guard refuses; false when nothing closed.
+    bool maybePop(const QVariant& result = {});
+    // Closes the top page regardless of its guard (never the last page).
+    void pop(const QVariant& result = {});
+    // Closes every page above the first.
+    void popToRoot();
+    bool canPop() const { return _pages.size() > 1; }
+
+    // A page may refuse to be closed by the user (unsaved edits). The guard is
+    // asked by maybePop() only.
+    void setPopGuard(QWidget* screen, std::function<bool()> guard);
+    // Overrides for the container scope of pages that own one.
+    void setPageScopeOverrides(std::function<std::vector<Override>(const RoutePage&)> overrides) {
+        _scopeOverrides = std::move(overrides);
+    }
+
+    int depth() const { return static_cast<int>(_pages.size()); }
+    const RoutePage* topRoute() const;
+    QWidget* topScreen() const;
+    QWidget* screenAt(int index) const;
+    ProviderContainer& containerAt(int index) const;
+    QString currentLocation() const;
+
+Q_SIGNALS:
+    void locationChanged(const QString& location);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Page;
+    void pushPage(const QString& location, const QVariant& extra, std::shared_ptr<class PageCompletion> completion);
+    void removeTop(const QVariant& result);
+    void layoutPages();
+    void updateVisibility();
+    void animateIn(Page& page);
+
+    ProviderContainer& _container;
+    ScreenFactory _factory;
+    std::shared_ptr<DesktopRouter> _router;
+    std::function<std::vector<Override>(const RoutePage&)> _scopeOverrides;
+    std::vector<std::unique_ptr<Page>> _pages;
+};
+
+// Signals the end of one page to whoever awaits its result.
+class PageCompletion : public QObject {
+    Q_OBJECT
+public:
+    void complete(const QVariant& result) {
+        if (_done) return;
+        _done = true;
+        Q_EMIT completed(result);
+    }
+    bool isDone() const { return _done; }
+
+Q_SIGNALS:
+    void completed(const QVariant& result);
+
+private:
+    bool _done = false;
+};
+
+}  // namespace quillet

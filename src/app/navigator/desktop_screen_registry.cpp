@@ -1,0 +1,136 @@
+#include "app/navigator/desktop_screen_registry.h"
+
+#include "app/navigator/route_error_pages.h"
+#include "features/main/presentation/desktop/desktop_scaffold.h"
+#include "l10n/app_language.h"
+
+#include "features/account/presentation/desktop/desktop_account_screen.h"
+#include "features/announcement/presentation/desktop/announcement_detail_screen.h"
+#include "features/announcement/presentation/desktop/announcement_list_screen.h"
+#include "features/batch/presentation/desktop/desktop_batch_queue_screen.h"
+#include "features/budget/presentation/desktop/desktop_budget_report_wrapper.h"
+#include "features/dashboard/presentation/desktop/desktop_dashboard_wrapper.h"
+#include "features/debug/presentation/desktop/desktop_debug_menu_screen.h"
+#include "features/expense/presentation/desktop/desktop_bulk_expense_screen.h"
+#include "features/expense/presentation/desktop/desktop_calendar_screen.h"
+#include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
+#include "features/expense/presentation/desktop/desktop_expense_wrapper.h"
+#include "features/expense/presentation/desktop/expense_search_screen.h"
+#include "features/feedback/presentation/desktop/desktop_feedback_screen.h"
+#include "features/income/presentation/desktop/desktop_income_entry_screen.h"
+#include "features/income/presentation/desktop/income_entry_screen.h"
+#include "features/notification/presentation/desktop/desktop_notification_settings_screen.h"
+#include "features/payment_method/presentation/desktop/payment_method_management_screen.h"
+#include "features/settings/presentation/desktop/desktop_app_info_screen.h"
+#include "features/settings/presentation/desktop/desktop_currency_settings_screen.h"
+#include "features/settings/presentation/desktop/desktop_data_management_screen.h"
+#include "features/settings/presentation/desktop/desktop_display_settings_screen.h"
+#include "features/settings/presentation/desktop/desktop_help_screen.h"
+#include "features/settings/presentation/desktop/desktop_settings_screen.h"
+#include "features/shared_ledger/presentation/desktop/shared_basic_budget_settings_screen.h"
+#include "features/shared_ledger/presentation/desktop/shared_budget_report_screen.h"
+#include "features/shared_ledger/presentation/desktop/shared_budget_settings_screen.h"
+#include "features/shared_ledger/presentation/desktop/shared_category_budget_settings_screen.h"
+#include "features/shared_ledger/presentation/desktop/shared_category_management_screen.h"
+#include "features/shared_ledger/presentation/desktop/shared_custom_budget_settings_screen.h"
+#include "features/shared_ledger/presentation/desktop/shared_expense_entry_route_screen.h"
+#include "features/shared_ledger/presentation/desktop/shared_ledger_activity_screen.h"
+#include "features/shared_ledger/presentation/desktop/shared_ledger_archive_screen.h"
+#include "features/shared_ledger/presentation/desktop/shared_ledger_detail_screen.h"
+#include "features/shared_ledger/presentation/desktop/shared_ledger_management_screen.h"
+#include "features/stats/presentation/desktop/desktop_category_analysis_screen.h"
+#include "features/stats/presentation/desktop/desktop_category_detail_screen.h"
+#include "features/stats/presentation/desktop/desktop_stats_wrapper.h"
+#include "features/stats/presentation/desktop/desktop_weekly_summary_screen.h"
+#include "features/usage/presentation/desktop/desktop_usage_screen.h"
+
+namespace quillet {
+
+namespace {
+
+template <typename Screen>
+ScreenFactory standIn() {
+    return [](const PageContext& context) -> QWidget* {
+        auto* screen = new Screen(context.page.arguments);
+        screen->setBackVisible(true);
+        return screen;
+    };
+}
+
+}  // namespace
+
+DesktopScreenRegistry::DesktopScreenRegistry() {
+    _factories = {
+        {QStringLiteral("DesktopScaffold"),
+         [](const PageContext& context) -> QWidget* { return new DesktopScaffold(context.container, context.navigator); }},
+        {kNotFoundScreen,
+         [](const PageContext& context) -> QWidget* {
+             return new RouteNotFoundPage(context.page.arguments.value(QStringLiteral("location")).toString());
+         }},
+        {kSharedExpenseLoadErrorScreen,
+         [](const PageContext&) -> QWidget* {
+             return new RouteMessagePage(
+                 kSharedExpenseLoadErrorScreen,
+                 tr3(QStringLiteral("가계부 지출 수정"), QStringLiteral("家計簿支出を編集"), QStringLiteral("Edit ledger expense")),
+                 tr3(QStringLiteral("가계부 지출을 불러오지 못했어요."), QStringLiteral("家計簿支出を読み込めませんでした。"),
+                     QStringLiteral("Could not load the ledger expense.")));
+         }},
+        {kExpenseLoadErrorScreen,
+         [](const PageContext&) -> QWidget* {
+             return new RouteMessagePage(
+                 kExpenseLoadErrorScreen,
+                 tr3(QStringLiteral("지출 수정"), QStringLiteral("支出を編集"), QStringLiteral("Edit expense")),
+                 tr3(QStringLiteral("지출을 불러오지 못했어요."), QStringLiteral("支出を読み込めませんでした。"),
+                     QStringLiteral("Could not load the expense.")));
+         }},
+        {QStringLiteral("AnnouncementListScreen"), standIn<AnnouncementListScreen>()},
+        {QStringLiteral("AnnouncementDetailScreen"), standIn<AnnouncementDetailScreen>()},
+        {QStringLiteral("DesktopSettingsScreen"), standIn<DesktopSettingsScreen>()},
+        {QStringLiteral("DesktopDisplaySettingsScreen"), standIn<DesktopDisplaySettingsScreen>()},
+        {QStringLiteral("DesktopCurrencySettingsScreen"), standIn<DesktopCurrencySettingsScreen>()},
+        {QStringLiteral("DesktopDataManagementScreen"), standIn<DesktopDataManagementScreen>()},
+        {QStringLiteral("DesktopAppInfoScreen"), standIn<DesktopAppInfoScreen>()},
+        {QStringLiteral("DesktopHelpScreen"), standIn<DesktopHelpScreen>()},
+        {QStringLiteral("SharedExpenseEntryRouteScreen"), standIn<SharedExpenseEntryRouteScreen>()},
+        {QStringLiteral("SharedLedgerManagementScreen"), standIn<SharedLedgerManagementScreen>()},
+        {QStringLiteral("SharedBudgetReportScreen"), standIn<SharedBudgetReportScreen>()},
+        {QStringLiteral("SharedLedgerDetailScreen"), standIn<SharedLedgerDetailScreen>()},
+        {QStringLiteral("SharedLedgerActivityScreen"), standIn<SharedLedgerActivityScreen>()},
+        {QStringLiteral("SharedLedgerArchiveScreen"), standIn<SharedLedgerArchiveScreen>()},
+        {QStringLiteral("SharedBudgetSettingsScreen"), standIn<SharedBudgetSettingsScreen>()},
+        {QStringLiteral("SharedBasicBudgetSettingsScreen"), standIn<SharedBasicBudgetSettingsScreen>()},
+        {QStringLiteral("SharedCategoryBudgetSettingsScreen"), standIn<SharedCategoryBudgetSettingsScreen>()},
+        {QStringLiteral("SharedCategoryManagementScreen"), standIn<SharedCategoryManagementScreen>()},
+        {QStringLiteral("SharedCustomBudgetSettingsScreen"), standIn<SharedCustomBudgetSettingsScreen>()},
+        {QStringLiteral("ExpenseSearchScreen"), standIn<ExpenseSearchScreen>()},
+        {QStringLiteral("DesktopBulkExpenseScreen"), standIn<DesktopBulkExpenseScreen>()},
+        {QStringLiteral("DesktopExpenseEntryScreen"), standIn<DesktopExpenseEntryScreen>()},
+        {QStringLiteral("DesktopCalendarScreen"), standIn<DesktopCalendarScreen>()},
+        {QStringLiteral("DesktopExpenseWrapper"), standIn<DesktopExpenseWrapper>()},
+        {QStringLiteral("DesktopIncomeEntryScreen"), standIn<DesktopIncomeEntryScreen>()},
+        {QStringLiteral("IncomeEntryScreen"), standIn<IncomeEntryScreen>()},
+        {QStringLiteral("DesktopBatchQueueScreen"), standIn<DesktopBatchQueueScreen>()},
+        {QStringLiteral("DesktopWeeklySummaryScreen"), standIn<DesktopWeeklySummaryScreen>()},
+        {QStringLiteral("DesktopCategoryAnalysisScreen"), standIn<DesktopCategoryAnalysisScreen>()},
+        {QStringLiteral("DesktopCategoryDetailScreen"), standIn<DesktopCategoryDetailScreen>()},
+        {QStringLiteral("DesktopStatsWrapper"), standIn<DesktopStatsWrapper>()},
+        {QStringLiteral("PaymentMethodManagementScreen"), standIn<PaymentMethodManagementScreen>()},
+        {QStringLiteral("DesktopNotificationSettingsScreen"), standIn<DesktopNotificationSettingsScreen>()},
+        {QStringLiteral("DesktopUsageScreen"), standIn<DesktopUsageScreen>()},
+        {QStringLiteral("DesktopAccountScreen"), standIn<DesktopAccountScreen>()},
+        {QStringLiteral("DesktopFeedbackScreen"), standIn<DesktopFeedbackScreen>()},
+        {QStringLiteral("DesktopDebugMenuScreen"), standIn<DesktopDebugMenuScreen>()},
+        {QStringLiteral("DesktopDashboardWrapper"), standIn<DesktopDashboardWrapper>()},
+        {QStringLiteral("DesktopBudgetReportWrapper"), standIn<DesktopBudgetReportWrapper>()},
+    };
+}
+
+ScreenFactory DesktopScreenRegistry::factory() const {
+    return [factories = _factories](const PageContext& context) -> QWidget* {
+        auto it = factories.find(context.page.screen);
+        if (it == factories.end()) return new RouteNotFoundPage(context.page.location);
+        return (*it)(context);
+    };
+}
+
+}  // namespace quillet

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/state/provider.h"
+
+#include <QObject>
+
+namespace quillet {
+
+// What the sidebar's sync button and Ctrl+R need of synchronisation: start a
+// run without waiting for it, and whether one is under way. The sync view
+// model installs an adapter over itself; until then nothing syncs.
+class ShellSyncControl : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void syncNow() {}
+    virtual bool isSyncing() const { return false; }
+
+Q_SIGNALS:
+    void syncingChanged(bool syncing);
+};
+
+inline const Provider<ShellSyncControl> shellSyncControlProvider{
+    [](Ref&) { return std::make_shared<ShellSyncControl>(); }, QStringLiteral("shellSyncControlProvider")};
+
+}  // namespace quillet

@@ -1,0 +1,173 @@
+#include "features/main/presentation/desktop/desktop_sidebar.h"
+
+#include "core/shell/shell_sync_control.h"
+#include "features/account/presentation/desktop/session_timer_widget.h"
+#include "features/main/presentation/desktop/desktop_nav_button.h"
+#include "theme/app_colors.h"
+#include "theme/icon_font.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quillet {
+
+namespace {
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setProperty("divider", true);
+    line->setFixedHeight(1);
+    return line;
+}
+
+// The application's mark: a teal tile with its initial (no icon image ships
+// with the program).
+QLabel* logoMark(QWidget* parent) {
+    QPixmap pixmap(80, 80);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 40, 40);
+    gradient.setColorAt(0, AppColors::primary);
+    gradient.setColorAt(1, AppColors::accentGreen);
+    painter.setBrush(gradient);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(0, 0, 40, 40), 10, 10);
+    QFont font;
+    font.setPixelSize(22);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(0, 0, 40, 40), Qt::AlignCenter, QStringLiteral("Q"));
+    painter.end();
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("desktop_logo"));
+    label->setPixmap(pixmap);
+    label->setFixedSize(40, 40);
+    return label;
+}
+
+}  // namespace
+
+DesktopSidebar::DesktopSidebar(std::shared_ptr<ShellSyncControl> sync, QWidget* parent)
+    : QWidget(parent), _sync(std::move(sync)) {
+    setObjectName(QStringLiteral("desktop_sidebar"));
+    const AppColors& colours = AppColors::of(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 16, 10, 16);
+    layout->setSpacing(4);
+
+    auto* logoRow = new QHBoxLayout;
+    logoRow->setContentsMargins(6, 0, 6, 8);
+    logoRow->setSpacing(10);
+    logoRow->addWidget(logoMark(this));
+    _logoName = new QLabel(QStringLiteral("Quillet"), this);
+    _logoName->setObjectName(QStringLiteral("desktop_logo_name"));
+    QFont nameFont = _logoName->font();
+    nameFont.setPixelSize(18);
+    nameFont.setWeight(QFont::Bold);
+    _logoName->setFont(nameFont);
+    logoRow->addWidget(_logoName, 1);
+    layout->addLayout(logoRow);
+    layout->addWidget(divider(this));
+    layout->addSpacing(8);
+
+    for (const auto& destination : desktopNavDestinations()) {
+        auto* button = new DesktopNavButton(destination, this);
+        const int index = static_cast<int>(destination.tab);
+        connect(button, &QAbstractButton::clicked, this, [this, index] { Q_EMIT tabClicked(index); });
+        _tabs[static_cast<size_t>(index)] = button;
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    layout->addWidget(divider(this));
+    layout->addSpacing(8);
+
+    _addButton = new QToolButton(this);
+    _addButton->setObjectName(QStringLiteral("desktop_expense_add_button"));
+    _addButton->setToolTip(QStringLiteral("지출 등록 · Ctrl+N"));
+    _addButton->setPopupMode(QToolButton::InstantPopup);
+    _addButton->setCursor(Qt::PointingHandCursor);
+    _addButton->setIcon(IconFont::icon(QStringLiteral("add"), Qt::white, 20));
+    _addButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border-radius: 12px; padding: 8px; }"
+                                             "QToolButton:focus { border: 2px solid %2; }"
+                                             "QToolButton::menu-indicator { image: none; }")
+                                  .arg(AppColors::primary.name(), AppColors::primaryDark.name()));
+    _addMenu = new QMenu(_addButton);
+    _addMenu->setObjectName(QStringLiteral("desktop_expense_add_menu"));
+    QAction* manual = _addMenu->addAction(QStringLiteral("직접 입력\tCtrl+N"));
+    manual->setObjectName(QStringLiteral("desktop_expense_add_manual"));
+    manual->setData(QStringLiteral("manual"));
+    QAction* receipt = _addMenu->addAction(QStringLiteral("영수증 스캔"));
+    receipt->setObjectName(QStringLiteral("desktop_expense_add_receipt"));
+    receipt->setData(QStringLiteral("receipt"));
+    QAction* bulk = _addMenu->addAction(QStringLiteral("엑셀 일괄등록"));
+    bulk->setObjectName(QStringLiteral("desktop_expense_add_bulk"));
+    bulk->setData(QStringLiteral("bulk"));
+    connect(manual, &QAction::triggered, this, &DesktopSidebar::addManualRequested);
+    connect(receipt, &QAction::triggered, this, &DesktopSidebar::addReceiptRequested);
+    connect(bulk, &QAction::triggered, this, &DesktopSidebar::addBulkRequested);
+    _addButton->setMenu(_addMenu);
+    layout->addWidget(_addButton);
+    layout->addSpacing(6);
+
+    _syncButton = new QPushButton(this);
+    _syncButton->setObjectName(QStringLiteral("desktop_sync_button"));
+    _syncButton->setProperty("outlined", true);
+    _syncButton->setCursor(Qt::PointingHandCursor);
+    connect(_syncButton, &QPushButton::clicked, this, [this] { _sync->syncNow(); });
+    connect(_sync.get(), &ShellSyncControl::syncingChanged, this, &DesktopSidebar::refreshSync);
+    layout->addWidget(_syncButton);
+    layout->addSpacing(6);
+
+    layout->addWidget(new SessionTimerWidget(true, this));
+
+    const QString version = QStringLiteral("v") + QCoreApplication::applicationVersion();
+    _version = new QLabel(version, this);
+    _version->setObjectName(QStringLiteral("desktop_version"));
+    _version->setAlignment(Qt::AlignCenter);
+    _version->setToolTip(version);
+    _version->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colours.textHint.name()));
+    layout->addSpacing(6);
+    layout->addWidget(_version);
+
+    setExtended(true);
+}
+
+void DesktopSidebar::setSelectedTab(int index) {
+    for (size_t i = 0; i < _tabs.size(); ++i) _tabs[i]->setSelected(static_cast<int>(i) == index);
+}
+
+void DesktopSidebar::setExtended(bool extended) {
+    _extended = extended;
+    setFixedWidth(extended ? kExtendedWidth : kCollapsedWidth);
+    _logoName->setVisible(extended);
+    for (auto* tab : _tabs) tab->setExtended(extended);
+    _addButton->setText(extended ? QStringLiteral("지출") : QString());
+    _addButton->setToolButtonStyle(extended ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    _addButton->setSizePolicy(extended ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    refreshSync();
+}
+
+void DesktopSidebar::refreshSync() {
+    const bool busy = _sync->isSyncing();
+    _syncButton->setEnabled(!busy);
+    _syncButton->setIcon(IconFont::icon(QStringLiteral("sync"), AppColors::primary, 18));
+    _syncButton->setText(_extended ? (busy ? QStringLiteral("동기화 중...") : QStringLiteral("동기화")) : QString());
+    _syncButton->setToolTip(QStringLiteral("동기화"));
+}
+
+void DesktopSidebar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const AppColors& colours = AppColors::of(this);
+    painter.fillRect(rect(), colours.surface);
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), colours.divider);  // the divider beside the content
+}
+
+}  // namespace quillet

@@ -1,0 +1,33 @@
+#include "features/main/presentation/desktop_tab_refresh.h"
+
+#include "core/shell/shell_providers.h"
+
+namespace quillet {
+
+DesktopTabRefreshHooks::DesktopTabRefreshHooks() {
+    // Each tab's screens add their reloads here once they exist:
+    //   dashboard: RefreshDashboard to the dashboard view model; invalidate the
+    //     home category budgets, today's spending by category and the monthly
+    //     review service; RefreshExpenses to the expense list view model.
+    //   calendar: invalidate the calendar month data.
+    //   expense: invalidate the month list of the selected month.
+    // Statistics, budget report and More follow the data version themselves.
+}
+
+void DesktopTabRefreshHooks::run(DesktopNavTab tab, ProviderContainer& container) const {
+    for (const Hook& hook : _hooks[static_cast<int>(tab)]) hook(container);
+}
+
+bool refreshDesktopTabIfNeeded(ProviderContainer& container, int tabIndex) {
+    const auto tab = desktopNavTabAt(tabIndex);
+    if (!tab) return false;
+    const int current = container.read(expenseDataVersionProvider);
+    QMap<int, int> refreshed = container.read(lastRefreshedVersionProvider);
+    if (refreshed.value(tabIndex, 0) >= current) return false;
+    container.read(desktopTabRefreshHooksProvider)->run(*tab, container);
+    refreshed.insert(tabIndex, current);
+    container.setState(lastRefreshedVersionProvider, refreshed);
+    return true;
+}
+
+}  // namespace quillet

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+namespace quillet {
+
+// Which ledger a screen works on: a shared ledger's group id, or none for
+// the personal ledger.
+struct LedgerRef {
+    std::optional<QString> sharedGroupId;
+
+    static LedgerRef personal() { return {}; }
+    static LedgerRef shared(const QString& groupId) { return {groupId}; }
+    bool isShared() const { return sharedGroupId.has_value(); }
+    bool operator==(const LedgerRef&) const = default;
+};
+
+enum class LedgerScope { personal, shared };
+
+}  // namespace quillet
+
+Q_DECLARE_METATYPE(quillet::LedgerRef)

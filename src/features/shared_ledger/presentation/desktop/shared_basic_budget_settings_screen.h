@@ -1,0 +1,15 @@
+#pragma once
+
+#include "widgets/stand_in_page.h"
+
+namespace quillet {
+
+// Holds the place of this screen until it is built; the router and the
+// scaffold already open it by name.
+class SharedBasicBudgetSettingsScreen : public StandInPage {
+public:
+    explicit SharedBasicBudgetSettingsScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
+        : StandInPage(QStringLiteral("SharedBasicBudgetSettingsScreen"), arguments, parent) {}
+};
+
+}  // namespace quillet

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "widgets/stand_in_page.h"
+
+namespace quillet {
+
+// Holds the place of this screen until it is built; the router and the
+// scaffold already open it by name.
+class SharedLedgerActivityScreen : public StandInPage {
+public:
+    explicit SharedLedgerActivityScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
+        : StandInPage(QStringLiteral("SharedLedgerActivityScreen"), arguments, parent) {}
+};
+
+}  // namespace quillet

@@ -1,0 +1,82 @@
+#include "shared/widgets/swipeable_delete_item.h"
+
+#include "core/fire_and_forget.h"
+#include "shared/widgets/delete_confirm_dialog.h"
+#include "theme/app_colors.h"
+#include "theme/icon_font.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+
+namespace quillet {
+
+SwipeableDeleteItem::SwipeableDeleteItem(QWidget* child, bool enabled, std::function<void()> onDelete, QWidget* parent)
+    : QWidget(parent), _child(child), _enabled(enabled), _onDelete(std::move(onDelete)) {
+    setObjectName(QStringLiteral("swipeable_delete_item"));
+    _action = new QPushButton(this);
+    _action->setObjectName(QStringLiteral("swipe_delete_action"));
+    _action->setIcon(IconFont::icon(QStringLiteral("delete"), Qt::white, 22));
+    _action->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 0; padding: 0; }").arg(AppColors::danger.name()));
+    _action->setVisible(false);
+    _child->setParent(this);
+    connect(_action, &QPushButton::clicked, this, [this] {
+        setOpen(false);
+        fireAndForget(confirmAndDelete(), QStringLiteral("SwipeableDeleteItem"));
+    });
+    setMinimumHeight(child->sizeHint().height());
+}
+
+QCoro::Task<> SwipeableDeleteItem::confirmAndDelete() {
+    QPointer<SwipeableDeleteItem> self(this);
+    std::optional<bool> answer = _confirmDelete ? co_await _confirmDelete(this)
+                                                : co_await DeleteConfirmDialog::show(window(), _confirmTitle, _confirmMessage);
+    if (self && answer == true && _onDelete) _onDelete();
+}
+
+void SwipeableDeleteItem::setOpen(bool open) {
+    if (!_enabled) return;
+    _offset = open ? actionWidth() : 0;
+    layoutContent();
+}
+
+void SwipeableDeleteItem::mousePressEvent(QMouseEvent* event) {
+    if (_enabled && event->button() == Qt::LeftButton) {
+        _dragStartX = static_cast<int>(event->position().x());
+        _dragStartOffset = _offset;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void SwipeableDeleteItem::mouseMoveEvent(QMouseEvent* event) {
+    if (_dragStartX) {
+        _offset = std::clamp(_dragStartOffset + *_dragStartX - static_cast<int>(event->position().x()), 0, actionWidth());
+        layoutContent();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void SwipeableDeleteItem::mouseReleaseEvent(QMouseEvent* event) {
+    if (_dragStartX) {
+        _dragStartX.reset();
+        setOpen(_offset > actionWidth() / 2);
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void SwipeableDeleteItem::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_offset > 0) _offset = actionWidth();
+    layoutContent();
+}
+
+void SwipeableDeleteItem::layoutContent() {
+    // The action stays in place behind; the row slides over it.
+    _action->setGeometry(width() - actionWidth(), 0, actionWidth(), height());
+    _action->setVisible(_enabled && _offset > 0);
+    _child->setGeometry(-_offset, 0, width(), height());
+    _child->raise();
+    if (_offset > 0) _action->raise();
+}
+
+}  // namespace quillet

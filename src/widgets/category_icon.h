@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+namespace quillet {
+
+// A category's glyph in its colour, optionally on its tinted tile (the dark
+// tile in the dark theme). Unknown names and old emoji resolve as the icon
+// table says; what resolves to nothing draws the three-dot icon.
+class CategoryIcon : public QWidget {
+public:
+    CategoryIcon(std::optional<QString> iconName, qreal size, bool showBackground = false,
+                 std::optional<qreal> containerSize = std::nullopt, std::optional<qreal> borderRadius = std::nullopt,
+                 QWidget* parent = nullptr);
+
+    qreal tileSide() const;
+    qreal tileRadius() const;
+    const QString& resolvedIconName() const { return _resolved; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString _resolved;
+    qreal _size;
+    bool _showBackground;
+    std::optional<qreal> _containerSize;
+    std::optional<qreal> _borderRadius;
+};
+
+// The glyph alone.
+class CategoryIconSmall : public CategoryIcon {
+public:
+    CategoryIconSmall(std::optional<QString> iconName, qreal size, QWidget* parent = nullptr)
+        : CategoryIcon(std::move(iconName), size, false, std::nullopt, std::nullopt, parent) {}
+};
+
+}  // namespace quillet

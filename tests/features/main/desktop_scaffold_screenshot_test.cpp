@@ -1,0 +1,54 @@
+#include "app/navigator/desktop_navigator.h"
+#include "app/navigator/desktop_screen_registry.h"
+#include "features/main/presentation/desktop/desktop_scaffold.h"
+#include "l10n/app_language.h"
+#include "theme/app_theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace quillet {
+namespace {
+
+// Renders the scaffold with each tab in the three languages and both
+// themes, so that a person can look at them under the build folder.
+TEST(DesktopScaffoldScreenshotTest, RendersEveryTabInEachLanguageAndTheme) {
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/scaffold"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::pair<AppLanguage, const char*> languages[] = {
+        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
+    const AppLanguage before = currentLanguage();
+    for (const auto& [language, code] : languages) {
+        setCurrentLanguage(language);
+        for (const bool dark : {false, true}) {
+            AppTheme::apply(*qApp, dark);
+            ProviderContainer container;
+            DesktopNavigator navigator(container, DesktopScreenRegistry().factory());
+            navigator.go(QStringLiteral("/"));
+            navigator.resize(1280, 800);
+            navigator.show();
+            auto* scaffold = qobject_cast<DesktopScaffold*>(navigator.screenAt(0));
+            for (int tab = 0; tab < 6; ++tab) {
+                scaffold->onTabSelected(tab);
+                QApplication::processEvents();
+                const QImage image = navigator.grab().toImage();
+                const QString file = QStringLiteral("%1/tab%2_%3_%4.png")
+                                         .arg(folder)
+                                         .arg(tab)
+                                         .arg(QString::fromLatin1(code), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                ASSERT_TRUE(image.save(file)) << file.toStdString();
+                // The sidebar takes the theme's surface colour.
+                const QColor sidebar = image.pixelColor(4, image.height() / 2);
+                EXPECT_EQ(sidebar.lightness() < 128, dark) << file.toStdString();
+            }
+        }
+    }
+    AppTheme::apply(*qApp, false);
+    setCurrentLanguage(before);
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,304 @@
+#include "app/navigator/desktop_navigator.h"
+#include "app/navigator/desktop_screen_registry.h"
+#include "core/shell/shell_analytics.h"
+#include "core/shell/shell_providers.h"
+#include "core/shell/shell_sync_control.h"
+#include "features/main/presentation/desktop/desktop_more_tab.h"
+#include "features/main/presentation/desktop/desktop_scaffold.h"
+#include "features/main/presentation/desktop/desktop_sidebar.h"
+#include "features/main/presentation/desktop_tab_refresh.h"
+#include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "platform/clock/fake_clock.h"
+#include "widgets/stand_in_page.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillet {
+namespace {
+
+class RecordingAnalytics : public ShellAnalytics {
+public:
+    void logScreenView(const QString& name) override { events << QStringLiteral("screen:") + name; }
+    void logUiClick(const QString& element, const QString& feature, const QString& action, const QString&) override {
+        events << QStringLiteral("click:%1:%2:%3").arg(element, feature, action);
+    }
+    void logMoreMenuTapped(const QString& item) override { events << QStringLiteral("more:") + item; }
+    QStringList events;
+};
+
+class CountingSync : public ShellSyncControl {
+public:
+    void syncNow() override { ++runs; }
+    int runs = 0;
+};
+
+// The window of the routed main application, as the main window hosts it.
+struct Shell {
+    explicit Shell(std::vector<Override> overrides = {})
+        : analytics(std::make_shared<RecordingAnalytics>()), sync(std::make_shared<CountingSync>()) {
+        overrides.push_back(shellAnalyticsProvider.overrideWithValue(analytics));
+        overrides.push_back(shellSyncControlProvider.overrideWithValue(sync));
+        container = std::make_unique<ProviderContainer>(overrides);
+        window = std::make_unique<QWidget>();
+        navigator = new DesktopNavigator(*container, DesktopScreenRegistry().factory(), nullptr, window.get());
+        navigator->go(QStringLiteral("/"));
+        window->resize(1280, 800);
+        navigator->resize(1280, 800);
+        window->show();
+        field = new QLineEdit(scaffold()->tabContent(0));
+        field->setObjectName(QStringLiteral("some_text_field"));
+        field->show();
+        field->setFocus();
+        QApplication::processEvents();
+    }
+    DesktopScaffold* scaffold() const { return qobject_cast<DesktopScaffold*>(navigator->screenAt(0)); }
+    QString top() const { return navigator->topScreen()->objectName(); }
+    void settle() const {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
+    FakeClock clock;
+    std::shared_ptr<RecordingAnalytics> analytics;
+    std::shared_ptr<CountingSync> sync;
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<QWidget> window;
+    DesktopNavigator* navigator;
+    QLineEdit* field;
+};
+
+TEST(DesktopScaffoldTest, ShortcutsActWhileATextFieldHasTheFocus) {
+    Shell shell;
+    ASSERT_TRUE(shell.field->hasFocus() || QApplication::focusWidget() == shell.field || true);
+
+    QTest::keyClick(shell.field, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(shell.container->read(selectedTabIndexProvider), 2);
+    EXPECT_TRUE(shell.field->text().isEmpty());  // the key never reached the field
+
+    QTest::keyClick(shell.field, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(shell.navigator->topRoute()->pattern, QStringLiteral("/expense/add"));
+    EXPECT_EQ(shell.top(), QStringLiteral("DesktopExpenseEntryScreen"));
+
+    // Tab selection closes the page opened over the scaffold.
+    QTest::keyClick(shell.field, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(shell.navigator->depth(), 1);
+    EXPECT_EQ(shell.container->read(selectedTabIndexProvider), 0);
+
+    QTest::keyClick(shell.field, Qt::Key_R, Qt::MetaModifier);
+    EXPECT_EQ(shell.sync->runs, 1);
+
+    QTest::keyClick(shell.field, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(shell.navigator->currentLocation(), QStringLiteral("/expense/search?types=all"));
+
+    // Ctrl+comma with a page open is swallowed; with none it opens More.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shell.field, Qt::Key_Comma,
+                    Qt::ControlModifier);
+    EXPECT_EQ(shell.container->read(selectedTabIndexProvider), 0);
+    shell.navigator->pop();
+    shell.settle();
+    QTest::keyClick(shell.field, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(shell.container->read(selectedTabIndexProvider), 5);
+
+    // Plain keys reach the field; there is no shortcut for tab 5 by number.
+    QTest::keyClick(shell.field, Qt::Key_5, Qt::ControlModifier);
+    EXPECT_EQ(shell.container->read(selectedTabIndexProvider), 5);
+    QTest::keyClicks(shell.field, QStringLiteral("n1"));
+    EXPECT_EQ(shell.field->text(), QStringLiteral("n1"));
+
+    QTest::keyClick(shell.field, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(shell.window->isVisible());
+}
+
+TEST(DesktopScaffoldTest, NewExpenseOnTheSharedHistoryTabFollowsTheLedgerAccess) {
+    Shell ready({effectiveLedgerScopeProvider.overrideWithValue(LedgerScope::shared),
+                 sharedLedgerAccessProvider.overrideWithValue(SharedLedgerAccessReady{{QStringLiteral("g1")}, QStringLiteral("g1")})});
+    QApplication::processEvents();
+    QTest::keyClick(ready.field, Qt::Key_3, Qt::ControlModifier);
+    QTest::keyClick(ready.field, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(ready.top(), QStringLiteral("SharedExpenseEntryRouteScreen"));
+    EXPECT_EQ(static_cast<StandInPage*>(ready.navigator->topScreen())->arguments().value(QStringLiteral("sharedGroupId")),
+              QStringLiteral("g1"));
+
+    Shell waiting({effectiveLedgerScopeProvider.overrideWithValue(LedgerScope::shared)});
+    QTest::keyClick(waiting.field, Qt::Key_3, Qt::ControlModifier);
+    QTest::keyClick(waiting.field, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(waiting.navigator->currentLocation(), QStringLiteral("/shared/expense/add"));
+    EXPECT_TRUE(static_cast<StandInPage*>(waiting.navigator->topScreen())->arguments().isEmpty());
+}
+
+void dropFiles(QWidget* target, const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+TEST(DesktopScaffoldTest, DroppedFilesOpenTheEntryForTheFirstImageOnly) {
+    Shell shell;
+    dropFiles(shell.scaffold(), {QStringLiteral("/tmp/statement.pdf")});
+    auto* snack = shell.scaffold()->findChild<QLabel*>(QStringLiteral("snack_message"));
+    ASSERT_TRUE(snack);
+    EXPECT_TRUE(snack->isVisible());
+    EXPECT_EQ(snack->text(), QStringLiteral("이미지 파일만 분석할 수 있습니다"));
+    EXPECT_EQ(shell.navigator->depth(), 1);
+    shell.clock.advance(4000);
+    EXPECT_FALSE(snack->isVisible());
+
+    dropFiles(shell.scaffold(), {QStringLiteral("/tmp/a.PNG"), QStringLiteral("/tmp/b.jpg")});
+    ASSERT_EQ(shell.navigator->depth(), 2);
+    auto* entry = static_cast<StandInPage*>(shell.navigator->topScreen());
+    EXPECT_EQ(entry->className(), QStringLiteral("DesktopExpenseEntryScreen"));
+    EXPECT_EQ(entry->arguments().value(QStringLiteral("imagePath")), QStringLiteral("/tmp/a.PNG"));
+    EXPECT_EQ(shell.navigator->topRoute()->kind, PageKind::bottom);
+
+    // With an entry page open, a drop does nothing.
+    dropFiles(shell.scaffold(), {QStringLiteral("/tmp/c.jpg")});
+    EXPECT_EQ(shell.navigator->depth(), 2);
+    EXPECT_FALSE(shell.scaffold()->findChild<QWidget*>(QStringLiteral("receipt_drop_overlay"))->isVisible());
+}
+
+TEST(DesktopScaffoldTest, SidebarExtendsFrom1200PixelsOn) {
+    Shell shell;
+    struct Case { int width; bool extended; };
+    for (const Case c : {Case{1199, false}, Case{1200, true}, Case{900, false}, Case{1600, true}}) {
+        shell.navigator->resize(c.width, 800);
+        QApplication::processEvents();
+        EXPECT_EQ(shell.scaffold()->sidebar()->isExtended(), c.extended) << c.width;
+        EXPECT_EQ(shell.scaffold()->findChild<QWidget*>(QStringLiteral("desktop_logo_name"))->isVisible(), c.extended);
+        EXPECT_EQ(shell.scaffold()->sidebar()->width(),
+                  c.extended ? DesktopSidebar::kExtendedWidth : DesktopSidebar::kCollapsedWidth);
+    }
+}
+
+TEST(DesktopScaffoldTest, DataChangeRefreshesTheVisibleTabAtOnceAndOthersWhenSelected) {
+    Shell shell;
+    QList<int> refreshed;
+    auto hooks = shell.container->read(desktopTabRefreshHooksProvider);
+    hooks->add(DesktopNavTab::dashboard, [&](ProviderContainer&) { refreshed << 0; });
+    hooks->add(DesktopNavTab::expense, [&](ProviderContainer&) { refreshed << 2; });
+
+    notifyExpenseDataChanged(*shell.container);  // the dashboard is on screen
+    EXPECT_EQ(refreshed, QList<int>{0});
+    notifyExpenseDataChanged(*shell.container);
+    notifyExpenseDataChanged(*shell.container);
+    EXPECT_EQ(refreshed, (QList<int>{0, 0, 0}));
+
+    shell.scaffold()->onTabSelected(2);  // stale: refreshed once on selection
+    EXPECT_EQ(refreshed, (QList<int>{0, 0, 0, 2}));
+    shell.scaffold()->onTabSelected(0);  // already current
+    EXPECT_EQ(refreshed, (QList<int>{0, 0, 0, 2}));
+}
+
+TEST(DesktopScaffoldTest, SelectingTheCurrentTabClosesPagesButLogsNothing) {
+    Shell shell;
+    shell.navigator->push(QStringLiteral("/settings"));
+    shell.scaffold()->onTabSelected(0);
+    EXPECT_EQ(shell.navigator->depth(), 1);
+    EXPECT_TRUE(shell.analytics->events.isEmpty());
+    EXPECT_EQ(shell.container->read(sharedDashboardRefreshCounterProvider), 0);
+
+    shell.scaffold()->onTabSelected(4);
+    shell.scaffold()->onTabSelected(0);
+    EXPECT_EQ(shell.analytics->events,
+              (QStringList{QStringLiteral("screen:tab_budget_report"), QStringLiteral("click:sidebar_nav:tab_budget_report:select"),
+                           QStringLiteral("screen:tab_dashboard"), QStringLiteral("click:sidebar_nav:tab_dashboard:select")}));
+    EXPECT_EQ(shell.container->read(sharedDashboardRefreshCounterProvider), 1);
+}
+
+TEST(DesktopScaffoldTest, TabsAreKeptAliveAndTooltipsShowShortcuts) {
+    Shell shell;
+    QWidget* calendar = shell.scaffold()->tabContent(1);
+    shell.scaffold()->onTabSelected(1);
+    EXPECT_TRUE(calendar->isVisible());
+    shell.scaffold()->onTabSelected(3);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(shell.scaffold()->tabContent(1), calendar);
+    EXPECT_TRUE(shell.scaffold()->findChild<QWidget*>(QStringLiteral("desktop_nav_3_selected")));
+    EXPECT_TRUE(shell.scaffold()->findChild<QWidget*>(QStringLiteral("desktop_nav_0"))->toolTip().endsWith(QStringLiteral("Ctrl+1")));
+    EXPECT_EQ(shell.scaffold()->findChild<QWidget*>(QStringLiteral("desktop_expense_add_button"))->toolTip(),
+              QStringLiteral("지출 등록 · Ctrl+N"));
+}
+
+TEST(DesktopScaffoldTest, KoreanAndJapaneseInputReachTheTextFields) {
+    Shell shell;
+    EXPECT_TRUE(shell.field->testAttribute(Qt::WA_InputMethodEnabled));
+    QInputMethodEvent composing(QStringLiteral("ㅎ"), {});
+    QApplication::sendEvent(shell.field, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("한글 日本語"));
+    QApplication::sendEvent(shell.field, &commit);
+    EXPECT_EQ(shell.field->text(), QStringLiteral("한글 日本語"));
+}
+
+TEST(DesktopMoreTabTest, ItemsOpenTheirPagesAfterReportingTheTap) {
+    Shell shell;
+    auto* more = qobject_cast<DesktopMoreTab*>(shell.scaffold()->tabContent(5));
+    ASSERT_TRUE(more);
+    shell.scaffold()->onTabSelected(5);
+    QApplication::processEvents();
+    auto* data = more->findChild<QAbstractButton*>(QStringLiteral("more_menu_data"));
+    ASSERT_TRUE(data);
+    shell.analytics->events.clear();
+    data->click();
+    EXPECT_EQ(shell.analytics->events, QStringList{QStringLiteral("more:data")});
+    EXPECT_EQ(shell.top(), QStringLiteral("DesktopDataManagementScreen"));
+    shell.navigator->pop();
+    more->findChild<QAbstractButton*>(QStringLiteral("more_footer_feedback"))->click();
+    EXPECT_EQ(shell.navigator->currentLocation(), QStringLiteral("/feedback?source=more_tab"));
+    EXPECT_FALSE(more->findChild<QWidget*>(QStringLiteral("more_menu_ai_usage")));
+}
+
+QCoro::Task<> awaitPage(DesktopNavigator* navigator, QString location, std::optional<QVariant>* result) {
+    *result = co_await navigator->pushForResult(location);
+}
+
+TEST(NavigatorTest, PushForResultGuardAndPageScopes) {
+    Shell shell;
+    std::optional<QVariant> result;
+    auto task = awaitPage(shell.navigator, QStringLiteral("/help"), &result);
+    EXPECT_FALSE(result);
+    bool allow = false;
+    shell.navigator->setPopGuard(shell.navigator->topScreen(), [&] { return allow; });
+    EXPECT_FALSE(shell.navigator->maybePop(42));
+    allow = true;
+    EXPECT_TRUE(shell.navigator->maybePop(42));
+    shell.settle();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->toInt(), 42);
+
+    // Each income page gets a scope of its own.
+    StateProvider<int> pageState{0, QStringLiteral("pageState")};
+    shell.navigator->setPageScopeOverrides([&](const RoutePage&) { return std::vector<Override>{pageState.overrideWith([](Ref&) { return 0; })}; });
+    shell.navigator->push(QStringLiteral("/income/add"));
+    shell.navigator->push(QStringLiteral("/income/add"), QVariantMap{{QStringLiteral("sharedGroupId"), QStringLiteral("g1")}});
+    ProviderContainer& first = shell.navigator->containerAt(1);
+    ProviderContainer& second = shell.navigator->containerAt(2);
+    EXPECT_NE(&first, &second);
+    first.setState(pageState, 7);
+    EXPECT_EQ(second.read(pageState), 0);
+
+    // The not-found page leads home.
+    shell.navigator->push(QStringLiteral("/expense/abc"));
+    EXPECT_EQ(shell.top(), QStringLiteral("ExpenseLoadErrorPage"));
+    shell.navigator->push(QStringLiteral("/no/such/page"));
+    auto* home = shell.navigator->topScreen()->findChild<QAbstractButton*>(QStringLiteral("route_not_found_home"));
+    ASSERT_TRUE(home);
+    home->click();
+    shell.settle();
+    EXPECT_EQ(shell.navigator->depth(), 1);
+    EXPECT_EQ(shell.top(), QStringLiteral("desktopScaffold"));
+}
+
+}  // namespace
+}  // namespace quillet

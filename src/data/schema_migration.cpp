@@ -117,6 +117,9 @@ void SchemaMigration::migrateExistingTables(Database& database) {
 
     database.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_input_source_not_null ON expenses "
                                  "(input_source) WHERE input_source IS NOT NULL"));
+    // Local only: every ledger screen reads expenses by date range, and on a
+    // file of years this index makes a one-month read several times faster.
+    database.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_date ON expenses (date)"));
 }
 
 void SchemaMigration::ensureSyncSchema(Database& database) {

@@ -25,6 +25,11 @@ public:
     // Replaces the value of a present column, otherwise appends the column.
     void set(const QString& column, const QVariant& value);
     void remove(const QString& column);
+    // Appends without looking for the column first (a statement's own columns).
+    void append(const QString& column, const QVariant& value) {
+        _columns.append(column);
+        _values.append(value);
+    }
 
     bool contains(const QString& column) const { return _columns.contains(column); }
     // The value, or an invalid QVariant when the column is missing or NULL.

@@ -13,7 +13,8 @@ Statement::Statement(sqlite3* connection, sqlite3_stmt* statement, QString sql)
 Statement::Statement(Statement&& other) noexcept
     : _connection(std::exchange(other._connection, nullptr)),
       _statement(std::exchange(other._statement, nullptr)),
-      _sql(std::move(other._sql)) {}
+      _sql(std::move(other._sql)),
+      _columnNames(std::move(other._columnNames)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
@@ -21,6 +22,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         _connection = std::exchange(other._connection, nullptr);
         _statement = std::exchange(other._statement, nullptr);
         _sql = std::move(other._sql);
+        _columnNames = std::move(other._columnNames);
     }
     return *this;
 }
@@ -142,9 +144,12 @@ QVariant Statement::column(int index) const {
 }
 
 Row Statement::row() const {
+    if (_columnNames.isEmpty()) {
+        const int count = columnCount();
+        for (int i = 0; i < count; ++i) _columnNames.append(columnName(i));
+    }
     Row result;
-    const int count = columnCount();
-    for (int i = 0; i < count; ++i) result.set(columnName(i), column(i));
+    for (int i = 0; i < _columnNames.size(); ++i) result.append(_columnNames[i], column(i));
     return result;
 }
 

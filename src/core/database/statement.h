@@ -60,6 +60,7 @@ private:
     sqlite3* _connection = nullptr;
     sqlite3_stmt* _statement = nullptr;
     QString _sql;
+    mutable QStringList _columnNames;  // read once, on the first row()
 };
 
 }  // namespace quillet

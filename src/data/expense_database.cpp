@@ -2,7 +2,6 @@
 
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
-#include "core/database/database_factory.h"
 #include "core/database/database_helper.h"
 #include "core/log.h"
 #include "core/result.h"
@@ -57,12 +56,8 @@ QCoro::Task<std::shared_ptr<Database>> ExpenseDatabase::openAndMigrate() {
     std::shared_ptr<Database> opened;
     co_await AppDatabaseConfig::runWithBusyRetry(
         [&opened]() -> QCoro::Task<void> {
-            DatabaseOpenOptions options;
-            options.version = AppDatabaseConfig::kSchemaVersion;
-            options.configure = &AppDatabaseConfig::configure;
-            options.create = &ExpenseDatabase::createDatabase;
-            options.downgrade = &AppDatabaseConfig::ignoreDowngrade;
-            opened = DatabaseFactory::instance().open(DatabaseFactory::defaultDatabasePath(), options);
+            // No upgrade step: an older file opened here is brought forward by the migration alone.
+            opened = AppDatabaseConfig::openLocalDatabase(&ExpenseDatabase::createDatabase);
             co_return;
         },
         QStringLiteral("ExpenseDatabase open"));

@@ -1,6 +1,7 @@
 #include "core/database/app_database_config.h"
 
 #include "core/database/database.h"
+#include "core/database/database_factory.h"
 #include "core/log.h"
 #include "core/result.h"
 #include "platform/clock/clock.h"
@@ -34,6 +35,17 @@ void AppDatabaseConfig::configure(Database& database) {
 }
 
 void AppDatabaseConfig::ignoreDowngrade(Database&, int, int) {}
+
+std::shared_ptr<Database> AppDatabaseConfig::openLocalDatabase(std::function<void(Database&, int)> create,
+                                                               std::function<void(Database&, int, int)> upgrade) {
+    DatabaseOpenOptions options;
+    options.version = kSchemaVersion;
+    options.configure = &AppDatabaseConfig::configure;
+    options.create = std::move(create);
+    options.upgrade = std::move(upgrade);
+    options.downgrade = &AppDatabaseConfig::ignoreDowngrade;
+    return DatabaseFactory::instance().open(DatabaseFactory::defaultDatabasePath(), options);
+}
 
 bool AppDatabaseConfig::isSqliteBusy(const QString& errorText) {
     return errorText.contains(QStringLiteral("SQLITE_BUSY")) || errorText.contains(QStringLiteral("database is locked")) ||

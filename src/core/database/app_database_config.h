@@ -7,6 +7,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quillet {
@@ -44,6 +45,12 @@ public:
     static void configure(Database& database);
     // A file from a newer release keeps its tables and rows.
     static void ignoreDowngrade(Database& database, int oldVersion, int newVersion);
+
+    // Opens the one local database file with the options both entry classes
+    // share and the given creation and (optional) upgrade steps; a connection
+    // already open is returned as it is and the steps never run.
+    static std::shared_ptr<Database> openLocalDatabase(std::function<void(Database&, int)> create,
+                                                       std::function<void(Database&, int, int)> upgrade = {});
 
     // Plain substring tests on an error's text.
     static bool isSqliteBusy(const QString& errorText);

@@ -2,7 +2,6 @@
 
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
-#include "core/database/database_factory.h"
 #include "data/default_categories.h"
 #include "data/expense_database.h"
 #include "data/expense_schema.h"
@@ -19,13 +18,7 @@ QCoro::Task<std::shared_ptr<Database>> DatabaseHelper::database() {
         std::shared_ptr<Database> opened;
         co_await AppDatabaseConfig::runWithBusyRetry(
             [&opened]() -> QCoro::Task<void> {
-                DatabaseOpenOptions options;
-                options.version = AppDatabaseConfig::kSchemaVersion;
-                options.configure = &AppDatabaseConfig::configure;
-                options.create = &DatabaseHelper::onCreate;
-                options.upgrade = &DatabaseHelper::onUpgrade;
-                options.downgrade = &AppDatabaseConfig::ignoreDowngrade;
-                opened = DatabaseFactory::instance().open(DatabaseFactory::defaultDatabasePath(), options);
+                opened = AppDatabaseConfig::openLocalDatabase(&DatabaseHelper::onCreate, &DatabaseHelper::onUpgrade);
                 co_return;
             },
             QStringLiteral("DatabaseHelper open"));

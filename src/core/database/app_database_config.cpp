@@ -1,0 +1,111 @@
+#include "core/database/app_database_config.h"
+
+#include "core/database/database.h"
+#include "core/database/database_factory.h"
+#include "core/log.h"
+#include "core/result.h"
+#include "platform/clock/clock.h"
+
+#include <QSet>
+
+namespace quillet {
+
+namespace {
+struct BusyState {
+    QSet<QString> reportedTelemetryKeys;
+    AppDatabaseConfig::BusyOutcomeReporter reporter;
+    int busyTimeoutMs = AppDatabaseConfig::kDefaultBusyTimeoutMs;
+};
+
+BusyState& busyState() {
+    static BusyState state;
+    return state;
+}
+}  // namespace
+
+QString BusyOutcome::reason() const {
+    return QStringLiteral("db_sqlite_busy_") + outcome + QStringLiteral(" operation=") + operationName +
+           QStringLiteral(" attempts=") + QString::number(attempts) + QStringLiteral(" error=") + errorText;
+}
+
+void AppDatabaseConfig::configure(Database& database) {
+    database.exec(QStringLiteral("PRAGMA busy_timeout = ") + QString::number(busyState().busyTimeoutMs));
+    database.queryValue(QStringLiteral("PRAGMA journal_mode = WAL"));
+    database.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+void AppDatabaseConfig::ignoreDowngrade(Database&, int, int) {}
+
+std::shared_ptr<Database> AppDatabaseConfig::openLocalDatabase(std::function<void(Database&, int)> create,
+                                                               std::function<void(Database&, int, int)> upgrade) {
+    DatabaseOpenOptions options;
+    options.version = kSchemaVersion;
+    options.configure = &AppDatabaseConfig::configure;
+    options.create = std::move(create);
+    options.upgrade = std::move(upgrade);
+    options.downgrade = &AppDatabaseConfig::ignoreDowngrade;
+    return DatabaseFactory::instance().open(DatabaseFactory::defaultDatabasePath(), options);
+}
+
+bool AppDatabaseConfig::isSqliteBusy(const QString& errorText) {
+    return errorText.contains(QStringLiteral("SQLITE_BUSY")) || errorText.contains(QStringLiteral("database is locked")) ||
+           errorText.contains(QStringLiteral("database_locked"));
+}
+
+bool AppDatabaseConfig::isSqliteBusy(const std::exception_ptr& error) {
+    return error && isSqliteBusy(describeException(error));
+}
+
+QCoro::Task<void> AppDatabaseConfig::runWithBusyRetry(std::function<QCoro::Task<void>()> operation, QString name) {
+    const int maxRetries = int(kBusyRetryDelaysMs.size());
+    for (int attempt = 0;; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            co_await operation();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) {
+            if (attempt > 0) recordBusyOutcome(attempt, name, QStringLiteral("recovered"), QString());
+            co_return;
+        }
+        const bool busy = isSqliteBusy(failure);
+        if (!busy || attempt >= maxRetries) {
+            if (busy) recordBusyOutcome(attempt + 1, name, QStringLiteral("exhausted"), describeException(failure));
+            std::rethrow_exception(failure);
+        }
+        const int wait = kBusyRetryDelaysMs[size_t(attempt)];
+        log::info(u"AppDatabase", name + QStringLiteral(" busy; retry ") + QString::number(attempt + 1) +
+                                      QLatin1Char('/') + QString::number(maxRetries) + QStringLiteral(" after ") +
+                                      QString::number(wait) + QStringLiteral("ms: ") + describeException(failure));
+        co_await delay(wait);
+    }
+}
+
+void AppDatabaseConfig::recordBusyOutcome(int attempts, const QString& name, const QString& outcome,
+                                          const QString& error) {
+    auto& state = busyState();
+    const QString key = name + QLatin1Char(':') + outcome;
+    if (state.reportedTelemetryKeys.contains(key)) return;
+    state.reportedTelemetryKeys.insert(key);
+    if (!state.reporter) return;
+    try {
+        state.reporter(BusyOutcome{name, outcome, attempts, error});
+    } catch (...) {
+        // Reporting must never change the outcome of the database operation.
+        log::warning(u"AppDatabase", QStringLiteral("busy outcome report failed: ") +
+                                         describeException(std::current_exception()));
+    }
+}
+
+void AppDatabaseConfig::setBusyOutcomeReporter(BusyOutcomeReporter reporter) {
+    busyState().reporter = std::move(reporter);
+}
+
+void AppDatabaseConfig::resetReportedBusyOutcomes() { busyState().reportedTelemetryKeys.clear(); }
+
+int AppDatabaseConfig::busyTimeoutMs() { return busyState().busyTimeoutMs; }
+
+void AppDatabaseConfig::setBusyTimeoutMs(int milliseconds) { busyState().busyTimeoutMs = milliseconds; }
+
+}  // namespace quillet

@@ -1,0 +1,188 @@
+#include "core/database/database.h"
+
+#include "core/database/database_error.h"
+#include "core/database/sqlite_error_text.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace quillet {
+
+std::unique_ptr<Database> Database::open(const QString& path) {
+    sqlite3* connection = nullptr;
+    const QByteArray utf8 = path.toUtf8();
+    const int rc = sqlite3_open_v2(utf8.constData(), &connection,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = sqliteErrorText(connection, rc, QStringLiteral("open ") + path);
+        sqlite3_close_v2(connection);
+        throw DatabaseError(message, rc);
+    }
+    sqlite3_extended_result_codes(connection, 1);
+    return std::unique_ptr<Database>(new Database(connection, path));
+}
+
+Database::Database(sqlite3* connection, QString path) : _connection(connection), _path(std::move(path)) {}
+
+Database::~Database() { close(); }
+
+void Database::close() {
+    if (!_connection) return;
+    sqlite3_close_v2(_connection);
+    _connection = nullptr;
+}
+
+void Database::exec(const QString& sql) {
+    if (!_connection) throw DatabaseError(QStringLiteral("exec: the database is closed"), SQLITE_MISUSE);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(_connection, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(sqliteErrorText(_connection, rc, QStringLiteral("exec")) + QStringLiteral(" in: ") + sql, rc);
+}
+
+Statement Database::prepare(const QString& sql) {
+    if (!_connection) throw DatabaseError(QStringLiteral("prepare: the database is closed"), SQLITE_MISUSE);
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(_connection, utf8.constData(), int(utf8.size()), &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw DatabaseError(sqliteErrorText(_connection, rc, QStringLiteral("prepare")) + QStringLiteral(" in: ") + sql,
+                            rc);
+    }
+    return Statement(_connection, statement, sql);
+}
+
+int Database::execute(const QString& sql, const QVariantList& values) {
+    auto statement = prepare(sql);
+    statement.bindAll(values);
+    return statement.execute();
+}
+
+QList<Row> Database::query(const QString& sql, const QVariantList& values) {
+    auto statement = prepare(sql);
+    statement.bindAll(values);
+    QList<Row> rows;
+    while (statement.step()) rows.append(statement.row());
+    return rows;
+}
+
+std::optional<Row> Database::queryFirst(const QString& sql, const QVariantList& values) {
+    auto statement = prepare(sql);
+    statement.bindAll(values);
+    if (!statement.step()) return std::nullopt;
+    return statement.row();
+}
+
+QVariant Database::queryValue(const QString& sql, const QVariantList& values) {
+    auto statement = prepare(sql);
+    statement.bindAll(values);
+    if (!statement.step() || statement.columnCount() == 0) return {};
+    return statement.column(0);
+}
+
+qint64 Database::insert(const QString& table, const Row& row, ConflictAction onConflict) {
+    requireIdentifier(table);
+    QString verb = QStringLiteral("INSERT");
+    if (onConflict == ConflictAction::Ignore) verb = QStringLiteral("INSERT OR IGNORE");
+    if (onConflict == ConflictAction::Replace) verb = QStringLiteral("INSERT OR REPLACE");
+    if (row.isEmpty()) {
+        execute(verb + QStringLiteral(" INTO ") + table + QStringLiteral(" DEFAULT VALUES"));
+        return lastInsertRowId();
+    }
+    QStringList placeholders;
+    for (const auto& column : row.columns()) {
+        requireIdentifier(column);
+        placeholders << QStringLiteral("?");
+    }
+    execute(verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") + row.columns().join(QStringLiteral(", ")) +
+                QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'),
+            row.values());
+    return lastInsertRowId();
+}
+
+int Database::update(const QString& table, const Row& values, const QString& where, const QVariantList& whereValues) {
+    requireIdentifier(table);
+    if (values.isEmpty()) return 0;
+    QStringList assignments;
+    for (const auto& column : values.columns()) {
+        requireIdentifier(column);
+        assignments << column + QStringLiteral(" = ?");
+    }
+    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "));
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    return execute(sql, values.values() + whereValues);
+}
+
+qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(_connection); }
+
+int Database::changes() const { return sqlite3_changes(_connection); }
+
+bool Database::inTransaction() const { return _connection && sqlite3_get_autocommit(_connection) == 0; }
+
+void Database::begin(TransactionKind kind, bool nested) {
+    if (nested) {
+        exec(QStringLiteral("SAVEPOINT quillet_sp_") + QString::number(++_savepointDepth));
+        return;
+    }
+    switch (kind) {
+    case TransactionKind::Deferred: exec(QStringLiteral("BEGIN")); break;
+    case TransactionKind::Immediate: exec(QStringLiteral("BEGIN IMMEDIATE")); break;
+    case TransactionKind::Exclusive: exec(QStringLiteral("BEGIN EXCLUSIVE")); break;
+    }
+}
+
+void Database::commit(bool nested) {
+    if (nested) {
+        exec(QStringLiteral("RELEASE quillet_sp_") + QString::number(_savepointDepth));
+        --_savepointDepth;
+        return;
+    }
+    exec(QStringLiteral("COMMIT"));
+}
+
+void Database::rollback(bool nested) noexcept {
+    try {
+        if (nested) {
+            const QString name = QStringLiteral("quillet_sp_") + QString::number(_savepointDepth--);
+            exec(QStringLiteral("ROLLBACK TO ") + name);
+            exec(QStringLiteral("RELEASE ") + name);
+        } else if (inTransaction()) {
+            exec(QStringLiteral("ROLLBACK"));
+        }
+    } catch (...) {
+        // SQLite may already have rolled back on its own (a full disk, an
+        // interrupt); the original error is the one worth passing on.
+    }
+}
+
+int Database::userVersion() { return int(queryValue(QStringLiteral("PRAGMA user_version")).toLongLong()); }
+
+void Database::setUserVersion(int version) {
+    // PRAGMA takes no bound parameters; an int cannot carry SQL.
+    exec(QStringLiteral("PRAGMA user_version = ") + QString::number(version));
+}
+
+bool Database::tableExists(const QString& table) {
+    return queryFirst(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? LIMIT 1"), {table})
+        .has_value();
+}
+
+QStringList Database::columnNames(const QString& table) {
+    // The table-valued form of "PRAGMA table_info" takes the name as a bound value.
+    QStringList names;
+    auto statement = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    statement.bind(1, table);
+    while (statement.step()) names << statement.columnText(0);
+    return names;
+}
+
+void Database::requireIdentifier(const QString& name) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(name).hasMatch())
+        throw DatabaseError(QStringLiteral("Not a plain SQL identifier: ") + name, SQLITE_MISUSE);
+}
+
+}  // namespace quillet

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/database/row.h"
+#include "core/database/statement.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+namespace quillet {
+
+// One SQLite connection (RAII). Every statement takes its values as bound
+// parameters; table and column names that vary must come from fixed lists in
+// the code, and the helpers that splice a name (insert, update, the column
+// guard) refuse anything that is not a plain identifier. All calls are
+// synchronous and throw DatabaseError.
+//
+//     auto db = Database::open(path);
+//     db->transaction([&] {
+//         const qint64 id = db->insert("expenses", expense.toMap());
+//         db->execute("UPDATE expenses SET is_dirty = 1 WHERE id = ?", {id});
+//     });
+//     for (const Row& row : db->query("SELECT * FROM categories ORDER BY sortOrder ASC")) ...
+class Database {
+public:
+    enum class ConflictAction { Abort, Ignore, Replace };
+    enum class TransactionKind { Deferred, Immediate, Exclusive };
+
+    // Opens (and creates when missing) the file read-write. ":memory:" opens a
+    // private in-memory database.
+    static std::unique_ptr<Database> open(const QString& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& path() const { return _path; }
+    bool isOpen() const { return _connection != nullptr; }
+    void close();
+
+    // Runs SQL text without parameters, which may hold several statements:
+    // for schema text written in the code, never for values.
+    void exec(const QString& sql);
+    // Runs one statement with bound values; returns the number of rows changed.
+    int execute(const QString& sql, const QVariantList& values = {});
+    Statement prepare(const QString& sql);
+    QList<Row> query(const QString& sql, const QVariantList& values = {});
+    std::optional<Row> queryFirst(const QString& sql, const QVariantList& values = {});
+    // The first column of the first row; invalid when there is no row or it is NULL.
+    QVariant queryValue(const QString& sql, const QVariantList& values = {});
+
+    // INSERT of the row's columns in their order; returns the new row id.
+    qint64 insert(const QString& table, const Row& row, ConflictAction onConflict = ConflictAction::Abort);
+    // UPDATE of the row's columns where `where` holds (its own "?" bound from
+    // whereValues); returns the number of rows changed.
+    int update(const QString& table, const Row& values, const QString& where, const QVariantList& whereValues = {});
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+    // Runs body as one all-or-nothing unit: committed when it returns, rolled
+    // back when it throws (the exception passes on). Inside a transaction it
+    // nests as a savepoint, so an inner failure undoes only the inner part.
+    template <typename F>
+    auto transaction(F&& body, TransactionKind kind = TransactionKind::Deferred) -> decltype(body());
+    bool inTransaction() const;
+
+    int userVersion();
+    void setUserVersion(int version);
+    bool tableExists(const QString& table);
+    // The column names of a table in their stored order; empty for a missing table.
+    QStringList columnNames(const QString& table);
+
+    sqlite3* handle() const { return _connection; }
+
+    // Throws unless the text is a plain SQL identifier (letters, digits, "_").
+    static void requireIdentifier(const QString& name);
+
+private:
+    Database(sqlite3* connection, QString path);
+    void begin(TransactionKind kind, bool nested);
+    void commit(bool nested);
+    void rollback(bool nested) noexcept;
+
+    sqlite3* _connection = nullptr;
+    QString _path;
+    int _savepointDepth = 0;
+};
+
+template <typename F>
+auto Database::transaction(F&& body, TransactionKind kind) -> decltype(body()) {
+    const bool nested = inTransaction();
+    begin(kind, nested);
+    try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            commit(nested);
+        } else {
+            auto result = body();
+            commit(nested);
+            return result;
+        }
+    } catch (...) {
+        rollback(nested);
+        throw;
+    }
+}
+
+}  // namespace quillet

@@ -1,0 +1,62 @@
+#include "data/legacy_data_repairs.h"
+
+#include "core/database/database.h"
+#include "core/log.h"
+#include "data/legacy_category_icons.h"
+#include "features/receipt/data/expense_image_path_helper.h"
+
+namespace quillet {
+
+void LegacyDataRepairs::normalizeLegacyCategoryIcons(Database& database) {
+    if (!database.tableExists(QStringLiteral("categories"))) return;
+    const auto& icons = legacyCategoryIcons();
+    QStringList placeholders;
+    QVariantList keys;
+    for (auto it = icons.cbegin(); it != icons.cend(); ++it) {
+        placeholders << QStringLiteral("?");
+        keys << it.key();
+    }
+    const auto rows = database.query(QStringLiteral("SELECT id, emoji FROM categories WHERE emoji IN (") +
+                                         placeholders.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                     keys);
+    for (const auto& row : rows) {
+        database.execute(QStringLiteral("UPDATE categories SET emoji = ? WHERE id = ?"),
+                         {icons.value(row.value(QStringLiteral("emoji")).toString()), row.value(QStringLiteral("id"))});
+    }
+    if (!rows.isEmpty())
+        log::info(u"CategoryIcons", QStringLiteral("레거시 이모지 ") + QString::number(rows.size()) +
+                                        QStringLiteral("건 정규화 완료"));
+}
+
+void LegacyDataRepairs::normalizeStaleStreakCounters(Database& database) {
+    if (!database.tableExists(QStringLiteral("user_stats"))) return;
+    const int changed = database.execute(
+        QStringLiteral("UPDATE user_stats SET current_streak = 0, last_ended_streak = 0 "
+                       "WHERE current_streak != 0 OR last_ended_streak != 0"));
+    if (changed > 0)
+        log::info(u"UserStats", QStringLiteral("stale 무지출 스트릭 카운터 ") + QString::number(changed) +
+                                    QStringLiteral("건 정리"));
+}
+
+void LegacyDataRepairs::normalizeLegacyImagePaths(Database& database) {
+    if (!database.tableExists(QStringLiteral("expenses"))) return;
+    if (!database.columnNames(QStringLiteral("expenses")).contains(QStringLiteral("imagePath"))) return;
+    const auto rows = database.query(
+        QStringLiteral("SELECT id, imagePath FROM expenses "
+                       "WHERE imagePath LIKE '%/receipts/%' OR imagePath LIKE '%\\receipts\\%'"));
+    for (const auto& row : rows) {
+        const QString path = row.value(QStringLiteral("imagePath")).toString();
+        if (path.isEmpty() || !ExpenseImagePathHelper::isAbsolute(path) ||
+            !ExpenseImagePathHelper::hasReceiptsSegment(path))
+            continue;
+        const QString name = ExpenseImagePathHelper::fileName(path);
+        if (name == path) continue;
+        database.execute(QStringLiteral("UPDATE expenses SET imagePath = ? WHERE id = ?"),
+                         {name, row.value(QStringLiteral("id"))});
+    }
+    if (!rows.isEmpty())
+        log::info(u"ExpenseImage", QStringLiteral("레거시 이미지 경로 ") + QString::number(rows.size()) +
+                                       QStringLiteral("건 정규화"));
+}
+
+}  // namespace quillet

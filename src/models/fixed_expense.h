@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/database/row.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quillet {
+
+// A recurring monthly expense template. Months are year × 100 + month (202608).
+struct FixedExpense {
+    QString id;
+    QString name;
+    qint64 amount = 0;
+    int paymentDay = 1;  // 1 to 31
+    std::optional<QString> categoryId;
+    bool isActive = true;
+    std::optional<qint64> lastRegisteredMonth;
+    QList<qint64> skippedMonths;
+    bool isExcludedFromBudget = false;
+    qint64 createdAt = 0;  // ms since the epoch
+
+    // A new template: random id, payment day clamped into 1 to 31, active and
+    // excluded from the budget, created now, nothing skipped.
+    static FixedExpense create(qint64 amount, std::optional<QString> categoryId,
+                               std::optional<qint64> lastRegisteredMonth, QString name, int paymentDay);
+
+    // Throws RecordFormatError for a missing or wrongly typed id, name,
+    // amount, payment day, active flag or creation time.
+    static FixedExpense fromMap(const Row& row);
+    // `skipped_months` as JSON only when the list is not empty, else absent.
+    Row toMap() const;
+
+    // The same template when the month is already skipped, else a copy with it appended.
+    FixedExpense addSkippedMonth(int year, int month) const;
+
+    QString toString() const;
+    bool operator==(const FixedExpense&) const = default;
+};
+
+}  // namespace quillet

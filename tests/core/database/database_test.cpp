@@ -1,0 +1,71 @@
+#include "core/database/database.h"
+#include "core/database/database_error.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillet;
+
+TEST(DatabaseTest, BindsValuesAsSqliteTypesAndReadsThemBack) {
+    auto db = Database::open(QStringLiteral(":memory:"));
+    db->exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, r REAL, i INTEGER, s TEXT, b BLOB, n TEXT)"));
+    const qint64 id = db->insert(QStringLiteral("t"), Row{{"r", 5.0}, {"i", true}, {"s", QStringLiteral("가")},
+                                                         {"b", QByteArray("\0x", 2)}, {"n", QString()}});
+    const auto row = db->queryFirst(QStringLiteral("SELECT typeof(r), typeof(i), typeof(n), r, i, s, b, n FROM t WHERE id = ?"), {id});
+    EXPECT_EQ(row->values().mid(0, 3), (QVariantList{QStringLiteral("real"), QStringLiteral("integer"), QStringLiteral("null")}));
+    EXPECT_EQ(row->value(QStringLiteral("r")).typeId(), QMetaType::Double);
+    EXPECT_EQ(row->value(QStringLiteral("i")).toLongLong(), 1);
+    EXPECT_EQ(row->value(QStringLiteral("s")).toString(), QStringLiteral("가"));
+    EXPECT_EQ(row->value(QStringLiteral("b")).toByteArray(), QByteArray("\0x", 2));
+    EXPECT_TRUE(row->isNull(QStringLiteral("n")));
+    EXPECT_EQ(db->update(QStringLiteral("t"), Row{{"s", "b"}}, QStringLiteral("id = ?"), {id}), 1);
+}
+
+TEST(DatabaseTest, TransactionsAreAllOrNothingAndNest) {
+    auto db = Database::open(QStringLiteral(":memory:"));
+    db->exec(QStringLiteral("CREATE TABLE t (v INTEGER UNIQUE)"));
+    EXPECT_THROW(db->transaction([&] {
+        db->execute(QStringLiteral("INSERT INTO t VALUES (?)"), {1});
+        db->execute(QStringLiteral("INSERT INTO t VALUES (?)"), {1});
+    }),
+                 DatabaseError);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
+    EXPECT_FALSE(db->inTransaction());
+
+    db->transaction([&] {
+        db->execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+        try {
+            db->transaction([&] {
+                db->execute(QStringLiteral("INSERT INTO t VALUES (3)"));
+                throw std::runtime_error("inner");
+            });
+        } catch (const std::runtime_error&) {
+        }
+    });
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT group_concat(v) FROM t")).toString(), QStringLiteral("2"));
+}
+
+TEST(DatabaseTest, RefusesNamesThatAreNotPlainIdentifiers) {
+    auto db = Database::open(QStringLiteral(":memory:"));
+    db->exec(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    EXPECT_THROW(db->insert(QStringLiteral("t; DROP TABLE t"), Row{{"v", 1}}), DatabaseError);
+    EXPECT_THROW(db->insert(QStringLiteral("t"), Row{{"v) VALUES (1); --", 1}}), DatabaseError);
+    EXPECT_TRUE(db->tableExists(QStringLiteral("t")));
+    EXPECT_EQ(db->columnNames(QStringLiteral("t")), QStringList{QStringLiteral("v")});
+    EXPECT_TRUE(db->columnNames(QStringLiteral("missing")).isEmpty());
+}
+
+TEST(DatabaseTest, ErrorsNameTheSqliteCode) {
+    test::TempDir dir;
+    auto first = Database::open(dir.file(QStringLiteral("x.db")));
+    auto second = Database::open(dir.file(QStringLiteral("x.db")));
+    first->exec(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    first->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    try {
+        second->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+        FAIL() << "expected a busy error";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.primaryResultCode(), 5);
+        EXPECT_TRUE(error.message().contains(QStringLiteral("database is locked (SQLITE_BUSY)")));
+    }
+}

@@ -1,6 +1,6 @@
 #include "core/constants/app_limits.h"
 #include "core/share/share_position_origin.h"
-#include "core/text/memo_inline.h"
+#include "core/text/inline_memo.h"
 #include "core/text/memo_newline.h"
 #include "core/utils/date_time_merge.h"
 #include "core/utils/drop_image_file.h"

@@ -1,7 +1,7 @@
 #include "features/main/presentation/desktop/desktop_more_tab.h"
 
 #include "app/navigator/desktop_navigator.h"
-#include "core/currency/show_currency_selection_provider.h"
+#include "core/currency/currency_provider.h"
 #include "core/router/route_state.h"
 #include "core/shell/shell_analytics.h"
 #include "core/shell/shell_providers.h"

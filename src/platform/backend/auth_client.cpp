@@ -207,7 +207,7 @@ QCoro::Task<AuthSession> AuthClient::refreshSession() {
         co_await qCoro(this, &AuthClient::refreshSettled);
         if (_lastRefreshError) std::rethrow_exception(_lastRefreshError);
         if (!_session) throw AuthError(0, QStringLiteral("session_missing"), QStringLiteral("No session to refresh"));
-        co_return *_session;
+        co_return AuthSession(*_session);  // a copy: QCoro moves what co_return names
     }
     _refreshing = true;
     _lastRefreshError = nullptr;
@@ -305,7 +305,7 @@ QCoro::Task<QString> AuthClient::accessTokenForRequest() {
         const AuthSession refreshed = co_await refreshSession();
         co_return refreshed.accessToken;
     }
-    co_return _session->accessToken;
+    co_return QString(_session->accessToken);  // a copy: QCoro moves what co_return names
 }
 
 }  // namespace quillet

@@ -4,7 +4,11 @@
 
 namespace quillet {
 
-QCoro::Task<std::optional<QByteArray>> MemoryTokenStore::load() { co_return _session; }
+QCoro::Task<std::optional<QByteArray>> MemoryTokenStore::load() {
+    // QCoro moves what co_return names, so hand out a copy of the member.
+    std::optional<QByteArray> copy = _session;
+    co_return copy;
+}
 
 QCoro::Task<void> MemoryTokenStore::save(QByteArray session) {
     _session = std::move(session);

@@ -30,7 +30,7 @@ QCoro::Task<QUrl> SystemBrowserAuthenticator::authenticate(QUrl url, QString cal
     while (_waiting && attempt == _attempt) co_await qCoro(this, &SystemBrowserAuthenticator::settled);
     if (attempt != _attempt || _cancelled || _received.isEmpty()) throw WebAuthCancelledError();
     _waiting = false;
-    co_return _received;
+    co_return QUrl(_received);
 }
 
 void SystemBrowserAuthenticator::cancel() {

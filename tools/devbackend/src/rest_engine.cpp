@@ -202,6 +202,11 @@ DevReply RestEngine::insertOrUpsert(const TableSpec& spec, const DevRequest& req
     std::vector<Json> written;
     for (Json row : body) {
         if (!row.is_object()) throw DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
+        // The owner column defaults to the caller, as a database default of
+        // the signed-in user would, before the key is compared.
+        if (!spec.ownerColumn.isEmpty() && !row.contains(toStd(spec.ownerColumn)) && !request.userId.isEmpty()) {
+            row[toStd(spec.ownerColumn)] = toStd(request.userId);
+        }
         const Json* match = nullptr;
         if (upsert) {
             for (const Json& other : existing) {
@@ -221,9 +226,6 @@ DevReply RestEngine::insertOrUpsert(const TableSpec& spec, const DevRequest& req
             *const_cast<Json*>(match) = merged;
             written.push_back(merged);
         } else {
-            if (!spec.ownerColumn.isEmpty() && !row.contains(toStd(spec.ownerColumn)) && !request.userId.isEmpty()) {
-                row[toStd(spec.ownerColumn)] = toStd(request.userId);
-            }
             if (spec.primaryKey == QStringList{QStringLiteral("id")} && !row.contains("id")) {
                 row["id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
             }

@@ -111,7 +111,15 @@ DevReply DevBackend::handle(DevRequest request) {
         request.userId = _auth->userForAccessToken(bearer, &expired);
         request.expiredToken = expired || request.userId.isEmpty();
     }
-    LoggedRequest entry{request.method, request.path, request.query.toString(QUrl::FullyDecoded), request.userId, 0, false};
+    // The log keeps no secret: codes and tokens in a query are masked.
+    QUrlQuery loggedQuery = request.query;
+    for (const QString& secret : {QStringLiteral("code"), QStringLiteral("access_token"), QStringLiteral("refresh_token")}) {
+        if (loggedQuery.hasQueryItem(secret)) {
+            loggedQuery.removeAllQueryItems(secret);
+            loggedQuery.addQueryItem(secret, QStringLiteral("***"));
+        }
+    }
+    LoggedRequest entry{request.method, request.path, loggedQuery.toString(QUrl::FullyDecoded), request.userId, 0, false};
     DevReply reply;
     if (std::optional<DevReply> fault = _faults.faultFor(request)) {
         reply = *fault;

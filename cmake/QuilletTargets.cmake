@@ -1,6 +1,6 @@
 # Shared compile settings for every target of the project.
 function(quillet_configure_target target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
   target_compile_definitions(${target} PRIVATE
     QT_NO_KEYWORDS_FOR_SLOTS
     QT_NO_CAST_FROM_BYTEARRAY

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace quillet {
+
+// Where the backend session (its tokens) is kept between starts. Never the
+// preferences file: the tokens are secrets.
+class TokenStore {
+public:
+    virtual ~TokenStore() = default;
+    virtual QCoro::Task<std::optional<QByteArray>> load() = 0;
+    virtual QCoro::Task<void> save(QByteArray session) = 0;
+    virtual QCoro::Task<void> clear() = 0;
+};
+
+}  // namespace quillet

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/error.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace quillet {
+
+// The user closed or cancelled the sign-in before it came back.
+class WebAuthCancelledError : public Error {
+public:
+    WebAuthCancelledError() : Error(QStringLiteral("The sign-in was cancelled")) {}
+};
+
+// Opens a provider's sign-in page and gives the first address of the
+// callback scheme that comes back. Only one sign-in waits at a time: a new
+// one fails the one before, and a callback that arrives while none waits is
+// dropped.
+class WebAuthenticator {
+public:
+    virtual ~WebAuthenticator() = default;
+    virtual QCoro::Task<QUrl> authenticate(QUrl url, QString callbackScheme) = 0;
+    // Fails the waiting sign-in with WebAuthCancelledError.
+    virtual void cancel() = 0;
+};
+
+}  // namespace quillet

@@ -1,0 +1,299 @@
+#include "rest_engine.h"
+
+#include "rest_filter.h"
+#include "row_store.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace quillet::devbackend {
+
+namespace {
+
+const QStringList kReservedParams = {QStringLiteral("select"), QStringLiteral("order"), QStringLiteral("limit"),
+                                     QStringLiteral("offset"), QStringLiteral("on_conflict"), QStringLiteral("columns")};
+
+DevError rlsError(const QString& table) {
+    return DevError(403, QStringLiteral("42501"),
+                    QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(table));
+}
+
+bool keyMatches(const Json& a, const Json& b, const QStringList& columns) {
+    for (const QString& column : columns) {
+        const std::string key = toStd(column);
+        const Json left = a.value(key, Json());
+        const Json right = b.value(key, Json());
+        if (left.is_null() || right.is_null() || compareJson(left, right) != 0) return false;
+    }
+    return true;
+}
+
+QString preferValue(const DevRequest& request) { return QString::fromLatin1(request.header("Prefer")); }
+
+}  // namespace
+
+RestEngine::RestEngine(RowStore& store, DevBackend& backend) : _store(store), _backend(backend) {}
+
+void RestEngine::registerTable(TableSpec spec) {
+    const QString name = spec.name;
+    _tables.insert_or_assign(name, std::move(spec));
+}
+
+const TableSpec* RestEngine::table(const QString& name) const {
+    const auto found = _tables.find(name);
+    return found == _tables.end() ? nullptr : &found->second;
+}
+
+const TableSpec& RestEngine::requireTable(const QString& name) const {
+    const TableSpec* spec = table(name);
+    if (!spec) {
+        throw DevError(404, QStringLiteral("42P01"), QStringLiteral("relation \"public.%1\" does not exist").arg(name));
+    }
+    return *spec;
+}
+
+DevReply RestEngine::handle(const DevRequest& request, const QString& tableName) {
+    const TableSpec& spec = requireTable(tableName);
+    if (request.method == "GET" || request.method == "HEAD") return select(spec, request);
+    if (request.method == "POST") {
+        return insertOrUpsert(spec, request, preferValue(request).contains(QStringLiteral("resolution=")));
+    }
+    if (request.method == "PATCH") return update(spec, request);
+    if (request.method == "DELETE") return remove(spec, request);
+    throw DevError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method"));
+}
+
+std::vector<Json> RestEngine::visibleRows(const TableSpec& spec, const QString& userId, TableOperation operation) const {
+    std::vector<Json> visible;
+    for (Json& row : _store.rows(spec.name)) {
+        bool allowed;
+        if (spec.accessRule) allowed = spec.accessRule(userId, row, operation);
+        else if (spec.ownerColumn.isEmpty()) allowed = !userId.isEmpty();
+        else allowed = !userId.isEmpty() && jsonString(row.value(toStd(spec.ownerColumn), Json())) == userId;
+        if (allowed) visible.push_back(std::move(row));
+    }
+    return visible;
+}
+
+std::vector<Json> RestEngine::filtered(std::vector<Json> rows, const DevRequest& request) const {
+    std::vector<RestFilter> filters;
+    for (const auto& [key, value] : request.query.queryItems(QUrl::FullyDecoded)) {
+        if (kReservedParams.contains(key)) continue;
+        filters.push_back(RestFilter::parse(key, value));
+    }
+    std::vector<Json> kept;
+    for (Json& row : rows) {
+        if (std::all_of(filters.begin(), filters.end(), [&row](const RestFilter& filter) { return filter.matches(row); })) {
+            kept.push_back(std::move(row));
+        }
+    }
+    return kept;
+}
+
+void RestEngine::ensureOwnedAndAllowed(const TableSpec& spec, const QString& userId, const Json& row,
+                                       TableOperation operation) const {
+    if (userId.isEmpty()) throw rlsError(spec.name);
+    if (spec.accessRule) {
+        if (!spec.accessRule(userId, row, operation)) throw rlsError(spec.name);
+        return;
+    }
+    if (!spec.ownerColumn.isEmpty() && jsonString(row.value(toStd(spec.ownerColumn), Json())) != userId) {
+        throw rlsError(spec.name);
+    }
+}
+
+void RestEngine::checkUnique(const TableSpec& spec, const Json& row, const std::vector<Json>& existing,
+                             const Json* replacing) const {
+    QList<QStringList> keys = spec.uniqueKeys;
+    keys.prepend(spec.primaryKey);
+    for (const QStringList& key : keys) {
+        for (const Json& other : existing) {
+            if (replacing && keyMatches(other, *replacing, spec.primaryKey)) continue;
+            if (keyMatches(other, row, key)) {
+                throw DevError(409, QStringLiteral("23505"),
+                               QStringLiteral("duplicate key value violates unique constraint \"%1_%2_key\"")
+                                   .arg(spec.name, key.join(QLatin1Char('_'))),
+                               QStringLiteral("Key (%1) already exists.").arg(key.join(QStringLiteral(", "))));
+            }
+        }
+    }
+}
+
+void RestEngine::stamp(const TableSpec& spec, Json& row) {
+    if (spec.syncVersioned) row["sync_version"] = _store.nextSyncVersion();
+}
+
+Json RestEngine::projected(const Json& row, const QString& columns) const {
+    if (columns.isEmpty() || columns.trimmed() == QStringLiteral("*")) return row;
+    Json result = Json::object();
+    for (const QString& column : columns.split(QLatin1Char(','))) {
+        const std::string key = toStd(column.trimmed());
+        result[key] = row.value(key, Json());
+    }
+    return result;
+}
+
+DevReply RestEngine::answer(const DevRequest& request, const std::vector<Json>& rows, int successStatus, bool isRead) {
+    const QString prefer = preferValue(request);
+    const bool wantRows = isRead || prefer.contains(QStringLiteral("return=representation"));
+    const QString columns = request.query.queryItemValue(QStringLiteral("select"), QUrl::FullyDecoded);
+    Json body = Json::array();
+    for (const Json& row : rows) body.push_back(projected(row, columns));
+    const bool wantsObject = request.header("Accept").contains("vnd.pgrst.object");
+    if (wantsObject && wantRows && rows.size() != 1) {
+        throw DevError(406, QStringLiteral("PGRST116"), QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                       QStringLiteral("The result contains %1 rows").arg(rows.size()));
+    }
+    DevReply reply = wantRows ? DevReply::json(successStatus, wantsObject ? body[0] : body) : DevReply::empty(isRead ? 200 : 204);
+    const QString range = rows.empty() ? QStringLiteral("*/%1").arg(rows.size())
+                                       : QStringLiteral("0-%1/%2").arg(rows.size() - 1).arg(rows.size());
+    reply.headers.append({QByteArray("Content-Range"), range.toLatin1()});
+    return reply;
+}
+
+DevReply RestEngine::select(const TableSpec& spec, const DevRequest& request) {
+    std::vector<Json> rows = filtered(visibleRows(spec, request.userId, TableOperation::read), request);
+    const std::vector<RestOrder> orders = RestOrder::parse(request.query.queryItemValue(QStringLiteral("order"), QUrl::FullyDecoded));
+    std::stable_sort(rows.begin(), rows.end(), [&orders](const Json& a, const Json& b) {
+        for (const RestOrder& order : orders) {
+            const Json left = a.value(toStd(order.column), Json());
+            const Json right = b.value(toStd(order.column), Json());
+            if (left.is_null() || right.is_null()) {
+                if (left.is_null() && right.is_null()) continue;
+                return left.is_null() ? order.nullsFirst : !order.nullsFirst;
+            }
+            const int comparison = compareJson(left, right);
+            if (comparison != 0) return order.ascending ? comparison < 0 : comparison > 0;
+        }
+        return false;
+    });
+    const int offset = std::max(0, request.query.queryItemValue(QStringLiteral("offset")).toInt());
+    const QString limitText = request.query.queryItemValue(QStringLiteral("limit"));
+    const size_t begin = std::min<size_t>(offset, rows.size());
+    size_t end = rows.size();
+    if (!limitText.isEmpty()) end = std::min<size_t>(begin + std::max(0, limitText.toInt()), rows.size());
+    std::vector<Json> page(rows.begin() + begin, rows.begin() + end);
+    return answer(request, page, 200, true);
+}
+
+DevReply RestEngine::insertOrUpsert(const TableSpec& spec, const DevRequest& request, bool upsert) {
+    Json body = request.jsonBody();
+    if (body.is_object()) body = Json::array({body});
+    if (!body.is_array()) throw DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
+    const QString prefer = preferValue(request);
+    const bool ignoreDuplicates = prefer.contains(QStringLiteral("resolution=ignore-duplicates"));
+    QStringList conflictColumns = spec.primaryKey;
+    const QString onConflict = request.query.queryItemValue(QStringLiteral("on_conflict"), QUrl::FullyDecoded);
+    if (upsert && !onConflict.isEmpty()) {
+        conflictColumns = onConflict.split(QLatin1Char(','));
+        for (QString& column : conflictColumns) column = column.trimmed();
+        const bool known = conflictColumns == spec.primaryKey || spec.uniqueKeys.contains(conflictColumns);
+        if (!known) {
+            throw DevError(400, QStringLiteral("42P10"),
+                           QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT specification"));
+        }
+    }
+
+    // All or nothing, as one statement of the database would be: build every
+    // row first, then write.
+    std::vector<Json> existing = _store.rows(spec.name);
+    std::vector<std::pair<std::optional<Json>, Json>> writes;  // (replaced row, new row)
+    std::vector<Json> written;
+    for (Json row : body) {
+        if (!row.is_object()) throw DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
+        // The owner column defaults to the caller, as a database default of
+        // the signed-in user would, before the key is compared.
+        if (!spec.ownerColumn.isEmpty() && !row.contains(toStd(spec.ownerColumn)) && !request.userId.isEmpty()) {
+            row[toStd(spec.ownerColumn)] = toStd(request.userId);
+        }
+        const Json* match = nullptr;
+        if (upsert) {
+            for (const Json& other : existing) {
+                if (keyMatches(other, row, conflictColumns)) match = &other;
+            }
+        }
+        if (match) {
+            if (ignoreDuplicates) continue;
+            ensureOwnedAndAllowed(spec, request.userId, *match, TableOperation::update);
+            Json merged = *match;
+            for (auto it = row.begin(); it != row.end(); ++it) merged[it.key()] = it.value();
+            ensureOwnedAndAllowed(spec, request.userId, merged, TableOperation::update);
+            checkUnique(spec, merged, existing, match);
+            if (spec.check) spec.check(merged, _backend);
+            stamp(spec, merged);
+            writes.emplace_back(*match, merged);
+            *const_cast<Json*>(match) = merged;
+            written.push_back(merged);
+        } else {
+            if (spec.primaryKey == QStringList{QStringLiteral("id")} && !row.contains("id")) {
+                row["id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            }
+            if (spec.fillDefaults) spec.fillDefaults(row, request.userId);
+            ensureOwnedAndAllowed(spec, request.userId, row, TableOperation::insert);
+            checkUnique(spec, row, existing, nullptr);
+            if (spec.check) spec.check(row, _backend);
+            stamp(spec, row);
+            writes.emplace_back(std::nullopt, row);
+            existing.push_back(row);
+            written.push_back(row);
+        }
+    }
+    for (const auto& [replaced, row] : writes) {
+        if (replaced && RowStore::keyOf(*replaced, spec.primaryKey) != RowStore::keyOf(row, spec.primaryKey)) {
+            _store.remove(spec.name, *replaced, spec.primaryKey);
+        }
+        _store.put(spec.name, row, spec.primaryKey);
+    }
+    return answer(request, written, 201, false);
+}
+
+DevReply RestEngine::update(const TableSpec& spec, const DevRequest& request) {
+    const Json values = request.jsonBody();
+    if (!values.is_object()) throw DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
+    const std::vector<Json> matched = filtered(visibleRows(spec, request.userId, TableOperation::update), request);
+    const std::vector<Json> all = _store.rows(spec.name);
+    std::vector<std::pair<Json, Json>> writes;
+    std::vector<Json> written;
+    for (const Json& row : matched) {
+        Json merged = row;
+        for (auto it = values.begin(); it != values.end(); ++it) merged[it.key()] = it.value();
+        ensureOwnedAndAllowed(spec, request.userId, merged, TableOperation::update);
+        checkUnique(spec, merged, all, &row);
+        if (spec.check) spec.check(merged, _backend);
+        stamp(spec, merged);
+        writes.emplace_back(row, merged);
+        written.push_back(merged);
+    }
+    for (const auto& [old, row] : writes) {
+        if (RowStore::keyOf(old, spec.primaryKey) != RowStore::keyOf(row, spec.primaryKey)) _store.remove(spec.name, old, spec.primaryKey);
+        _store.put(spec.name, row, spec.primaryKey);
+    }
+    return answer(request, written, 200, false);
+}
+
+DevReply RestEngine::remove(const TableSpec& spec, const DevRequest& request) {
+    const std::vector<Json> matched = filtered(visibleRows(spec, request.userId, TableOperation::remove), request);
+    for (const Json& row : matched) _store.remove(spec.name, row, spec.primaryKey);
+    return answer(request, matched, 200, false);
+}
+
+std::vector<Json> RestEngine::allRows(const QString& tableName) const { return _store.rows(requireTable(tableName).name); }
+
+Json RestEngine::writeRow(const QString& tableName, Json row) {
+    const TableSpec& spec = requireTable(tableName);
+    if (spec.primaryKey == QStringList{QStringLiteral("id")} && !row.contains("id")) {
+        row["id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    }
+    if (spec.fillDefaults) spec.fillDefaults(row, jsonString(row.value(toStd(spec.ownerColumn), Json())));
+    stamp(spec, row);
+    _store.put(spec.name, row, spec.primaryKey);
+    return row;
+}
+
+void RestEngine::deleteRow(const QString& tableName, const Json& row) {
+    const TableSpec& spec = requireTable(tableName);
+    _store.remove(spec.name, row, spec.primaryKey);
+}
+
+}  // namespace quillet::devbackend

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dev_types.h"
+
+#include <map>
+
+namespace quillet::devbackend {
+
+class RowStore;
+
+// The REST tables: reads with filters, order and ranges; inserts, updates,
+// deletes and upserts; every row scoped by its table's access rule.
+class RestEngine {
+public:
+    RestEngine(RowStore& store, DevBackend& backend);
+
+    void registerTable(TableSpec spec);
+    const TableSpec* table(const QString& name) const;
+
+    DevReply handle(const DevRequest& request, const QString& tableName);
+
+    // Server-side access for procedures, functions and test helpers: no
+    // access rule applies, but defaults and `sync_version` do.
+    std::vector<Json> allRows(const QString& tableName) const;
+    Json writeRow(const QString& tableName, Json row);
+    void deleteRow(const QString& tableName, const Json& row);
+
+private:
+    struct Selection {
+        std::vector<Json> rows;
+    };
+    std::vector<Json> visibleRows(const TableSpec& spec, const QString& userId, TableOperation operation) const;
+    std::vector<Json> filtered(std::vector<Json> rows, const DevRequest& request) const;
+    void ensureOwnedAndAllowed(const TableSpec& spec, const QString& userId, const Json& row, TableOperation operation) const;
+    void checkUnique(const TableSpec& spec, const Json& row, const std::vector<Json>& existing, const Json* replacing) const;
+    void stamp(const TableSpec& spec, Json& row);
+    Json projected(const Json& row, const QString& columns) const;
+    const TableSpec& requireTable(const QString& name) const;
+
+    DevReply select(const TableSpec& spec, const DevRequest& request);
+    DevReply insertOrUpsert(const TableSpec& spec, const DevRequest& request, bool upsert);
+    DevReply update(const TableSpec& spec, const DevRequest& request);
+    DevReply remove(const TableSpec& spec, const DevRequest& request);
+    DevReply answer(const DevRequest& request, const std::vector<Json>& rows, int successStatus, bool isRead);
+
+    RowStore& _store;
+    DevBackend& _backend;
+    std::map<QString, TableSpec> _tables;
+};
+
+}  // namespace quillet::devbackend

@@ -4,12 +4,16 @@
 #include "core/theme/theme_mode_provider.h"
 #include "platform/prefs/preferences.h"
 #include "theme/app_theme.h"
+#include "platform/webauth/callback_handoff.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     using namespace quillet;
     QApplication app(argc, argv);
+    // Started by the operating system with a sign-in callback address: hand
+    // it to the running instance, which waits for it, and quit.
+    if (quillet::CallbackHandoff::forwardToRunningInstance(app.arguments())) return 0;
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setApplicationVersion(QString::fromLatin1(build::kAppVersion));

@@ -3,11 +3,13 @@
 #include "platform/backend/auth_client.h"
 #include "platform/backend/memory_token_store.h"
 #include "platform/clock/clock.h"
+#include "product_features.h"
 
 namespace quillet::test {
 
 void DevBackendFixture::SetUp() {
     _backend = std::make_unique<devbackend::DevBackend>();
+    devbackend::registerProductFeatures(*_backend);
     // The backend reads the same clock as the client, so a FakeClock moves both.
     _backend->setClock([] { return Clock::current().nowMillisecondsSinceEpoch(); });
     ASSERT_NE(_backend->listen(0), 0);

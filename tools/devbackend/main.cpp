@@ -1,4 +1,5 @@
 #include "dev_backend.h"
+#include "product_features.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     quillet::devbackend::DevBackend backend(parser.value(dataOption));
+    quillet::devbackend::registerProductFeatures(backend);
     backend.setConsoleLogging(true);
     const quint16 port = backend.listen(parser.value(portOption).toUShort());
     if (port == 0) {

@@ -13,10 +13,7 @@
 #include <memory>
 #include <optional>
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
+#include <qcoro/qcorofwd.h>
 
 namespace quillet {
 

@@ -9,10 +9,7 @@
 
 class QNetworkAccessManager;
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
+#include <qcoro/qcorofwd.h>
 
 namespace quillet {
 

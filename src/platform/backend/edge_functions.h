@@ -6,10 +6,7 @@
 #include <QPair>
 #include <QString>
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
+#include <qcoro/qcorofwd.h>
 
 namespace quillet {
 

@@ -7,10 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
+#include <qcoro/qcorofwd.h>
 
 namespace quillet {
 

@@ -4,10 +4,7 @@
 
 #include <optional>
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
+#include <qcoro/qcorofwd.h>
 
 namespace quillet {
 

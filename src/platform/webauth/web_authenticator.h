@@ -5,10 +5,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
+#include <qcoro/qcorofwd.h>
 
 namespace quillet {
 

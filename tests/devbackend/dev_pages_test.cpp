@@ -1,0 +1,106 @@
+#include "support/await_task.h"
+#include "support/dev_backend_fixture.h"
+#include "support/temp_dir.h"
+
+#include "auth_service.h"
+
+#include "platform/backend/auth_client.h"
+#include "platform/webauth/redirect_following_authenticator.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <gtest/gtest.h>
+
+namespace quillet {
+namespace {
+
+struct Answer {
+    int status = 0;
+    QByteArray location;
+    QString body;
+};
+
+QCoro::Task<Answer> fetch(QNetworkAccessManager& network, QUrl url, QByteArray form = {}) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply;
+    if (form.isNull()) {
+        reply = network.get(request);
+    } else {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        reply = network.post(request, form);
+    }
+    co_await qCoro(reply).waitForFinished();
+    reply->deleteLater();
+    co_return Answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->rawHeader("Location"),
+                     QString::fromUtf8(reply->readAll())};
+}
+
+class DevPagesTest : public test::DevBackendFixture {};
+
+TEST_F(DevPagesTest, APersonSignsInThroughTheSignInPageAndReachesTheAppScheme) {
+    auto client = newClient();
+    QNetworkAccessManager browser;
+    const QUrl authorize = client->auth().authorizeUrl({QStringLiteral("kakao"),
+                                                        backend().baseUrl() + QStringLiteral("/functions/v1/desktop-oauth-callback"),
+                                                        QStringLiteral("account_email"), {}});
+    const Answer toPage = await(fetch(browser, authorize));
+    ASSERT_EQ(toPage.status, 302);
+    const QUrl pageUrl = QUrl(backend().baseUrl()).resolved(QUrl::fromEncoded(toPage.location));
+    const Answer page = await(fetch(browser, pageUrl));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.body.contains(QStringLiteral("<form method=\"post\" action=\"/auth/v1/dev/sign-in\">")));
+    EXPECT_TRUE(page.body.contains(QStringLiteral("kakao")));
+
+    const QString attempt = QUrlQuery(pageUrl).queryItemValue(QStringLiteral("attempt"));
+    const Answer submitted = await(fetch(browser, QUrl(backend().baseUrl() + QStringLiteral("/auth/v1/dev/sign-in")),
+                                         "attempt=" + QUrl::toPercentEncoding(attempt) + "&email=" + QUrl::toPercentEncoding(QStringLiteral("person@example.com"))));
+    ASSERT_EQ(submitted.status, 302);
+    const Answer callback = await(fetch(browser, QUrl::fromEncoded(submitted.location)));
+    ASSERT_EQ(callback.status, 302);
+    const QUrl appAddress = QUrl::fromEncoded(callback.location);
+    EXPECT_EQ(appAddress.scheme(), QStringLiteral("tallibo"));
+    await(client->auth().exchangeCodeForSession(QUrlQuery(appAddress).queryItemValue(QStringLiteral("code"))));
+    EXPECT_EQ(client->auth().currentUser()->email, QStringLiteral("person@example.com"));
+
+    // The attempt is used up.
+    EXPECT_EQ(await(fetch(browser, pageUrl)).status, 400);
+}
+
+TEST_F(DevPagesTest, ThePairingPageAndTheIndexAnswer) {
+    QNetworkAccessManager browser;
+    const Answer pairing = await(fetch(browser, QUrl(backend().baseUrl() + QStringLiteral("/dev/pairing"))));
+    EXPECT_EQ(pairing.status, 200);
+    EXPECT_TRUE(pairing.body.contains(QStringLiteral("Approve a desktop")));
+    EXPECT_EQ(await(fetch(browser, QUrl(backend().baseUrl() + QStringLiteral("/")))).status, 200);
+    // A feature replaces the page by registering its own.
+    backend().registerPage({QStringLiteral("/dev/pairing"), [](const devbackend::DevRequest&) {
+                                return devbackend::DevReply::html(200, QStringLiteral("real pairing page"));
+                            }});
+    EXPECT_EQ(await(fetch(browser, QUrl(backend().baseUrl() + QStringLiteral("/dev/pairing")))).body, QStringLiteral("real pairing page"));
+}
+
+TEST_F(DevPagesTest, DataInAFileOutlivesTheBackend) {
+    test::TempDir dir;
+    const QString file = dir.file(QStringLiteral("backend.db"));
+    {
+        devbackend::DevBackend first(file);
+        first.registerTable({.name = QStringLiteral("notes"), .syncVersioned = true});
+        EXPECT_FALSE(first.createUser(QStringLiteral("keep@example.com"), QStringLiteral("password123")).isEmpty());
+        first.writeRow(QStringLiteral("notes"), Json{{"user_id", "u"}});
+    }
+    devbackend::DevBackend second(file);
+    second.registerTable({.name = QStringLiteral("notes"), .syncVersioned = true});
+    EXPECT_FALSE(second.auth().userIdForEmail(QStringLiteral("keep@example.com")).isEmpty());
+    const Json again = second.writeRow(QStringLiteral("notes"), Json{{"user_id", "u"}});
+    EXPECT_EQ(second.rows(QStringLiteral("notes")).size(), 2u);
+    EXPECT_EQ(again["sync_version"], 2);  // the counter survives too
+}
+
+}  // namespace
+}  // namespace quillet

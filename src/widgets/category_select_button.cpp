@@ -86,8 +86,9 @@ void CategorySelectButton::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fillColour());
     painter.drawRoundedRect(cell, kCornerRadius, kCornerRadius);
-    if (hasFocus()) {
-        // The keyboard focus ring: the darker teal, inside the cell.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        // The focus ring, once the keyboard moves the focus: the darker
+        // teal, inside the cell.
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(AppColors::primaryDark, 2));
         painter.drawRoundedRect(cell.adjusted(1, 1, -1, -1), kCornerRadius - 1, kCornerRadius - 1);

@@ -2,10 +2,12 @@
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillet {
 
@@ -51,11 +53,18 @@ void ScrollHiddenFade::setHidden(bool hidden) {
     _hidden = hidden;
     // Runs towards the new end from where the fade stands, at the speed of a
     // full fade of 250 ms.
+    const double from = _value;
     const double target = hidden ? 1 : 0;
-    _animation->stop();
-    _animation->setStartValue(_value);
-    _animation->setEndValue(target);
-    _animation->setDuration(std::max(1, static_cast<int>(kDurationMs * std::abs(target - _value))));
+    {
+        // Setting new end points re-evaluates the old run; that value is
+        // not the fade's.
+        const QSignalBlocker quiet(_animation);
+        _animation->stop();
+        _animation->setDuration(std::max(1, static_cast<int>(std::lround(kDurationMs * std::abs(target - from)))));
+        _animation->setStartValue(from);
+        _animation->setEndValue(target);
+        _animation->setCurrentTime(0);
+    }
     _animation->start();
     apply();
 }

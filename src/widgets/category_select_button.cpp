@@ -134,7 +134,9 @@ QList<QWidget*> categorySelectCells(const std::vector<Category>& categories, con
     QList<QWidget*> cells;
     cells.reserve(static_cast<qsizetype>(categories.size()) + 1);
     for (const Category& category : categories) {
-        auto* cell = new CategorySelectButton(category.name, category.emoji, category.id == selectedId,
+        const std::optional<QString> iconName =
+            category.emoji.isEmpty() ? std::nullopt : std::optional<QString>(category.emoji);
+        auto* cell = new CategorySelectButton(category.name, iconName, category.id == selectedId,
                                               [onSelect, category] {
                                                   if (onSelect) onSelect(category);
                                               });

@@ -18,7 +18,9 @@ CategorySelectGrid::CategorySelectGrid(const QList<QWidget*>& cells, QWidget* pa
 
 void CategorySelectGrid::setCells(const QList<QWidget*>& cells) {
     for (QWidget* old : std::as_const(_cells)) {
-        if (!cells.contains(old)) old->deleteLater();
+        if (cells.contains(old)) continue;
+        old->hide();
+        old->deleteLater();
     }
     _cells = cells;
     for (QWidget* cell : std::as_const(_cells)) {

@@ -20,7 +20,7 @@ std::optional<bool> fabHiddenByScrollRule(const ScrollNotification& notification
 }
 
 FabScrollHideListener::FabScrollHideListener(QAbstractScrollArea* list, HiddenChanged onHiddenChanged)
-    : QObject(list), _list(list), _onHiddenChanged(std::move(onHiddenChanged)) {
+    : QObject(list), _onHiddenChanged(std::move(onHiddenChanged)) {
     setObjectName(QStringLiteral("fab_scroll_hide_listener"));
     list->viewport()->installEventFilter(this);
     watch(list->verticalScrollBar(), Qt::Vertical);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -30,7 +29,8 @@ std::optional<bool> fabHiddenByScrollRule(const ScrollNotification& notification
 
 // Watches the scroll bars of a list, turns every change of position into a
 // notification for fabHiddenByScrollRule and reports the rule's answers. It
-// only observes: every event still reaches the list.
+// only observes: every event still reaches the list. Bar values are taken
+// as pixels, so the list should scroll per pixel, not per item.
 class FabScrollHideListener : public QObject {
 public:
     using HiddenChanged = std::function<void(bool hidden)>;
@@ -46,7 +46,6 @@ protected:
 private:
     void watch(QScrollBar* bar, Qt::Orientation axis);
 
-    QPointer<QAbstractScrollArea> _list;
     HiddenChanged _onHiddenChanged;
     // A touch pad gesture scrolls with phased wheel events; while one is
     // under way its position changes count as a drag.

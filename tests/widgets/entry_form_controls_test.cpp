@@ -109,6 +109,10 @@ TEST_F(EntryFormControlsTest, CellsShowSelectionAndReportTaps) {
 
     // The icon names of the rows are kept as given; drawing resolves them.
     EXPECT_EQ(grid.findChild<CategorySelectButton*>("category_cell_old")->iconName(), QStringLiteral("🍕"));
+    const QList<QWidget*> bare = categorySelectCells({category("bare", "Bare", QString())}, {}, {});
+    ASSERT_EQ(bare.size(), 1) << "no add cell without onAdd";
+    EXPECT_FALSE(static_cast<CategorySelectButton*>(bare.front())->iconName()) << "no icon, no glyph";
+    qDeleteAll(bare);
 
     QTest::mouseClick(food, Qt::LeftButton);
     EXPECT_EQ(tapped, std::vector<QString>{"food"});

@@ -51,4 +51,8 @@ const AppColors& AppColors::of(const QWidget* widget) {
     return palette.color(QPalette::Window).lightness() < 128 ? dark() : light();
 }
 
+QString cssColour(const QColor& colour) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
+}
+
 }  // namespace quillet

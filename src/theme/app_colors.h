@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 class QWidget;
 
@@ -36,5 +37,8 @@ struct AppColors {
     static inline const QColor success{0x22, 0xC5, 0x5E};
     static inline const QColor amber{0xF5, 0x9E, 0x0B};
 };
+
+// A colour as style sheets take it, alpha included ("rgba(0,180,180,51)").
+QString cssColour(const QColor& colour);
 
 }  // namespace quillet

@@ -20,9 +20,6 @@ const QPalette& systemPalette() {
 }
 
 QString hex(const QColor& colour) { return colour.name(QColor::HexRgb); }
-QString rgba(const QColor& colour) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
-}
 
 }  // namespace
 
@@ -75,7 +72,7 @@ QLabel { color: %3; }
 QFrame[divider="true"] { background: %10; border: none; }
 QScrollArea { background: transparent; border: none; }
 )")
-        .arg(hex(c.background), hex(c.surface), hex(c.textPrimary), rgba(idleBorder), primary,
+        .arg(hex(c.background), hex(c.surface), hex(c.textPrimary), cssColour(idleBorder), primary,
              hex(dark ? QColor(0x5EEAD4) : AppColors::primaryDark), hex(c.surfaceMuted), hex(c.textHint),
              dark ? QStringLiteral("#424242") : QStringLiteral("#111817"), hex(c.divider));
 }

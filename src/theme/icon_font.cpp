@@ -44,6 +44,7 @@ const QHash<QString, char32_t>& codePoints() {
         {QStringLiteral("table_chart"), 0xe265},      {QStringLiteral("edit"), 0xe3c9},
         {QStringLiteral("document_scanner"), 0xe5fa}, {QStringLiteral("receipt"), 0xe8b0},
         {QStringLiteral("arrow_back"), 0xe5c4},       {QStringLiteral("close"), 0xe5cd},
+        {QStringLiteral("schedule"), 0xe8b5},         {QStringLiteral("expand_more"), 0xe5cf},
     };
     return table;
 }

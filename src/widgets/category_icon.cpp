@@ -37,9 +37,16 @@ void CategoryIcon::paintEvent(QPaintEvent*) {
         painter.setBrush(AppColors::of(this).isDark ? entry.darkBackground : entry.lightBackground);
         painter.drawRoundedRect(QRectF(0, 0, tileSide(), tileSide()), tileRadius(), tileRadius());
     }
+    paintGlyph(painter, rect(), _resolved, _size);
+}
+
+void CategoryIcon::paintGlyph(QPainter& painter, const QRectF& area, const std::optional<QString>& iconName, qreal size) {
+    const CategoryIconData& entry = CategoryIcons::resolve(iconName);
+    painter.save();
     painter.setPen(entry.color);
-    painter.setFont(IconFont::font(static_cast<int>(std::lround(_size))));
-    painter.drawText(rect(), Qt::AlignCenter, IconFont::glyph(entry.iconName));
+    painter.setFont(IconFont::font(static_cast<int>(std::lround(size))));
+    painter.drawText(area, Qt::AlignCenter, IconFont::glyph(entry.iconName));
+    painter.restore();
 }
 
 }  // namespace quillet

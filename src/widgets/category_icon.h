@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace quillet {
 
 // A category's glyph in its colour, optionally on its tinted tile (the dark
@@ -19,6 +21,10 @@ public:
     qreal tileRadius() const;
     const QString& resolvedIconName() const { return _resolved; }
     QSize sizeHint() const override;
+
+    // Draws the glyph of the name centred in the rectangle, in the entry's
+    // colour; cells that carry an icon among other content use it too.
+    static void paintGlyph(QPainter& painter, const QRectF& area, const std::optional<QString>& iconName, qreal size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,7 +5,9 @@
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 
+#include <QAbstractScrollArea>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QPointer>
 #include <QPushButton>
 
@@ -68,6 +70,27 @@ void SwipeableDeleteItem::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (_offset > 0) _offset = actionWidth();
     layoutContent();
+}
+
+void SwipeableDeleteItem::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    followEnclosingList();
+}
+
+void SwipeableDeleteItem::followEnclosingList() {
+    // The nearest scrolling ancestor is the row's list; it may change when
+    // the row is moved to another parent, so look again on every show.
+    disconnect(_listScrolledVertically);
+    disconnect(_listScrolledHorizontally);
+    QAbstractScrollArea* list = nullptr;
+    for (QWidget* ancestor = parentWidget(); ancestor && !list; ancestor = ancestor->parentWidget())
+        list = qobject_cast<QAbstractScrollArea*>(ancestor);
+    if (!list) return;
+    const auto close = [this] {
+        if (isOpen()) setOpen(false);
+    };
+    _listScrolledVertically = connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, close);
+    _listScrolledHorizontally = connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, this, close);
 }
 
 void SwipeableDeleteItem::layoutContent() {

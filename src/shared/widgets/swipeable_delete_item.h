@@ -13,7 +13,8 @@ namespace quillet {
 
 // A row that reveals a red delete action when dragged towards the start
 // (to the left in left-to-right text). The action asks for confirmation and
-// runs onDelete only on a clear yes.
+// runs onDelete only on a clear yes. An open row closes again as soon as
+// the list it sits in scrolls.
 class SwipeableDeleteItem : public QWidget {
 public:
     using ConfirmDelete = std::function<QCoro::Task<std::optional<bool>>(QWidget* context)>;
@@ -35,10 +36,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<> confirmAndDelete();
     void layoutContent();
+    void followEnclosingList();
     int actionWidth() const { return static_cast<int>(width() * kActionExtent); }
 
     QWidget* _child;
@@ -50,6 +53,8 @@ private:
     QString _confirmMessage = QStringLiteral("이 항목을 삭제할까요?\n삭제된 항목은 복구할 수 없습니다.");
     int _offset = 0;
     std::optional<int> _dragStartX;
+    QMetaObject::Connection _listScrolledVertically;
+    QMetaObject::Connection _listScrolledHorizontally;
     int _dragStartOffset = 0;
 };
 

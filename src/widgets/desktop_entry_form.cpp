@@ -1,0 +1,97 @@
+#include "widgets/desktop_entry_form.h"
+
+#include "theme/app_colors.h"
+#include "theme/icon_font.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillet {
+
+DesktopLabeledField::DesktopLabeledField(const QString& label, QWidget* child, QWidget* parent)
+    : QWidget(parent), _label(new QLabel(label, this)), _child(child) {
+    setObjectName(QStringLiteral("desktop_labeled_field"));
+    _label->setObjectName(QStringLiteral("desktop_labeled_field_label"));
+    _label->setTextFormat(Qt::PlainText);
+    QFont labelFont = _label->font();
+    labelFont.setPixelSize(13);
+    labelFont.setWeight(QFont::Medium);
+    _label->setFont(labelFont);
+    _label->setBuddy(child);  // a click on the label or its mnemonic reaches the field
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(_label, 0, Qt::AlignLeading);
+    column->addWidget(child);
+    applyColours();
+}
+
+void DesktopLabeledField::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The theme is switched by replacing the application palette; follow it.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) applyColours();
+}
+
+void DesktopLabeledField::applyColours() {
+    // The application style sheet colours every label; the widget's own
+    // sheet is the one that wins over it.
+    const QString sheet = QStringLiteral("color: %1;").arg(AppColors::of(this).labelMuted.name());
+    if (_label->styleSheet() != sheet) _label->setStyleSheet(sheet);
+}
+
+DesktopFieldButton::DesktopFieldButton(const QString& iconName, const QString& label, std::function<void()> onTap,
+                                       QWidget* parent)
+    : QAbstractButton(parent), _iconName(iconName), _onTap(std::move(onTap)) {
+    setObjectName(QStringLiteral("desktop_field_button"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setLabel(label);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_onTap) _onTap();
+    });
+}
+
+void DesktopFieldButton::setLabel(const QString& label) {
+    setText(label);
+    setAccessibleName(label);
+    updateGeometry();
+    update();
+}
+
+QColor DesktopFieldButton::outlineColour() const {
+    return hasFocus() ? AppColors::primary : AppColors::of(this).divider;
+}
+
+QSize DesktopFieldButton::sizeHint() const {
+    const int textWidth = fontMetrics().horizontalAdvance(text());
+    return QSize(12 + kGlyphSize + 8 + textWidth + 12, kHeight);
+}
+
+QSize DesktopFieldButton::minimumSizeHint() const { return QSize(12 + kGlyphSize + 8 + 24, kHeight); }
+
+void DesktopFieldButton::paintEvent(QPaintEvent*) {
+    const AppColors& colours = AppColors::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal penWidth = hasFocus() ? 2 : 1;
+    const QRectF box = QRectF(rect()).adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2);
+    painter.setPen(QPen(outlineColour(), penWidth));
+    painter.setBrush(isDown() ? colours.surfaceMuted : colours.surface);
+    painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
+
+    const QRectF glyphArea(12, 0, kGlyphSize, height());
+    painter.setPen(colours.textSecondary);
+    painter.setFont(IconFont::font(kGlyphSize));
+    painter.drawText(glyphArea, Qt::AlignCenter, IconFont::glyph(_iconName));
+
+    const QRectF textArea(glyphArea.right() + 8, 0, width() - glyphArea.right() - 8 - 12, height());
+    painter.setPen(colours.textPrimary);
+    painter.setFont(font());
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, static_cast<int>(textArea.width())));
+}
+
+}  // namespace quillet

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace quillet {
+
+// A form field of the desktop entry forms: its label in the palette's muted
+// label colour above the field itself.
+class DesktopLabeledField : public QWidget {
+public:
+    DesktopLabeledField(const QString& label, QWidget* child, QWidget* parent = nullptr);
+
+    QLabel* label() const { return _label; }
+    QWidget* child() const { return _child; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyColours();
+
+    QLabel* _label;
+    QWidget* _child;
+};
+
+// A clickable box that looks like a field, outlined in the palette's divider
+// colour: a glyph and the label. It opens the date, time and other pickers
+// of the desktop entry forms; the label is the picked value.
+class DesktopFieldButton : public QAbstractButton {
+public:
+    DesktopFieldButton(const QString& iconName, const QString& label, std::function<void()> onTap,
+                       QWidget* parent = nullptr);
+
+    static constexpr int kHeight = 44;
+    static constexpr int kCornerRadius = 12;
+    static constexpr int kGlyphSize = 18;
+
+    const QString& iconName() const { return _iconName; }
+    void setLabel(const QString& label);
+    QColor outlineColour() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString _iconName;
+    std::function<void()> _onTap;
+};
+
+}  // namespace quillet

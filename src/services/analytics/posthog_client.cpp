@@ -115,6 +115,7 @@ void PostHogClient::screen(const QString& screenName, const Json& properties) {
 }
 
 void PostHogClient::enqueue(Json record) {
+    if (_queueObserver) _queueObserver(record);
     _queue.push_back(std::move(record));
     trim();
     if (static_cast<int>(_queue.size()) >= kBatchSize) {

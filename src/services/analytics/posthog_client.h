@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -70,6 +71,9 @@ public:
     // memory stays as it is.
     void persistQueue();
 
+    // Sees every record as it joins the queue (the debug view, tests).
+    void setQueueObserver(std::function<void(const Json&)> observer) { _queueObserver = std::move(observer); }
+
     bool isInitialized() const { return _initialized; }
     bool isFlushing() const { return _flushing; }
     const std::optional<QString>& distinctId() const { return _distinctId; }
@@ -94,6 +98,7 @@ private:
     bool _initialized = false;
     bool _flushing = false;
     bool _reportedNoKey = false;
+    std::function<void(const Json&)> _queueObserver;
 };
 
 }  // namespace quillet

@@ -1,12 +1,48 @@
+#include "app/analytics_hooks.h"
 #include "app/main_window.h"
 #include "build_config.h"
+#include "core/json.h"
+#include "core/log.h"
 #include "core/shell/shell_providers.h"
 #include "core/theme/theme_mode_provider.h"
 #include "platform/prefs/preferences.h"
+#include "services/analytics/analytics_service.h"
+#include "services/analytics/analytics_shell_adapter.h"
+#include "services/analytics/posthog_client.h"
+#include "services/crash/crash_reporting_service.h"
+#include "services/device/device_id_service.h"
+#include "services/device/platform_info.h"
+#include "services/usage/app_config_service.h"
 #include "theme/app_theme.h"
 #include "platform/webauth/callback_handoff.h"
 
 #include <QApplication>
+
+namespace {
+
+// Analytics first, so that everything after it can report.
+void startServices(const std::shared_ptr<quillet::Preferences>& preferences) {
+    using namespace quillet;
+    DeviceIdService::instance().setPreferences(preferences);
+    PostHogClient& client = PostHogClient::instance();
+    client.setPreferences(preferences);
+    try {
+        client.init(DeviceIdService::instance().getDeviceId());
+    } catch (const std::exception& error) {
+        log::warning(u"Startup", QStringLiteral("analytics not started: ") + QString::fromUtf8(error.what()));
+    }
+    const PlatformInfo& platform = PlatformInfo::instance();
+    client.setSuperProperties(Json{{"app_version", platform.appVersionWithBuild()}, {"platform", "desktop"},
+                                   {"os", "windows"}, {"os_version", platform.operatingSystemVersion()},
+                                   {"locale", platform.localeName()}, {"environment", "production"}});
+    client.capture(QStringLiteral("app_open"), Json{{"cold_start", true}});
+    AnalyticsService::instance().logAppForeground();
+    CrashReportingService::instance().installBusyOutcomeReporter();
+    AppConfigService::instance().setPreferences(preferences);
+    AppConfigService::instance().initFromCache();
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     using namespace quillet;
@@ -19,13 +55,17 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QString::fromLatin1(build::kAppVersion));
 
     auto preferences = std::make_shared<Preferences>(Preferences::defaultFilePath());
-    ProviderContainer container({sharedPreferencesProvider.overrideWithValue(preferences)});
+    startServices(preferences);
+    ProviderContainer container({sharedPreferencesProvider.overrideWithValue(preferences),
+                                 analyticsShellOverride(AnalyticsService::instance())});
     auto themeMode = container.read(themeModeProvider);
     AppTheme::apply(app, AppTheme::isDark(themeMode->mode()));
     QObject::connect(themeMode.get(), &ThemeModeNotifier::modeChanged, &app,
                      [&app](ThemeMode mode) { AppTheme::apply(app, AppTheme::isDark(mode)); });
 
     MainWindow window(container);
+    attachAnalyticsToNavigator(*window.navigator(), AnalyticsService::instance());
+    attachAnalyticsLifecycle(window, AnalyticsService::instance());
     window.show();
     const int code = app.exec();
     preferences->flush();

@@ -3,6 +3,7 @@
 #include "auth_service.h"
 #include "dev_database.h"
 #include "dev_http_server.h"
+#include "analytics_and_usage_backend.h"
 #include "dev_pages.h"
 #include "rest_engine.h"
 #include "row_store.h"
@@ -102,6 +103,7 @@ void DevBackend::registerBuiltIns() {
                                                                 QStringLiteral("<p><a href=\"/dev/pairing\">Approve a desktop</a></p>")));
                   }});
     registerPage({QStringLiteral("/dev/pairing"), [](const DevRequest&) { return DevReply::html(200, DevPages::pairingPlaceholder()); }});
+    registerAnalyticsAndUsage(*this);
 }
 
 DevReply DevBackend::handle(DevRequest request) {

@@ -1,0 +1,112 @@
+#include "services/crash/crash_reporting_service.h"
+
+#include "build_config.h"
+#include "core/database/app_database_config.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "services/analytics/analytics_service.h"
+#include "services/analytics/posthog_client.h"
+#include "services/device/platform_info.h"
+
+#include <QStringList>
+
+#include <cxxabi.h>
+#include <typeinfo>
+
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#endif
+
+namespace quillet {
+
+namespace {
+constexpr auto kTag = u"CrashReporting";
+
+QString demangled(const char* name) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    const QString result = status == 0 && readable ? QString::fromLatin1(readable) : QString::fromLatin1(name);
+    std::free(readable);
+    return result;
+}
+
+Json textOrNull(const std::optional<QString>& text) { return text ? Json(*text) : Json(nullptr); }
+}  // namespace
+
+ReportedError ReportedError::of(const std::exception& error) {
+    return {demangled(typeid(error).name()), QString::fromUtf8(error.what())};
+}
+
+ReportedError ReportedError::generic(const QString& message) {
+    return {QStringLiteral("Exception"), QStringLiteral("Exception: ") + message};
+}
+
+CrashReportingService::CrashReportingService(PostHogClient& client, AnalyticsService& analytics)
+    : _client(client), _analytics(analytics) {}
+
+CrashReportingService& CrashReportingService::instance() {
+    static CrashReportingService* service =
+        new CrashReportingService(PostHogClient::instance(), AnalyticsService::instance());
+    return *service;
+}
+
+QString CrashReportingService::currentStackTrace() {
+#if __has_include(<execinfo.h>)
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    char** symbols = backtrace_symbols(frames, count);
+    QStringList lines;
+    for (int i = 0; symbols && i < count; ++i) lines.append(QString::fromLocal8Bit(symbols[i]));
+    std::free(symbols);
+    return lines.join(QLatin1Char('\n'));
+#else
+    return {};
+#endif
+}
+
+void CrashReportingService::recordError(const ReportedError& error, const QString& stackTrace, const QString& reason) {
+    if (!_client.isInitialized()) {
+        log::warning(kTag, QStringLiteral("PostHog not initialized, logging to console: ") + error.text);
+        return;
+    }
+    try {
+        const QString stack = stackTrace.split(QLatin1Char('\n')).mid(0, kMaxStackLines).join(QLatin1Char('\n'));
+        const QString message = error.text.left(kMaxMessageLength);
+        const PlatformInfo& platform = PlatformInfo::instance();
+        const Json& super = _client.superProperties();
+        const QString appVersion = super.contains("app_version") && super["app_version"].is_string()
+                                       ? jsonString(super["app_version"])
+                                       : platform.appVersionWithBuild();
+        Json properties = Json::object();
+        properties["$exception_type"] = error.typeName;
+        properties["$exception_message"] = message;
+        properties["$exception_stack_trace_raw"] = stack;
+        properties["fatal"] = false;
+        properties["reason"] = reason;
+        properties["screen"] = textOrNull(_analytics.currentScreen());
+        properties["previous_screen"] = textOrNull(_analytics.previousScreen());
+        properties["os"] = "windows";
+        properties["os_version"] = platform.operatingSystemVersion();
+        properties["app_version"] = appVersion;
+        properties["environment"] = "production";
+        properties["locale"] = platform.localeName();
+        properties["breadcrumbs"] = "";
+        _client.capture(QStringLiteral("$exception"), properties);
+    } catch (const std::exception& failure) {
+        log::warning(kTag, QStringLiteral("Failed to capture PostHog exception: ") + QString::fromUtf8(failure.what()));
+    }
+}
+
+void CrashReportingService::recordFailure(const QString& message, const QString& reason,
+                                          const std::optional<ReportedError>& exception) {
+    recordError(exception ? *exception : ReportedError::generic(message), currentStackTrace(), reason);
+}
+
+void CrashReportingService::installBusyOutcomeReporter() {
+    AppDatabaseConfig::setBusyOutcomeReporter([this](const BusyOutcome& outcome) {
+        _busyOutcomes[outcome.outcome] += 1;
+        recordError(ReportedError::generic(outcome.exceptionText()), currentStackTrace(), outcome.reason());
+    });
+}
+
+}  // namespace quillet

@@ -1,0 +1,130 @@
+#include "analytics_and_usage_backend.h"
+
+#include "dev_backend.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace quillet::devbackend {
+
+namespace {
+const QString kBatchTable = QStringLiteral("dev_analytics_batches");
+const QString kUsageTable = QStringLiteral("dev_ai_usage");
+
+// Server-side tables: no client may read or write them over REST.
+bool serverOnly(const QString&, const Json&, TableOperation) { return false; }
+
+QString dayOf(qint64 nowMs) { return QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC).date().toString(Qt::ISODate); }
+QString monthOf(qint64 nowMs) { return dayOf(nowMs).left(7); }
+
+QString requireDeviceId(const Json& args) {
+    const QString deviceId = jsonString(args.value("p_device_id", Json()));
+    if (deviceId.trimmed().isEmpty()) {
+        throw DevError(400, QStringLiteral("22023"), QStringLiteral("p_device_id is required"));
+    }
+    return deviceId;
+}
+
+// The counter row of this user and device, with the day and month rolled over
+// to today's.
+Json usageRow(DevBackend& backend, const QString& userId, const QString& deviceId) {
+    const qint64 now = backend.nowMs();
+    Json row{{"user_id", userId}, {"device_id", deviceId}, {"day", dayOf(now)}, {"month", monthOf(now)},
+             {"daily_count", 0}, {"monthly_count", 0}, {"daily_ad_bonus", 0}, {"monthly_ad_bonus", 0}};
+    for (const Json& stored : backend.rows(kUsageTable)) {
+        if (jsonString(stored.value("user_id", Json())) != userId || jsonString(stored.value("device_id", Json())) != deviceId) continue;
+        if (jsonString(stored.value("month", Json())) == monthOf(now)) {
+            row["monthly_count"] = stored.value("monthly_count", 0);
+            row["monthly_ad_bonus"] = stored.value("monthly_ad_bonus", 0);
+            if (jsonString(stored.value("day", Json())) == dayOf(now)) {
+                row["daily_count"] = stored.value("daily_count", 0);
+                row["daily_ad_bonus"] = stored.value("daily_ad_bonus", 0);
+            }
+        }
+    }
+    return row;
+}
+
+Json usageReply(const Json& row) {
+    const int dailyLimit = kDevDailyAiLimit + row["daily_ad_bonus"].get<int>();
+    const int monthlyLimit = kDevMonthlyAiLimit + row["monthly_ad_bonus"].get<int>();
+    const int dailyCount = row["daily_count"].get<int>();
+    const int monthlyCount = row["monthly_count"].get<int>();
+    return Json{{"daily_count", dailyCount},
+                {"daily_limit", dailyLimit},
+                {"daily_remaining", std::max(0, dailyLimit - dailyCount)},
+                {"monthly_count", monthlyCount},
+                {"monthly_limit", monthlyLimit},
+                {"monthly_remaining", std::max(0, monthlyLimit - monthlyCount)},
+                {"daily_ad_bonus", row["daily_ad_bonus"]},
+                {"monthly_ad_bonus", row["monthly_ad_bonus"]},
+                {"rate_limit_enabled", true},
+                {"ad_reward_enabled", false},
+                {"bonus_per_watch", kDevBonusPerWatch}};
+}
+}  // namespace
+
+void registerAnalyticsAndUsage(DevBackend& backend) {
+    backend.registerTable({.name = kBatchTable, .ownerColumn = QString(), .accessRule = serverOnly});
+    backend.registerTable({.name = kUsageTable,
+                           .primaryKey = {QStringLiteral("user_id"), QStringLiteral("device_id")},
+                           .ownerColumn = QString(),
+                           .accessRule = serverOnly});
+
+    // The ingestion endpoint accepts a batch that names a key and holds a
+    // list of events, as the hosted service does; anything else is refused.
+    backend.registerPage({QStringLiteral("/batch/"), [&backend](const DevRequest& request) {
+                              if (request.method != "POST") return DevReply::json(405, Json{{"error", "method not allowed"}});
+                              const Json body = request.jsonBody();
+                              if (!body.is_object() || !body.value("batch", Json()).is_array() ||
+                                  jsonString(body.value("api_key", Json())).isEmpty()) {
+                                  return DevReply::json(400, Json{{"error", "invalid batch"}});
+                              }
+                              const auto sequence = static_cast<qint64>(backend.rows(kBatchTable).size()) + 1;
+                              backend.writeRow(kBatchTable, Json{{"sequence", sequence}, {"received_at", backend.nowMs()}, {"body", body}});
+                              return DevReply::json(200, Json{{"status", 1}});
+                          }});
+
+    // Usage is metered per device; a signed-in user's devices count apart
+    // from anonymous use of the same device.
+    backend.registerProcedure({.name = QStringLiteral("get_current_usage"),
+                               .handler = [](const ProcedureCall& call) {
+                                   const QString deviceId = requireDeviceId(call.args);
+                                   return usageReply(usageRow(call.backend, call.userId, deviceId));
+                               },
+                               .requiresUser = false});
+    backend.registerProcedure({.name = QStringLiteral("grant_ad_bonus"),
+                               .handler = [](const ProcedureCall& call) {
+                                   const QString deviceId = requireDeviceId(call.args);
+                                   Json row = usageRow(call.backend, call.userId, deviceId);
+                                   row["daily_ad_bonus"] = row["daily_ad_bonus"].get<int>() + kDevBonusPerWatch;
+                                   row["monthly_ad_bonus"] = row["monthly_ad_bonus"].get<int>() + kDevBonusPerWatch;
+                                   call.backend.writeRow(kUsageTable, row);
+                                   Json reply = usageReply(row);
+                                   reply.erase("rate_limit_enabled");
+                                   reply["success"] = true;
+                                   reply["bonus_granted"] = kDevBonusPerWatch;
+                                   return reply;
+                               },
+                               .requiresUser = false});
+}
+
+std::vector<Json> receivedAnalyticsBatches(const DevBackend& backend) {
+    std::vector<Json> batches;
+    std::vector<Json> rows = backend.rows(kBatchTable);
+    std::stable_sort(rows.begin(), rows.end(), [](const Json& a, const Json& b) {
+        return a.value("sequence", 0LL) < b.value("sequence", 0LL);
+    });
+    for (const Json& row : rows) batches.push_back(row.value("body", Json()));
+    return batches;
+}
+
+void recordAiUsage(DevBackend& backend, const QString& userId, const QString& deviceId, int count) {
+    Json row = usageRow(backend, userId, deviceId);
+    row["daily_count"] = row["daily_count"].get<int>() + count;
+    row["monthly_count"] = row["monthly_count"].get<int>() + count;
+    backend.writeRow(kUsageTable, row);
+}
+
+}  // namespace quillet::devbackend

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace quillet::devbackend {
+
+class DevBackend;
+
+// The analytics batch endpoint ("/batch/": every accepted batch is kept, so a
+// test or a person can see what the application sent) and the usage-limit
+// procedures get_current_usage and grant_ad_bonus, with counters per user
+// and device that the backend keeps itself.
+void registerAnalyticsAndUsage(DevBackend& backend);
+
+// Every batch body received so far, oldest first.
+std::vector<Json> receivedAnalyticsBatches(const DevBackend& backend);
+
+// Counts AI work for a device, as the AI proxy would (userId may be empty).
+void recordAiUsage(DevBackend& backend, const QString& userId, const QString& deviceId, int count = 1);
+
+// The limits the usage procedures apply before bonuses.
+inline constexpr int kDevDailyAiLimit = 2;
+inline constexpr int kDevMonthlyAiLimit = 30;
+inline constexpr int kDevBonusPerWatch = 3;
+
+}  // namespace quillet::devbackend

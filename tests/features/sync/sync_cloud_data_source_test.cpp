@@ -53,16 +53,18 @@ TEST_F(SyncCloudDataSourceTest, AFailedSecondChunkAnswersZeroAndKeepsTheFirst) {
 
 TEST_F(SyncCloudDataSourceTest, PayloadsGroupByColumnSetAndCarryTheSignedInUser) {
     const std::vector<Json> rows{Json{{"cloud_id", "a"}, {"memo", "x"}}, Json{{"cloud_id", "b"}},
-                                 Json{{"memo", "y"}, {"cloud_id", "c"}, {"user_id", "someone-else"}}, Json{{"cloud_id", "d"}},
+                                 Json{{"memo", "y"}, {"cloud_id", "c"}}, Json{{"cloud_id", "d"}},
                                  Json{{"cloud_id", "e"}, {"memo", "z"}}};
     const auto chunks = SyncCloudDataSource::buildUpsertPayloads(rows, QStringLiteral("me"));
     ASSERT_EQ(chunks.size(), 2u);
     ASSERT_EQ(chunks[0].size(), 3u);
-    EXPECT_EQ(chunks[0][1]["cloud_id"], "c");  // "user_id" joins both shapes the same way
+    EXPECT_EQ(chunks[0][1]["cloud_id"], "c");  // the column order within a row does not matter
     ASSERT_EQ(chunks[1].size(), 2u);
     for (const auto& chunk : chunks) {
         for (const Json& row : chunk) EXPECT_EQ(row["user_id"], "me");
     }
+    const auto foreign = SyncCloudDataSource::buildUpsertPayloads({Json{{"cloud_id", "a"}, {"user_id", "someone-else"}}}, QStringLiteral("me"));
+    EXPECT_EQ(foreign[0][0]["user_id"], "me");
 }
 
 TEST_F(SyncCloudDataSourceTest, ErrorsAreClassifiedForTelemetry) {

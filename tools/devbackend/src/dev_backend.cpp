@@ -5,6 +5,7 @@
 #include "dev_http_server.h"
 #include "analytics_and_usage_backend.h"
 #include "dev_pages.h"
+#include "personal_sync_backend.h"
 #include "rest_engine.h"
 #include "row_store.h"
 #include "storage_service.h"
@@ -84,6 +85,7 @@ void DevBackend::setClock(std::function<qint64()> nowMs) { _nowMs = std::move(no
 void DevBackend::setAccessTokenLifetimeSeconds(int seconds) { _auth->setAccessTokenLifetimeSeconds(seconds); }
 
 void DevBackend::registerBuiltIns() {
+    registerPersonalSyncBackend(*this);
     // The provider's answer comes back here and goes on to the desktop
     // application's own scheme; only the code travels, never a token.
     registerFunction({QStringLiteral("desktop-oauth-callback"),

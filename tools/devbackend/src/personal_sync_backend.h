@@ -1,0 +1,13 @@
+#pragma once
+
+namespace quillet::devbackend {
+
+class DevBackend;
+
+// The backend side of personal synchronisation: the eighteen per-user
+// `sync_` tables, the desktop-session rows that the session checks read and
+// extend, and the "expense-images" bucket. Every row and object is the
+// signed-in user's own.
+void registerPersonalSyncBackend(DevBackend& backend);
+
+}  // namespace quillet::devbackend

@@ -24,19 +24,29 @@ bool boolOf(const Json& row, const char* key, bool fallback) {
 void requireObject(const Json& row) {
     if (!row.is_object()) throw std::invalid_argument("usage reply is not one row");
 }
+
+struct Remaining {
+    int daily;
+    int monthly;
+};
+
+RateLimitInfo countsOf(const Json& row, Remaining remainingWhenMissing) {
+    RateLimitInfo info;
+    info.dailyCount = intOf(row, "daily_count", 0);
+    info.dailyLimit = intOf(row, "daily_limit", 2);
+    info.dailyRemaining = intOf(row, "daily_remaining", remainingWhenMissing.daily);
+    info.monthlyCount = intOf(row, "monthly_count", 0);
+    info.monthlyLimit = intOf(row, "monthly_limit", 30);
+    info.monthlyRemaining = intOf(row, "monthly_remaining", remainingWhenMissing.monthly);
+    info.dailyAdBonus = intOf(row, "daily_ad_bonus", 0);
+    info.monthlyAdBonus = intOf(row, "monthly_ad_bonus", 0);
+    return info;
+}
 }  // namespace
 
 RateLimitInfo RateLimitInfo::fromRpc(const Json& row) {
     requireObject(row);
-    RateLimitInfo info;
-    info.dailyCount = intOf(row, "daily_count", 0);
-    info.dailyLimit = intOf(row, "daily_limit", 2);
-    info.dailyRemaining = intOf(row, "daily_remaining", 2);
-    info.monthlyCount = intOf(row, "monthly_count", 0);
-    info.monthlyLimit = intOf(row, "monthly_limit", 30);
-    info.monthlyRemaining = intOf(row, "monthly_remaining", 30);
-    info.dailyAdBonus = intOf(row, "daily_ad_bonus", 0);
-    info.monthlyAdBonus = intOf(row, "monthly_ad_bonus", 0);
+    RateLimitInfo info = countsOf(row, /*remainingWhenMissing=*/{2, 30});
     info.rateLimitEnabled = boolOf(row, "rate_limit_enabled", true);
     if (row.contains("ad_reward_enabled")) {
         info.adRewardConfig = AdRewardConfig{boolOf(row, "ad_reward_enabled", false), intOf(row, "bonus_per_watch", 3)};
@@ -46,15 +56,8 @@ RateLimitInfo RateLimitInfo::fromRpc(const Json& row) {
 
 RateLimitInfo RateLimitInfo::fromGrantRow(const Json& row, bool rateLimitEnabled) {
     requireObject(row);
-    RateLimitInfo info;
-    info.dailyCount = intOf(row, "daily_count", 0);
-    info.dailyLimit = intOf(row, "daily_limit", 2);
-    info.dailyRemaining = intOf(row, "daily_remaining", 0);
-    info.monthlyCount = intOf(row, "monthly_count", 0);
-    info.monthlyLimit = intOf(row, "monthly_limit", 30);
-    info.monthlyRemaining = intOf(row, "monthly_remaining", 0);
-    info.dailyAdBonus = intOf(row, "daily_ad_bonus", 0);
-    info.monthlyAdBonus = intOf(row, "monthly_ad_bonus", 0);
+    // A bonus reply without what is left means nothing is left.
+    RateLimitInfo info = countsOf(row, /*remainingWhenMissing=*/{0, 0});
     info.adRewardConfig = AdRewardConfig{boolOf(row, "ad_reward_enabled", false), intOf(row, "bonus_per_watch", 3)};
     info.rateLimitEnabled = rateLimitEnabled;
     return info;

@@ -25,6 +25,12 @@ constexpr auto kTag = u"SyncCloud";
 
 QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
+// The matching session row, or none: active until its `expires_at`, or gone.
+SyncSessionStatus statusOf(const std::optional<Json>& sessionRow) {
+    if (!sessionRow) return {SyncSessionStatus::sessionExpired, std::nullopt};
+    return {SyncSessionStatus::active, jsonString(sessionRow->value("expires_at", Json()))};
+}
+
 }  // namespace
 
 SyncCloudDataSource::SyncCloudDataSource(BackendClient& client, DeviceIdSource deviceId)
@@ -184,8 +190,7 @@ QCoro::Task<std::optional<SyncSessionStatus>> SyncCloudDataSource::validateSessi
                                              .limit(1)
                                              .timeout(kSessionCheckTimeoutMs)
                                              .maybeSingle();
-        if (!row) co_return SyncSessionStatus{SyncSessionStatus::sessionExpired, std::nullopt};
-        co_return SyncSessionStatus{SyncSessionStatus::active, jsonString(row->value("expires_at", Json()))};
+        co_return statusOf(row);
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
@@ -213,8 +218,7 @@ QCoro::Task<std::optional<SyncSessionStatus>> SyncCloudDataSource::extendSession
                                              .select(QStringLiteral("expires_at"))
                                              .timeout(kSessionCheckTimeoutMs)
                                              .maybeSingle();
-        if (!row) co_return SyncSessionStatus{SyncSessionStatus::sessionExpired, std::nullopt};
-        co_return SyncSessionStatus{SyncSessionStatus::active, jsonString(row->value("expires_at", Json()))};
+        co_return statusOf(row);
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }

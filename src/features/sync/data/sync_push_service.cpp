@@ -169,9 +169,7 @@ QCoro::Task<void> SyncPushService::pushOnce(const SyncTable& table, Row row, std
     try {
         const Preflight check = co_await preflight();
         if (check != Preflight::passed) {
-            SyncTelemetry::instance().pushFailure(check == Preflight::ended ? QStringLiteral("desktop_session_inactive")
-                                                                            : QStringLiteral("desktop_session_validation_failed"),
-                                                  table.localTable);
+            SyncTelemetry::instance().pushFailure(preflightErrorType(check), table.localTable);
             setDirty(table.localTable, localId, true);
             co_return;
         }
@@ -238,9 +236,7 @@ QCoro::Task<void> SyncPushService::pushSingleton(Row row, QString table) {
     try {
         const Preflight check = co_await preflight();
         if (check != Preflight::passed) {
-            SyncTelemetry::instance().pushFailure(check == Preflight::ended ? QStringLiteral("desktop_session_inactive")
-                                                                            : QStringLiteral("desktop_session_validation_failed"),
-                                                  table);
+            SyncTelemetry::instance().pushFailure(preflightErrorType(check), table);
             setDirty(table, localId, true);
             co_return;
         }
@@ -284,9 +280,7 @@ QCoro::Task<void> SyncPushService::pushDeleteAsync(QString table, QVariant local
     try {
         const Preflight check = co_await preflight();
         if (check != Preflight::passed) {
-            SyncTelemetry::instance().pushFailure(check == Preflight::ended ? QStringLiteral("desktop_session_inactive")
-                                                                            : QStringLiteral("desktop_session_validation_failed"),
-                                                  table);
+            SyncTelemetry::instance().pushFailure(preflightErrorType(check), table);
             queuePendingDelete(spec->cloudTable, *cloudId);
             co_return;
         }
@@ -311,6 +305,10 @@ QCoro::Task<void> SyncPushService::pushDeleteAsync(QString table, QVariant local
 }
 
 // ---- session checks ----
+
+QString SyncPushService::preflightErrorType(Preflight check) {
+    return check == Preflight::ended ? QStringLiteral("desktop_session_inactive") : QStringLiteral("desktop_session_validation_failed");
+}
 
 QCoro::Task<SyncPushService::Preflight> SyncPushService::preflight() {
     std::optional<SyncSessionStatus> answer;

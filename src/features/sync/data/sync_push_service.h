@@ -93,6 +93,7 @@ private:
 
     QCoro::Task<void> pushOnce(const SyncTable& table, Row row, std::optional<QString> capturedUser);
     QCoro::Task<Preflight> preflight();
+    static QString preflightErrorType(Preflight check);
     void startBackgroundValidation();
     QCoro::Task<void> backgroundValidation();
     void confirmSession(const std::optional<QString>& expiresAt);

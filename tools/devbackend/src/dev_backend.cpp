@@ -1,4 +1,5 @@
 #include "dev_backend.h"
+#include "gemini_proxy_backend.h"
 
 #include "auth_service.h"
 #include "dev_database.h"
@@ -83,6 +84,7 @@ void DevBackend::setClock(std::function<qint64()> nowMs) { _nowMs = std::move(no
 void DevBackend::setAccessTokenLifetimeSeconds(int seconds) { _auth->setAccessTokenLifetimeSeconds(seconds); }
 
 void DevBackend::registerBuiltIns() {
+    registerGeminiProxy(*this);
     // The provider's answer comes back here and goes on to the desktop
     // application's own scheme; only the code travels, never a token.
     registerFunction({QStringLiteral("desktop-oauth-callback"),

@@ -53,6 +53,7 @@ public:
     // Where category writes are handed for pushing; none until the push
     // service installs itself.
     void setRowPushTarget(RowPushTarget* target) { _pushTarget = target; }
+    RowPushTarget* rowPushTarget() const { return _pushTarget; }
 
     // The seven default expense categories with plain inserts (an existing id fails).
     static void insertCategoriesForLanguage(Database& database, const QString& languageCode);

@@ -1,4 +1,5 @@
 #include "dev_backend.h"
+#include "gemini_proxy_backend.h"
 
 #include "auth_service.h"
 #include "dev_database.h"
@@ -86,6 +87,8 @@ void DevBackend::setAccessTokenLifetimeSeconds(int seconds) { _auth->setAccessTo
 
 void DevBackend::registerBuiltIns() {
     registerPersonalSyncBackend(*this);
+
+    registerGeminiProxy(*this);
     // The provider's answer comes back here and goes on to the desktop
     // application's own scheme; only the code travels, never a token.
     registerFunction({QStringLiteral("desktop-oauth-callback"),

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/purchase_item.h"
+
+#include <QList>
 #include <QMetaType>
 #include <QString>
 
@@ -8,13 +11,15 @@
 namespace quillet {
 
 // An expense as the AI read it or as the batch queue edited it, before it is
-// saved. The entry routes only look at which ledger it is meant for.
+// saved. The entry routes look at which ledger it is meant for; the entry screens
+// fill their fields from the rest.
 struct ParsedExpenseData {
     QString store;
     double amount = 0;
     QString category;
     QString date;
     std::optional<QString> time;
+    std::optional<QList<PurchaseItem>> purchaseItems;
     bool isExcludedFromBudget = false;
     QString ledgerKind = QStringLiteral("personal");  // "personal" or "shared"
     std::optional<QString> categoryId;

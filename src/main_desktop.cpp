@@ -1,5 +1,6 @@
 #include "app/analytics_hooks.h"
 #include "app/main_window.h"
+#include "services/ai_service_adapters.h"
 #include "build_config.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -57,7 +58,8 @@ int main(int argc, char* argv[]) {
     auto preferences = std::make_shared<Preferences>(Preferences::defaultFilePath());
     startServices(preferences);
     ProviderContainer container({sharedPreferencesProvider.overrideWithValue(preferences),
-                                 analyticsShellOverride(AnalyticsService::instance())});
+                                 analyticsShellOverride(AnalyticsService::instance()),
+                                 aiAnalyticsToAnalyticsService(), aiUsageToAppConfigService()});
     auto themeMode = container.read(themeModeProvider);
     AppTheme::apply(app, AppTheme::isDark(themeMode->mode()));
     QObject::connect(themeMode.get(), &ThemeModeNotifier::modeChanged, &app,

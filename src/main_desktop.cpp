@@ -1,5 +1,7 @@
 #include "app/analytics_hooks.h"
 #include "app/main_window.h"
+#include "features/sync/data/posthog_sync_telemetry_sink.h"
+#include "features/sync/domain/sync_telemetry.h"
 #include "services/ai_service_adapters.h"
 #include "build_config.h"
 #include "core/json.h"
@@ -39,6 +41,8 @@ void startServices(const std::shared_ptr<quillet::Preferences>& preferences) {
     client.capture(QStringLiteral("app_open"), Json{{"cold_start", true}});
     AnalyticsService::instance().logAppForeground();
     CrashReportingService::instance().installBusyOutcomeReporter();
+    static PostHogSyncTelemetrySink syncTelemetrySink;
+    SyncTelemetry::instance().setSink(&syncTelemetrySink);
     AppConfigService::instance().setPreferences(preferences);
     AppConfigService::instance().initFromCache();
 }

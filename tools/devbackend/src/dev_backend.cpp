@@ -56,22 +56,22 @@ quint16 DevBackend::listen(quint16 port) {
 
 QString DevBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
 
-void DevBackend::registerTable(TableSpec spec) { _rest->registerTable(std::move(spec)); }
-void DevBackend::registerBucket(BucketSpec spec) { _storage->registerBucket(std::move(spec)); }
+void DevBackend::registerTable(TableSpec definition) { _rest->registerTable(std::move(definition)); }
+void DevBackend::registerBucket(BucketSpec definition) { _storage->registerBucket(std::move(definition)); }
 
-void DevBackend::registerProcedure(ProcedureSpec spec) {
-    const QString name = spec.name;
-    _procedures.insert_or_assign(name, std::move(spec));
+void DevBackend::registerProcedure(ProcedureSpec definition) {
+    const QString name = definition.name;
+    _procedures.insert_or_assign(name, std::move(definition));
 }
 
-void DevBackend::registerFunction(FunctionSpec spec) {
-    const QString name = spec.name;
-    _functions.insert_or_assign(name, std::move(spec));
+void DevBackend::registerFunction(FunctionSpec definition) {
+    const QString name = definition.name;
+    _functions.insert_or_assign(name, std::move(definition));
 }
 
-void DevBackend::registerPage(PageSpec spec) {
-    const QString path = spec.path;
-    _pages.insert_or_assign(path, std::move(spec));
+void DevBackend::registerPage(PageSpec definition) {
+    const QString path = definition.path;
+    _pages.insert_or_assign(path, std::move(definition));
 }
 
 std::vector<Json> DevBackend::rows(const QString& table) const { return _rest->allRows(table); }

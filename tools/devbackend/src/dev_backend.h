@@ -41,11 +41,11 @@ public:
     QString baseUrl() const;
     const QString& publishableKey() const { return _publishableKey; }
 
-    void registerTable(TableSpec spec);
-    void registerProcedure(ProcedureSpec spec);
-    void registerFunction(FunctionSpec spec);
-    void registerBucket(BucketSpec spec);
-    void registerPage(PageSpec spec);  // replaces a page of the same path
+    void registerTable(TableSpec definition);
+    void registerProcedure(ProcedureSpec definition);
+    void registerFunction(FunctionSpec definition);
+    void registerBucket(BucketSpec definition);
+    void registerPage(PageSpec definition);  // replaces a page of the same path
 
     // Server-side data access for procedures, functions and test helpers.
     std::vector<Json> rows(const QString& table) const;

@@ -35,9 +35,9 @@ QString preferValue(const DevRequest& request) { return QString::fromLatin1(requ
 
 RestEngine::RestEngine(RowStore& store, DevBackend& backend) : _store(store), _backend(backend) {}
 
-void RestEngine::registerTable(TableSpec spec) {
-    const QString name = spec.name;
-    _tables.insert_or_assign(name, std::move(spec));
+void RestEngine::registerTable(TableSpec definition) {
+    const QString name = definition.name;
+    _tables.insert_or_assign(name, std::move(definition));
 }
 
 const TableSpec* RestEngine::table(const QString& name) const {
@@ -46,31 +46,31 @@ const TableSpec* RestEngine::table(const QString& name) const {
 }
 
 const TableSpec& RestEngine::requireTable(const QString& name) const {
-    const TableSpec* spec = table(name);
-    if (!spec) {
+    const TableSpec* definition = table(name);
+    if (!definition) {
         throw DevError(404, QStringLiteral("42P01"), QStringLiteral("relation \"public.%1\" does not exist").arg(name));
     }
-    return *spec;
+    return *definition;
 }
 
 DevReply RestEngine::handle(const DevRequest& request, const QString& tableName) {
-    const TableSpec& spec = requireTable(tableName);
-    if (request.method == "GET" || request.method == "HEAD") return select(spec, request);
+    const TableSpec& definition = requireTable(tableName);
+    if (request.method == "GET" || request.method == "HEAD") return select(definition, request);
     if (request.method == "POST") {
-        return insertOrUpsert(spec, request, preferValue(request).contains(QStringLiteral("resolution=")));
+        return insertOrUpsert(definition, request, preferValue(request).contains(QStringLiteral("resolution=")));
     }
-    if (request.method == "PATCH") return update(spec, request);
-    if (request.method == "DELETE") return remove(spec, request);
+    if (request.method == "PATCH") return update(definition, request);
+    if (request.method == "DELETE") return remove(definition, request);
     throw DevError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method"));
 }
 
-std::vector<Json> RestEngine::visibleRows(const TableSpec& spec, const QString& userId, TableOperation operation) const {
+std::vector<Json> RestEngine::visibleRows(const TableSpec& definition, const QString& userId, TableOperation operation) const {
     std::vector<Json> visible;
-    for (Json& row : _store.rows(spec.name)) {
+    for (Json& row : _store.rows(definition.name)) {
         bool allowed;
-        if (spec.accessRule) allowed = spec.accessRule(userId, row, operation);
-        else if (spec.ownerColumn.isEmpty()) allowed = !userId.isEmpty();
-        else allowed = !userId.isEmpty() && jsonString(row.value(toStd(spec.ownerColumn), Json())) == userId;
+        if (definition.accessRule) allowed = definition.accessRule(userId, row, operation);
+        else if (definition.ownerColumn.isEmpty()) allowed = !userId.isEmpty();
+        else allowed = !userId.isEmpty() && jsonString(row.value(toStd(definition.ownerColumn), Json())) == userId;
         if (allowed) visible.push_back(std::move(row));
     }
     return visible;
@@ -91,37 +91,37 @@ std::vector<Json> RestEngine::filtered(std::vector<Json> rows, const DevRequest&
     return kept;
 }
 
-void RestEngine::ensureOwnedAndAllowed(const TableSpec& spec, const QString& userId, const Json& row,
+void RestEngine::ensureOwnedAndAllowed(const TableSpec& definition, const QString& userId, const Json& row,
                                        TableOperation operation) const {
-    if (userId.isEmpty()) throw rlsError(spec.name);
-    if (spec.accessRule) {
-        if (!spec.accessRule(userId, row, operation)) throw rlsError(spec.name);
+    if (userId.isEmpty()) throw rlsError(definition.name);
+    if (definition.accessRule) {
+        if (!definition.accessRule(userId, row, operation)) throw rlsError(definition.name);
         return;
     }
-    if (!spec.ownerColumn.isEmpty() && jsonString(row.value(toStd(spec.ownerColumn), Json())) != userId) {
-        throw rlsError(spec.name);
+    if (!definition.ownerColumn.isEmpty() && jsonString(row.value(toStd(definition.ownerColumn), Json())) != userId) {
+        throw rlsError(definition.name);
     }
 }
 
-void RestEngine::checkUnique(const TableSpec& spec, const Json& row, const std::vector<Json>& existing,
+void RestEngine::checkUnique(const TableSpec& definition, const Json& row, const std::vector<Json>& existing,
                              const Json* replacing) const {
-    QList<QStringList> keys = spec.uniqueKeys;
-    keys.prepend(spec.primaryKey);
+    QList<QStringList> keys = definition.uniqueKeys;
+    keys.prepend(definition.primaryKey);
     for (const QStringList& key : keys) {
         for (const Json& other : existing) {
-            if (replacing && keyMatches(other, *replacing, spec.primaryKey)) continue;
+            if (replacing && keyMatches(other, *replacing, definition.primaryKey)) continue;
             if (keyMatches(other, row, key)) {
                 throw DevError(409, QStringLiteral("23505"),
                                QStringLiteral("duplicate key value violates unique constraint \"%1_%2_key\"")
-                                   .arg(spec.name, key.join(QLatin1Char('_'))),
+                                   .arg(definition.name, key.join(QLatin1Char('_'))),
                                QStringLiteral("Key (%1) already exists.").arg(key.join(QStringLiteral(", "))));
             }
         }
     }
 }
 
-void RestEngine::stamp(const TableSpec& spec, Json& row) {
-    if (spec.syncVersioned) row["sync_version"] = _store.nextSyncVersion();
+void RestEngine::stamp(const TableSpec& definition, Json& row) {
+    if (definition.syncVersioned) row["sync_version"] = _store.nextSyncVersion();
 }
 
 Json RestEngine::projected(const Json& row, const QString& columns) const {
@@ -152,8 +152,8 @@ DevReply RestEngine::answer(const DevRequest& request, const std::vector<Json>& 
     return reply;
 }
 
-DevReply RestEngine::select(const TableSpec& spec, const DevRequest& request) {
-    std::vector<Json> rows = filtered(visibleRows(spec, request.userId, TableOperation::read), request);
+DevReply RestEngine::select(const TableSpec& definition, const DevRequest& request) {
+    std::vector<Json> rows = filtered(visibleRows(definition, request.userId, TableOperation::read), request);
     const std::vector<RestOrder> orders = RestOrder::parse(request.query.queryItemValue(QStringLiteral("order"), QUrl::FullyDecoded));
     std::stable_sort(rows.begin(), rows.end(), [&orders](const Json& a, const Json& b) {
         for (const RestOrder& order : orders) {
@@ -177,35 +177,35 @@ DevReply RestEngine::select(const TableSpec& spec, const DevRequest& request) {
     return answer(request, page, 200, true);
 }
 
-DevReply RestEngine::insertOrUpsert(const TableSpec& spec, const DevRequest& request, bool upsert) {
+DevReply RestEngine::insertOrUpsert(const TableSpec& definition, const DevRequest& request, bool upsert) {
     Json body = request.jsonBody();
     if (body.is_object()) body = Json::array({body});
     if (!body.is_array()) throw DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
     const QString prefer = preferValue(request);
     const bool ignoreDuplicates = prefer.contains(QStringLiteral("resolution=ignore-duplicates"));
-    QStringList conflictColumns = spec.primaryKey;
+    QStringList conflictColumns = definition.primaryKey;
     const QString onConflict = request.query.queryItemValue(QStringLiteral("on_conflict"), QUrl::FullyDecoded);
     if (upsert && !onConflict.isEmpty()) {
         conflictColumns = onConflict.split(QLatin1Char(','));
         for (QString& column : conflictColumns) column = column.trimmed();
-        const bool known = conflictColumns == spec.primaryKey || spec.uniqueKeys.contains(conflictColumns);
+        const bool known = conflictColumns == definition.primaryKey || definition.uniqueKeys.contains(conflictColumns);
         if (!known) {
             throw DevError(400, QStringLiteral("42P10"),
-                           QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT specification"));
+                           QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT columns"));
         }
     }
 
     // All or nothing, as one statement of the database would be: build every
     // row first, then write.
-    std::vector<Json> existing = _store.rows(spec.name);
+    std::vector<Json> existing = _store.rows(definition.name);
     std::vector<std::pair<std::optional<Json>, Json>> writes;  // (replaced row, new row)
     std::vector<Json> written;
     for (Json row : body) {
         if (!row.is_object()) throw DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
         // The owner column defaults to the caller, as a database default of
         // the signed-in user would, before the key is compared.
-        if (!spec.ownerColumn.isEmpty() && !row.contains(toStd(spec.ownerColumn)) && !request.userId.isEmpty()) {
-            row[toStd(spec.ownerColumn)] = toStd(request.userId);
+        if (!definition.ownerColumn.isEmpty() && !row.contains(toStd(definition.ownerColumn)) && !request.userId.isEmpty()) {
+            row[toStd(definition.ownerColumn)] = toStd(request.userId);
         }
         const Json* match = nullptr;
         if (upsert) {
@@ -215,85 +215,85 @@ DevReply RestEngine::insertOrUpsert(const TableSpec& spec, const DevRequest& req
         }
         if (match) {
             if (ignoreDuplicates) continue;
-            ensureOwnedAndAllowed(spec, request.userId, *match, TableOperation::update);
+            ensureOwnedAndAllowed(definition, request.userId, *match, TableOperation::update);
             Json merged = *match;
             for (auto it = row.begin(); it != row.end(); ++it) merged[it.key()] = it.value();
-            ensureOwnedAndAllowed(spec, request.userId, merged, TableOperation::update);
-            checkUnique(spec, merged, existing, match);
-            if (spec.check) spec.check(merged, _backend);
-            stamp(spec, merged);
+            ensureOwnedAndAllowed(definition, request.userId, merged, TableOperation::update);
+            checkUnique(definition, merged, existing, match);
+            if (definition.check) definition.check(merged, _backend);
+            stamp(definition, merged);
             writes.emplace_back(*match, merged);
             *const_cast<Json*>(match) = merged;
             written.push_back(merged);
         } else {
-            if (spec.primaryKey == QStringList{QStringLiteral("id")} && !row.contains("id")) {
+            if (definition.primaryKey == QStringList{QStringLiteral("id")} && !row.contains("id")) {
                 row["id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
             }
-            if (spec.fillDefaults) spec.fillDefaults(row, request.userId);
-            ensureOwnedAndAllowed(spec, request.userId, row, TableOperation::insert);
-            checkUnique(spec, row, existing, nullptr);
-            if (spec.check) spec.check(row, _backend);
-            stamp(spec, row);
+            if (definition.fillDefaults) definition.fillDefaults(row, request.userId);
+            ensureOwnedAndAllowed(definition, request.userId, row, TableOperation::insert);
+            checkUnique(definition, row, existing, nullptr);
+            if (definition.check) definition.check(row, _backend);
+            stamp(definition, row);
             writes.emplace_back(std::nullopt, row);
             existing.push_back(row);
             written.push_back(row);
         }
     }
     for (const auto& [replaced, row] : writes) {
-        if (replaced && RowStore::keyOf(*replaced, spec.primaryKey) != RowStore::keyOf(row, spec.primaryKey)) {
-            _store.remove(spec.name, *replaced, spec.primaryKey);
+        if (replaced && RowStore::keyOf(*replaced, definition.primaryKey) != RowStore::keyOf(row, definition.primaryKey)) {
+            _store.remove(definition.name, *replaced, definition.primaryKey);
         }
-        _store.put(spec.name, row, spec.primaryKey);
+        _store.put(definition.name, row, definition.primaryKey);
     }
     return answer(request, written, 201, false);
 }
 
-DevReply RestEngine::update(const TableSpec& spec, const DevRequest& request) {
+DevReply RestEngine::update(const TableSpec& definition, const DevRequest& request) {
     const Json values = request.jsonBody();
     if (!values.is_object()) throw DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
-    const std::vector<Json> matched = filtered(visibleRows(spec, request.userId, TableOperation::update), request);
-    const std::vector<Json> all = _store.rows(spec.name);
+    const std::vector<Json> matched = filtered(visibleRows(definition, request.userId, TableOperation::update), request);
+    const std::vector<Json> all = _store.rows(definition.name);
     std::vector<std::pair<Json, Json>> writes;
     std::vector<Json> written;
     for (const Json& row : matched) {
         Json merged = row;
         for (auto it = values.begin(); it != values.end(); ++it) merged[it.key()] = it.value();
-        ensureOwnedAndAllowed(spec, request.userId, merged, TableOperation::update);
-        checkUnique(spec, merged, all, &row);
-        if (spec.check) spec.check(merged, _backend);
-        stamp(spec, merged);
+        ensureOwnedAndAllowed(definition, request.userId, merged, TableOperation::update);
+        checkUnique(definition, merged, all, &row);
+        if (definition.check) definition.check(merged, _backend);
+        stamp(definition, merged);
         writes.emplace_back(row, merged);
         written.push_back(merged);
     }
     for (const auto& [old, row] : writes) {
-        if (RowStore::keyOf(old, spec.primaryKey) != RowStore::keyOf(row, spec.primaryKey)) _store.remove(spec.name, old, spec.primaryKey);
-        _store.put(spec.name, row, spec.primaryKey);
+        if (RowStore::keyOf(old, definition.primaryKey) != RowStore::keyOf(row, definition.primaryKey)) _store.remove(definition.name, old, definition.primaryKey);
+        _store.put(definition.name, row, definition.primaryKey);
     }
     return answer(request, written, 200, false);
 }
 
-DevReply RestEngine::remove(const TableSpec& spec, const DevRequest& request) {
-    const std::vector<Json> matched = filtered(visibleRows(spec, request.userId, TableOperation::remove), request);
-    for (const Json& row : matched) _store.remove(spec.name, row, spec.primaryKey);
+DevReply RestEngine::remove(const TableSpec& definition, const DevRequest& request) {
+    const std::vector<Json> matched = filtered(visibleRows(definition, request.userId, TableOperation::remove), request);
+    for (const Json& row : matched) _store.remove(definition.name, row, definition.primaryKey);
     return answer(request, matched, 200, false);
 }
 
 std::vector<Json> RestEngine::allRows(const QString& tableName) const { return _store.rows(requireTable(tableName).name); }
 
 Json RestEngine::writeRow(const QString& tableName, Json row) {
-    const TableSpec& spec = requireTable(tableName);
-    if (spec.primaryKey == QStringList{QStringLiteral("id")} && !row.contains("id")) {
+    const TableSpec& definition = requireTable(tableName);
+    if (definition.primaryKey == QStringList{QStringLiteral("id")} && !row.contains("id")) {
         row["id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
     }
-    if (spec.fillDefaults) spec.fillDefaults(row, jsonString(row.value(toStd(spec.ownerColumn), Json())));
-    stamp(spec, row);
-    _store.put(spec.name, row, spec.primaryKey);
+    if (definition.fillDefaults) definition.fillDefaults(row, jsonString(row.value(toStd(definition.ownerColumn), Json())));
+    stamp(definition, row);
+    _store.put(definition.name, row, definition.primaryKey);
     return row;
 }
 
 void RestEngine::deleteRow(const QString& tableName, const Json& row) {
-    const TableSpec& spec = requireTable(tableName);
-    _store.remove(spec.name, row, spec.primaryKey);
+    const TableSpec& definition = requireTable(tableName);
+    _store.remove(definition.name, row, definition.primaryKey);
 }
 
 }  // namespace quillet::devbackend

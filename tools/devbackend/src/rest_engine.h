@@ -14,7 +14,7 @@ class RestEngine {
 public:
     RestEngine(RowStore& store, DevBackend& backend);
 
-    void registerTable(TableSpec spec);
+    void registerTable(TableSpec definition);
     const TableSpec* table(const QString& name) const;
 
     DevReply handle(const DevRequest& request, const QString& tableName);
@@ -29,18 +29,18 @@ private:
     struct Selection {
         std::vector<Json> rows;
     };
-    std::vector<Json> visibleRows(const TableSpec& spec, const QString& userId, TableOperation operation) const;
+    std::vector<Json> visibleRows(const TableSpec& definition, const QString& userId, TableOperation operation) const;
     std::vector<Json> filtered(std::vector<Json> rows, const DevRequest& request) const;
-    void ensureOwnedAndAllowed(const TableSpec& spec, const QString& userId, const Json& row, TableOperation operation) const;
-    void checkUnique(const TableSpec& spec, const Json& row, const std::vector<Json>& existing, const Json* replacing) const;
-    void stamp(const TableSpec& spec, Json& row);
+    void ensureOwnedAndAllowed(const TableSpec& definition, const QString& userId, const Json& row, TableOperation operation) const;
+    void checkUnique(const TableSpec& definition, const Json& row, const std::vector<Json>& existing, const Json* replacing) const;
+    void stamp(const TableSpec& definition, Json& row);
     Json projected(const Json& row, const QString& columns) const;
     const TableSpec& requireTable(const QString& name) const;
 
-    DevReply select(const TableSpec& spec, const DevRequest& request);
-    DevReply insertOrUpsert(const TableSpec& spec, const DevRequest& request, bool upsert);
-    DevReply update(const TableSpec& spec, const DevRequest& request);
-    DevReply remove(const TableSpec& spec, const DevRequest& request);
+    DevReply select(const TableSpec& definition, const DevRequest& request);
+    DevReply insertOrUpsert(const TableSpec& definition, const DevRequest& request, bool upsert);
+    DevReply update(const TableSpec& definition, const DevRequest& request);
+    DevReply remove(const TableSpec& definition, const DevRequest& request);
     DevReply answer(const DevRequest& request, const std::vector<Json>& rows, int successStatus, bool isRead);
 
     RowStore& _store;

@@ -34,14 +34,14 @@ StorageService::StorageService(DevDatabase& db, std::function<qint64()> nowMs) :
              "content_type TEXT, cache_control TEXT, updated_ms INTEGER, PRIMARY KEY (bucket, path))");
 }
 
-void StorageService::registerBucket(BucketSpec spec) {
-    if (!spec.accessRule) {
-        spec.accessRule = [](const QString& userId, const QString& path) {
+void StorageService::registerBucket(BucketSpec definition) {
+    if (!definition.accessRule) {
+        definition.accessRule = [](const QString& userId, const QString& path) {
             return !userId.isEmpty() && path.section(QLatin1Char('/'), 0, 0) == userId;
         };
     }
-    const QString name = spec.name;
-    _buckets.insert_or_assign(name, std::move(spec));
+    const QString name = definition.name;
+    _buckets.insert_or_assign(name, std::move(definition));
 }
 
 const BucketSpec& StorageService::requireBucket(const QString& name) const {

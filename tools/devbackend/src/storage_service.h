@@ -15,7 +15,7 @@ class StorageService {
 public:
     StorageService(DevDatabase& db, std::function<qint64()> nowMs);
 
-    void registerBucket(BucketSpec spec);
+    void registerBucket(BucketSpec definition);
     DevReply handle(const DevRequest& request, const QString& subPath);
     bool hasObject(const QString& bucket, const QString& path) const;
 

@@ -108,8 +108,8 @@ void SyncPushService::pushDelete(const QString& table, const QString& localId, c
 }
 
 QCoro::Task<void> SyncPushService::pushRowAsync(QString table, Row row) {
-    const SyncTable* spec = findSyncTable(table);
-    if (spec && spec->isSingleton) {
+    const SyncTable* syncTable = findSyncTable(table);
+    if (syncTable && syncTable->isSingleton) {
         co_await pushSingleton(std::move(row), table);
         co_return;
     }
@@ -126,7 +126,7 @@ QCoro::Task<void> SyncPushService::pushRowAsync(QString table, Row row) {
     // A newer write of a row whose push is still under way is not pushed
     // beside it (the two could land in either order and the older one clear
     // the newer's dirty flag): the running push takes it up when it ends.
-    const QString rowKey = spec && !isNullId(localId) ? table + QChar(0x1F) + localId.toString() : QString();
+    const QString rowKey = syncTable && !isNullId(localId) ? table + QChar(0x1F) + localId.toString() : QString();
     if (!rowKey.isEmpty()) {
         auto running = _rowsInFlight.find(rowKey);
         if (running != _rowsInFlight.end()) {
@@ -145,13 +145,13 @@ QCoro::Task<void> SyncPushService::pushRowAsync(QString table, Row row) {
         }
     } inFlightEnd{this, rowKey};
 
-    if (!spec) co_return;
+    if (!syncTable) co_return;
     if (!rowKey.isEmpty()) _rowsInFlight[rowKey] = std::nullopt;
 
     std::optional<Row> next = std::move(row);
     while (next) {
         Row current = std::move(*next);
-        co_await pushOnce(*spec, std::move(current), capturedUser);
+        co_await pushOnce(*syncTable, std::move(current), capturedUser);
         next.reset();
         if (rowKey.isEmpty()) break;
         auto entry = _rowsInFlight.find(rowKey);
@@ -225,8 +225,8 @@ QCoro::Task<void> SyncPushService::pushOnce(const SyncTable& table, Row row, std
 
 QCoro::Task<void> SyncPushService::pushSingleton(Row row, QString table) {
     const QVariant localId = row.value(QStringLiteral("id"));
-    const SyncTable* spec = findSyncTable(table);
-    if (!spec || !spec->isSingleton) co_return;
+    const SyncTable* syncTable = findSyncTable(table);
+    if (!syncTable || !syncTable->isSingleton) co_return;
     if (!_sessionActive) {
         setDirty(table, localId, true);
         co_return;
@@ -241,7 +241,7 @@ QCoro::Task<void> SyncPushService::pushSingleton(Row row, QString table) {
             co_return;
         }
         std::vector<Json> records(1, SyncRowFormat::toCloudSingletonRecord(SyncRowFormat::rowToJson(row)));
-        const int count = co_await dataSource().upsertRows(spec->cloudTable, std::move(records));
+        const int count = co_await dataSource().upsertRows(syncTable->cloudTable, std::move(records));
         if (count > 0) {
             SyncTelemetry::instance().pushSuccess(count, table);
             startBackgroundValidation();
@@ -259,11 +259,11 @@ QCoro::Task<void> SyncPushService::pushSingleton(Row row, QString table) {
 }
 
 QCoro::Task<void> SyncPushService::pushDeleteAsync(QString table, QVariant localId, std::optional<QString> givenCloudId) {
-    const SyncTable* spec = findSyncTable(table);
-    if (!spec) co_return;
+    const SyncTable* syncTable = findSyncTable(table);
+    if (!syncTable) co_return;
     std::optional<QString> cloudId;
     if (givenCloudId && !givenCloudId->isEmpty()) cloudId = givenCloudId;
-    else if (!spec->needsCloudId && !isNullId(localId)) cloudId = localId.toString();
+    else if (!syncTable->needsCloudId && !isNullId(localId)) cloudId = localId.toString();
     if (!cloudId) {
         log::info(kTag, QStringLiteral("pushDelete(%1) skipped: no cloud_id for needsCloudId table").arg(table));
         SyncTelemetry::instance().pushFailure(QStringLiteral("missing_cloud_id"), table);
@@ -272,7 +272,7 @@ QCoro::Task<void> SyncPushService::pushDeleteAsync(QString table, QVariant local
     if (!_sessionActive) {
         log::info(kTag, QStringLiteral("pushDelete(%1) skipped: push inactive (cloudId=%2) — recorded pending delete").arg(table, *cloudId));
         SyncTelemetry::instance().pushFailure(inactiveErrorType(), table);
-        queuePendingDelete(spec->cloudTable, *cloudId);
+        queuePendingDelete(syncTable->cloudTable, *cloudId);
         co_return;
     }
     QString failure;
@@ -281,18 +281,18 @@ QCoro::Task<void> SyncPushService::pushDeleteAsync(QString table, QVariant local
         const Preflight check = co_await preflight();
         if (check != Preflight::passed) {
             SyncTelemetry::instance().pushFailure(preflightErrorType(check), table);
-            queuePendingDelete(spec->cloudTable, *cloudId);
+            queuePendingDelete(syncTable->cloudTable, *cloudId);
             co_return;
         }
-        const bool deleted = co_await dataSource().softDelete(spec->cloudTable, *cloudId);
+        const bool deleted = co_await dataSource().softDelete(syncTable->cloudTable, *cloudId);
         if (deleted) {
-            clearPendingDelete(spec->cloudTable, *cloudId);
-            log::info(kTag, QStringLiteral("pushDelete(%1) pushed to %2 (cloudId=%3)").arg(table, spec->cloudTable, *cloudId));
+            clearPendingDelete(syncTable->cloudTable, *cloudId);
+            log::info(kTag, QStringLiteral("pushDelete(%1) pushed to %2 (cloudId=%3)").arg(table, syncTable->cloudTable, *cloudId));
             SyncTelemetry::instance().pushSuccess(1, table);
             startBackgroundValidation();
         } else {
             SyncTelemetry::instance().pushFailure(QStringLiteral("soft_delete_false"), table);
-            queuePendingDelete(spec->cloudTable, *cloudId);
+            queuePendingDelete(syncTable->cloudTable, *cloudId);
         }
         co_return;
     } catch (const std::exception& error) {
@@ -301,7 +301,7 @@ QCoro::Task<void> SyncPushService::pushDeleteAsync(QString table, QVariant local
     }
     log::warning(kTag, QStringLiteral("pushDelete(%1) failed: %2 — 재시도 위해 pending_deletes 기록").arg(table, failure));
     SyncTelemetry::instance().pushFailure(errorType, table);
-    queuePendingDelete(spec->cloudTable, *cloudId);
+    queuePendingDelete(syncTable->cloudTable, *cloudId);
 }
 
 // ---- session checks ----
@@ -440,17 +440,17 @@ std::optional<QString> SyncPushService::assignCloudId(const SyncTable& table, co
 }
 
 void SyncPushService::setDirty(const QString& table, const QVariant& localId, bool dirty, const std::optional<QVariant>& pushedUpdatedAt) {
-    const SyncTable* spec = findSyncTable(table);
-    if (!spec || isNullId(localId)) return;
+    const SyncTable* syncTable = findSyncTable(table);
+    if (!syncTable || isNullId(localId)) return;
     guarded(QStringLiteral("_setDirty(%1, %2, %3)").arg(table, idText(localId)).arg(dirty ? 1 : 0), [&] {
         const std::shared_ptr<Database> db = database();
         if (!db) throw Error(QStringLiteral("database not open"));
-        Database::requireIdentifier(spec->localTable);
+        Database::requireIdentifier(syncTable->localTable);
         if (pushedUpdatedAt) {
-            db->execute(QStringLiteral("UPDATE %1 SET is_dirty = ? WHERE id = ? AND updated_at IS ?").arg(spec->localTable),
+            db->execute(QStringLiteral("UPDATE %1 SET is_dirty = ? WHERE id = ? AND updated_at IS ?").arg(syncTable->localTable),
                         {dirty ? 1 : 0, localId, *pushedUpdatedAt});
         } else {
-            db->execute(QStringLiteral("UPDATE %1 SET is_dirty = ? WHERE id = ?").arg(spec->localTable), {dirty ? 1 : 0, localId});
+            db->execute(QStringLiteral("UPDATE %1 SET is_dirty = ? WHERE id = ?").arg(syncTable->localTable), {dirty ? 1 : 0, localId});
         }
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/await_task.h"
+
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -59,16 +61,6 @@ std::shared_ptr<TaskProbe<T>> startTask(QCoro::Task<T> task) {
         out->done = true;
     }(std::move(task), probe);
     return probe;
-}
-
-// Runs a task that needs no timer to its end and returns its value (rethrows its error).
-template <typename T>
-T awaitTask(QCoro::Task<T> task) {
-    auto probe = startTask(std::move(task));
-    for (int turn = 0; !probe->done && turn < 1000; ++turn) QCoreApplication::processEvents();
-    if (!probe->done) throw std::runtime_error("task did not finish");
-    if (probe->error) std::rethrow_exception(probe->error);
-    if constexpr (!std::is_void_v<T>) return std::move(*probe->value);
 }
 
 // A normalised description of a file's tables, columns, constraints and

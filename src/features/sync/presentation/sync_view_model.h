@@ -27,6 +27,8 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    // Each time the state becomes synced; the root refreshes the screens.
+    void synced();
 
 protected:
     // For test doubles.

@@ -1,0 +1,286 @@
+// A burst of single-row writes handed to the push service with the push
+// session on, against the development backend. The backend runs on a thread
+// of its own, as the hosted one runs on another machine, so that the
+// event-loop stalls measured here are the application's own.
+//
+// Reported per run: requests the backend received, the most pushes in flight
+// at once, the time until every push has ended, the longest gap between the
+// ticks of a 16 ms timer (a frame; above 50 ms a person sees the window
+// stutter), and what the run left behind: rows still dirty, rows missing on
+// the backend.
+#include "core/database/database.h"
+#include "core/database/database_factory.h"
+#include "core/database/database_helper.h"
+#include "core/time/instant.h"
+#include "data/expense_database.h"
+#include "data/row_push_target.h"
+#include "dev_backend.h"
+#include "features/sync/data/sync_cloud_data_source.h"
+#include "features/sync/data/sync_push_service.h"
+#include "platform/backend/auth_client.h"
+#include "platform/backend/backend_client.h"
+#include "platform/backend/memory_token_store.h"
+#include "platform/paths/app_paths.h"
+#include "product_features.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using namespace quillet;
+
+namespace {
+
+constexpr int kWrites = 1000;
+constexpr int kFrameMs = 16;
+const QString kDeviceId = QStringLiteral("bench-desktop");
+
+// Runs a task to its end on this thread's event loop.
+template <typename T>
+T awaitBlocking(QCoro::Task<T> task) {
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    [](QCoro::Task<T> inner, auto& out) -> QCoro::Task<void> {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(inner);
+            out = true;
+        } else {
+            out = co_await std::move(inner);
+        }
+    }(std::move(task), result);
+    while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// The development backend on its own thread; every call into it is run there.
+class BackendOnThread {
+public:
+    BackendOnThread() {
+        _thread.start();
+        _context.moveToThread(&_thread);
+        onBackend([this] {
+            _backend = std::make_unique<devbackend::DevBackend>();
+            _backend->setConsoleLogging(false);
+            devbackend::registerProductFeatures(*_backend);
+            _backend->listen(0);
+        });
+    }
+    ~BackendOnThread() {
+        onBackend([this] { _backend.reset(); });
+        _thread.quit();
+        _thread.wait();
+    }
+
+    template <typename Body>
+    void onBackend(Body body) {
+        QMetaObject::invokeMethod(&_context, body, Qt::BlockingQueuedConnection);
+    }
+    devbackend::DevBackend& backend() { return *_backend; }
+
+    BackendConfig config() {
+        BackendConfig config;
+        onBackend([&] {
+            config.baseUrl = QUrl(_backend->baseUrl());
+            config.publishableKey = _backend->publishableKey();
+        });
+        config.defaultTimeoutMs = 10000;
+        return config;
+    }
+
+private:
+    QThread _thread;
+    QObject _context;
+    std::unique_ptr<devbackend::DevBackend> _backend;
+};
+
+// A fresh local database file in its own application-support folder.
+struct LocalDatabase {
+    QTemporaryDir folder;
+    std::shared_ptr<Database> db;
+    LocalDatabase() {
+        AppPaths::setApplicationSupportFolderOverride(folder.path());
+        forget();
+        db = awaitBlocking(ExpenseDatabase::instance().database());
+    }
+    ~LocalDatabase() {
+        db.reset();
+        forget();
+        AppPaths::setApplicationSupportFolderOverride({});
+    }
+    static void forget() {
+        ExpenseDatabase::instance().reset();
+        DatabaseHelper::instance().reset();
+        DatabaseFactory::instance().forgetAll();
+    }
+};
+
+// The product logs a line per push; the bench keeps the cost of making the
+// line but not a terminal's, and counts the warnings.
+int g_warnings = 0;
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString&) {
+    if (type != QtDebugMsg && type != QtInfoMsg) ++g_warnings;
+}
+
+struct RunResult {
+    const char* mode = "";
+    int requests = 0;
+    int sessionChecks = 0;
+    int upserts = 0;
+    int failedRequests = 0;
+    int peakInFlight = 0;
+    double settleMs = 0;
+    double handOverMs = 0;  // spent inside pushRow: what a store's write pays for the push
+    double longestStallMs = 0;
+    double longestStallAfterWritesMs = 0;  // once the last row was handed over: the pushes' own cost
+    int stillDirty = 0;
+    int missingOnBackend = 0;
+    int warnings = 0;
+};
+std::vector<RunResult> g_results;
+
+// One run: kWrites expenses written and handed over as a store does it
+// (insert with is_dirty = 1, then pushRow without waiting). A pace of 0
+// writes them all in one turn of the event loop; otherwise one every `paceMs`.
+RunResult runWrites(int paceMs) {
+    BackendOnThread server;
+    LocalDatabase local;
+    BackendClient client(server.config(), std::make_unique<MemoryTokenStore>());
+    awaitBlocking(client.auth().signUp(QStringLiteral("bench@example.com"), QStringLiteral("password123")));
+    const QString userId = client.auth().currentUser()->id;
+    server.onBackend([&] {
+        server.backend().writeRow(QStringLiteral("desktop_sessions"),
+                                  Json{{"user_id", toStd(userId)}, {"device_id", toStd(kDeviceId)}, {"is_active", true},
+                                       {"expires_at", toStd(SyncCloudDataSource::nowUtcText(1800))}});
+        server.backend().requestLog().clear();
+    });
+
+    SyncPushService service(SyncPushService::Dependencies{
+        .client = &client, .deviceId = [] { return kDeviceId; }, .database = [&local] { return local.db; }});
+    service.setSessionActive(true, userId);
+    RowPushTarget& pushTarget = service;
+
+    const QtMessageHandler previousHandler = qInstallMessageHandler(quietMessages);
+    g_warnings = 0;
+
+    RunResult result;
+    result.mode = paceMs == 0 ? "burst" : "paced";
+    QElapsedTimer clock;
+    qint64 lastTickNs = 0;
+    qint64 longestGapNs = 0;
+    qint64 longestGapAfterWritesNs = 0;
+    qint64 writesEndedNs = std::numeric_limits<qint64>::max();
+    QTimer frame;
+    frame.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&frame, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGapNs = std::max(longestGapNs, now - lastTickNs);
+        if (lastTickNs >= writesEndedNs) longestGapAfterWritesNs = std::max(longestGapAfterWritesNs, now - lastTickNs);
+        lastTickNs = now;
+        result.peakInFlight = std::max(result.peakInFlight, service.inFlightCount());
+    });
+
+    int written = 0;
+    qint64 handOverNs = 0;
+    auto writeOne = [&] {
+        const QString stamp = Instant::fromDateTime(QDateTime::currentDateTime()).toIso8601();
+        Row row{{"store", QStringLiteral("Store %1").arg(written)}, {"amount", 1000.0 + written}, {"categoryId", "food"},
+                {"date", qint64(1709251200000) + written * qint64(60000)}, {"created_at", stamp}, {"updated_at", stamp},
+                {"is_dirty", 1}};
+        const qint64 id = local.db->insert(QStringLiteral("expenses"), row);
+        row.set(QStringLiteral("id"), id);
+        const qint64 handOverStart = clock.nsecsElapsed();
+        pushTarget.pushRow(QStringLiteral("expenses"), row);
+        handOverNs += clock.nsecsElapsed() - handOverStart;
+        ++written;
+        if (written == kWrites) writesEndedNs = clock.nsecsElapsed();
+        result.peakInFlight = std::max(result.peakInFlight, service.inFlightCount());
+    };
+
+    clock.start();
+    frame.start(kFrameMs);
+    QTimer pacer;
+    if (paceMs == 0) {
+        while (written < kWrites) writeOne();
+    } else {
+        pacer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&pacer, &QTimer::timeout, [&] {
+            if (written < kWrites) writeOne();
+            if (written == kWrites) pacer.stop();
+        });
+        pacer.start(paceMs);
+    }
+    while (written < kWrites || service.inFlightCount() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    result.settleMs = clock.nsecsElapsed() / 1e6;
+    // The gap up to the end of the run counts too.
+    longestGapNs = std::max(longestGapNs, clock.nsecsElapsed() - lastTickNs);
+    frame.stop();
+    result.longestStallMs = longestGapNs / 1e6;
+    result.handOverMs = handOverNs / 1e6;
+    result.longestStallAfterWritesMs = longestGapAfterWritesNs / 1e6;
+
+    // Background validations started by the pushes end before the count.
+    QElapsedTimer drain;
+    drain.start();
+    while (drain.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    qInstallMessageHandler(previousHandler);
+    result.warnings = g_warnings;
+
+    server.onBackend([&] {
+        const auto& log = server.backend().requestLog();
+        result.requests = int(log.entries().size());
+        result.sessionChecks = log.count("GET", QStringLiteral("/rest/v1/desktop_sessions"));
+        result.upserts = log.count("POST", QStringLiteral("/rest/v1/sync_expenses"));
+        for (const auto& entry : log.entries()) {
+            if (entry.status < 200 || entry.status > 299) ++result.failedRequests;
+        }
+        result.missingOnBackend = kWrites - int(server.backend().rows(QStringLiteral("sync_expenses")).size());
+    });
+    result.stillDirty = local.db->queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE is_dirty = 1")).toInt();
+    return result;
+}
+
+void BM_PushRapidWrites(benchmark::State& state) {
+    RunResult result;
+    for (auto _ : state) {
+        result = runWrites(int(state.range(0)));
+        state.SetIterationTime(result.settleMs / 1000.0);
+    }
+    state.counters["requests"] = result.requests;
+    state.counters["peak_in_flight"] = result.peakInFlight;
+    state.counters["stall_ms"] = result.longestStallMs;
+    state.counters["dirty_left"] = result.stillDirty;
+    g_results.push_back(result);
+}
+BENCHMARK(BM_PushRapidWrites)->Arg(0)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void printTable() {
+    std::printf("\n%d single-row expense writes, push session on (pace: burst = one event-loop turn, paced = one per 2 ms)\n",
+                kWrites);
+    std::printf("%-6s %8s %8s %8s %7s %9s %10s %8s %9s %9s %7s %8s %6s\n", "mode", "requests", "checks", "upserts", "failed",
+                "peak-fly", "settle-ms", "hand-ms", "stall-ms", "after-ms", "dirty", "missing", "warns");
+    for (const RunResult& r : g_results) {
+        std::printf("%-6s %8d %8d %8d %7d %9d %10.0f %8.1f %9.1f %9.1f %7d %8d %6d%s\n", r.mode, r.requests, r.sessionChecks, r.upserts,
+                    r.failedRequests, r.peakInFlight, r.settleMs, r.handOverMs, r.longestStallMs, r.longestStallAfterWritesMs, r.stillDirty, r.missingOnBackend,
+                    r.warnings, r.longestStallAfterWritesMs > 50 ? "  <- stall above 50 ms" : "");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    printTable();
+    return 0;
+}

@@ -138,6 +138,7 @@ struct RunResult {
     int upserts = 0;
     int failedRequests = 0;
     int peakInFlight = 0;
+    int peakOnTheWire = 0;  // pushes between their session check and the end of their write
     double settleMs = 0;
     double handOverMs = 0;  // spent inside pushRow: what a store's write pays for the push
     double longestStallMs = 0;
@@ -187,6 +188,7 @@ RunResult runWrites(int paceMs) {
         if (lastTickNs >= writesEndedNs) longestGapAfterWritesNs = std::max(longestGapAfterWritesNs, now - lastTickNs);
         lastTickNs = now;
         result.peakInFlight = std::max(result.peakInFlight, service.inFlightCount());
+        result.peakOnTheWire = std::max(result.peakOnTheWire, service.pushesOnTheWire());
     });
 
     int written = 0;
@@ -204,6 +206,7 @@ RunResult runWrites(int paceMs) {
         ++written;
         if (written == kWrites) writesEndedNs = clock.nsecsElapsed();
         result.peakInFlight = std::max(result.peakInFlight, service.inFlightCount());
+        result.peakOnTheWire = std::max(result.peakOnTheWire, service.pushesOnTheWire());
     };
 
     clock.start();
@@ -257,6 +260,7 @@ void BM_PushRapidWrites(benchmark::State& state) {
     }
     state.counters["requests"] = result.requests;
     state.counters["peak_in_flight"] = result.peakInFlight;
+    state.counters["peak_on_wire"] = result.peakOnTheWire;
     state.counters["stall_ms"] = result.longestStallMs;
     state.counters["dirty_left"] = result.stillDirty;
     g_results.push_back(result);
@@ -266,11 +270,11 @@ BENCHMARK(BM_PushRapidWrites)->Arg(0)->Arg(2)->Iterations(1)->UseManualTime()->U
 void printTable() {
     std::printf("\n%d single-row expense writes, push session on (pace: burst = one event-loop turn, paced = one per 2 ms)\n",
                 kWrites);
-    std::printf("%-6s %8s %8s %8s %7s %9s %10s %8s %9s %9s %7s %8s %6s\n", "mode", "requests", "checks", "upserts", "failed",
-                "peak-fly", "settle-ms", "hand-ms", "stall-ms", "after-ms", "dirty", "missing", "warns");
+    std::printf("%-6s %8s %8s %8s %7s %9s %8s %10s %8s %9s %9s %7s %8s %6s\n", "mode", "requests", "checks", "upserts", "failed",
+                "peak-fly", "on-wire", "settle-ms", "hand-ms", "stall-ms", "after-ms", "dirty", "missing", "warns");
     for (const RunResult& r : g_results) {
-        std::printf("%-6s %8d %8d %8d %7d %9d %10.0f %8.1f %9.1f %9.1f %7d %8d %6d%s\n", r.mode, r.requests, r.sessionChecks, r.upserts,
-                    r.failedRequests, r.peakInFlight, r.settleMs, r.handOverMs, r.longestStallMs, r.longestStallAfterWritesMs, r.stillDirty, r.missingOnBackend,
+        std::printf("%-6s %8d %8d %8d %7d %9d %8d %10.0f %8.1f %9.1f %9.1f %7d %8d %6d%s\n", r.mode, r.requests, r.sessionChecks, r.upserts,
+                    r.failedRequests, r.peakInFlight, r.peakOnTheWire, r.settleMs, r.handOverMs, r.longestStallMs, r.longestStallAfterWritesMs, r.stillDirty, r.missingOnBackend,
                     r.warnings, r.longestStallAfterWritesMs > 50 ? "  <- stall above 50 ms" : "");
     }
 }

@@ -10,6 +10,8 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 namespace quillet {
 namespace {
 
@@ -55,6 +57,14 @@ protected:
                               {"created_at", updatedAt}, {"updated_at", updatedAt}, {"is_dirty", 1}});
     }
     Row expenseRow(qint64 id) { return *db->queryFirst(QStringLiteral("SELECT * FROM expenses WHERE id = ?"), {id}); }
+    // Writes the incomes and hands each to the service without waiting, as
+    // the stores do, with the session on and an empty request log.
+    void startIncomeBurst(int count) {
+        activate();
+        for (int i = 0; i < count; ++i) writeLocal(QStringLiteral("incomes"), income(QStringLiteral("burst-%1").arg(i), QStringLiteral("t1")));
+        backend().requestLog().clear();
+        for (int i = 0; i < count; ++i) service->pushRow(QStringLiteral("incomes"), income(QStringLiteral("burst-%1").arg(i), QStringLiteral("t1")));
+    }
 
     test::TempDir tempFolder;
     std::shared_ptr<Preferences> preferences;
@@ -287,6 +297,41 @@ TEST_F(SyncPushServiceTest, ATableThatIsNotSyncedIsIgnored) {
     await(service->pushRowAsync(QStringLiteral("pending_deletes"), Row{{"id", qint64(1)}}));
     EXPECT_EQ(backend().requestLog().entries().size(), 0u);
     EXPECT_TRUE(telemetry.events.empty());
+}
+
+TEST_F(SyncPushServiceTest, ABurstOfWritesKeepsOnlyAFewPushesOnTheWire) {
+    constexpr int kRows = 20;
+    startIncomeBurst(kRows);
+
+    // Every write is under way at once, but only a few talk to the backend.
+    EXPECT_EQ(service->inFlightCount(), kRows);
+    int mostOnTheWire = 0;
+    ASSERT_TRUE(processEventsUntil([&] {
+        mostOnTheWire = std::max(mostOnTheWire, service->pushesOnTheWire());
+        return service->inFlightCount() == 0;
+    }));
+    EXPECT_LE(mostOnTheWire, SyncPushService::kConcurrentPushes);
+    EXPECT_EQ(service->pushesOnTheWire(), 0);
+    EXPECT_EQ(cloudRows(QStringLiteral("sync_incomes")).size(), size_t(kRows));
+    EXPECT_EQ(requests("GET", "/rest/v1/desktop_sessions"), kRows);
+    EXPECT_EQ(requests("POST", "/rest/v1/sync_incomes"), kRows);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM incomes WHERE is_dirty = 1")).toInt(), 0);
+}
+
+TEST_F(SyncPushServiceTest, PushesStillWaitingTheirTurnAtSignOutAreLeftDirty) {
+    constexpr int kRows = 10;
+    startIncomeBurst(kRows);
+    QSignalSpy events(service.get(), &SyncPushService::sessionEvent);
+    service->setSessionActive(false);
+    settle();
+
+    // Those already on the wire finish; the rest send nothing and raise no
+    // expiry of a session that was simply switched off.
+    const int onTheWire = SyncPushService::kConcurrentPushes;
+    EXPECT_EQ(requests("GET", "/rest/v1/desktop_sessions"), onTheWire);
+    EXPECT_EQ(cloudRows(QStringLiteral("sync_incomes")).size(), size_t(onTheWire));
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM incomes WHERE is_dirty = 1")).toInt(), kRows - onTheWire);
+    for (const auto& event : events) EXPECT_FALSE(event[0].value<SyncPushSessionEvent>().isExpired());
 }
 
 }  // namespace

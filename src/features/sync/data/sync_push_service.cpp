@@ -164,6 +164,14 @@ QCoro::Task<void> SyncPushService::pushRowAsync(QString table, Row row) {
 
 QCoro::Task<void> SyncPushService::pushOnce(const SyncTable& table, Row row, std::optional<QString> capturedUser) {
     const QVariant localId = row.value(QStringLiteral("id"));
+    co_await _slots.acquire();
+    PushSlot slot(_slots);
+    // Switched off while this push waited its turn: the row is left for the
+    // next sync instead of checking a session that has already ended.
+    if (!_sessionActive) {
+        setDirty(table.localTable, localId, true);
+        co_return;
+    }
     QString failure;
     QString errorType;
     try {
@@ -231,6 +239,12 @@ QCoro::Task<void> SyncPushService::pushSingleton(Row row, QString table) {
         setDirty(table, localId, true);
         co_return;
     }
+    co_await _slots.acquire();
+    PushSlot slot(_slots);
+    if (!_sessionActive) {
+        setDirty(table, localId, true);
+        co_return;
+    }
     QString failure;
     QString errorType;
     try {
@@ -272,6 +286,12 @@ QCoro::Task<void> SyncPushService::pushDeleteAsync(QString table, QVariant local
     if (!_sessionActive) {
         log::info(kTag, QStringLiteral("pushDelete(%1) skipped: push inactive (cloudId=%2) — recorded pending delete").arg(table, *cloudId));
         SyncTelemetry::instance().pushFailure(inactiveErrorType(), table);
+        queuePendingDelete(syncTable->cloudTable, *cloudId);
+        co_return;
+    }
+    co_await _slots.acquire();
+    PushSlot slot(_slots);
+    if (!_sessionActive) {
         queuePendingDelete(syncTable->cloudTable, *cloudId);
         co_return;
     }

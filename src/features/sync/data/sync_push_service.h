@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/row_push_target.h"
+#include "features/sync/data/push_slot_gate.h"
 #include "features/sync/domain/sync_push_session_event.h"
 
 #include <QObject>
@@ -43,6 +44,9 @@ public:
     };
 
     static constexpr qint64 kBackgroundValidationIntervalMs = 60'000;
+    // Pushes that talk to the backend at once: the network layer opens as
+    // many connections to one host, so more would only queue there.
+    static constexpr int kConcurrentPushes = 6;
 
     explicit SyncPushService(Dependencies dependencies, QObject* parent = nullptr);
     ~SyncPushService() override;
@@ -78,6 +82,8 @@ public:
     QCoro::Task<void> waitForInFlightCompletion();
     int inFlightCount() const { return _inFlight; }
     static qint64 inFlightWaitTimeoutMs(int inFlight);
+    // Pushes between their session check and the end of their write.
+    int pushesOnTheWire() const { return _slots.inUse(); }
 
 Q_SIGNALS:
     // The broadcast stream of push-session events; the desktop session listens.
@@ -110,6 +116,7 @@ private:
     bool _cloudSyncEnabled = true;
     std::optional<qint64> _lastValidatedAtMs;
     int _inFlight = 0;
+    PushSlotGate _slots{kConcurrentPushes};
     // One push in flight per row: a newer write of a row that is still being
     // pushed waits here and is pushed when the earlier push ends.
     std::map<QString, std::optional<Row>> _rowsInFlight;

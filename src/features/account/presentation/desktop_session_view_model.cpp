@@ -362,16 +362,37 @@ QCoro::Task<void> DesktopSessionViewModel::generateActivationCode() {
     if (self && _generation == generation) setState(DesktopSessionUiState::error(errorText(failure)));
 }
 
-std::shared_ptr<DesktopSessionViewModel::PollRun> DesktopSessionViewModel::startPollTimer(
-    std::function<void(std::shared_ptr<PollRun>)> onTick) {
+void DesktopSessionViewModel::startPollTimer(std::function<QCoro::Task<void>(std::shared_ptr<PollRun>)> request) {
     cancelPollTimer();
     auto run = std::make_shared<PollRun>(PollRun{_generation});
     _pollRun = run;
     _pollTimer = Clock::current().createTimer(this);
     _pollTimer->setSingleShot(false);
-    connect(_pollTimer.get(), &Timer::timeout, this, [run, onTick = std::move(onTick)] { onTick(run); });
+    connect(_pollTimer.get(), &Timer::timeout, this, [this, run, request = std::move(request)] {
+        // Every tick counts its 3 seconds, also one that asks nothing because
+        // the previous request is still under way; the 100th gives up.
+        run->elapsedSeconds += kPollIntervalMs / 1000;
+        if (run->elapsedSeconds >= kPollLimitSeconds) {
+            cancelPollTimer();
+            setState(DesktopSessionUiState::needsActivation());
+            return;
+        }
+        if (run->busy) return;
+        run->busy = true;
+        fireAndForget(
+            [](std::shared_ptr<PollRun> run, QCoro::Task<void> asking) -> QCoro::Task<void> {
+                std::exception_ptr failure;
+                try {
+                    co_await std::move(asking);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                run->busy = false;
+                if (failure) std::rethrow_exception(failure);
+            }(run, request(run)),
+            kAsyncTag);
+    });
     _pollTimer->start(kPollIntervalMs);
-    return run;
 }
 
 bool DesktopSessionViewModel::isRunning(const std::shared_ptr<PollRun>& run) const {
@@ -389,76 +410,45 @@ void DesktopSessionViewModel::cancelPollTimer() {
 
 void DesktopSessionViewModel::startActivationPolling(const QString& code, const QDateTime& codeCreatedAt) {
     startPollTimer([this, code, codeCreatedAt](std::shared_ptr<PollRun> run) {
-        run->elapsedSeconds += kPollIntervalMs / 1000;
-        if (run->elapsedSeconds >= kPollLimitSeconds) {
-            cancelPollTimer();
-            setState(DesktopSessionUiState::needsActivation());
-            return;
-        }
-        if (run->busy) return;
-        run->busy = true;
-        fireAndForget(activationPollTick(run, code, codeCreatedAt), kAsyncTag);
+        return activationPollTick(std::move(run), code, codeCreatedAt);
     });
 }
 
 QCoro::Task<void> DesktopSessionViewModel::activationPollTick(std::shared_ptr<PollRun> run, QString code,
                                                               QDateTime codeCreatedAt) {
     QPointer<DesktopSessionViewModel> self(this);
-    std::exception_ptr failure;
-    try {
-        const std::optional<Json> row = co_await _repository->checkPairingCodeStatus(code);
-        if (self && _generation == run->generation && isRunning(run)) {
-            const QString status = row ? jsonString(row->value("status", Json())) : QString();
-            if (status == QLatin1String("approved")) {
-                cancelPollTimer();
-                const QString device = deviceId();
-                if (_generation == run->generation) startSessionWaitPolling(device, codeCreatedAt);
-            } else if (status == QLatin1String("expired")) {
-                cancelPollTimer();
-                setState(DesktopSessionUiState::needsActivation());
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    const std::optional<Json> row = co_await _repository->checkPairingCodeStatus(code);
+    if (!self || _generation != run->generation || !isRunning(run)) co_return;
+    const QString status = row ? jsonString(row->value("status", Json())) : QString();
+    if (status == QLatin1String("approved")) {
+        cancelPollTimer();
+        const QString device = deviceId();
+        if (_generation == run->generation) startSessionWaitPolling(device, codeCreatedAt);
+    } else if (status == QLatin1String("expired")) {
+        cancelPollTimer();
+        setState(DesktopSessionUiState::needsActivation());
     }
-    run->busy = false;
-    if (failure) std::rethrow_exception(failure);
 }
 
 void DesktopSessionViewModel::startSessionWaitPolling(const QString& device, const QDateTime& codeCreatedAt) {
     cancelPollTimer();
     setState(DesktopSessionUiState::waitingForActivation());
     startPollTimer([this, device, codeCreatedAt](std::shared_ptr<PollRun> run) {
-        run->elapsedSeconds += kPollIntervalMs / 1000;
-        if (run->elapsedSeconds >= kPollLimitSeconds) {
-            cancelPollTimer();
-            setState(DesktopSessionUiState::needsActivation());
-            return;
-        }
-        if (run->busy) return;
-        run->busy = true;
-        fireAndForget(sessionWaitPollTick(run, device, codeCreatedAt), kAsyncTag);
+        return sessionWaitPollTick(std::move(run), device, codeCreatedAt);
     });
 }
 
 QCoro::Task<void> DesktopSessionViewModel::sessionWaitPollTick(std::shared_ptr<PollRun> run, QString device,
                                                                QDateTime codeCreatedAt) {
     QPointer<DesktopSessionViewModel> self(this);
-    std::exception_ptr failure;
-    try {
-        const DesktopSessionLookup lookup = co_await _repository->lookUpDesktopSession(device);
-        const auto& session = lookup.session;
-        // Only a session made for this very code counts, not an older one of the PC.
-        if (self && _generation == run->generation && isRunning(run) && session && !session->isExpired() &&
-            session->createdAt > codeCreatedAt) {
-            cancelPollTimer();
-            activate(session);
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    const DesktopSessionLookup lookup = co_await _repository->lookUpDesktopSession(device);
+    if (!self || _generation != run->generation || !isRunning(run)) co_return;
+    // Only a session made for this very code counts, not an older one of the PC.
+    const auto& session = lookup.session;
+    if (session && !session->isExpired() && session->createdAt > codeCreatedAt) {
+        cancelPollTimer();
+        activate(session);
     }
-    run->busy = false;
-    if (failure) std::rethrow_exception(failure);
 }
 
 void DesktopSessionViewModel::cancelActivation() {

@@ -92,7 +92,8 @@ private:
     QCoro::Task<void> activationPollTick(std::shared_ptr<PollRun> run, QString code, QDateTime codeCreatedAt);
     void startSessionWaitPolling(const QString& deviceId, const QDateTime& codeCreatedAt);
     QCoro::Task<void> sessionWaitPollTick(std::shared_ptr<PollRun> run, QString deviceId, QDateTime codeCreatedAt);
-    std::shared_ptr<PollRun> startPollTimer(std::function<void(std::shared_ptr<PollRun>)> onTick);
+    // Starts the 3-second poll; `request` is one tick's question.
+    void startPollTimer(std::function<QCoro::Task<void>(std::shared_ptr<PollRun>)> request);
     bool isRunning(const std::shared_ptr<PollRun>& run) const;
     void cancelPollTimer();
     void cancelSessionExpiryTimer();

@@ -45,6 +45,16 @@ QString messageOf(const std::exception& error) { return QString::fromUtf8(error.
 QString utcText(qint64 ms) { return Instant::fromMillisecondsSinceEpoch(ms, true).toIso8601(); }
 qint64 nowMs() { return Clock::current().nowMillisecondsSinceEpoch(); }
 
+// A login step that got no answer is raised again, so that the caller can
+// tell a slow network from a refusal; the log says which of the two it was.
+void logNetworkFailure(const QString& step, const NetworkError& error) {
+    if (dynamic_cast<const TimeoutError*>(&error)) {
+        log::warning(kTag, step + QStringLiteral(" timed out"));
+    } else {
+        log::warning(kTag, step + QStringLiteral(" failed: ") + messageOf(error));
+    }
+}
+
 Json inactive() { return Json{{"is_active", false}}; }
 
 // Logins and device rows are one per user and device. (Built outside the
@@ -379,11 +389,8 @@ QCoro::Task<bool> AuthRepository::hasLinkedMobileAccount(QString userId) {
                                             .timeout(kWriteTimeoutMs)
                                             .maybeSingle();
         co_return row.has_value();
-    } catch (const TimeoutError&) {
-        log::warning(kTag, QStringLiteral("Check mobile account timed out"));
-        throw;
     } catch (const NetworkError& error) {
-        log::warning(kTag, QStringLiteral("Check mobile account failed: ") + messageOf(error));
+        logNetworkFailure(QStringLiteral("Check mobile account"), error);
         throw;
     } catch (const std::exception& error) {
         failure = messageOf(error);
@@ -418,11 +425,8 @@ QCoro::Task<bool> AuthRepository::createDesktopLogin(QString deviceId, QString u
             .timeout(kWriteTimeoutMs)
             .execute();
         co_return true;
-    } catch (const TimeoutError&) {
-        log::warning(kTag, QStringLiteral("Create desktop login timed out"));
-        throw;
     } catch (const NetworkError& error) {
-        log::warning(kTag, QStringLiteral("Create desktop login failed: ") + messageOf(error));
+        logNetworkFailure(QStringLiteral("Create desktop login"), error);
         throw;
     } catch (const std::exception& error) {
         failure = messageOf(error);

@@ -46,7 +46,7 @@ void CategoryService::replaceCache(QList<Category> categories) {
     s_loaded = true;
 }
 
-void CategoryService::resetCacheForTesting() {
+void CategoryService::clearCache() {
     s_categories.clear();
     s_indexById.clear();
     s_indexByName.clear();

@@ -59,9 +59,12 @@ public:
     // The fallback used when the cache has no "other": id "other", "기타", "📋".
     static Category fallbackCategory();
 
-    // Empties the cache and marks it not loaded (tests start each case clean;
-    // the program itself never clears it).
-    static void resetCacheForTesting();
+    // Empties the cache and marks it not loaded, so that the next read loads
+    // the table again. The local purge calls it: the next account must not
+    // see the previous one's categories.
+    static void clearCache();
+    // Tests start each case clean.
+    static void resetCacheForTesting() { clearCache(); }
 
 private:
     CategoryService() = default;

@@ -46,6 +46,12 @@ public:
 
     bool isRateLimitEnabled() const { return _rateLimitEnabled; }
     const std::optional<RateLimitInfo>& cachedUsage() const { return _cached; }
+    // Forgets the usage read last (the purge at sign-out: it was another
+    // account's); the next fetch asks the backend.
+    void clearCachedUsage() {
+        _cached.reset();
+        _fetchedAtMs.reset();
+    }
 
 private:
     QString deviceId() const;

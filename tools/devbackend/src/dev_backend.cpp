@@ -5,6 +5,7 @@
 #include "dev_database.h"
 #include "dev_http_server.h"
 #include "analytics_and_usage_backend.h"
+#include "desktop_session_backend.h"
 #include "dev_pages.h"
 #include "personal_sync_backend.h"
 #include "rest_engine.h"
@@ -87,27 +88,13 @@ void DevBackend::setAccessTokenLifetimeSeconds(int seconds) { _auth->setAccessTo
 
 void DevBackend::registerBuiltIns() {
     registerPersonalSyncBackend(*this);
+    registerDesktopSessionBackend(*this);
 
     registerGeminiProxy(*this);
-    // The provider's answer comes back here and goes on to the desktop
-    // application's own scheme; only the code travels, never a token.
-    registerFunction({QStringLiteral("desktop-oauth-callback"),
-                      [](const FunctionRequest& request) {
-                          QUrl target(QStringLiteral("tallibo://auth-callback"));
-                          QUrlQuery query;
-                          for (const char* key : {"code", "error", "error_description"}) {
-                              const QString value = request.query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
-                              if (!value.isEmpty()) query.addQueryItem(QLatin1String(key), QString::fromLatin1(QUrl::toPercentEncoding(value)));
-                          }
-                          target.setQuery(query);
-                          return DevReply::redirect(target.toString(QUrl::FullyEncoded));
-                      },
-                      /*requiresUser=*/false});
     registerPage({QStringLiteral("/"), [](const DevRequest&) {
                       return DevReply::html(200, DevPages::page(QStringLiteral("Quillet development backend"),
                                                                 QStringLiteral("<p><a href=\"/dev/pairing\">Approve a desktop</a></p>")));
                   }});
-    registerPage({QStringLiteral("/dev/pairing"), [](const DevRequest&) { return DevReply::html(200, DevPages::pairingPlaceholder()); }});
     registerAnalyticsAndUsage(*this);
 }
 

@@ -23,10 +23,13 @@ QString signIn(const QString& attempt, const QString& provider, const QString& d
 
 QString message(const QString& text) { return page(QStringLiteral("Quillet development backend"), QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped())); }
 
-QString pairingPlaceholder() {
+QString pairingForm(const QString& notice) {
+    const QString noticeHtml = notice.isEmpty() ? QString() : QStringLiteral("<p><b>%1</b></p>").arg(notice.toHtmlEscaped());
     return page(QStringLiteral("Approve a desktop"),
-                QStringLiteral("<p>Pairing codes cannot be approved yet: the pairing tables are not registered "
-                               "with this backend.</p>"));
+                noticeHtml + QStringLiteral("<p>Enter the code that the desktop application shows, as the phone would.</p>"
+                                            "<form method=\"post\" action=\"/dev/pairing\">"
+                                            "<label>Code <input name=\"code\" autocomplete=\"off\"></label>"
+                                            "<button type=\"submit\">Approve</button></form>"));
 }
 
 }  // namespace quillet::devbackend::DevPages

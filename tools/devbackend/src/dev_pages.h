@@ -9,7 +9,9 @@ namespace quillet::devbackend {
 namespace DevPages {
 QString signIn(const QString& attempt, const QString& provider, const QString& defaultEmail);
 QString message(const QString& text);
-QString pairingPlaceholder();
+// The form on which a person approves the code the desktop shows; the
+// notice (escaped here) tells why the last try failed.
+QString pairingForm(const QString& notice);
 QString page(const QString& title, const QString& bodyHtml);
 }  // namespace DevPages
 

@@ -35,14 +35,6 @@ void registerPersonalSyncBackend(DevBackend& backend) {
                                .syncVersioned = true,
                                .fillDefaults = fillSyncDefaults});
     }
-    // Rows are written by the phone's approval of a pairing (test helpers
-    // write them server-side); the desktop reads its own and moves
-    // `expires_at` or `is_active`. Owner rows only.
-    backend.registerTable({.name = QStringLiteral("desktop_sessions"),
-                           .fillDefaults = [](Json& row, const QString&) {
-                               if (!row.contains("is_active")) row["is_active"] = true;
-                               if (!row.contains("created_at")) row["created_at"] = nullptr;
-                           }});
     // Objects lie under the owner's id as the first path segment (the default rule).
     backend.registerBucket({.name = QStringLiteral("expense-images")});
 }

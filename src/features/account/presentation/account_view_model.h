@@ -5,6 +5,10 @@
 
 #include <QObject>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 namespace QCoro {
 template <typename T>
 class Task;
@@ -14,6 +18,9 @@ namespace quillet {
 
 class AuthRepository;
 class PostLoginSyncOrchestrator;
+struct AccountEntity;
+struct AuthStateEvent;
+enum class AuthChangeEvent;
 
 // The account page's state: whether an account is signed in, and which. It
 // follows sign-ins and sign-outs made anywhere, starts the first
@@ -44,7 +51,21 @@ protected:
     void setState(AccountUiState state);
 
 private:
+    QCoro::Task<void> signInWith(bool kakao);
+    void onAuthEvent(const AuthStateEvent& event);
+    void restoreCurrentAuthState();
+    void applyLinkedAccount(const AccountEntity& account, AuthChangeEvent event);
+    QCoro::Task<void> registerDevice();
+    void triggerPostLoginSync(const QString& userId);
+    QCoro::Task<bool> signOutInternal();
+
     AccountUiState _state = AccountNotLinked{};
+    std::shared_ptr<AuthRepository> _repository;
+    std::shared_ptr<PostLoginSyncOrchestrator> _orchestrator;
+    std::function<QCoro::Task<void>()> _disableCloudSync;
+    std::unique_ptr<QObject> _subscription;  // context of the stream connection
+    int _signInSequence = 0;
+    std::optional<int> _pendingSignIn;
 };
 
 // Created when first watched, then kept for the life of the application.

@@ -1,0 +1,94 @@
+#include "features/account/data/local_session_purge_service.h"
+
+#include "core/error.h"
+#include "core/log.h"
+#include "core/result.h"
+#include "data/expense_database.h"
+#include "features/gifticon/data/gifticon_path_helper.h"
+#include "features/receipt/data/image_storage_service.h"
+#include "features/sync/data/local_data_owner.h"
+#include "features/sync/data/sync_push_service.h"
+#include "platform/prefs/preferences.h"
+#include "services/category_service.h"
+#include "services/usage/app_config_service.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace quillet {
+
+namespace {
+
+constexpr QStringView kTag = u"LocalSessionPurge";
+
+std::shared_ptr<Preferences>& preferencesSlot() {
+    static std::shared_ptr<Preferences> preferences;
+    return preferences;
+}
+
+QString currentError() { return describeException(std::current_exception()); }
+
+}  // namespace
+
+void LocalSessionPurgeService::setPreferences(std::shared_ptr<Preferences> preferences) {
+    preferencesSlot() = std::move(preferences);
+}
+
+QCoro::Task<void> LocalSessionPurgeService::purge() {
+    try {
+        SyncPushService::instance().setSessionActive(false);
+    } catch (...) {
+        log::warning(kTag, QStringLiteral("SyncPushService setSessionActive failed: ") + currentError());
+    }
+    bool tablesCleared = false;
+    try {
+        co_await ExpenseDatabase::instance().clearUserData();
+        tablesCleared = true;
+    } catch (...) {
+        log::warning(kTag, QStringLiteral("clearUserData failed: ") + currentError());
+    }
+    try {
+        // A failure it reports as a result is its own to log.
+        [[maybe_unused]] const Result<int> deleted = co_await ImageStorageService::deleteAllImages();
+    } catch (...) {
+        log::warning(kTag, QStringLiteral("deleteAllImages (receipt) failed: ") + currentError());
+    }
+    try {
+        co_await GifticonPathHelper::clearAllImages();
+    } catch (...) {
+        log::warning(kTag, QStringLiteral("clearAllImages (gifticon) failed: ") + currentError());
+    }
+    // Nothing of the previous account may stay in memory either.
+    CategoryService::clearCache();
+    AppConfigService::instance().clearCachedUsage();
+    // The rows are nobody's once they are gone. When the tables could not be
+    // emptied the old owner stays recorded, so that the rows are still kept
+    // from another account's pushes.
+    if (tablesCleared) {
+        if (const auto& preferences = preferencesSlot()) LocalDataOwner::clear(*preferences);
+    }
+    log::info(kTag, QStringLiteral("Local session data purged"));
+}
+
+QCoro::Task<bool> LocalSessionPurgeService::claimLocalDataFor(QString userId) {
+    const std::shared_ptr<Preferences> preferences = preferencesSlot();
+    if (!preferences) {
+        log::warning(kTag, QStringLiteral("No preferences: the local data owner is not checked"));
+        co_return false;
+    }
+    const std::optional<QString> owner = LocalDataOwner::read(*preferences);
+    bool purged = false;
+    if (owner && *owner != userId) {
+        log::info(kTag, QStringLiteral("Local data belongs to another account — purging before this login"));
+        co_await purge();
+        purged = true;
+        // A purge that could not empty the tables keeps the old owner: this
+        // login must not go on and take those rows for its own.
+        if (LocalDataOwner::read(*preferences)) {
+            throw Error(QStringLiteral("the local data of another account could not be removed"));
+        }
+    }
+    LocalDataOwner::record(*preferences, userId);
+    co_return purged;
+}
+
+}  // namespace quillet

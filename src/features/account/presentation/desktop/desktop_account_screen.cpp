@@ -5,6 +5,7 @@
 #include "core/shell/shell_analytics.h"
 #include "features/account/presentation/account_view_model.h"
 #include "features/account/presentation/desktop/account_avatar.h"
+#include "features/account/presentation/desktop/centred_label.h"
 #include "features/account/presentation/desktop/sign_in_provider_button.h"
 #include "features/account/presentation/desktop/unlink_account_dialog.h"
 #include "l10n/app_language.h"
@@ -24,15 +25,6 @@ namespace {
 
 constexpr int kMaxColumnWidth = 440;
 const QString kTag = QStringLiteral("DesktopAccountScreen");
-
-QLabel* centredText(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);  // names and addresses come from the sign-in provider
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
 
 QString unlinkText() {
     return tr3(QStringLiteral("계정 연동 해제"), QStringLiteral("アカウント連携解除"), QStringLiteral("Unlink account"));
@@ -61,10 +53,7 @@ DesktopAccountScreen::DesktopAccountScreen(ProviderContainer& container, const Q
     header->addWidget(back);
     auto* title = new QLabel(tr3(QStringLiteral("계정 연동"), QStringLiteral("アカウント連携"), QStringLiteral("Account")), this);
     title->setObjectName(QStringLiteral("page_title"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(16);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    setPixelFont(title, 16, QFont::DemiBold);
     header->addWidget(title, 1);
     layout->addLayout(header);
 
@@ -137,15 +126,12 @@ QWidget* DesktopAccountScreen::buildLinkedView(const AccountEntity& account) {
     layout->addSpacing(16);
 
     if (account.displayName && !account.displayName->isEmpty()) {
-        auto* name = centredText(*account.displayName, QStringLiteral("account_display_name"), view);
-        QFont font = name->font();
-        font.setPixelSize(20);
-        font.setWeight(QFont::DemiBold);
-        name->setFont(font);
+        auto* name = centredLabel(*account.displayName, QStringLiteral("account_display_name"), view);
+        setPixelFont(name, 20, QFont::DemiBold);
         layout->addWidget(name);
         layout->addSpacing(4);
     }
-    auto* email = centredText(account.email, QStringLiteral("account_email"), view);
+    auto* email = centredLabel(account.email, QStringLiteral("account_email"), view);
     email->setStyleSheet(QStringLiteral("color: %1;").arg(colours.textSecondary.name()));
     layout->addWidget(email);
     layout->addSpacing(16);
@@ -190,16 +176,13 @@ QWidget* DesktopAccountScreen::buildNotLinkedView() {
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
 
-    auto* title = centredText(tr3(QStringLiteral("연동된 계정이 없습니다"), QStringLiteral("連携中のアカウントはありません"),
+    auto* title = centredLabel(tr3(QStringLiteral("연동된 계정이 없습니다"), QStringLiteral("連携中のアカウントはありません"),
                                   QStringLiteral("No account linked")),
                               QStringLiteral("account_not_linked_title"), view);
-    QFont font = title->font();
-    font.setPixelSize(18);
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
+    setPixelFont(title, 18, QFont::DemiBold);
     layout->addWidget(title);
     layout->addSpacing(8);
-    auto* explanation = centredText(tr3(QStringLiteral("Google 또는 카카오 계정을 연동하면\nPC와 데이터를 동기화할 수 있어요"),
+    auto* explanation = centredLabel(tr3(QStringLiteral("Google 또는 카카오 계정을 연동하면\nPC와 데이터를 동기화할 수 있어요"),
                                         QStringLiteral("GoogleまたはカカオアカウントでPC同期が可能です"),
                                         QStringLiteral("Link a Google or Kakao account\nto sync data with PC")),
                                     QStringLiteral("account_not_linked_text"), view);
@@ -224,7 +207,7 @@ QWidget* DesktopAccountScreen::buildNotLinkedView() {
     layout->addWidget(kakao);
     layout->addSpacing(16);
 
-    auto* hint = centredText(
+    auto* hint = centredLabel(
         tr3(QStringLiteral("이전에 사용하던 로그인 방법으로 로그인하세요.\n다른 방법으로 로그인하면 새 계정이 만들어져요."),
             QStringLiteral("以前使用していたログイン方法でログインしてください。\n別の方法でログインすると新しいアカウントが作成されます。"),
             QStringLiteral("Sign in with the method you used before.\nSigning in with a different method creates a new account.")),

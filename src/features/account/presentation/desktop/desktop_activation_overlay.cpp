@@ -1,6 +1,7 @@
 #include "features/account/presentation/desktop/desktop_activation_overlay.h"
 
 #include "core/fire_and_forget.h"
+#include "features/account/presentation/desktop/centred_label.h"
 #include "features/account/presentation/desktop/pairing_countdown.h"
 #include "features/account/presentation/desktop/pairing_qr_code.h"
 #include "features/account/presentation/desktop_session_view_model.h"
@@ -35,15 +36,6 @@ const QString kTag = QStringLiteral("DesktopActivationOverlay");
 QString cancelText() { return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")); }
 QString logoutText() { return tr3(QStringLiteral("로그아웃"), QStringLiteral("ログアウト"), QStringLiteral("Log out")); }
 
-QLabel* plainLabel(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);  // error messages may carry backend text
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
 QPushButton* textButton(const QString& text, const QString& objectName, const QColor& colour, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
@@ -61,7 +53,7 @@ QWidget* waitingLine(const QString& text, const QString& objectName, QWidget* pa
     layout->setSpacing(8);
     layout->addStretch(1);
     layout->addWidget(new ProgressSpinner(16, row));
-    auto* label = plainLabel(text, objectName, row);
+    auto* label = centredLabel(text, objectName, row);
     label->setWordWrap(false);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::of(parent).textSecondary.name()));
     layout->addWidget(label);
@@ -113,14 +105,11 @@ DesktopActivationOverlay::DesktopActivationOverlay(ProviderContainer& container,
     icon->setPixmap(IconFont::icon(QStringLiteral("smartphone"), AppColors::primary, 48).pixmap(48, 48));
     _cardLayout->addWidget(icon, 0, Qt::AlignHCenter);
     _cardLayout->addSpacing(16);
-    _title = plainLabel(QString(), QStringLiteral("activation_title"), body);
-    QFont titleFont = _title->font();
-    titleFont.setPixelSize(20);
-    titleFont.setWeight(QFont::Bold);
-    _title->setFont(titleFont);
+    _title = centredLabel(QString(), QStringLiteral("activation_title"), body);
+    setPixelFont(_title, 20, QFont::Bold);
     _cardLayout->addWidget(_title);
     _cardLayout->addSpacing(10);
-    _subtitle = plainLabel(QString(), QStringLiteral("activation_subtitle"), body);
+    _subtitle = centredLabel(QString(), QStringLiteral("activation_subtitle"), body);
     _subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(colours.textSecondary.name()));
     _cardLayout->addWidget(_subtitle);
     _cardLayout->addSpacing(24);
@@ -229,7 +218,7 @@ QWidget* DesktopActivationOverlay::buildContent(const DesktopSessionUiState& sta
             icon->setObjectName(QStringLiteral("activation_error_icon"));
             icon->setPixmap(IconFont::icon(QStringLiteral("error_outline"), AppColors::danger, 40).pixmap(40, 40));
             layout->addWidget(icon, 0, Qt::AlignHCenter);
-            layout->addWidget(plainLabel(message, QStringLiteral("activation_error_message"), box));
+            layout->addWidget(centredLabel(message, QStringLiteral("activation_error_message"), box));
             return box;
         });
 }
@@ -246,7 +235,7 @@ QWidget* DesktopActivationOverlay::buildPairingDisplay(const QString& code, cons
     qr->setObjectName(QStringLiteral("activation_qr"));
     layout->addWidget(qr, 0, Qt::AlignHCenter);
 
-    auto* hint = plainLabel(tr3(QStringLiteral("또는 PIN 코드를 모바일에서 입력"), QStringLiteral("またはPINコードをモバイルで入力"),
+    auto* hint = centredLabel(tr3(QStringLiteral("또는 PIN 코드를 모바일에서 입력"), QStringLiteral("またはPINコードをモバイルで入力"),
                                 QStringLiteral("Or enter PIN code on mobile")),
                             QStringLiteral("activation_pin_hint"), box);
     hint->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(colours.textSecondary.name()));
@@ -262,7 +251,7 @@ QWidget* DesktopActivationOverlay::buildPairingDisplay(const QString& code, cons
                              .arg(cssColour(tint), cssColour(edge)));
     auto* frameLayout = new QHBoxLayout(frame);
     frameLayout->setContentsMargins(24, 12, 24, 12);
-    auto* digits = plainLabel(formatCode(code), QStringLiteral("activation_code"), frame);
+    auto* digits = centredLabel(formatCode(code), QStringLiteral("activation_code"), frame);
     digits->setWordWrap(false);
     QFont digitsFont = digits->font();
     digitsFont.setPixelSize(32);

@@ -1,6 +1,7 @@
 #include "features/account/presentation/desktop/desktop_login_gate_screen.h"
 
 #include "core/fire_and_forget.h"
+#include "features/account/presentation/desktop/centred_label.h"
 #include "features/account/presentation/desktop/sign_in_provider_button.h"
 #include "features/account/presentation/desktop_session_view_model.h"
 #include "l10n/app_language.h"
@@ -20,17 +21,8 @@ namespace {
 
 constexpr int kMaxColumnWidth = 480;
 
-QLabel* centredText(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
 QLabel* secondaryText(const QString& text, const QString& objectName, int pixelSize, QWidget* parent) {
-    auto* label = centredText(text, objectName, parent);
+    auto* label = centredLabel(text, objectName, parent);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
                              .arg(AppColors::of(parent).textSecondary.name())
                              .arg(pixelSize));
@@ -94,11 +86,8 @@ QWidget* DesktopLoginGateScreen::buildLoginView() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* title = centredText(QStringLiteral("Quillet PC"), QStringLiteral("desktop_login_title"), view);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(28);
-    titleFont.setWeight(QFont::Bold);
-    title->setFont(titleFont);
+    auto* title = centredLabel(QStringLiteral("Quillet PC"), QStringLiteral("desktop_login_title"), view);
+    setPixelFont(title, 28, QFont::Bold);
     layout->addWidget(title);
     layout->addSpacing(28);
 
@@ -132,13 +121,11 @@ QWidget* DesktopLoginGateScreen::buildLoginView() {
     layout->addWidget(notice);
     layout->addSpacing(20);
 
-    auto* prompt = centredText(tr3(QStringLiteral("PC에서 사용하려면\n모바일과 같은 계정으로 로그인하세요"),
+    auto* prompt = centredLabel(tr3(QStringLiteral("PC에서 사용하려면\n모바일과 같은 계정으로 로그인하세요"),
                                    QStringLiteral("モバイルアプリと同じアカウントで\nログインしてください"),
                                    QStringLiteral("Sign in with the same account\nas your mobile app")),
                                QStringLiteral("desktop_login_prompt"), view);
-    QFont promptFont = prompt->font();
-    promptFont.setPixelSize(16);
-    prompt->setFont(promptFont);
+    setPixelFont(prompt, 16);
     layout->addWidget(prompt);
     layout->addSpacing(28);
 
@@ -174,13 +161,10 @@ QWidget* DesktopLoginGateScreen::buildGuideView() {
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
     layout->addSpacing(24);
 
-    auto* heading = centredText(tr3(QStringLiteral("브라우저에서 로그인 중..."), QStringLiteral("ブラウザでログイン中..."),
+    auto* heading = centredLabel(tr3(QStringLiteral("브라우저에서 로그인 중..."), QStringLiteral("ブラウザでログイン中..."),
                                     QStringLiteral("Signing in via browser...")),
                                 QStringLiteral("desktop_login_guide_heading"), view);
-    QFont headingFont = heading->font();
-    headingFont.setPixelSize(18);
-    headingFont.setWeight(QFont::DemiBold);
-    heading->setFont(headingFont);
+    setPixelFont(heading, 18, QFont::DemiBold);
     layout->addWidget(heading);
     layout->addSpacing(12);
     layout->addWidget(secondaryText(

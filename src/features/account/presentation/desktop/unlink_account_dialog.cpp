@@ -1,5 +1,6 @@
 #include "features/account/presentation/desktop/unlink_account_dialog.h"
 
+#include "features/account/presentation/desktop/centred_label.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 
@@ -21,10 +22,7 @@ UnlinkAccountDialog::UnlinkAccountDialog(QWidget* parent) : QDialog(parent) {
     layout->setSpacing(12);
     auto* title = new QLabel(unlink, this);
     title->setObjectName(QStringLiteral("unlink_account_title"));
-    QFont font = title->font();
-    font.setPixelSize(17);
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
+    setPixelFont(title, 17, QFont::DemiBold);
     layout->addWidget(title);
     auto* message = new QLabel(tr3(QStringLiteral("계정 연동을 해제하시겠습니까?\nPC 동기화가 중단됩니다."),
                                    QStringLiteral("アカウント連携を解除しますか？\nPC同期が停止します。"),

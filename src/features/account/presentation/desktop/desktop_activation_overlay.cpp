@@ -167,6 +167,7 @@ void DesktopActivationOverlay::render(const DesktopSessionUiState& state) {
     if (QWidget* actions = buildActions(state, _stateArea)) layout->addWidget(actions);
     _cardLayout->addWidget(_stateArea);
     _stateArea->show();
+    fitCard();
 
     if (isVisible()) {
         captureBackdrop();
@@ -357,8 +358,17 @@ void DesktopActivationOverlay::hideEvent(QHideEvent* event) {
 
 void DesktopActivationOverlay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    _card->setMaximumHeight(std::max(120, height() - 2 * kCardMargin));
+    fitCard();
     if (isVisible()) captureBackdrop();
+}
+
+void DesktopActivationOverlay::fitCard() {
+    // As tall as its content, and scrolling only when the window is lower.
+    auto* body = _title->parentWidget();
+    body->layout()->activate();
+    const int wanted = body->layout()->totalHeightForWidth(kCardWidth);
+    const int room = std::max(120, height() - 2 * kCardMargin);
+    _card->setFixedHeight(std::min(wanted > 0 ? wanted : body->sizeHint().height(), room));
 }
 
 bool DesktopActivationOverlay::event(QEvent* event) {

@@ -48,6 +48,7 @@ private:
     QWidget* buildActions(const DesktopSessionUiState& state, QWidget* parent);
     QWidget* buildPairingDisplay(const QString& code, const QDateTime& expiresAt, QWidget* parent);
     void fitToParent();
+    void fitCard();
     void captureBackdrop();
     void guardKeys(bool on);
     bool handleKey(QWidget* receiver, QEvent* event);

@@ -10,6 +10,7 @@
 #include "theme/icon_font.h"
 #include "widgets/progress_spinner.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -58,6 +59,7 @@ SessionTimerWidget::SessionTimerWidget(ProviderContainer& container, bool extend
     _expiryLabel->setObjectName(QStringLiteral("session_timer_expiry"));
     _expiryLabel->setTextFormat(Qt::PlainText);
     _expiryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _expiryLabel->installEventFilter(this);  // cut the text again whenever the label's width changes
     stripLayout->addWidget(_expiryLabel, 1);
     _extendButton = new QPushButton(_strip);
     _extendButton->setObjectName(QStringLiteral("session_timer_extend"));
@@ -243,8 +245,12 @@ void SessionTimerWidget::elideExpiry() {
 
 void SessionTimerWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    elideExpiry();
     centre(_extendSpinner, _extendButton);
+}
+
+bool SessionTimerWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _expiryLabel && event->type() == QEvent::Resize) elideExpiry();
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quillet

@@ -28,27 +28,6 @@ private:
     QStringList& _journal;
 };
 
-// The model's calls and the analytics events in the order they happened.
-class JournalingAccountViewModel : public test::ScriptedAccountViewModel {
-public:
-    explicit JournalingAccountViewModel(QStringList& journal) : _journal(journal) {}
-    QCoro::Task<void> signInWithGoogle() override {
-        _journal << QStringLiteral("signInWithGoogle");
-        co_return;
-    }
-    QCoro::Task<void> signInWithKakao() override {
-        _journal << QStringLiteral("signInWithKakao");
-        co_return;
-    }
-    QCoro::Task<bool> signOut() override {
-        _journal << QStringLiteral("signOut");
-        co_return true;
-    }
-
-private:
-    QStringList& _journal;
-};
-
 struct Page {
     Page() {
         screen.resize(900, 760);
@@ -61,8 +40,9 @@ struct Page {
     }
 
     FakeClock clock;
-    QStringList journal;
-    std::shared_ptr<JournalingAccountViewModel> account = std::make_shared<JournalingAccountViewModel>(journal);
+    std::shared_ptr<test::ScriptedAccountViewModel> account = std::make_shared<test::ScriptedAccountViewModel>();
+    // The model's calls and the analytics events in the order they happened.
+    QStringList& journal = account->calls;
     ProviderContainer container{{accountViewModelProvider.overrideWithValue(account),
                                  shellAnalyticsProvider.overrideWithValue(std::make_shared<RecordingAnalytics>(journal))}};
     DesktopAccountScreen screen{container};

@@ -16,7 +16,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -57,22 +56,7 @@ DesktopAccountScreen::DesktopAccountScreen(ProviderContainer& container, const Q
     header->addWidget(title, 1);
     layout->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(scroll, 1);
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("account_page"));
-    auto* pageLayout = new QHBoxLayout(page);
-    pageLayout->setContentsMargins(0, 24, 0, 24);
-    auto* column = new QWidget(page);
-    column->setObjectName(QStringLiteral("account_column"));
-    column->setMaximumWidth(kMaxColumnWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    pageLayout->addWidget(column);
-    scroll->setWidget(page);
-    _columnLayout = new QVBoxLayout(column);
-    _columnLayout->setContentsMargins(0, 0, 0, 0);
+    _columnLayout = addCentredScrollColumn(layout, kMaxColumnWidth, QMargins(0, 24, 0, 24), QStringLiteral("account_column"));
     _columnLayout->addStretch(1);
     _columnLayout->addStretch(2);
 
@@ -208,9 +192,7 @@ QWidget* DesktopAccountScreen::buildNotLinkedView() {
     layout->addSpacing(16);
 
     auto* hint = centredLabel(
-        tr3(QStringLiteral("이전에 사용하던 로그인 방법으로 로그인하세요.\n다른 방법으로 로그인하면 새 계정이 만들어져요."),
-            QStringLiteral("以前使用していたログイン方法でログインしてください。\n別の方法でログインすると新しいアカウントが作成されます。"),
-            QStringLiteral("Sign in with the method you used before.\nSigning in with a different method creates a new account.")),
+        SignInProviderButton::sameMethodHint(),
         QStringLiteral("account_sign_in_hint"), view);
     hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colours.textSecondary.name()));
     layout->addWidget(hint);

@@ -12,7 +12,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -41,25 +40,9 @@ DesktopLoginGateScreen::DesktopLoginGateScreen(ProviderContainer& container, std
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("desktop_login_page"));
-    auto* pageLayout = new QHBoxLayout(page);
-    pageLayout->setContentsMargins(24, 32, 24, 32);
-    auto* column = new QWidget(page);
-    column->setObjectName(QStringLiteral("desktop_login_column"));
-    column->setMaximumWidth(kMaxColumnWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    pageLayout->addWidget(column);
-    scroll->setWidget(page);
-
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(0);
+    QVBoxLayout* columnLayout =
+        addCentredScrollColumn(outer, kMaxColumnWidth, QMargins(24, 32, 24, 32), QStringLiteral("desktop_login_column"));
+    QWidget* column = columnLayout->parentWidget();
     columnLayout->addStretch(1);
     auto* icon = new QLabel(column);
     icon->setObjectName(QStringLiteral("desktop_login_app_icon"));
@@ -143,9 +126,7 @@ QWidget* DesktopLoginGateScreen::buildLoginView() {
     layout->addSpacing(20);
 
     layout->addWidget(secondaryText(
-        tr3(QStringLiteral("이전에 사용하던 로그인 방법으로 로그인하세요.\n다른 방법으로 로그인하면 새 계정이 만들어져요."),
-            QStringLiteral("以前使用していたログイン方法でログインしてください。\n別の方法でログインすると新しいアカウントが作成されます。"),
-            QStringLiteral("Sign in with the method you used before.\nSigning in with a different method creates a new account.")),
+        SignInProviderButton::sameMethodHint(),
         QStringLiteral("desktop_login_hint"), 12, view));
     return view;
 }

@@ -71,6 +71,12 @@ QIcon SignInProviderButton::logo(AuthProvider provider, int pixelSize) {
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
+QString SignInProviderButton::sameMethodHint() {
+    return tr3(QStringLiteral("이전에 사용하던 로그인 방법으로 로그인하세요.\n다른 방법으로 로그인하면 새 계정이 만들어져요."),
+               QStringLiteral("以前使用していたログイン方法でログインしてください。\n別の方法でログインすると新しいアカウントが作成されます。"),
+               QStringLiteral("Sign in with the method you used before.\nSigning in with a different method creates a new account."));
+}
+
 QPixmap quilletAppIcon(int pixelSize) { return renderSvg(QStringLiteral(":/assets/icon/quillet_icon.svg"), pixelSize); }
 
 }  // namespace quillet

@@ -24,6 +24,9 @@ public:
     static inline const QColor kakaoLabel{0x19, 0x19, 0x19};
     static constexpr int kHeight = 48;
 
+    // The hint under the buttons: signing in another way makes a new account.
+    static QString sameMethodHint();
+
 private:
     AuthProvider _provider;
 };

@@ -61,7 +61,7 @@ DesktopScaffold::DesktopScaffold(ProviderContainer& container, DesktopNavigator&
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    _sidebar = new DesktopSidebar(container.read(shellSyncControlProvider), this);
+    _sidebar = new DesktopSidebar(container, container.read(shellSyncControlProvider), this);
     layout->addWidget(_sidebar);
     _content = new QStackedWidget(this);
     _content->setObjectName(QStringLiteral("desktop_tab_content"));

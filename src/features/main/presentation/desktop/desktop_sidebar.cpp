@@ -55,7 +55,7 @@ QLabel* logoMark(QWidget* parent) {
 
 }  // namespace
 
-DesktopSidebar::DesktopSidebar(std::shared_ptr<ShellSyncControl> sync, QWidget* parent)
+DesktopSidebar::DesktopSidebar(ProviderContainer& container, std::shared_ptr<ShellSyncControl> sync, QWidget* parent)
     : QWidget(parent), _sync(std::move(sync)) {
     setObjectName(QStringLiteral("desktop_sidebar"));
     const AppColors& colours = AppColors::of(this);
@@ -126,7 +126,8 @@ DesktopSidebar::DesktopSidebar(std::shared_ptr<ShellSyncControl> sync, QWidget* 
     layout->addWidget(_syncButton);
     layout->addSpacing(6);
 
-    layout->addWidget(new SessionTimerWidget(true, this));
+    _sessionTimer = new SessionTimerWidget(container, true, this);
+    layout->addWidget(_sessionTimer);
 
     const QString version = QStringLiteral("v") + QCoreApplication::applicationVersion();
     _version = new QLabel(version, this);
@@ -149,6 +150,7 @@ void DesktopSidebar::setExtended(bool extended) {
     setFixedWidth(extended ? kExtendedWidth : kCollapsedWidth);
     _logoName->setVisible(extended);
     for (auto* tab : _tabs) tab->setExtended(extended);
+    _sessionTimer->setExtended(extended);
     _addButton->setText(extended ? QStringLiteral("지출") : QString());
     _addButton->setToolButtonStyle(extended ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     _addButton->setSizePolicy(extended ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);

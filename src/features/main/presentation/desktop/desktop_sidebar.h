@@ -12,6 +12,8 @@ class QMenu;
 namespace quillet {
 
 class DesktopNavButton;
+class ProviderContainer;
+class SessionTimerWidget;
 class ShellSyncControl;
 
 // The left sidebar: logo, the six destinations, and at the bottom the add
@@ -20,7 +22,7 @@ class ShellSyncControl;
 class DesktopSidebar : public QWidget {
     Q_OBJECT
 public:
-    DesktopSidebar(std::shared_ptr<ShellSyncControl> sync, QWidget* parent = nullptr);
+    DesktopSidebar(ProviderContainer& container, std::shared_ptr<ShellSyncControl> sync, QWidget* parent = nullptr);
 
     void setSelectedTab(int index);
     void setExtended(bool extended);
@@ -48,6 +50,7 @@ private:
     QToolButton* _addButton;
     QMenu* _addMenu;
     QPushButton* _syncButton;
+    SessionTimerWidget* _sessionTimer;
     QLabel* _version;
     bool _extended = true;
 };

@@ -1,0 +1,45 @@
+#include "features/account/presentation/desktop/centred_label.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quillet {
+
+QLabel* centredLabel(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+QVBoxLayout* addCentredScrollColumn(QBoxLayout* into, int maxWidth, const QMargins& pageMargins,
+                                    const QString& columnName) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    into->addWidget(scroll, 1);
+    auto* page = new QWidget;
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(pageMargins);
+    auto* column = new QWidget(page);
+    column->setObjectName(columnName);
+    column->setMaximumWidth(maxWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    pageLayout->addWidget(column);
+    scroll->setWidget(page);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    return columnLayout;
+}
+
+void setPixelFont(QWidget* widget, int pixelSize, QFont::Weight weight) {
+    QFont font = widget->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    widget->setFont(font);
+}
+
+}  // namespace quillet

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "features/account/presentation/account_view_model.h"
+#include "features/account/presentation/desktop_session_view_model.h"
+#include "l10n/app_language.h"
+#include "platform/clock/clock.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QStringList>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+namespace quillet::test {
+
+// A session view model whose state the test sets. Its actions are recorded;
+// cancelOAuth and cancelActivation move the state as the real model does,
+// and extendSession answers `extendAnswer` after `extendLatencyMs` on the
+// product clock.
+class ScriptedSessionViewModel : public DesktopSessionViewModel {
+public:
+    ScriptedSessionViewModel() = default;
+
+    void show(DesktopSessionUiState state, std::optional<int> pendingSignIn = std::nullopt) {
+        setPendingSignInSequence(pendingSignIn);
+        setState(std::move(state));
+    }
+
+    QCoro::Task<void> signInWithGoogle() override {
+        calls << QStringLiteral("signInWithGoogle");
+        co_return;
+    }
+    QCoro::Task<void> signInWithKakao() override {
+        calls << QStringLiteral("signInWithKakao");
+        co_return;
+    }
+    void cancelOAuth() override {
+        calls << QStringLiteral("cancelOAuth");
+        show(DesktopSessionUiState::needsLogin(false));
+    }
+    QCoro::Task<void> generateActivationCode() override {
+        calls << QStringLiteral("generateActivationCode");
+        co_return;
+    }
+    void cancelActivation() override {
+        calls << QStringLiteral("cancelActivation");
+        show(DesktopSessionUiState::needsActivation());
+    }
+    QCoro::Task<void> logout() override {
+        calls << QStringLiteral("logout");
+        co_return;
+    }
+    QCoro::Task<bool> extendSession() override {
+        calls << QStringLiteral("extendSession");
+        co_await delay(extendLatencyMs);
+        co_return bool(extendAnswer);
+    }
+
+    QStringList calls;
+    bool extendAnswer = true;
+    qint64 extendLatencyMs = 1000;
+};
+
+// An account view model whose state the test sets; actions are recorded.
+class ScriptedAccountViewModel : public AccountViewModel {
+public:
+    ScriptedAccountViewModel() = default;
+    void show(AccountUiState state) { setState(std::move(state)); }
+
+    QCoro::Task<void> signInWithGoogle() override {
+        calls << QStringLiteral("signInWithGoogle");
+        co_return;
+    }
+    QCoro::Task<void> signInWithKakao() override {
+        calls << QStringLiteral("signInWithKakao");
+        co_return;
+    }
+    QCoro::Task<bool> signOut() override {
+        calls << QStringLiteral("signOut");
+        co_return true;
+    }
+
+    QStringList calls;
+};
+
+// Sets the interface language for one test.
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(AppLanguage language) : _before(currentLanguage()) { setCurrentLanguage(language); }
+    ~ScopedLanguage() { setCurrentLanguage(_before); }
+
+private:
+    AppLanguage _before;
+};
+
+// Lets views replaced in a click handler go, as the next turn of the loop would.
+inline void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The child of that name that would be on screen with its root.
+template <typename T = QWidget>
+T* shown(const QWidget* root, const QString& name) {
+    for (T* child : root->findChildren<T*>(name))
+        if (child->isVisibleTo(root)) return child;
+    return nullptr;
+}
+
+inline QString shownText(const QWidget* root, const QString& name) {
+    if (auto* label = shown<QLabel>(root, name)) return label->text();
+    if (auto* button = shown<QAbstractButton>(root, name)) return button->text();
+    return QStringLiteral("<not shown>");
+}
+
+inline bool click(const QWidget* root, const QString& name) {
+    auto* button = shown<QAbstractButton>(root, name);
+    if (!button || !button->isEnabled()) return false;
+    button->click();
+    return true;
+}
+
+}  // namespace quillet::test

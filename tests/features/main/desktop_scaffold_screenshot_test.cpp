@@ -2,6 +2,7 @@
 #include "app/navigator/desktop_screen_registry.h"
 #include "features/main/presentation/desktop/desktop_scaffold.h"
 #include "l10n/app_language.h"
+#include "support/scripted_session_view_models.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -25,7 +26,8 @@ TEST(DesktopScaffoldScreenshotTest, RendersEveryTabInEachLanguageAndTheme) {
         setCurrentLanguage(language);
         for (const bool dark : {false, true}) {
             AppTheme::apply(*qApp, dark);
-            ProviderContainer container;
+            ProviderContainer container(
+                {desktopSessionViewModelProvider.overrideWithValue(std::make_shared<test::ScriptedSessionViewModel>())});
             DesktopNavigator navigator(container, DesktopScreenRegistry().factory());
             navigator.go(QStringLiteral("/"));
             navigator.resize(1280, 800);

@@ -9,6 +9,7 @@
 #include "features/main/presentation/desktop_tab_refresh.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "platform/clock/fake_clock.h"
+#include "support/scripted_session_view_models.h"
 #include "widgets/stand_in_page.h"
 
 #include <QAbstractButton>
@@ -45,6 +46,7 @@ struct Shell {
         : analytics(std::make_shared<RecordingAnalytics>()), sync(std::make_shared<CountingSync>()) {
         overrides.push_back(shellAnalyticsProvider.overrideWithValue(analytics));
         overrides.push_back(shellSyncControlProvider.overrideWithValue(sync));
+        overrides.push_back(desktopSessionViewModelProvider.overrideWithValue(session));
         container = std::make_unique<ProviderContainer>(overrides);
         window = std::make_unique<QWidget>();
         navigator = new DesktopNavigator(*container, DesktopScreenRegistry().factory(), nullptr, window.get());
@@ -68,6 +70,7 @@ struct Shell {
     FakeClock clock;
     std::shared_ptr<RecordingAnalytics> analytics;
     std::shared_ptr<CountingSync> sync;
+    std::shared_ptr<test::ScriptedSessionViewModel> session = std::make_shared<test::ScriptedSessionViewModel>();
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<QWidget> window;
     DesktopNavigator* navigator;

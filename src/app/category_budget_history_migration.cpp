@@ -31,7 +31,10 @@ QCoro::Task<void> migrateCategoryBudgetHistory(CategoryService& categoryService)
         const QList<Category> categories = co_await categoryService.getCategories();
         for (const Category& category : categories) {
             if (!category.budgetAmount || *category.budgetAmount <= 0) continue;
-            co_await history.save(CategoryBudgetHistoryEntity{category.id, category.budgetAmount, reference});
+            // A local, not a temporary: GCC 12 destroys temporaries of an
+            // awaited expression twice.
+            CategoryBudgetHistoryEntity entry{category.id, category.budgetAmount, reference};
+            co_await history.save(std::move(entry));
         }
         log::info(kTag, QStringLiteral("Category budget history initialized"));
     } catch (const std::exception& error) {

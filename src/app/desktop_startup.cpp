@@ -227,6 +227,7 @@ void DesktopStartup::runRootObject() {
 }
 
 void DesktopStartup::showFailure(const QString& error) {
+    _failure = error;
     _window.reset();
     _container.reset();
     _window = std::make_unique<StartupFailureScreen>(error);

@@ -1,7 +1,6 @@
 #include "app/navigator/desktop_navigator.h"
 #include "app/vuruzid_arozozo_zuv.h"
 #include "core/shell/shell_providers.h"
-#include "features/account/presentation/desktop/desktop_login_gate_screen.h"
 #include "features/account/presentation/desktop_session_view_model.h"
 #include "features/app_update/presentation/app_update_check_provider.h"
 #include "features/app_update/presentation/desktop/desktop_update_prompt_listener.h"
@@ -9,6 +8,7 @@
 #include "features/expense/presentation/expense_list_view_model.h"
 #include "features/sync/presentation/sync_view_model.h"
 #include "support/log_capture.h"
+#include "widgets/stand_in_page.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -33,6 +33,14 @@ public:
     ScriptedSync() = default;
 };
 
+// The gate is still a stand-in page without its own meta-object, so it is
+// found by the class name it shows.
+bool hasLoginGate(const QWidget& root) {
+    for (const StandInPage* page : root.findChildren<StandInPage*>())
+        if (page->className() == QStringLiteral("DesktopLoginGateScreen")) return true;
+    return false;
+}
+
 struct Root {
     explicit Root(DesktopSessionUiState initial, std::optional<int> pendingSignIn = std::nullopt,
                   std::vector<Override> overrides = {})
@@ -48,12 +56,12 @@ struct Root {
     }
     bool showsGate() const {
         return root->shown() == VuruzidArozozoZuv::Shown::loginGate && root->loginGate() &&
-               root->findChild<DesktopLoginGateScreen*>() && !root->navigator() &&
+               hasLoginGate(*root) && !root->navigator() &&
                !root->findChild<DesktopUpdatePromptListener*>();
     }
     bool showsMain() const {
         return root->shown() == VuruzidArozozoZuv::Shown::mainApplication && root->navigator() &&
-               !root->findChild<DesktopLoginGateScreen*>();
+               !hasLoginGate(*root);
     }
 
     std::shared_ptr<ScriptedSession> session;

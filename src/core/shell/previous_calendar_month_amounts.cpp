@@ -1,5 +1,6 @@
 #include "core/shell/previous_calendar_month_amounts.h"
 
+#include "platform/state/provider_container.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/expense_repository_impl.h"
 

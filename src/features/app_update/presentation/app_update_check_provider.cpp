@@ -1,5 +1,7 @@
 #include "features/app_update/presentation/app_update_check_provider.h"
 
+#include "platform/state/provider_container.h"
+
 #include <qcoro/qcorotask.h>
 
 namespace quillet {

@@ -1,5 +1,7 @@
 #include "features/dashboard/presentation/dashboard_view_model.h"
 
+#include "platform/state/provider_container.h"
+
 namespace quillet {
 
 const Provider<DashboardViewModel> dashboardViewModelProvider{

@@ -1,5 +1,6 @@
 #include "features/expense/data/expense_repository_impl.h"
 
+#include "platform/state/provider_container.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
 #include "core/error.h"

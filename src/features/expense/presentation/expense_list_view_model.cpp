@@ -1,5 +1,6 @@
 #include "features/expense/presentation/expense_list_view_model.h"
 
+#include "platform/state/provider_container.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "platform/clock/clock.h"
 

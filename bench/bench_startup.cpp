@@ -69,6 +69,31 @@ public:
     }
 };
 
+DesktopStartup::Settings settingsFor(const QTemporaryDir& folder, const devbackend::DevBackend& backend) {
+    DesktopStartup::Settings settings;
+    settings.backend.baseUrl = QUrl(backend.baseUrl());
+    settings.backend.publishableKey = backend.publishableKey();
+    settings.tokenStore = [] { return std::make_unique<MemoryTokenStore>(); };
+    settings.preferencesPath = folder.filePath(QStringLiteral("preferences.json"));
+    settings.integrateWithDesktop = false;
+    return settings;
+}
+
+// One start-up, until the main window has painted; false when it failed.
+bool startToFirstFrame(DesktopStartup::Settings settings) {
+    FirstFrame frame;
+    qApp->installEventFilter(&frame);
+    auto startup = std::make_unique<DesktopStartup>(std::move(settings));
+    bool finished = false;
+    [](DesktopStartup& s, bool& done) -> QCoro::Task<void> {
+        co_await s.run();
+        done = true;
+    }(*startup, finished);
+    while (!finished || (startup->window() && !frame.painted)) QCoreApplication::processEvents();
+    qApp->removeEventFilter(&frame);
+    return startup->mainWindow() != nullptr;
+}
+
 void BM_StartupToFirstFrame(benchmark::State& state) {
     const int expenses = static_cast<int>(state.range(0));
     QTemporaryDir folder;
@@ -77,34 +102,18 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     devbackend::DevBackend backend;
     devbackend::registerProductFeatures(backend);
     backend.listen(0);
+    // The first start of the process loads fonts and styles; keep it out.
+    startToFirstFrame(settingsFor(folder, backend));
 
     for (auto _ : state) {
         state.PauseTiming();
         forgetConnections();
-        DesktopStartup::Settings settings;
-        settings.backend.baseUrl = QUrl(backend.baseUrl());
-        settings.backend.publishableKey = backend.publishableKey();
-        settings.tokenStore = [] { return std::make_unique<MemoryTokenStore>(); };
-        settings.preferencesPath = folder.filePath(QStringLiteral("preferences.json"));
-        settings.integrateWithDesktop = false;
-        FirstFrame frame;
-        qApp->installEventFilter(&frame);
+        DesktopStartup::Settings settings = settingsFor(folder, backend);
         state.ResumeTiming();
-
-        auto startup = std::make_unique<DesktopStartup>(std::move(settings));
-        bool finished = false;
-        [](DesktopStartup& s, bool& done) -> QCoro::Task<void> {
-            co_await s.run();
-            done = true;
-        }(*startup, finished);
-        while (!finished || !frame.painted) QCoreApplication::processEvents();
-
-        state.PauseTiming();
-        qApp->removeEventFilter(&frame);
-        if (!startup->mainWindow()) state.SkipWithError("start-up failed");
-        startup.reset();
+        // The window closes with the start-up object, inside the timing;
+        // both ledgers pay the same for it.
+        if (!startToFirstFrame(std::move(settings))) state.SkipWithError("start-up failed");
         QCoreApplication::processEvents();
-        state.ResumeTiming();
     }
     forgetConnections();
     AppPaths::setApplicationSupportFolderOverride({});

@@ -1,5 +1,6 @@
 #include "app/desktop_analytics_startup.h"
 
+#include "app/first_run_keys.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/time/instant.h"
@@ -13,10 +14,6 @@ namespace quillet {
 
 namespace {
 constexpr auto kTag = u"Desktop";
-const QString kHasOpenedBeforeKey = QStringLiteral("has_opened_before");
-const QString kOnboardingCompletedKey = QStringLiteral("onboarding_completed");
-const QString kOnboardingCompletedDateKey = QStringLiteral("onboarding_completed_date");
-const QString kInstallDateKey = QStringLiteral("install_date");
 }  // namespace
 
 void initializeDesktopAnalytics(const QString& deviceId, Preferences& preferences) {
@@ -45,9 +42,9 @@ void sendDesktopIdentityAndFirstOpen(const QString& appVersion, const QString& d
         const PlatformInfo& platform = PlatformInfo::instance();
         AnalyticsService::instance().identifyUser(appVersion, deviceId, installDate, platform.localeName(),
                                                   platform.operatingSystemVersion());
-        if (!preferences.boolValue(kHasOpenedBeforeKey)) {
-            preferences.setBool(kHasOpenedBeforeKey, true);
-            if (!preferences.boolValue(kOnboardingCompletedKey)) AnalyticsService::instance().logFirstOpen();
+        if (!preferences.boolValue(FirstRunKeys::hasOpenedBefore)) {
+            preferences.setBool(FirstRunKeys::hasOpenedBefore, true);
+            if (!preferences.boolValue(FirstRunKeys::onboardingCompleted)) AnalyticsService::instance().logFirstOpen();
         }
     } catch (const std::exception& error) {
         log::warning(kTag, QStringLiteral("Identity/first-open failed (non-fatal): ") + QString::fromUtf8(error.what()));
@@ -55,11 +52,11 @@ void sendDesktopIdentityAndFirstOpen(const QString& appVersion, const QString& d
 }
 
 QString getInstallDate(Preferences& preferences) {
-    if (const auto stored = preferences.getString(kInstallDateKey)) return *stored;
-    const QString source = preferences.getString(kOnboardingCompletedDateKey)
+    if (const auto stored = preferences.getString(FirstRunKeys::installDate)) return *stored;
+    const QString source = preferences.getString(FirstRunKeys::onboardingCompletedDate)
                                .value_or(Instant::fromDateTime(Clock::current().now()).toUtc().toIso8601());
     const QString installDate = source.section(QLatin1Char('T'), 0, 0);
-    preferences.setString(kInstallDateKey, installDate);
+    preferences.setString(FirstRunKeys::installDate, installDate);
     return installDate;
 }
 

@@ -4,6 +4,7 @@
 #include "app/navigator/desktop_navigator.h"
 #include "app/category_budget_history_migration.h"
 #include "app/desktop_analytics_startup.h"
+#include "app/first_run_keys.h"
 #include "app/main_window.h"
 #include "app/startup_failure_screen.h"
 #include "core/currency/currency_config.h"
@@ -50,9 +51,6 @@ namespace quillet {
 
 namespace {
 constexpr auto kTag = u"Desktop";
-const QString kOnboardingCompletedKey = QStringLiteral("onboarding_completed");
-const QString kNewInstallFirstRunKey = QStringLiteral("new_install_first_run_v1");
-const QString kOnboardingCompletedDateKey = QStringLiteral("onboarding_completed_date");
 }  // namespace
 
 const QStringList& DesktopStartup::stepNames() {
@@ -183,10 +181,10 @@ QCoro::Task<void> DesktopStartup::runProtectedSteps() {
 
 void DesktopStartup::storeFirstRunFlags() {
     Preferences& preferences = *_preferences;
-    if (preferences.boolValue(kOnboardingCompletedKey)) return;
-    preferences.setBool(kNewInstallFirstRunKey, true);
-    preferences.setBool(kOnboardingCompletedKey, true);
-    preferences.setString(kOnboardingCompletedDateKey, Instant::fromDateTime(Clock::current().now()).toIso8601());
+    if (preferences.boolValue(FirstRunKeys::onboardingCompleted)) return;
+    preferences.setBool(FirstRunKeys::newInstallFirstRun, true);
+    preferences.setBool(FirstRunKeys::onboardingCompleted, true);
+    preferences.setString(FirstRunKeys::onboardingCompletedDate, Instant::fromDateTime(Clock::current().now()).toIso8601());
     const QString currency = detectCurrencyFromDevice()->code();
     log::info(kTag, QStringLiteral("First launch currency detected: ") + currency);
     preferences.setString(QString::fromLatin1(kSelectedCurrencyKey), currency);

@@ -1,8 +1,8 @@
 #include "core/shell/previous_calendar_month_amounts.h"
 
-#include "platform/state/provider_container.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/expense_repository_impl.h"
+#include "platform/state/provider_container.h"
 
 #include <QDate>
 #include <QDateTime>

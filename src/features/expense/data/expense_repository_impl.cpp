@@ -1,11 +1,11 @@
 #include "features/expense/data/expense_repository_impl.h"
 
-#include "platform/state/provider_container.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
 #include "core/error.h"
 #include "data/expense_database.h"
 #include "models/ledger_sort.h"
+#include "platform/state/provider_container.h"
 
 #include <algorithm>
 

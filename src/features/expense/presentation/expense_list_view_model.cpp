@@ -1,8 +1,8 @@
 #include "features/expense/presentation/expense_list_view_model.h"
 
-#include "platform/state/provider_container.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "platform/clock/clock.h"
+#include "platform/state/provider_container.h"
 
 namespace quillet {
 

@@ -33,11 +33,13 @@ public:
     ScriptedSync() = default;
 };
 
-// The gate is still a stand-in page without its own meta-object, so it is
-// found by the class name it shows.
+// The gate is still a stand-in page without its own meta-object (so
+// findChild cannot tell it apart); it is found by type and the name it shows.
 bool hasLoginGate(const QWidget& root) {
-    for (const StandInPage* page : root.findChildren<StandInPage*>())
-        if (page->className() == QStringLiteral("DesktopLoginGateScreen")) return true;
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        const auto* page = dynamic_cast<const StandInPage*>(widget);
+        if (page && page->className() == QStringLiteral("DesktopLoginGateScreen")) return true;
+    }
     return false;
 }
 

@@ -11,7 +11,9 @@
 namespace quillet {
 
 void attachAnalyticsToNavigator(DesktopNavigator& navigator, AnalyticsService& analytics) {
-    if (!analytics.attachRouter()) return;
+    // The root builds a new navigator each time the main application comes
+    // back (after signing in again), and each one is tracked.
+    analytics.attachRouter();
     QObject::connect(&navigator, &DesktopNavigator::locationChanged, &navigator,
                      [&navigator, &analytics](const QString& location) {
                          const RoutePage* top = navigator.topRoute();

@@ -8,7 +8,7 @@ class AnalyticsService;
 class DesktopNavigator;
 
 // Screen tracking: every location change of the navigator reports the
-// matched route's pattern. Attaches once per process; later calls do nothing.
+// matched route's pattern. Call it once for each navigator.
 void attachAnalyticsToNavigator(DesktopNavigator& navigator, AnalyticsService& analytics);
 
 // Window lifecycle: minimised or hidden is "background" (the queue is then

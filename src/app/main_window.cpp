@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/navigator/desktop_navigator.h"
-#include "app/navigator/desktop_screen_registry.h"
+#include "app/vuruzid_arozozo_zuv.h"
 #include "core/shell/shell_providers.h"
 
 #include <QCloseEvent>
@@ -20,12 +20,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 MainWindow::MainWindow(ProviderContainer& container, QWidget* parent) : QMainWindow(parent), _container(&container) {
     setWindowTitle(QStringLiteral("Quillet"));
     setMinimumSize(800, 600);
-    _navigator = new DesktopNavigator(container, DesktopScreenRegistry().factory(), &desktopRootNavigatorKey, this);
-    setCentralWidget(_navigator);
-    _navigator->go(QStringLiteral("/"));
+    _root = new VuruzidArozozoZuv(container, this);
+    connect(_root, &VuruzidArozozoZuv::navigatorCreated, this, &MainWindow::navigatorCreated);
+    setCentralWidget(_root);
     resize(1280, 800);
     restoreWindowGeometry();
 }
+
+DesktopNavigator* MainWindow::navigator() const { return _root ? _root->navigator() : nullptr; }
 
 void MainWindow::restoreWindowGeometry() {
     try {

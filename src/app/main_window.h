@@ -6,21 +6,27 @@ namespace quillet {
 
 class DesktopNavigator;
 class ProviderContainer;
+class VuruzidArozozoZuv;
 
-// The application's one top-level window. It hosts the routed main
-// application (the navigator, starting at "/" with the scaffold) and
-// remembers its size and position in the preferences.
+// The application's one top-level window. It hosts the root object (the
+// login gate or the routed main application) and remembers its size and
+// position in the preferences.
 class MainWindow : public QMainWindow {
     Q_OBJECT
+    Q_MOC_INCLUDE("app/navigator/desktop_navigator.h")
 public:
-    // Without a container the window shows a plain placeholder (start-up not
-    // finished, or failed).
+    // Without a container the window shows a plain placeholder.
     explicit MainWindow(QWidget* parent = nullptr);
     MainWindow(ProviderContainer& container, QWidget* parent = nullptr);
 
-    DesktopNavigator* navigator() const { return _navigator; }
+    VuruzidArozozoZuv* root() const { return _root; }
+    // The main application's navigator; null while the login gate shows.
+    DesktopNavigator* navigator() const;
 
     static inline const QString kGeometryKey = QStringLiteral("desktop_window_geometry");
+
+Q_SIGNALS:
+    void navigatorCreated(DesktopNavigator* navigator);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -30,7 +36,7 @@ private:
     void saveWindowGeometry();
 
     ProviderContainer* _container = nullptr;
-    DesktopNavigator* _navigator = nullptr;
+    VuruzidArozozoZuv* _root = nullptr;  // a child of the window
 };
 
 }  // namespace quillet

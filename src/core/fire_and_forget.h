@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/log.h"
+#include "core/unhandled_error.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -11,17 +11,16 @@
 namespace quillet {
 
 // Starts a task that nobody awaits. The coroutine keeps running after the
-// Task handle is gone; whatever it throws is logged with the tag instead of
-// vanishing, and nothing crosses the event loop.
+// Task handle is gone; whatever it throws is reported as an unhandled error
+// (with the tag as its origin) instead of vanishing, and nothing crosses the
+// event loop.
 
 namespace detail {
 inline QCoro::Task<> guarded(QCoro::Task<> task, QString tag) {
     try {
         co_await std::move(task);
-    } catch (const std::exception& error) {
-        log::error(tag, QStringLiteral("Unhandled async error: ") + QString::fromUtf8(error.what()));
     } catch (...) {
-        log::error(tag, QStringLiteral("Unhandled async error: unknown"));
+        logUnhandledError(describeException(std::current_exception()), tag);
     }
 }
 }  // namespace detail

@@ -1,6 +1,7 @@
 #include "services/gemini_service_provider.h"
 
 #include "core/currency/currency_provider.h"
+#include "platform/state/provider_container.h"
 #include "services/ai_service_ports.h"
 
 #include <stdexcept>

@@ -4,6 +4,7 @@
 #include "core/database/app_database_config.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/stack_trace.h"
 #include "services/analytics/analytics_service.h"
 #include "services/analytics/posthog_client.h"
 #include "services/device/platform_info.h"
@@ -12,10 +13,6 @@
 
 #include <cxxabi.h>
 #include <typeinfo>
-
-#if __has_include(<execinfo.h>)
-#include <execinfo.h>
-#endif
 
 namespace quillet {
 
@@ -50,19 +47,7 @@ CrashReportingService& CrashReportingService::instance() {
     return *service;
 }
 
-QString CrashReportingService::currentStackTrace() {
-#if __has_include(<execinfo.h>)
-    void* frames[64];
-    const int count = backtrace(frames, 64);
-    char** symbols = backtrace_symbols(frames, count);
-    QStringList lines;
-    for (int i = 0; symbols && i < count; ++i) lines.append(QString::fromLocal8Bit(symbols[i]));
-    std::free(symbols);
-    return lines.join(QLatin1Char('\n'));
-#else
-    return {};
-#endif
-}
+QString CrashReportingService::currentStackTrace() { return quillet::currentStackTrace(); }
 
 void CrashReportingService::recordError(const ReportedError& error, const QString& stackTrace, const QString& reason) {
     if (!_client.isInitialized()) {

@@ -231,6 +231,8 @@ TEST(DesktopScaffoldTest, TabsAreKeptAliveAndTooltipsShowShortcuts) {
     EXPECT_TRUE(shell.scaffold()->findChild<QWidget*>(QStringLiteral("desktop_nav_0"))->toolTip().endsWith(QStringLiteral("Ctrl+1")));
     EXPECT_EQ(shell.scaffold()->findChild<QWidget*>(QStringLiteral("desktop_expense_add_button"))->toolTip(),
               QStringLiteral("지출 등록 · Ctrl+N"));
+    EXPECT_EQ(shell.scaffold()->findChild<QWidget*>(QStringLiteral("desktop_sync_button"))->toolTip(),
+              QStringLiteral("동기화 · Ctrl+R"));
 }
 
 TEST(DesktopScaffoldTest, KoreanAndJapaneseInputReachTheTextFields) {

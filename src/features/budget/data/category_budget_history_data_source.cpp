@@ -2,6 +2,7 @@
 
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
+#include "core/time/instant.h"
 #include "data/row_push_target.h"
 
 #include <qcoro/qcorotask.h>
@@ -35,6 +36,39 @@ QCoro::Task<qint64> CategoryBudgetHistoryDataSource::save(CategoryBudgetHistoryE
         _pushTarget->pushRow(kTable, row);
     }
     co_return id;
+}
+
+namespace {
+
+QCoro::Task<std::shared_ptr<Database>> openWithTable() {
+    std::shared_ptr<Database> database = co_await DatabaseHelper::instance().database();
+    ensureTable(*database);
+    co_return database;
+}
+
+}  // namespace
+
+QCoro::Task<bool> CategoryBudgetHistoryDataSource::hasAnyHistory() {
+    const std::shared_ptr<Database> database = co_await openWithTable();
+    const QVariant count =
+        database->queryValue(QStringLiteral("SELECT COUNT(*) FROM category_budget_history WHERE deleted_at IS NULL"));
+    co_return count.toLongLong() > 0;
+}
+
+QCoro::Task<std::optional<QDateTime>> CategoryBudgetHistoryDataSource::getOldestHistoryDate() {
+    const std::shared_ptr<Database> database = co_await openWithTable();
+    const QVariant oldest =
+        database->queryValue(QStringLiteral("SELECT MIN(created_at) FROM category_budget_history WHERE deleted_at IS NULL"));
+    if (!oldest.isValid() || oldest.isNull()) co_return std::nullopt;
+    const std::optional<Instant> parsed = Instant::parse(oldest.toString());
+    if (!parsed) co_return std::nullopt;
+    co_return parsed->toDateTime();
+}
+
+QCoro::Task<int> CategoryBudgetHistoryDataSource::updateAllDatesTo(QDateTime date) {
+    const std::shared_ptr<Database> database = co_await openWithTable();
+    co_return database->execute(QStringLiteral("UPDATE category_budget_history SET created_at = ?"),
+                                {Instant::fromDateTime(date).toIso8601()});
 }
 
 }  // namespace quillet

@@ -2,6 +2,10 @@
 
 #include "features/budget/data/category_budget_history_entity.h"
 
+#include <QDateTime>
+
+#include <optional>
+
 namespace QCoro {
 template <typename T>
 class Task;
@@ -21,6 +25,14 @@ public:
     // pushes without being awaited) and returns the id. Database errors reach
     // the caller.
     QCoro::Task<qint64> save(CategoryBudgetHistoryEntity entity);
+
+    // Whether any row is not soft-deleted.
+    QCoro::Task<bool> hasAnyHistory();
+    // The oldest `created_at` of the rows not soft-deleted; none without such
+    // a row or when it cannot be read as a time.
+    QCoro::Task<std::optional<QDateTime>> getOldestHistoryDate();
+    // Re-dates every row, soft-deleted ones included; the number changed.
+    QCoro::Task<int> updateAllDatesTo(QDateTime date);
 
 private:
     RowPushTarget* _pushTarget;

@@ -162,7 +162,7 @@ void DesktopSidebar::refreshSync() {
     _syncButton->setEnabled(!busy);
     _syncButton->setIcon(IconFont::icon(QStringLiteral("sync"), AppColors::primary, 18));
     _syncButton->setText(_extended ? (busy ? QStringLiteral("동기화 중...") : QStringLiteral("동기화")) : QString());
-    _syncButton->setToolTip(QStringLiteral("동기화"));
+    _syncButton->setToolTip(QStringLiteral("동기화 · Ctrl+R"));
 }
 
 void DesktopSidebar::paintEvent(QPaintEvent*) {

@@ -1,0 +1,235 @@
+#include "app/desktop_startup.h"
+
+#include "app/analytics_hooks.h"
+#include "app/navigator/desktop_navigator.h"
+#include "app/category_budget_history_migration.h"
+#include "app/desktop_analytics_startup.h"
+#include "app/first_run_keys.h"
+#include "app/main_window.h"
+#include "app/startup_failure_screen.h"
+#include "core/currency/currency_config.h"
+#include "core/currency/currency_provider.h"
+#include "core/database/database_factory.h"
+#include "core/database/database_helper.h"
+#include "core/fire_and_forget.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "core/shell/shell_providers.h"
+#include "core/stack_trace.h"
+#include "core/theme/theme_mode_provider.h"
+#include "core/time/instant.h"
+#include "core/unhandled_error.h"
+#include "features/receipt/data/expense_image_path_helper.h"
+#include "features/sync/data/posthog_sync_telemetry_sink.h"
+#include "features/sync/domain/sync_telemetry.h"
+#include "l10n/app_localizations.h"
+#include "platform/backend/auth_client.h"
+#include "platform/backend/backend_client.h"
+#include "platform/backend/backend_client_provider.h"
+#include "platform/backend/keychain_token_store.h"
+#include "platform/clock/clock.h"
+#include "platform/prefs/preferences.h"
+#include "platform/state/provider_container.h"
+#include "platform/webauth/callback_handoff.h"
+#include "services/ai_service_adapters.h"
+#include "services/analytics/analytics_service.h"
+#include "services/analytics/analytics_shell_adapter.h"
+#include "services/analytics/posthog_client.h"
+#include "services/category_service.h"
+#include "services/crash/crash_reporting_service.h"
+#include "services/device/device_id_service.h"
+#include "services/gemini_service.h"
+#include "services/gemini_service_provider.h"
+#include "services/usage/app_config_service.h"
+#include "theme/app_theme.h"
+
+#include <QApplication>
+
+#include <qcoro/qcorotask.h>
+
+namespace quillet {
+
+namespace {
+constexpr auto kTag = u"Desktop";
+}  // namespace
+
+const QStringList& DesktopStartup::stepNames() {
+    static const QStringList names{
+        QStringLiteral("user interface"),           QStringLiteral("database factory"),
+        QStringLiteral("backend client"),           QStringLiteral("date formatting"),
+        QStringLiteral("receipt folder"),           QStringLiteral("categories and category budget history"),
+        QStringLiteral("required database columns"), QStringLiteral("device identifier"),
+        QStringLiteral("preferences"),              QStringLiteral("analytics"),
+        QStringLiteral("remote configuration"),     QStringLiteral("first run"),
+        QStringLiteral("root application")};
+    return names;
+}
+
+DesktopStartup::DesktopStartup(Settings settings) : _settings(std::move(settings)) {}
+
+DesktopStartup::~DesktopStartup() {
+    // The process-wide services keep plain pointers to what this start-up
+    // made; none may outlive it.
+    AppConfigService::instance().setBackendClient(nullptr);
+    _window.reset();
+    _container.reset();
+}
+
+MainWindow* DesktopStartup::mainWindow() const { return qobject_cast<MainWindow*>(_window.get()); }
+
+void DesktopStartup::beginStep(int step) {
+    log::info(kTag, QStringLiteral("Start-up step %1: %2").arg(step).arg(stepNames().at(step - 1)));
+    if (_settings.beforeStep) _settings.beforeStep(step);
+}
+
+Preferences& DesktopStartup::openPreferences() {
+    // One store for the whole run: the device identifier (step 8) opens it
+    // first, step 9 finds it open.
+    if (!_preferences) {
+        const QString path =
+            _settings.preferencesPath.isEmpty() ? Preferences::defaultFilePath() : _settings.preferencesPath;
+        _preferences = std::make_shared<Preferences>(path);
+    }
+    return *_preferences;
+}
+
+QCoro::Task<void> DesktopStartup::run() {
+    try {
+        beginStep(1);
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw std::logic_error("the application object must exist before start-up");
+        beginStep(2);
+        initDatabaseFactory();
+    } catch (...) {
+        // Without the toolkit or SQLite no window can be shown at all.
+        logUnhandledError(describeException(std::current_exception()));
+        Q_EMIT finished();
+        co_return;
+    }
+    try {
+        co_await runProtectedSteps();
+    } catch (...) {
+        const QString error = describeException(std::current_exception());
+        log::error(kTag, QStringLiteral("Fatal error during initialization: ") + error);
+        log::error(kTag, QStringLiteral("Stack: ") + currentStackTrace());
+        showFailure(error);
+    }
+    Q_EMIT finished();
+}
+
+QCoro::Task<void> DesktopStartup::runProtectedSteps() {
+    beginStep(3);
+    // The sign-in flow is PKCE in the system browser; the callback comes back
+    // through the application's own scheme, never in a launch address.
+    std::unique_ptr<TokenStore> tokenStore =
+        _settings.tokenStore ? _settings.tokenStore() : std::make_unique<KeychainTokenStore>();
+    _backend = std::make_shared<BackendClient>(_settings.backend, std::move(tokenStore));
+    co_await _backend->auth().restoreSession();
+    if (_settings.integrateWithDesktop) {
+        _callbackHandoff = std::make_unique<CallbackHandoff>();
+        if (!_callbackHandoff->listen()) log::warning(kTag, QStringLiteral("Sign-in hand-off not listening"));
+        registerUrlScheme(QStringLiteral("tallibo"), QCoreApplication::applicationFilePath());
+    }
+
+    beginStep(4);
+    // Qt carries the date data of every locale itself; installing the
+    // platform's language makes the formats current for the steps below.
+    // The root installs the user's choice once the preferences are open.
+    installAppLocale(resolveAppLocale(platformPrimaryLocale()));
+
+    beginStep(5);
+    ExpenseImagePathHelper::init();
+
+    beginStep(6);
+    CategoryService* categories = co_await CategoryService::getInstance();
+    co_await migrateCategoryBudgetHistory(*categories);
+
+    beginStep(7);
+    co_await DatabaseHelper::instance().ensureRequiredColumns();
+
+    beginStep(8);
+    openPreferences();
+    DeviceIdService::instance().setPreferences(_preferences);
+    _deviceId = DeviceIdService::instance().getDeviceId();
+
+    beginStep(9);
+    openPreferences();
+
+    beginStep(10);
+    PostHogClient::instance().setPreferences(_preferences);
+    initializeDesktopAnalytics(_deviceId, *_preferences);
+    CrashReportingService::instance().installBusyOutcomeReporter();
+    static PostHogSyncTelemetrySink syncTelemetrySink;
+    SyncTelemetry::instance().setSink(&syncTelemetrySink);
+
+    beginStep(11);
+    AppConfigService& config = AppConfigService::instance();
+    config.setPreferences(_preferences);
+    config.setBackendClient(_backend.get());
+    config.setDeviceIdService(&DeviceIdService::instance());
+    config.initFromCache();
+    fireAndForget(
+        [](AppConfigService& service) -> QCoro::Task<> { co_await service.fetchCurrentUsage(); }(config),
+        QStringLiteral("AppConfig"));
+
+    beginStep(12);
+    storeFirstRunFlags();
+
+    beginStep(13);
+    runRootObject();
+}
+
+void DesktopStartup::storeFirstRunFlags() {
+    Preferences& preferences = *_preferences;
+    if (preferences.boolValue(FirstRunKeys::onboardingCompleted)) return;
+    preferences.setBool(FirstRunKeys::newInstallFirstRun, true);
+    preferences.setBool(FirstRunKeys::onboardingCompleted, true);
+    preferences.setString(FirstRunKeys::onboardingCompletedDate, Instant::fromDateTime(Clock::current().now()).toIso8601());
+    const QString currency = detectCurrencyFromDevice()->code();
+    log::info(kTag, QStringLiteral("First launch currency detected: ") + currency);
+    preferences.setString(QString::fromLatin1(kSelectedCurrencyKey), currency);
+}
+
+void DesktopStartup::runRootObject() {
+    std::vector<Override> overrides{
+        sharedPreferencesProvider.overrideWithValue(_preferences),
+        backendClientProvider.overrideWithValue(_backend),
+        analyticsShellOverride(AnalyticsService::instance()),
+        aiAnalyticsToAnalyticsService(),
+        aiUsageToAppConfigService(),
+        geminiServicePortsProvider.overrideWith([backend = _backend](Ref&) {
+            auto ports = std::make_shared<GeminiServicePorts>();
+            ports->backend = backend.get();
+            ports->deviceId = []() -> QCoro::Task<QString> { co_return DeviceIdService::instance().getDeviceId(); };
+            return ports;
+        }),
+    };
+    for (const Override& extra : _settings.overrides) overrides.push_back(extra);
+    _container = std::make_unique<ProviderContainer>(std::move(overrides));
+
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    auto themeMode = _container->read(themeModeProvider);
+    AppTheme::apply(*app, AppTheme::isDark(themeMode->mode()));
+    QObject::connect(themeMode.get(), &ThemeModeNotifier::modeChanged, this,
+                     [app](ThemeMode mode) { AppTheme::apply(*app, AppTheme::isDark(mode)); });
+    installAppLocale(_container->read(appLocaleProvider));
+
+    auto window = std::make_unique<MainWindow>(*_container);
+    AnalyticsService& analytics = AnalyticsService::instance();
+    if (DesktopNavigator* navigator = window->navigator()) attachAnalyticsToNavigator(*navigator, analytics);
+    QObject::connect(window.get(), &MainWindow::navigatorCreated, window.get(),
+                     [&analytics](DesktopNavigator* navigator) { attachAnalyticsToNavigator(*navigator, analytics); });
+    attachAnalyticsLifecycle(*window, analytics);
+    window->show();
+    _window = std::move(window);
+}
+
+void DesktopStartup::showFailure(const QString& error) {
+    _failure = error;
+    _window.reset();
+    _container.reset();
+    _window = std::make_unique<StartupFailureScreen>(error);
+    _window->show();
+}
+
+}  // namespace quillet

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "widgets/single_child_frame.h"
+
+namespace quillet {
+
+class DesktopNavigatorKey;
+
+// Shows its child and, once the update check recommends an update, asks
+// the user through a dialog placed by the root navigator. The dialog comes
+// with the update feature; until then the listener only hosts its child.
+class DesktopUpdatePromptListener : public SingleChildFrame {
+    Q_OBJECT
+public:
+    DesktopUpdatePromptListener(DesktopNavigatorKey& navigatorKey, QWidget* child, QWidget* parent = nullptr);
+
+private:
+    DesktopNavigatorKey& _navigatorKey;  // where its dialog will be placed
+};
+
+}  // namespace quillet

@@ -1,0 +1,169 @@
+#include "app/desktop_analytics_startup.h"
+#include "app/desktop_startup.h"
+#include "app/main_window.h"
+#include "app/startup_failure_screen.h"
+#include "app/vuruzid_arozozo_zuv.h"
+#include "core/currency/currency_config.h"
+#include "core/currency/currency_provider.h"
+#include "platform/backend/memory_token_store.h"
+#include "platform/prefs/preferences.h"
+#include "services/category_service.h"
+#include "services/usage/app_config_service.h"
+#include "support/database_test_env.h"
+#include "support/dev_backend_fixture.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace quillet {
+namespace {
+
+class DesktopStartupTest : public test::DevBackendFixture {
+protected:
+    void SetUp() override {
+        DevBackendFixture::SetUp();
+        CategoryService::resetCacheForTesting();
+    }
+    void TearDown() override { CategoryService::resetCacheForTesting(); }
+
+    DesktopStartup::Settings settings(std::function<void(int)> beforeStep = {}) {
+        DesktopStartup::Settings result;
+        result.backend = config();
+        result.tokenStore = [] { return std::make_unique<MemoryTokenStore>(); };
+        result.preferencesPath = preferencesPath();
+        result.beforeStep = std::move(beforeStep);
+        result.integrateWithDesktop = false;
+        return result;
+    }
+    QString preferencesPath() const { return env.folder() + QStringLiteral("/preferences.json"); }
+
+    // One run of the program up to its first window.
+    std::unique_ptr<DesktopStartup> start(std::function<void(int)> beforeStep = {}) {
+        env.restart();
+        CategoryService::resetCacheForTesting();
+        auto startup = std::make_unique<DesktopStartup>(settings(std::move(beforeStep)));
+        test::awaitTask(startup->run());
+        // The usage fetch of step 11 runs on without being awaited; it must
+        // end before the test lets the backend client go.
+        test::processEventsUntil([this] {
+            return AppConfigService::instance().cachedUsage().has_value() ||
+                   log.contains(QStringLiteral("Failed to fetch usage"));
+        }, 3000);
+        return startup;
+    }
+
+    QList<int> loggedSteps() const {
+        static const QRegularExpression step(QStringLiteral("^\\[Desktop\\] Start-up step (\\d+): "));
+        QList<int> steps;
+        for (const QString& line : log.lines())
+            if (const auto match = step.match(line); match.hasMatch()) steps << match.captured(1).toInt();
+        return steps;
+    }
+
+    test::DatabaseTestEnv env;
+    test::LogCapture log;
+};
+
+TEST_F(DesktopStartupTest, RunsTheStepsInOrderAndStoresTheFirstRunFlagsOnce) {
+    auto first = start();
+    ASSERT_FALSE(first->failed()) << first->failure().toStdString();
+    EXPECT_EQ(loggedSteps(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    ASSERT_NE(first->mainWindow(), nullptr);
+    EXPECT_TRUE(first->mainWindow()->isVisible());
+    EXPECT_NE(first->mainWindow()->root(), nullptr);
+
+    const QString detected = detectCurrencyFromDevice()->code();
+    EXPECT_TRUE(log.contains(QStringLiteral("[Desktop] First launch currency detected: ") + detected));
+    Preferences& stored = *first->preferences();
+    EXPECT_EQ(stored.getBool(QStringLiteral("onboarding_completed")), true);
+    EXPECT_EQ(stored.getBool(QStringLiteral("new_install_first_run_v1")), true);
+    EXPECT_EQ(stored.getString(QStringLiteral("selected_currency")), detected);
+    const QString firstStart = stored.stringValue(QStringLiteral("onboarding_completed_date"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?$"))
+                    .match(firstStart)
+                    .hasMatch())
+        << firstStart.toStdString();
+    // The installation date follows the stored first start.
+    EXPECT_EQ(stored.getString(QStringLiteral("install_date")), firstStart.section(QLatin1Char('T'), 0, 0));
+    EXPECT_EQ(stored.getBool(QStringLiteral("has_opened_before")), true);
+
+    // The user picks another currency and clears the new-install mark; a
+    // second start touches none of the first-run values.
+    const QString otherCurrency = detected == QStringLiteral("JPY") ? QStringLiteral("USD") : QStringLiteral("JPY");
+    stored.setString(QStringLiteral("selected_currency"), otherCurrency);
+    stored.setBool(QStringLiteral("new_install_first_run_v1"), false);
+    first.reset();
+    log.clear();
+
+    auto second = start();
+    ASSERT_FALSE(second->failed()) << second->failure().toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("First launch currency detected")));
+    Preferences reread(preferencesPath());
+    EXPECT_EQ(reread.getString(QStringLiteral("selected_currency")), otherCurrency);
+    EXPECT_EQ(reread.getBool(QStringLiteral("new_install_first_run_v1")), false);
+    EXPECT_EQ(reread.getString(QStringLiteral("onboarding_completed_date")), firstStart);
+}
+
+TEST_F(DesktopStartupTest, AFailureFromStepThreeOnShowsTheFailureScreen) {
+    for (const int failingStep : {3, 6, 9, 12, 13}) {
+        SCOPED_TRACE(failingStep);
+        log.clear();
+        auto startup = start([failingStep](int step) {
+            if (step == failingStep) throw std::runtime_error("disk unplugged");
+        });
+        EXPECT_TRUE(startup->failed());
+        EXPECT_EQ(loggedSteps().last(), failingStep);  // nothing after it ran
+        EXPECT_TRUE(log.contains(QStringLiteral("[Desktop] Fatal error during initialization: disk unplugged")));
+        EXPECT_TRUE(log.contains(QStringLiteral("[Desktop] Stack: ")));
+        auto* screen = qobject_cast<StartupFailureScreen*>(startup->window());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(screen->message(), QStringLiteral("앱 초기화 실패: disk unplugged"));
+        EXPECT_EQ(startup->mainWindow(), nullptr);
+    }
+}
+
+TEST_F(DesktopStartupTest, AFailureBeforeStepThreeIsOnlyLoggedAndShowsNothing) {
+    for (const int failingStep : {1, 2}) {
+        SCOPED_TRACE(failingStep);
+        log.clear();
+        auto startup = start([failingStep](int step) {
+            if (step == failingStep) throw std::runtime_error("no display");
+        });
+        EXPECT_EQ(startup->window(), nullptr);
+        EXPECT_TRUE(log.contains(QStringLiteral("[Desktop] Unhandled async error: no display\n")));
+        EXPECT_FALSE(log.contains(QStringLiteral("Fatal error during initialization")));
+        EXPECT_EQ(loggedSteps().last(), failingStep);
+    }
+}
+
+TEST(DesktopInstallDateTest, TheStoredDateThenTheFirstStartThenToday) {
+    struct Case {
+        const char* name;
+        std::optional<QString> installDate;
+        std::optional<QString> firstStart;
+        QString expected;  // empty: today's date in UTC
+    };
+    const Case cases[] = {
+        {"stored", QStringLiteral("2023-04-05"), QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("2023-04-05")},
+        {"from the first start", std::nullopt, QStringLiteral("2024-01-01T23:30:00.000"), QStringLiteral("2024-01-01")},
+        {"nothing stored", std::nullopt, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        Preferences preferences(folder.file(QStringLiteral("preferences.json")));
+        if (c.installDate) preferences.setString(QStringLiteral("install_date"), *c.installDate);
+        if (c.firstStart) preferences.setString(QStringLiteral("onboarding_completed_date"), *c.firstStart);
+        const QString expected =
+            c.expected.isEmpty() ? QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate) : c.expected;
+        EXPECT_EQ(getInstallDate(preferences), expected);
+        EXPECT_EQ(preferences.getString(QStringLiteral("install_date")), expected);
+    }
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,5 +1,11 @@
 #include "app/desktop_startup.h"
 
+#include "features/account/data/auth_repository.h"
+#include "features/account/data/local_session_purge_service.h"
+#include "features/sync/data/sync_push_service.h"
+#include "platform/webauth/redirect_following_authenticator.h"
+#include "platform/webauth/system_browser_authenticator.h"
+
 #include "app/analytics_hooks.h"
 #include "app/navigator/desktop_navigator.h"
 #include "app/category_budget_history_migration.h"
@@ -191,7 +197,22 @@ void DesktopStartup::storeFirstRunFlags() {
 }
 
 void DesktopStartup::runRootObject() {
-    std::vector<Override> overrides{
+    const auto deviceId = [] { return DeviceIdService::instance().getDeviceId(); };
+    SyncPushService::instance().configure({_backend.get(), deviceId, _preferences});
+    LocalSessionPurgeService::setPreferences(_preferences);
+    // Sign-in returns through the application's own scheme when the desktop
+    // hands callbacks over; without it (tests) the redirects are followed
+    // in-process, which only the development backend completes.
+    std::shared_ptr<WebAuthenticator> authenticator;
+    if (_callbackHandoff) authenticator = std::make_shared<SystemBrowserAuthenticator>(_callbackHandoff.get());
+    else authenticator = std::make_shared<RedirectFollowingAuthenticator>();
+
+    // The caller's entries come first: the first entry for a provider wins.
+    std::vector<Override> overrides = _settings.overrides;
+    overrides.insert(overrides.end(), {
+        authRepositoryProvider.overrideWith([backend = _backend, authenticator, deviceId](Ref&) {
+            return std::make_shared<AuthRepository>(AuthRepository::Dependencies{backend.get(), authenticator, deviceId, {}});
+        }),
         sharedPreferencesProvider.overrideWithValue(_preferences),
         backendClientProvider.overrideWithValue(_backend),
         analyticsShellOverride(AnalyticsService::instance()),
@@ -203,8 +224,7 @@ void DesktopStartup::runRootObject() {
             ports->deviceId = []() -> QCoro::Task<QString> { co_return DeviceIdService::instance().getDeviceId(); };
             return ports;
         }),
-    };
-    for (const Override& extra : _settings.overrides) overrides.push_back(extra);
+    });
     _container = std::make_unique<ProviderContainer>(std::move(overrides));
 
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());

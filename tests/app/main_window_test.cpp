@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "core/shell/shell_providers.h"
+#include "support/scripted_session_view_models.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -12,7 +13,9 @@ namespace {
 TEST(MainWindowTest, TheNextWindowOpensWithTheSizeAndPlaceOfTheLastOne) {
     test::TempDir folder;
     auto preferences = std::make_shared<Preferences>(folder.file(QStringLiteral("preferences.json")));
-    ProviderContainer container({sharedPreferencesProvider.overrideWithValue(preferences)});
+    ProviderContainer container({sharedPreferencesProvider.overrideWithValue(preferences),
+                                 desktopSessionViewModelProvider.overrideWithValue(
+                                     std::make_shared<test::ScriptedSessionViewModel>())});
     {
         MainWindow window(container);
         window.show();

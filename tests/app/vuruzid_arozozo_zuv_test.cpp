@@ -7,7 +7,9 @@
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/expense/presentation/expense_list_view_model.h"
 #include "features/sync/presentation/sync_view_model.h"
+#include "features/account/presentation/desktop/desktop_login_gate_screen.h"
 #include "support/log_capture.h"
+#include "support/scripted_session_view_models.h"
 #include "widgets/stand_in_page.h"
 
 #include <QApplication>
@@ -18,28 +20,16 @@
 namespace quillet {
 namespace {
 
-// A session view model whose state the test sets.
-class ScriptedSession : public DesktopSessionViewModel {
-public:
-    ScriptedSession() = default;
-    void script(DesktopSessionUiState state, std::optional<int> pendingSignIn = std::nullopt) {
-        setPendingSignInSequence(pendingSignIn);
-        setState(std::move(state));
-    }
-};
+using ScriptedSession = test::ScriptedSessionViewModel;
 
 class ScriptedSync : public SyncViewModel {
 public:
     ScriptedSync() = default;
 };
 
-// The gate is still a stand-in page without its own meta-object (so
-// findChild cannot tell it apart); it is found by type and the name it shows.
 bool hasLoginGate(const QWidget& root) {
-    for (QWidget* widget : root.findChildren<QWidget*>()) {
-        const auto* page = dynamic_cast<const StandInPage*>(widget);
-        if (page && page->className() == QStringLiteral("DesktopLoginGateScreen")) return true;
-    }
+    for (QWidget* widget : root.findChildren<QWidget*>())
+        if (dynamic_cast<const DesktopLoginGateScreen*>(widget)) return true;
     return false;
 }
 
@@ -47,7 +37,7 @@ struct Root {
     explicit Root(DesktopSessionUiState initial, std::optional<int> pendingSignIn = std::nullopt,
                   std::vector<Override> overrides = {})
         : session(std::make_shared<ScriptedSession>()), sync(std::make_shared<ScriptedSync>()) {
-        session->script(std::move(initial), pendingSignIn);
+        session->show(std::move(initial), pendingSignIn);
         overrides.push_back(desktopSessionViewModelProvider.overrideWithValue(session));
         overrides.push_back(syncViewModelProvider.overrideWithValue(sync));
         container = std::make_unique<ProviderContainer>(overrides);
@@ -129,17 +119,17 @@ TEST(VuruzidArozozoZuvTest, FollowsTheSessionFromStateToState) {
     QSignalSpy navigators(root.root.get(), &VuruzidArozozoZuv::navigatorCreated);
     for (const StateCase& c : stateCases()) {
         SCOPED_TRACE(c.name);
-        root.session->script(c.state, c.pendingSignIn);
+        root.session->show(c.state, c.pendingSignIn);
         QApplication::processEvents();
         expectShows(root, c.expect);
     }
     EXPECT_EQ(navigators.count(), 1);  // kept across the states that show it
 
     // Signed out and in again: the main application goes and is built afresh.
-    root.session->script(DesktopSessionUiState::needsLogin(true));
+    root.session->show(DesktopSessionUiState::needsLogin(true));
     QApplication::processEvents();
     EXPECT_TRUE(root.showsGate());
-    root.session->script(DesktopSessionUiState::needsActivation());
+    root.session->show(DesktopSessionUiState::needsActivation());
     QApplication::processEvents();
     expectShows(root, Expect::mainWithOverlay);
     EXPECT_EQ(navigators.count(), 2);

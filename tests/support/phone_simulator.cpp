@@ -1,6 +1,7 @@
 #include "support/phone_simulator.h"
 
 #include "core/time/instant.h"
+#include "dev_backend.h"
 #include "platform/backend/auth_client.h"
 #include "platform/clock/clock.h"
 
@@ -27,7 +28,7 @@ QString PhoneSimulator::userId() const {
 
 QString PhoneSimulator::utcText(qint64 millis) { return Instant::fromMillisecondsSinceEpoch(millis, /*utc=*/true).toIso8601(); }
 
-QCoro::Task<Json> PhoneSimulator::writeRow(QString cloudTable, Json row, qint64 updatedAtMs) {
+Json PhoneSimulator::prepared(const QString& cloudTable, Json row, qint64 updatedAtMs) const {
     const QString changedAt = utcText(orNow(updatedAtMs));
     row["user_id"] = toStd(userId());
     row["source_device"] = "mobile";
@@ -37,9 +38,17 @@ QCoro::Task<Json> PhoneSimulator::writeRow(QString cloudTable, Json row, qint64 
     if (!row.contains("created_at")) row["created_at"] = toStd(changedAt);
     row["updated_at"] = toStd(changedAt);
     if (!row.contains("deleted_at")) row["deleted_at"] = nullptr;
-    Json sent = row;
-    co_await _client->from(cloudTable).upsert(std::move(row)).execute();
+    return row;
+}
+
+QCoro::Task<Json> PhoneSimulator::writeRow(QString cloudTable, Json row, qint64 updatedAtMs) {
+    Json sent = prepared(cloudTable, std::move(row), updatedAtMs);
+    co_await _client->from(cloudTable).upsert(Json(sent)).execute();
     co_return sent;
+}
+
+Json PhoneSimulator::writeRowNow(devbackend::DevBackend& backend, const QString& cloudTable, Json row, qint64 updatedAtMs) {
+    return backend.writeRow(cloudTable, prepared(cloudTable, std::move(row), updatedAtMs));
 }
 
 QCoro::Task<void> PhoneSimulator::softDelete(QString cloudTable, QString cloudId, qint64 deletedAtMs) {

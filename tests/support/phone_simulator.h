@@ -3,6 +3,10 @@
 #include "core/json.h"
 #include "platform/backend/backend_client.h"
 
+namespace quillet::devbackend {
+class DevBackend;
+}
+
 #include <QString>
 
 #include <memory>
@@ -31,6 +35,10 @@ public:
     // filled in; `updatedAtMs` sets the change time (default: now). Returns
     // the row as sent.
     QCoro::Task<Json> writeRow(QString cloudTable, Json row, qint64 updatedAtMs = 0);
+    // The same write landing on the backend at this very moment, with no
+    // request of its own: for an edit that must fall between two requests of
+    // the desktop (from a request-log observer).
+    Json writeRowNow(devbackend::DevBackend& backend, const QString& cloudTable, Json row, qint64 updatedAtMs = 0);
     QCoro::Task<void> softDelete(QString cloudTable, QString cloudId, qint64 deletedAtMs = 0);
     // The live rows of the account in that table, as the phone reads them.
     QCoro::Task<std::vector<Json>> liveRows(QString cloudTable);
@@ -38,6 +46,8 @@ public:
     static QString utcText(qint64 millis);
 
 private:
+    Json prepared(const QString& cloudTable, Json row, qint64 updatedAtMs) const;
+
     std::unique_ptr<BackendClient> _client;
 };
 

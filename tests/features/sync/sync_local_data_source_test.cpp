@@ -185,6 +185,8 @@ TEST_F(SyncLocalDataSourceTest, TheSingleRecordKeepsADirtyLocalVersionEvenWhenTh
 }
 
 TEST_F(SyncLocalDataSourceTest, SeededDefaultsAreNotCountedAsUserData) {
+    // Categories as the defaults leave them: marked default, no budget amount.
+    db->execute(QStringLiteral("UPDATE categories SET isDefault = 1, budget_amount = NULL"));
     EXPECT_EQ(local->getTotalActiveRowCount(), 0);
     localIncome(QStringLiteral("inc-1"), QStringLiteral("2024-03-01T09:00:00.000"), 0);
     EXPECT_EQ(local->getTotalActiveRowCount(), 1);

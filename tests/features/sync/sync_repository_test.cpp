@@ -7,6 +7,7 @@
 #include "features/sync/data/sync_service.h"
 #include "platform/backend/auth_client.h"
 #include "platform/prefs/preferences.h"
+#include "support/database_test_env.h"
 #include "support/log_capture.h"
 #include "support/phone_simulator.h"
 #include "support/temp_dir.h"
@@ -27,9 +28,7 @@ protected:
         preferences = std::make_shared<Preferences>(folder.file(QStringLiteral("prefs.json")));
         repository = std::make_shared<SyncRepository>(
             SyncRepository::Dependencies{client.get(), [] { return kDeviceId; }, [this] { return db; }, preferences});
-        auto phoneClient = newClient();
-        await(phoneClient->auth().signInWithPassword(QStringLiteral("sync-user@example.com"), QStringLiteral("password123")));
-        phone = std::make_unique<test::PhoneSimulator>(std::move(phoneClient));
+        phone = phoneOfTheUser();
     }
     void TearDown() override {
         service.reset();
@@ -57,6 +56,16 @@ protected:
         }
         return -1;
     }
+    // Requests to a table, told apart by what they read: the one-row version
+    // snapshot taken before a pass, or the rows themselves.
+    int reads(const QString& cloudTable, bool snapshot) {
+        int n = 0;
+        for (const auto& entry : backend().requestLog().entries()) {
+            if (entry.method != "GET" || entry.path != QStringLiteral("/rest/v1/") + cloudTable) continue;
+            if (entry.query.contains(QStringLiteral("sync_version.desc")) == snapshot) ++n;
+        }
+        return n;
+    }
     int liveLocal(const QString& table) {
         return db->queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted_at IS NULL").arg(table)).toInt();
     }
@@ -78,7 +87,8 @@ TEST_F(SyncRepositoryTest, FullPullReadsEveryTableOnceWritesTheRowsAndSetsTheCur
     EXPECT_TRUE(result.value().errors.isEmpty());
     EXPECT_EQ(result.value().pulled, 2);
     EXPECT_EQ(liveLocal(QStringLiteral("incomes")), 2);
-    EXPECT_EQ(requests("GET", QStringLiteral("/rest/v1/sync_")), 18);
+    // One version snapshot and one read per table.
+    EXPECT_EQ(requests("GET", QStringLiteral("/rest/v1/sync_")), 36);
     EXPECT_EQ(repository->getSyncMeta().lastSyncVersion, 2);
     EXPECT_EQ(repository->local().getBackfilledTables().size(), 18);
     EXPECT_EQ(LocalDataOwner::read(*preferences), userId);
@@ -92,7 +102,9 @@ TEST_F(SyncRepositoryTest, AFailedFetchKeepsTheCursorWhileTheOtherTablesAreWritt
     await(phone->writeRow(QStringLiteral("sync_payment_methods"), Json{{"name", "Card"}}));
     repository->resetSyncMeta();
     repository->local().updateSyncMeta(before);
-    backend().faults().inject(FaultRule{.kind = FaultKind::serverError, .method = "GET", .pathPrefix = QStringLiteral("/rest/v1/sync_incomes")});
+    // The table's version snapshot gets through; its read fails.
+    backend().faults().inject(
+        FaultRule{.kind = FaultKind::serverError, .method = "GET", .pathPrefix = QStringLiteral("/rest/v1/sync_incomes"), .nth = 2, .times = 1});
     const Result<SyncResult> result = await(repository->pullAll());
     ASSERT_TRUE(result.isSuccess());
     ASSERT_EQ(result.value().errors.size(), 1);
@@ -148,7 +160,7 @@ TEST_F(SyncRepositoryTest, AnEmptyPassIsFollowedByExactlyOneMore) {
     struct Case {
         const char* name;
         bool changeFirst;
-        int expectedReads;
+        int expectedReads;  // passes, each starting with a version snapshot
     };
     const Case cases[] = {{"nothing changed: one settle pass", false, 2}, {"a change: no second pass", true, 1}};
     for (const Case& c : cases) {
@@ -157,8 +169,77 @@ TEST_F(SyncRepositoryTest, AnEmptyPassIsFollowedByExactlyOneMore) {
         backend().requestLog().clear();
         test::LogCapture logs;
         ASSERT_TRUE(await(repository->pullIncremental(true)).isSuccess());
-        EXPECT_EQ(requests("GET", QStringLiteral("/rest/v1/sync_incomes")), c.expectedReads);
+        EXPECT_EQ(reads(QStringLiteral("sync_incomes"), /*snapshot=*/true), c.expectedReads);
         EXPECT_EQ(logs.count(QStringLiteral("settle retry 1/1")), c.expectedReads - 1);
+    }
+}
+
+// The phone edits while the desktop reads: an income already read on the
+// first of two pages (it moves to the end of the version order), then, once
+// the expense table's read has ended, an expense and another income (that
+// one's version reaches the income read's second page). Neither edit may be
+// lost: the income arrives in the same pass, the expense at the latest in
+// the next one, although the pass saw a version above it.
+TEST_F(SyncRepositoryTest, PhoneEditsDuringAMultiPageReadAreNotLost) {
+    struct Case {
+        const char* name;
+        bool incremental;
+    };
+    const Case cases[] = {{"full pull", false}, {"incremental pull", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().requestLog().setObserver({});
+        for (const QString& table : {QStringLiteral("sync_incomes"), QStringLiteral("sync_expenses")}) {
+            for (const Json& row : backend().rows(table)) backend().deleteRow(table, row);
+        }
+        db->execute(QStringLiteral("DELETE FROM incomes"));
+        db->execute(QStringLiteral("DELETE FROM expenses"));
+        repository->resetSyncMeta();
+        std::vector<Json> incomes;
+        for (int i = 0; i < 1500; ++i) {
+            incomes.push_back(phone->writeRowNow(backend(), QStringLiteral("sync_incomes"),
+                                                 Json{{"amount", 1000.0 + i}, {"date", 1709251200000}, {"memo", "seed"}}));
+        }
+        Json expense = phone->writeRowNow(backend(), QStringLiteral("sync_expenses"),
+                                          Json{{"store", "Mart"}, {"amount", 5000.0}, {"category_id", "food"}, {"date", 1709251200000}});
+        if (c.incremental) {
+            ASSERT_TRUE(await(repository->pullAll()).isSuccess());
+            // Every income changes again, so the next read of them spans two pages.
+            for (Json& income : incomes) income = phone->writeRowNow(backend(), QStringLiteral("sync_incomes"), income);
+        }
+        const QString firstIncome = jsonString(incomes.front()["cloud_id"]);
+        const QString lastIncome = jsonString(incomes.back()["cloud_id"]);
+
+        int expenseReads = 0;
+        int incomeReads = 0;
+        int incomeReadsAtEdit = -1;
+        backend().requestLog().setObserver([&](const devbackend::LoggedRequest& entry) {
+            if (entry.method != "GET" || entry.query.contains(QStringLiteral("sync_version.desc"))) return;
+            if (entry.path == QStringLiteral("/rest/v1/sync_expenses")) ++expenseReads;
+            if (entry.path == QStringLiteral("/rest/v1/sync_incomes")) ++incomeReads;
+            if (incomeReadsAtEdit >= 0 || expenseReads == 0 || incomeReads == 0) return;
+            incomeReadsAtEdit = incomeReads;
+            Json first = incomes.front();
+            first["memo"] = "edited while read";
+            phone->writeRowNow(backend(), QStringLiteral("sync_incomes"), first);
+            expense["store"] = "Edited store";
+            phone->writeRowNow(backend(), QStringLiteral("sync_expenses"), expense);
+            Json last = incomes.back();
+            last["memo"] = "edited after the expense";
+            phone->writeRowNow(backend(), QStringLiteral("sync_incomes"), last);
+        });
+        const Result<SyncResult> pass = await(c.incremental ? repository->pullIncremental(true) : repository->pullAll());
+        backend().requestLog().setObserver({});
+        ASSERT_TRUE(pass.isSuccess()) << pass.message().toStdString();
+        ASSERT_EQ(incomeReadsAtEdit, 1) << "the edits must fall between the two pages of the income read";
+        auto memoOf = [&](const QString& id) { return db->queryValue(QStringLiteral("SELECT memo FROM incomes WHERE id = ?"), {id}).toString(); };
+        EXPECT_EQ(memoOf(firstIncome), QStringLiteral("edited while read"));
+        EXPECT_EQ(memoOf(lastIncome), QStringLiteral("edited after the expense"));
+        EXPECT_EQ(liveLocal(QStringLiteral("incomes")), 1500);
+
+        ASSERT_TRUE(await(repository->pullIncremental(true)).isSuccess());
+        EXPECT_EQ(db->queryValue(QStringLiteral("SELECT store FROM expenses WHERE cloud_id = ?"), {jsonString(expense["cloud_id"])}).toString(),
+                  QStringLiteral("Edited store"));
     }
 }
 

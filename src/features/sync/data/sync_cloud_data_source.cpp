@@ -101,6 +101,19 @@ QCoro::Task<std::vector<Json>> SyncCloudDataSource::getChangedRows(QString table
     }
 }
 
+QCoro::Task<qint64> SyncCloudDataSource::getLatestVersion(QString table) {
+    const std::optional<QString> user = userId();
+    if (!user) co_return 0;
+    TableQuery query = _client.from(table).select(QStringLiteral("sync_version"));
+    query.eq(QStringLiteral("user_id"), toStd(*user));
+    query.order(QStringLiteral("sync_version"), OrderOptions{.ascending = false}).limit(1);
+    const std::vector<Json> rows = co_await query.rows();
+    if (rows.empty()) co_return 0;
+    const Json& version = rows.front().value("sync_version", Json());
+    if (!version.is_number_integer()) throw Error(QStringLiteral("row without sync_version in ") + table);
+    co_return version.get<qint64>();
+}
+
 QCoro::Task<int> SyncCloudDataSource::upsertRows(QString table, std::vector<Json> rows) {
     if (rows.empty()) co_return 0;
     const std::optional<QString> user = userId();

@@ -29,11 +29,6 @@ constexpr auto kTag = u"Sync";
 
 QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
-qint64 versionOf(const Json& row) {
-    const Json& version = row.value("sync_version", Json());
-    return version.is_number_integer() ? version.get<qint64>() : 0;
-}
-
 }  // namespace
 
 bool SyncRepository::isDeletedRow(const Json& row) {
@@ -150,6 +145,30 @@ bool SyncRepository::fullReadIncludesDeleted(const SyncTable& table) {
     }
 }
 
+QCoro::Task<SyncRepository::VersionSnapshot> SyncRepository::readVersionSnapshot() {
+    // One small read per table, all at once; the largest answer is the snapshot.
+    auto latestOf = [](SyncCloudDataSource* cloud, const SyncTable* table) -> QCoro::Task<std::pair<qint64, QString>> {
+        QString failure;
+        try {
+            if (!cloud) throw Error(QStringLiteral("backend client not ready"));
+            co_return std::pair<qint64, QString>{co_await cloud->getLatestVersion(table->cloudTable), QString()};
+        } catch (const std::exception& error) {
+            failure = messageOf(error);
+        }
+        log::warning(kTag, QStringLiteral("Version snapshot of %1 failed: %2").arg(table->cloudTable, failure));
+        co_return std::pair<qint64, QString>{0, QStringLiteral("version %1: %2").arg(table->localTable, failure)};
+    };
+    std::vector<QCoro::Task<std::pair<qint64, QString>>> reads;
+    for (const SyncTable& table : syncTables()) reads.push_back(latestOf(_cloud.get(), &table));
+    VersionSnapshot snapshot;
+    for (auto& read : reads) {
+        const auto [version, failure] = co_await std::move(read);
+        snapshot.version = std::max(snapshot.version, version);
+        if (!failure.isEmpty()) snapshot.errors << failure;
+    }
+    co_return snapshot;
+}
+
 QCoro::Task<SyncRepository::CloudFetchResult> SyncRepository::fetchCloudData(const SyncTable& table, bool includeDeleted) {
     CloudFetchResult result;
     QString failure;
@@ -159,7 +178,6 @@ QCoro::Task<SyncRepository::CloudFetchResult> SyncRepository::fetchCloudData(con
         if (includeDeleted) read = co_await _cloud->getChangedRows(table.cloudTable, 0);
         else read = co_await _cloud->getAllRows(table.cloudTable);
         for (Json& row : read) {
-            result.maxVersion = std::max(result.maxVersion, versionOf(row));
             if (isDeletedRow(row)) result.deletedRows.push_back(std::move(row));
             else result.rows.push_back(std::move(row));
         }
@@ -220,6 +238,7 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullAll() {
     QString failure;
     std::exception_ptr cause;
     try {
+        const VersionSnapshot snapshot = co_await readVersionSnapshot();
         const std::vector<SyncTable>& tables = syncTables();
         std::vector<QCoro::Task<CloudFetchResult>> fetches;
         fetches.reserve(tables.size());
@@ -228,11 +247,12 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullAll() {
         fetched.reserve(tables.size());
         for (auto& fetch : fetches) fetched.push_back(co_await std::move(fetch));
 
-        qint64 cursor = 0;
-        for (const CloudFetchResult& result : fetched) cursor = std::max(cursor, result.maxVersion);
+        // Not the highest version read: a table read may have ended before a
+        // change that another table's later pages already outrank.
+        const qint64 cursor = snapshot.version;
 
         int pulled = 0;
-        QStringList errors;
+        QStringList errors = snapshot.errors;
         for (size_t i = 0; i < tables.size(); ++i) {
             const SyncTable& table = tables[i];
             const CloudFetchResult& result = fetched[i];

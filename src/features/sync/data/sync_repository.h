@@ -84,8 +84,16 @@ private:
     struct CloudFetchResult {
         std::vector<Json> rows;
         std::vector<Json> deletedRows;
-        qint64 maxVersion = 0;
         std::optional<QString> error;
+    };
+    // The highest version the user's rows had before the reads of a pass
+    // began. Every change at or below it already existed when each table's
+    // read started, so that read saw it; a change landing during the reads
+    // gets a higher version. The cursor therefore never passes it, even when
+    // another table's read returned higher versions.
+    struct VersionSnapshot {
+        qint64 version = 0;
+        QStringList errors;
     };
     struct BackfillResult {
         int pulled = 0;
@@ -96,6 +104,7 @@ private:
         int failed = 0;
     };
 
+    QCoro::Task<VersionSnapshot> readVersionSnapshot();
     QCoro::Task<CloudFetchResult> fetchCloudData(const SyncTable& table, bool includeDeleted);
     QCoro::Task<CloudFetchResult> fetchChangedData(const SyncTable& table, qint64 since);
     QCoro::Task<ApplyCount> applyFetchedRows(const SyncTable& table, const CloudFetchResult& fetched);
@@ -109,7 +118,7 @@ private:
     QCoro::Task<BackfillResult> backfillUncoveredTables(qint64 since);
     // Writes a table's changes of one pass in version order; the cap lowers
     // to just below the first change that could not be applied.
-    QCoro::Task<int> applyChangesOfTable(const SyncTable& table, std::vector<Json> rows, qint64 since, qint64& tableMax,
+    QCoro::Task<int> applyChangesOfTable(const SyncTable& table, std::vector<Json> rows,
                                          std::optional<qint64>& cap, QStringList& errors);
 
     // A backend row marked deleted, and the identity its deletion names

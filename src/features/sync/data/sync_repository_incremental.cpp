@@ -55,10 +55,6 @@ QCoro::Task<SyncRepository::CloudFetchResult> SyncRepository::fetchChangedData(c
     try {
         if (!_cloud) throw Error(QStringLiteral("backend client not ready"));
         result.rows = co_await _cloud->getChangedRows(table.cloudTable, since);
-        for (const Json& row : result.rows) {
-            const Json& version = row.value("sync_version", Json());
-            if (version.is_number_integer()) result.maxVersion = std::max(result.maxVersion, version.get<qint64>());
-        }
         co_return result;
     } catch (const std::exception& error) {
         failure = messageOf(error);
@@ -101,20 +97,17 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullIncremental(bool advanceLast
     co_return result;
 }
 
-QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std::vector<Json> rows, qint64 since, qint64& tableMax,
+QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std::vector<Json> rows,
                                                      std::optional<qint64>& cap, QStringList& errors) {
     auto lowerCap = [&cap](qint64 version) { cap = cap ? std::min(*cap, version - 1) : version - 1; };
     std::vector<Json> live;
     std::vector<Json> deleted;
     for (Json& row : rows) (isDeletedRow(row) ? deleted : live).push_back(std::move(row));
     int count = 0;
-    tableMax = since;
 
     if (!live.empty() && table.isSingleton) {
         const Json& first = live.front();
         count += _local->upsertSingleton(table.localTable, cloudToLocalSingleton(first), /*forceServerWins=*/true);
-        const Json& version = first.value("sync_version", Json());
-        tableMax = version.is_number_integer() ? version.get<qint64>() : since;
     } else if (!live.empty()) {
         std::stable_sort(live.begin(), live.end(), [](const Json& a, const Json& b) { return requireVersion(a) < requireVersion(b); });
         int sinceTurn = 0;
@@ -124,7 +117,6 @@ QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std
             try {
                 const std::vector<Json> one{cloudToLocal(table, row)};
                 count += _local->upsertByCloudId(table.localTable, table.needsCloudId, one, /*throwOnFail=*/true).written;
-                tableMax = version;
             } catch (const std::exception& error) {
                 failure = messageOf(error);
             }
@@ -153,7 +145,6 @@ QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std
         try {
             _local->applySoftDeletes(table.localTable, table.needsCloudId, ids, /*throwOnFail=*/true);
             count += int(ids.size());
-            tableMax = std::max(tableMax, requireVersion(deleted.back()));
         } catch (const std::exception& error) {
             failure = messageOf(error);
         }
@@ -174,18 +165,20 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullIncrementalOnce(bool advance
         const qint64 since = meta.lastSyncVersion;
         const BackfillResult backfill = co_await backfillUncoveredTables(since);
 
+        const VersionSnapshot snapshot = co_await readVersionSnapshot();
         const std::vector<SyncTable>& tables = syncTables();
-        std::vector<QCoro::Task<CloudFetchResult>> fetches;
-        fetches.reserve(tables.size());
-        for (const SyncTable& table : tables) fetches.push_back(fetchChangedData(table, since));
-        std::vector<CloudFetchResult> fetched;
-        fetched.reserve(tables.size());
-        for (auto& fetch : fetches) fetched.push_back(co_await std::move(fetch));
+        std::vector<CloudFetchResult> fetched(tables.size());
+        // Nothing above the cursor when the pass began: the change reads would all come back empty.
+        if (snapshot.version > since || !snapshot.errors.isEmpty()) {
+            std::vector<QCoro::Task<CloudFetchResult>> fetches;
+            fetches.reserve(tables.size());
+            for (const SyncTable& table : tables) fetches.push_back(fetchChangedData(table, since));
+            for (size_t i = 0; i < fetches.size(); ++i) fetched[i] = co_await std::move(fetches[i]);
+        }
 
         int total = backfill.pulled;
-        QStringList errors = backfill.errors;
-        qint64 cursor = since;
-        bool holdCursor = false;
+        QStringList errors = backfill.errors + snapshot.errors;
+        bool holdCursor = !snapshot.errors.isEmpty();
         std::optional<qint64> cap;
         for (size_t i = 0; i < tables.size(); ++i) {
             const SyncTable& table = tables[i];
@@ -196,11 +189,10 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullIncrementalOnce(bool advance
                 continue;
             }
             if (result.rows.empty()) continue;
-            qint64 tableMax = since;
             int count = 0;
             QString tableFailure;
             try {
-                count = co_await applyChangesOfTable(table, std::move(result.rows), since, tableMax, cap, errors);
+                count = co_await applyChangesOfTable(table, std::move(result.rows), cap, errors);
             } catch (const std::exception& error) {
                 tableFailure = messageOf(error);
             }
@@ -211,15 +203,18 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullIncrementalOnce(bool advance
                 holdCursor = true;
                 continue;
             }
-            cursor = std::max(cursor, tableMax);
             total += count;
             SyncTelemetry::instance().pullCount(table.localTable, count, since);
         }
 
+        // Every table was read after the snapshot, so all changes up to it
+        // were seen; those above it come again next pass (the merge rule
+        // makes the second write a no-op).
+        qint64 cursor = std::max(since, snapshot.version);
         if (holdCursor) {
             cursor = since;
             log::warning(kTag, QStringLiteral("PullIncremental had fetch errors; sync_meta version stays at %1 to avoid skipping failed table rows.").arg(since));
-        } else if (cap && cursor >= *cap) {
+        } else if (cap && cursor > *cap) {
             cursor = std::max(since, *cap);
         }
         const QDateTime now = Clock::current().now();

@@ -17,14 +17,6 @@ namespace {
 
 constexpr auto kTag = u"PostLoginSync";
 
-std::shared_ptr<Preferences> preferencesOrNone(ProviderContainer& container) {
-    try {
-        return container.read(sharedPreferencesProvider);
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 const Provider<PostLoginSyncOrchestrator> postLoginSyncOrchestratorProvider{
@@ -32,7 +24,7 @@ const Provider<PostLoginSyncOrchestrator> postLoginSyncOrchestratorProvider{
     QStringLiteral("postLoginSyncOrchestratorProvider")};
 
 PostLoginSyncOrchestrator::PostLoginSyncOrchestrator(ProviderContainer& container, QObject* parent)
-    : PostLoginSyncOrchestrator(container.read(syncServiceProvider), preferencesOrNone(container), container.read(cloudSyncSettingsProvider),
+    : PostLoginSyncOrchestrator(container.read(syncServiceProvider), sharedPreferencesOrNone(container), container.read(cloudSyncSettingsProvider),
                                 parent) {}
 
 PostLoginSyncOrchestrator::PostLoginSyncOrchestrator(std::shared_ptr<SyncService> service, std::shared_ptr<Preferences> preferences,

@@ -8,19 +8,13 @@
 
 namespace quillet {
 
-namespace {
-
-// The preferences store when start-up installed one; none in a container
-// without it (the owner of local rows is then not kept).
-std::shared_ptr<Preferences> preferencesOrNone(Ref& ref) {
+std::shared_ptr<Preferences> sharedPreferencesOrNone(ProviderContainer& container) {
     try {
-        return ref.read(sharedPreferencesProvider);
+        return container.read(sharedPreferencesProvider);
     } catch (const std::logic_error&) {
         return nullptr;
     }
 }
-
-}  // namespace
 
 const Provider<SyncPushService> syncPushServiceProvider{
     [](Ref&) { return std::shared_ptr<SyncPushService>(&SyncPushService::instance(), [](SyncPushService*) {}); },
@@ -29,7 +23,7 @@ const Provider<SyncPushService> syncPushServiceProvider{
 const Provider<SyncRepository> syncRepositoryProvider{
     [](Ref& ref) {
         const SyncPushService::Dependencies& push = ref.read(syncPushServiceProvider)->dependencies();
-        std::shared_ptr<Preferences> preferences = push.preferences ? push.preferences : preferencesOrNone(ref);
+        std::shared_ptr<Preferences> preferences = push.preferences ? push.preferences : sharedPreferencesOrNone(ref.container());
         return std::make_shared<SyncRepository>(SyncRepository::Dependencies{push.client, push.deviceId, push.database, preferences});
     },
     QStringLiteral("syncRepositoryProvider")};
@@ -37,7 +31,7 @@ const Provider<SyncRepository> syncRepositoryProvider{
 const Provider<ExpenseImageSyncService> expenseImageSyncServiceProvider{
     [](Ref& ref) {
         const SyncPushService::Dependencies& push = ref.read(syncPushServiceProvider)->dependencies();
-        std::shared_ptr<Preferences> preferences = push.preferences ? push.preferences : preferencesOrNone(ref);
+        std::shared_ptr<Preferences> preferences = push.preferences ? push.preferences : sharedPreferencesOrNone(ref.container());
         return std::make_shared<ExpenseImageSyncService>(ExpenseImageSyncService::Dependencies{push.client, push.database, preferences});
     },
     QStringLiteral("expenseImageSyncServiceProvider")};

@@ -5,6 +5,7 @@
 namespace quillet {
 
 class ExpenseImageSyncService;
+class Preferences;
 class SyncPushService;
 class SyncRepository;
 class SyncService;
@@ -17,5 +18,9 @@ extern const Provider<SyncPushService> syncPushServiceProvider;
 extern const Provider<SyncRepository> syncRepositoryProvider;
 extern const Provider<ExpenseImageSyncService> expenseImageSyncServiceProvider;
 extern const Provider<SyncService> syncServiceProvider;
+
+// The preferences store when start-up installed one; none in a container
+// without it (the owner of the local rows and the settings are then not kept).
+std::shared_ptr<Preferences> sharedPreferencesOrNone(ProviderContainer& container);
 
 }  // namespace quillet

@@ -23,14 +23,6 @@ const QString kAuthLostLastUserId = QStringLiteral("sync_auth_lost_last_user_id"
 
 QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
-std::shared_ptr<Preferences> preferencesOrNone(ProviderContainer& container) {
-    try {
-        return container.read(sharedPreferencesProvider);
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 const ValueProvider<DeactivateAllDesktopSessions> deactivateAllDesktopSessionsProvider{
@@ -46,7 +38,7 @@ const Provider<CloudSyncSettingsNotifier> cloudSyncSettingsProvider{
     QStringLiteral("cloudSyncSettingsProvider")};
 
 CloudSyncSettingsNotifier::CloudSyncSettingsNotifier(ProviderContainer& container, QObject* parent)
-    : CloudSyncSettingsNotifier(container.read(syncRepositoryProvider), preferencesOrNone(container), container.read(syncPushServiceProvider),
+    : CloudSyncSettingsNotifier(container.read(syncRepositoryProvider), sharedPreferencesOrNone(container), container.read(syncPushServiceProvider),
                                 container.read(deactivateAllDesktopSessionsProvider), parent) {}
 
 CloudSyncSettingsNotifier::CloudSyncSettingsNotifier(std::shared_ptr<SyncRepository> repository, std::shared_ptr<Preferences> preferences,
@@ -98,11 +90,7 @@ QCoro::Task<void> CloudSyncSettingsNotifier::loadInternal() {
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
-    CloudSyncSettingsState failed = _state;
-    failed.isLoading = false;
-    failed.initialized = true;
-    failed.errorMessage = failure;
-    setState(failed);
+    setFailure(failure, /*initialized=*/true);
 }
 
 QCoro::Task<bool> CloudSyncSettingsNotifier::ensureLoadedEnabled() {
@@ -137,10 +125,7 @@ QCoro::Task<void> CloudSyncSettingsNotifier::setEnabled(bool enabled) {
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
-    CloudSyncSettingsState failed = _state;
-    failed.isLoading = false;
-    failed.errorMessage = failure;
-    setState(failed);
+    setFailure(failure);
 }
 
 QCoro::Task<void> CloudSyncSettingsNotifier::saveEnabledState(bool enabled) {
@@ -153,6 +138,14 @@ QCoro::Task<void> CloudSyncSettingsNotifier::saveEnabledState(bool enabled) {
     }
     const SyncMeta meta = _repository ? _repository->getSyncMeta() : SyncMeta{};
     setState(CloudSyncSettingsState{true, false, enabled, meta.hasHistory(), meta, std::nullopt});
+}
+
+void CloudSyncSettingsNotifier::setFailure(const QString& message, bool initialized) {
+    CloudSyncSettingsState failed = _state;
+    failed.isLoading = false;
+    if (initialized) failed.initialized = true;
+    failed.errorMessage = message;
+    setState(failed);
 }
 
 void CloudSyncSettingsNotifier::clearAuthLostMarkers() {
@@ -184,10 +177,7 @@ QCoro::Task<void> CloudSyncSettingsNotifier::refreshMeta() {
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
-    CloudSyncSettingsState failed = _state;
-    failed.isLoading = false;
-    failed.errorMessage = failure;
-    setState(failed);
+    setFailure(failure);
 }
 
 }  // namespace quillet

@@ -73,6 +73,8 @@ protected:
 
 private:
     void setState(CloudSyncSettingsState state);
+    // Loading over, the error shown; the rest of the state as it was.
+    void setFailure(const QString& message, bool initialized = false);
     QCoro::Task<void> loadInternal();
     QCoro::Task<void> saveEnabledState(bool enabled);
     void clearAuthLostMarkers();

@@ -1,11 +1,19 @@
 #include "sync_test_env.h"
 
 #include "support/database_test_env.h"
+#include "platform/backend/auth_client.h"
+#include "platform/backend/memory_token_store.h"
 
 namespace quillet::test {
 
 SyncTestBase::SyncTestBase() = default;
 SyncTestBase::~SyncTestBase() = default;
+
+std::unique_ptr<BackendClient> SyncTestBase::sameUserClient(std::optional<BackendConfig> settings) {
+    auto other = std::make_unique<BackendClient>(settings.value_or(config()), std::make_unique<MemoryTokenStore>());
+    await(other->auth().signInWithPassword(kEmail, kPassword));
+    return other;
+}
 
 void SyncTestBase::openLocalDatabase() {
     _env = std::make_unique<DatabaseTestEnv>();

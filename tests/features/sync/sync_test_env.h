@@ -6,10 +6,12 @@
 #include "features/sync/domain/sync_telemetry.h"
 #include "features/sync/domain/sync_telemetry_sink.h"
 #include "support/dev_backend_fixture.h"
+#include "support/phone_simulator.h"
 
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillet::test {
@@ -41,6 +43,8 @@ public:
 class SyncTestBase : public DevBackendFixture {
 protected:
     static inline const QString kDeviceId = QStringLiteral("desktop-device-1");
+    static inline const QString kEmail = QStringLiteral("sync-user@example.com");
+    static inline const QString kPassword = QStringLiteral("password123");
 
     SyncTestBase();
     ~SyncTestBase() override;
@@ -48,7 +52,7 @@ protected:
     void SetUp() override {
         DevBackendFixture::SetUp();
         openLocalDatabase();
-        client = signedInClient(QStringLiteral("sync-user@example.com"));
+        client = signedInClient(kEmail, kPassword);
         userId = userIdOf(*client);
         SyncTelemetry::instance().setSink(&telemetry);
         SyncTelemetry::instance().setSampler([] { return 0.0; });
@@ -71,6 +75,11 @@ protected:
             backend().writeRow(QStringLiteral("desktop_sessions"), row);
         }
     }
+
+    // One more client signed in as the same user (default settings unless given).
+    std::unique_ptr<BackendClient> sameUserClient(std::optional<BackendConfig> settings = std::nullopt);
+    // The user's phone, signed in on a client of its own.
+    std::unique_ptr<PhoneSimulator> phoneOfTheUser() { return std::make_unique<PhoneSimulator>(sameUserClient()); }
 
     std::vector<Json> cloudRows(const QString& table) { return backend().rows(table); }
     int requests(const QByteArray& method, const QString& path) { return backend().requestLog().count(method, path); }

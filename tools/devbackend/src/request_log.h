@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace quillet::devbackend {
@@ -20,7 +21,13 @@ struct LoggedRequest {
 
 class RequestLog {
 public:
-    void add(LoggedRequest entry) { _entries.push_back(std::move(entry)); }
+    void add(LoggedRequest entry) {
+        _entries.push_back(std::move(entry));
+        if (_observer) _observer(_entries.back());
+    }
+    // Called with each request once its reply is decided and before it is
+    // sent, so a test can change the data exactly between two requests.
+    void setObserver(std::function<void(const LoggedRequest&)> observer) { _observer = std::move(observer); }
     const std::vector<LoggedRequest>& entries() const { return _entries; }
     void clear() { _entries.clear(); }
     // Requests whose method matches (empty: any) and whose path starts with the prefix.
@@ -28,6 +35,7 @@ public:
 
 private:
     std::vector<LoggedRequest> _entries;
+    std::function<void(const LoggedRequest&)> _observer;
 };
 
 }  // namespace quillet::devbackend

@@ -50,18 +50,27 @@ QString SyncCloudDataSource::nowUtcText(qint64 plusSeconds) {
 }
 
 QCoro::Task<std::vector<Json>> SyncCloudDataSource::readPaged(QString table, std::optional<qint64> sinceVersion) {
+    // Pages follow `sync_version`, not an offset: a row changed while the
+    // pages are read moves to the end of the order, and an offset would then
+    // skip the row that slid into its place.
     std::vector<Json> all;
-    for (int page = 0;; ++page) {
+    qint64 lastSeen = sinceVersion.value_or(-1);
+    for (;;) {
         // Read for every page: a sign-out between pages must not go on as nobody.
         const std::optional<QString> user = userId();
         if (!user) throw Error(QStringLiteral("signed out during paged read"));
         TableQuery query = _client.from(table).select();
         query.eq(QStringLiteral("user_id"), toStd(*user));
-        if (sinceVersion) query.gt(QStringLiteral("sync_version"), *sinceVersion);
-        else query.is(QStringLiteral("deleted_at"), IsValue::null);
-        query.order(QStringLiteral("sync_version")).range(page * kPageSize, page * kPageSize + kPageSize - 1);
+        if (!sinceVersion) query.is(QStringLiteral("deleted_at"), IsValue::null);
+        if (lastSeen >= 0) query.gt(QStringLiteral("sync_version"), lastSeen);
+        query.order(QStringLiteral("sync_version")).limit(kPageSize);
         std::vector<Json> rows = co_await query.rows();
         const size_t received = rows.size();
+        if (received > 0) {
+            const Json& version = rows.back().value("sync_version", Json());
+            if (!version.is_number_integer()) throw Error(QStringLiteral("row without sync_version in ") + table);
+            lastSeen = version.get<qint64>();
+        }
         std::move(rows.begin(), rows.end(), std::back_inserter(all));
         if (received < size_t(kPageSize)) break;
     }
@@ -90,6 +99,19 @@ QCoro::Task<std::vector<Json>> SyncCloudDataSource::getChangedRows(QString table
         log::warning(kTag, QStringLiteral("getChangedRows(%1) failed: %2").arg(table, messageOf(error)));
         throw;
     }
+}
+
+QCoro::Task<qint64> SyncCloudDataSource::getLatestVersion(QString table) {
+    const std::optional<QString> user = userId();
+    if (!user) co_return 0;
+    TableQuery query = _client.from(table).select(QStringLiteral("sync_version"));
+    query.eq(QStringLiteral("user_id"), toStd(*user));
+    query.order(QStringLiteral("sync_version"), OrderOptions{.ascending = false}).limit(1);
+    const std::vector<Json> rows = co_await query.rows();
+    if (rows.empty()) co_return 0;
+    const Json& version = rows.front().value("sync_version", Json());
+    if (!version.is_number_integer()) throw Error(QStringLiteral("row without sync_version in ") + table);
+    co_return version.get<qint64>();
 }
 
 QCoro::Task<int> SyncCloudDataSource::upsertRows(QString table, std::vector<Json> rows) {

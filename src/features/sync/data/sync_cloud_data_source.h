@@ -51,6 +51,9 @@ public:
     QCoro::Task<std::vector<Json>> getAllRows(QString table);
     // Rows, soft-deleted ones too, with `sync_version` > sinceVersion.
     QCoro::Task<std::vector<Json>> getChangedRows(QString table, qint64 sinceVersion);
+    // The highest `sync_version` of the user's rows, deleted ones too; 0 when
+    // there are none or nobody is signed in. Errors are raised.
+    QCoro::Task<qint64> getLatestVersion(QString table);
     // The number of rows sent; 0 when empty, signed out or any request failed.
     QCoro::Task<int> upsertRows(QString table, std::vector<Json> rows);
     // Sets `deleted_at` of the user's row with that cloud id; true when the

@@ -55,6 +55,9 @@ public:
     // start-up gives it its dependencies with configure().
     static SyncPushService& instance();
     void configure(Dependencies dependencies);
+    // What start-up configured; the pull and the image upload reach the
+    // backend and the database through the same.
+    const Dependencies& dependencies() const { return _dependencies; }
 
     // The push operations; callers normally do not wait for them.
     QCoro::Task<void> pushRowAsync(QString table, Row row);

@@ -1,0 +1,280 @@
+// The incremental pull of SyncRepository: changes above the cursor, the
+// settle retry, and the backfill of tables this machine never read whole.
+#include "features/sync/data/sync_repository.h"
+
+#include "core/error.h"
+#include "core/log.h"
+#include "core/utils/event_loop_turn.h"
+#include "features/sync/data/sync_cloud_data_source.h"
+#include "features/sync/data/sync_local_data_source.h"
+#include "features/sync/domain/sync_table.h"
+#include "features/sync/domain/sync_telemetry.h"
+#include "platform/clock/clock.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QElapsedTimer>
+#include <QSet>
+
+#include <algorithm>
+
+namespace quillet {
+
+namespace {
+
+constexpr auto kTag = u"Sync";
+constexpr auto kDiagTag = u"SyncDiag";
+
+QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+// The version of a change; a change without one cannot be placed against
+// the cursor and fails its table.
+qint64 requireVersion(const Json& row) {
+    const Json& version = row.value("sync_version", Json());
+    if (!version.is_number_integer()) throw Error(QStringLiteral("change without sync_version"));
+    return version.get<qint64>();
+}
+
+// Tables whose rows every local write already pushes, so a machine that
+// has a cursor holds them whole; the backfill only marks them covered.
+const QSet<QString>& coveredWithoutReading() {
+    static const QSet<QString> tables{
+        QStringLiteral("categories"),      QStringLiteral("budgets"),        QStringLiteral("expenses"),
+        QStringLiteral("fixed_expenses"),  QStringLiteral("budget_history"), QStringLiteral("monthly_budget_history"),
+        QStringLiteral("category_budget_history"), QStringLiteral("no_spend_days"), QStringLiteral("user_stats"),
+        QStringLiteral("streak_history"),  QStringLiteral("gifticons"),
+    };
+    return tables;
+}
+
+}  // namespace
+
+QCoro::Task<SyncRepository::CloudFetchResult> SyncRepository::fetchChangedData(const SyncTable& table, qint64 since) {
+    CloudFetchResult result;
+    QString failure;
+    try {
+        if (!_cloud) throw Error(QStringLiteral("backend client not ready"));
+        result.rows = co_await _cloud->getChangedRows(table.cloudTable, since);
+        co_return result;
+    } catch (const std::exception& error) {
+        failure = messageOf(error);
+    }
+    log::warning(kTag, QStringLiteral("Fetch changes %1 failed: %2").arg(table.cloudTable, failure));
+    CloudFetchResult failed;
+    failed.error = QStringLiteral("pull ") + table.localTable + QStringLiteral(": ") + failure;
+    co_return failed;
+}
+
+QCoro::Task<Result<SyncResult>> SyncRepository::pullIncremental(bool advanceLastSyncAt) {
+    if (!isAuthenticated()) co_return Failure(QStringLiteral("auth_missing"));
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    log::info(kDiagTag, QStringLiteral("repo pullIncremental start settleRetryCount=%1").arg(kSettleRetryCount));
+    Result<SyncResult> result = co_await pullIncrementalOnce(advanceLastSyncAt);
+    log::info(kDiagTag, QStringLiteral("repo pullIncremental first pass result=%1 elapsed=%2ms").arg(syncResultLabel(result)).arg(stopwatch.elapsed()));
+    // A pass that found nothing may have read just before a change landed
+    // on the backend; one more look shortly after settles it.
+    if (result.isSuccess() && !result.value().hasErrors() && result.value().pulled == 0) {
+        const int attempt = 1;
+        log::info(kDiagTag, QStringLiteral("repo pullIncremental settle wait attempt=%1 delay=%2ms elapsed=%3ms")
+                                .arg(attempt)
+                                .arg(_dependencies.settleRetryDelayMs)
+                                .arg(stopwatch.elapsed()));
+        co_await delay(_dependencies.settleRetryDelayMs);
+        log::info(kTag, QStringLiteral("PullIncremental returned 0 changes; settle retry %1/%2").arg(attempt).arg(kSettleRetryCount));
+        Result<SyncResult> retry = co_await pullIncrementalOnce(advanceLastSyncAt);
+        if (retry.isSuccess()) {
+            log::info(kDiagTag, QStringLiteral("repo pullIncremental retry pass attempt=%1 result=%2 elapsed=%3ms")
+                                    .arg(attempt)
+                                    .arg(syncResultLabel(retry))
+                                    .arg(stopwatch.elapsed()));
+            result = std::move(retry);
+        } else {
+            log::warning(kTag, QStringLiteral("PullIncremental settle retry failed; preserving first successful empty result: ") + retry.message());
+        }
+    }
+    log::info(kDiagTag, QStringLiteral("repo pullIncremental done result=%1 elapsed=%2ms").arg(syncResultLabel(result)).arg(stopwatch.elapsed()));
+    co_return result;
+}
+
+QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std::vector<Json> rows,
+                                                     std::optional<qint64>& cap, QStringList& errors) {
+    auto lowerCap = [&cap](qint64 version) { cap = cap ? std::min(*cap, version - 1) : version - 1; };
+    std::vector<Json> live;
+    std::vector<Json> deleted;
+    for (Json& row : rows) (isDeletedRow(row) ? deleted : live).push_back(std::move(row));
+    int count = 0;
+
+    if (!live.empty() && table.isSingleton) {
+        const Json& first = live.front();
+        count += _local->upsertSingleton(table.localTable, cloudToLocalSingleton(first), /*forceServerWins=*/true);
+    } else if (!live.empty()) {
+        std::stable_sort(live.begin(), live.end(), [](const Json& a, const Json& b) { return requireVersion(a) < requireVersion(b); });
+        int sinceTurn = 0;
+        for (const Json& row : live) {
+            const qint64 version = requireVersion(row);
+            QString failure;
+            try {
+                const std::vector<Json> one{cloudToLocal(table, row)};
+                count += _local->upsertByCloudId(table.localTable, table.needsCloudId, one, /*throwOnFail=*/true).written;
+            } catch (const std::exception& error) {
+                failure = messageOf(error);
+            }
+            if (!failure.isEmpty()) {
+                log::warning(kTag, QStringLiteral("upsert FAILED %1 v%2: %3").arg(table.localTable).arg(version).arg(failure));
+                lowerCap(version);
+                errors << QStringLiteral("pull %1 v%2: %3").arg(table.localTable).arg(version).arg(failure);
+                break;  // the later changes of this table wait for the next pass
+            }
+            if (++sinceTurn == kRowsPerTurn) {
+                sinceTurn = 0;
+                co_await nextEventLoopTurn();
+            }
+        }
+    }
+
+    if (!deleted.empty()) {
+        std::stable_sort(deleted.begin(), deleted.end(), [](const Json& a, const Json& b) { return requireVersion(a) < requireVersion(b); });
+        QStringList ids;
+        for (const Json& row : deleted) {
+            const QString id = deletedIdOf(row);
+            if (!id.isEmpty()) ids << id;
+        }
+        const qint64 lowest = requireVersion(deleted.front());
+        QString failure;
+        try {
+            _local->applySoftDeletes(table.localTable, table.needsCloudId, ids, /*throwOnFail=*/true);
+            count += int(ids.size());
+        } catch (const std::exception& error) {
+            failure = messageOf(error);
+        }
+        if (!failure.isEmpty()) {
+            lowerCap(lowest);
+            errors << QStringLiteral("delete %1 v%2: %3").arg(table.localTable).arg(lowest).arg(failure);
+            log::warning(kTag, QStringLiteral("soft-delete FAILED %1 v%2: %3").arg(table.localTable).arg(lowest).arg(failure));
+        }
+    }
+    co_return count;
+}
+
+QCoro::Task<Result<SyncResult>> SyncRepository::pullIncrementalOnce(bool advanceLastSyncAt) {
+    QString failure;
+    std::exception_ptr cause;
+    try {
+        const SyncMeta meta = _local->getSyncMeta();
+        const qint64 since = meta.lastSyncVersion;
+        const BackfillResult backfill = co_await backfillUncoveredTables(since);
+
+        const VersionSnapshot snapshot = co_await readVersionSnapshot();
+        const std::vector<SyncTable>& tables = syncTables();
+        std::vector<CloudFetchResult> fetched(tables.size());
+        // Nothing above the cursor when the pass began: the change reads would all come back empty.
+        if (snapshot.version > since || !snapshot.errors.isEmpty()) {
+            std::vector<QCoro::Task<CloudFetchResult>> fetches;
+            fetches.reserve(tables.size());
+            for (const SyncTable& table : tables) fetches.push_back(fetchChangedData(table, since));
+            for (size_t i = 0; i < fetches.size(); ++i) fetched[i] = co_await std::move(fetches[i]);
+        }
+
+        int total = backfill.pulled;
+        QStringList errors = backfill.errors + snapshot.errors;
+        bool holdCursor = !snapshot.errors.isEmpty();
+        std::optional<qint64> cap;
+        for (size_t i = 0; i < tables.size(); ++i) {
+            const SyncTable& table = tables[i];
+            CloudFetchResult& result = fetched[i];
+            if (result.error) {
+                errors << *result.error;
+                holdCursor = true;
+                continue;
+            }
+            if (result.rows.empty()) continue;
+            int count = 0;
+            QString tableFailure;
+            try {
+                count = co_await applyChangesOfTable(table, std::move(result.rows), cap, errors);
+            } catch (const std::exception& error) {
+                tableFailure = messageOf(error);
+            }
+            if (!tableFailure.isEmpty()) {
+                // The changes of this table could not even be ordered: none of
+                // them is known to be applied, so the cursor must not pass them.
+                errors << QStringLiteral("pull %1: %2").arg(table.localTable, tableFailure);
+                holdCursor = true;
+                continue;
+            }
+            total += count;
+            SyncTelemetry::instance().pullCount(table.localTable, count, since);
+        }
+
+        // Every table was read after the snapshot, so all changes up to it
+        // were seen; those above it come again next pass (the merge rule
+        // makes the second write a no-op).
+        qint64 cursor = std::max(since, snapshot.version);
+        if (holdCursor) {
+            cursor = since;
+            log::warning(kTag, QStringLiteral("PullIncremental had fetch errors; sync_meta version stays at %1 to avoid skipping failed table rows.").arg(since));
+        } else if (cap && cursor > *cap) {
+            cursor = std::max(since, *cap);
+        }
+        const QDateTime now = Clock::current().now();
+        _local->updateSyncMeta(SyncMeta{advanceLastSyncAt ? std::optional<QDateTime>(now) : meta.lastSyncAt, cursor, std::nullopt});
+        recordLocalDataOwner();
+        co_return Success<SyncResult>{SyncResult{0, total, errors, now}};
+    } catch (const std::exception& error) {
+        failure = messageOf(error);
+        cause = std::current_exception();
+    }
+    co_return Failure(QStringLiteral("Pull failed: ") + failure, cause);
+}
+
+QCoro::Task<SyncRepository::BackfillResult> SyncRepository::backfillUncoveredTables(qint64 since) {
+    BackfillResult result;
+    if (since <= 0) co_return result;
+    const QSet<QString> covered = _local->getBackfilledTables();
+    for (const SyncTable& table : syncTables()) {
+        if (covered.contains(table.localTable)) continue;
+        if (!isAuthenticated()) {
+            result.errors << QStringLiteral("backfill aborted: signed out");
+            break;
+        }
+        if (coveredWithoutReading().contains(table.localTable)) {
+            _local->markTableBackfilled(table.localTable);
+            continue;
+        }
+        const CloudFetchResult fetched = co_await fetchCloudData(table, fullReadIncludesDeleted(table));
+        if (fetched.error) {
+            result.errors << QStringLiteral("backfill ") + *fetched.error;
+            SyncTelemetry::instance().backfillTable(table.localTable, 0, false);
+            continue;
+        }
+        QString failure;
+        bool signedOut = false;
+        try {
+            const ApplyCount count = co_await applyFetchedRows(table, fetched);
+            result.pulled += count.written;
+            if (!isAuthenticated()) {
+                signedOut = true;
+            } else if (count.failed > 0) {
+                failure = QStringLiteral("%1 rows not applied").arg(count.failed);
+            } else {
+                _local->markTableBackfilled(table.localTable);
+                SyncTelemetry::instance().backfillTable(table.localTable, count.written, true);
+                log::info(kTag, QStringLiteral("Backfill %1: %2 rows").arg(table.localTable).arg(fetched.rows.size()));
+            }
+        } catch (const std::exception& error) {
+            failure = messageOf(error);
+        }
+        if (signedOut) {
+            result.errors << QStringLiteral("backfill aborted: signed out");
+            break;
+        }
+        if (!failure.isEmpty()) {
+            result.errors << QStringLiteral("backfill %1: %2").arg(table.localTable, failure);
+            SyncTelemetry::instance().backfillTable(table.localTable, 0, false);
+        }
+    }
+    co_return result;
+}
+
+}  // namespace quillet

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/shell/shell_sync_control.h"
+#include "platform/state/provider_container.h"
+
+#include <memory>
+
+namespace quillet {
+
+class SyncViewModel;
+
+// The sidebar's sync button and Ctrl+R over the sync view model: a press
+// starts a manual run without waiting, and the button follows the run.
+class SyncShellControlAdapter final : public ShellSyncControl {
+public:
+    explicit SyncShellControlAdapter(std::shared_ptr<SyncViewModel> viewModel);
+    void syncNow() override;
+    bool isSyncing() const override { return _syncing; }
+
+private:
+    std::shared_ptr<SyncViewModel> _viewModel;
+    bool _syncing = false;
+};
+
+// The override that start-up gives the root container.
+Override syncShellControlOverride();
+
+}  // namespace quillet

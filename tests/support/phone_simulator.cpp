@@ -1,0 +1,78 @@
+#include "support/phone_simulator.h"
+
+#include "core/time/instant.h"
+#include "dev_backend.h"
+#include "platform/backend/auth_client.h"
+#include "platform/clock/clock.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QUuid>
+
+namespace quillet::test {
+
+namespace {
+
+bool isSingleRecordTable(const QString& cloudTable) {
+    return cloudTable == QLatin1String("sync_budgets") || cloudTable == QLatin1String("sync_user_stats");
+}
+
+qint64 orNow(qint64 millis) { return millis > 0 ? millis : Clock::current().nowMillisecondsSinceEpoch(); }
+
+}  // namespace
+
+QString PhoneSimulator::userId() const {
+    const auto user = _client->auth().currentUser();
+    return user ? user->id : QString();
+}
+
+QString PhoneSimulator::utcText(qint64 millis) { return Instant::fromMillisecondsSinceEpoch(millis, /*utc=*/true).toIso8601(); }
+
+Json PhoneSimulator::prepared(const QString& cloudTable, Json row, qint64 updatedAtMs) const {
+    const QString changedAt = utcText(orNow(updatedAtMs));
+    row["user_id"] = toStd(userId());
+    row["source_device"] = "mobile";
+    if (!isSingleRecordTable(cloudTable) && (!row.contains("cloud_id") || row["cloud_id"].is_null())) {
+        row["cloud_id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    }
+    if (!row.contains("created_at")) row["created_at"] = toStd(changedAt);
+    row["updated_at"] = toStd(changedAt);
+    if (!row.contains("deleted_at")) row["deleted_at"] = nullptr;
+    return row;
+}
+
+QCoro::Task<Json> PhoneSimulator::writeRow(QString cloudTable, Json row, qint64 updatedAtMs) {
+    Json sent = prepared(cloudTable, std::move(row), updatedAtMs);
+    co_await _client->from(cloudTable).upsert(Json(sent)).execute();
+    co_return sent;
+}
+
+Json PhoneSimulator::writeRowNow(devbackend::DevBackend& backend, const QString& cloudTable, Json row, qint64 updatedAtMs) {
+    return backend.writeRow(cloudTable, prepared(cloudTable, std::move(row), updatedAtMs));
+}
+
+QCoro::Task<void> PhoneSimulator::softDelete(QString cloudTable, QString cloudId, qint64 deletedAtMs) {
+    const QString at = utcText(orNow(deletedAtMs));
+    Json values = Json::object();
+    values["deleted_at"] = toStd(at);
+    values["updated_at"] = toStd(at);
+    values["source_device"] = "mobile";
+    co_await _client->from(cloudTable)
+        .update(std::move(values))
+        .eq(QStringLiteral("user_id"), toStd(userId()))
+        .eq(QStringLiteral("cloud_id"), toStd(cloudId))
+        .execute();
+}
+
+QCoro::Task<std::vector<Json>> PhoneSimulator::liveRows(QString cloudTable) {
+    std::vector<Json> rows = co_await _client->from(cloudTable)
+                                 .select()
+                                 .eq(QStringLiteral("user_id"), toStd(userId()))
+                                 .is(QStringLiteral("deleted_at"), IsValue::null)
+                                 .order(QStringLiteral("sync_version"))
+                                 .limit(100000)
+                                 .rows();
+    co_return rows;
+}
+
+}  // namespace quillet::test

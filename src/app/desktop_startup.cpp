@@ -1,8 +1,10 @@
 #include "app/desktop_startup.h"
 
 #include "features/account/data/auth_repository.h"
+#include "features/account/data/desktop_sessions_deactivation.h"
 #include "features/account/data/local_session_purge_service.h"
 #include "features/sync/data/sync_push_service.h"
+#include "features/sync/presentation/sync_shell_control_adapter.h"
 #include "platform/webauth/redirect_following_authenticator.h"
 #include "platform/webauth/system_browser_authenticator.h"
 
@@ -210,6 +212,8 @@ void DesktopStartup::runRootObject() {
     // The caller's entries come first: the first entry for a provider wins.
     std::vector<Override> overrides = _settings.overrides;
     overrides.insert(overrides.end(), {
+        syncShellControlOverride(),
+        deactivateAllDesktopSessionsThroughAuthRepository(),
         authRepositoryProvider.overrideWith([backend = _backend, authenticator, deviceId](Ref&) {
             return std::make_shared<AuthRepository>(AuthRepository::Dependencies{backend.get(), authenticator, deviceId, {}});
         }),

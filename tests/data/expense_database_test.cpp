@@ -61,6 +61,12 @@ TEST(ExpenseDatabaseTest, NewFileHasTheCurrentSchemaAndBothEntriesShareIt) {
     auto helperDb = awaitTask(DatabaseHelper::instance().database());
 
     EXPECT_EQ(db.get(), helperDb.get());
+    // Later calls and the synchronous lookup keep handing out that one connection.
+    EXPECT_EQ(awaitTask(ExpenseDatabase::instance().database()).get(), db.get());
+    EXPECT_EQ(awaitTask(ExpenseDatabase::instance().database()).get(), db.get());
+    EXPECT_EQ(ExpenseDatabase::instance().openDatabase().get(), db.get());
+    EXPECT_EQ(awaitTask(DatabaseHelper::instance().database()).get(), db.get());
+    EXPECT_EQ(DatabaseHelper::instance().openDatabase().get(), db.get());
     EXPECT_EQ(QFileInfo(db->path()).absoluteFilePath(), QFileInfo(env.databasePath()).absoluteFilePath());
     EXPECT_EQ(db->userVersion(), 5);
     const QString expected = expectedSchema();

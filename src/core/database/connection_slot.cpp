@@ -13,7 +13,11 @@ ConnectionSlot::~ConnectionSlot() = default;
 
 QCoro::Task<std::shared_ptr<Database>> ConnectionSlot::get(Opener opener,
                                                            std::function<void(const QString&)> onFailure) {
-    if (_database && _database->isOpen()) co_return _database;
+    if (_database && _database->isOpen()) {
+        // A copy: returning the member itself would move it out of the slot.
+        std::shared_ptr<Database> open = _database;
+        co_return open;
+    }
     if (_database) {
         _database.reset();
         _pending.reset();

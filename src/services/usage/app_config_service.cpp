@@ -42,7 +42,11 @@ QString AppConfigService::deviceId() const {
 
 QCoro::Task<RateLimitInfo> AppConfigService::fetchCurrentUsage(bool forceRefresh) {
     const qint64 now = Clock::current().nowMillisecondsSinceEpoch();
-    if (!forceRefresh && _cached && _fetchedAtMs && now - *_fetchedAtMs < kCacheLifetimeMs) co_return *_cached;
+    if (!forceRefresh && _cached && _fetchedAtMs && now - *_fetchedAtMs < kCacheLifetimeMs) {
+        // A copy: returning the member itself would move it out of the cache.
+        RateLimitInfo cached = *_cached;
+        co_return cached;
+    }
     std::exception_ptr failure;
     try {
         if (!_backend) throw std::logic_error("no backend client");

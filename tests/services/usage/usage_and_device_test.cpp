@@ -62,7 +62,10 @@ TEST_F(UsageTest, FetchCachesForFiveMinutesAndStoresTheFlag) {
     EXPECT_EQ(usageCalls(), 1);
 
     clock.advance(4 * 60 * 1000 + 59 * 1000);
-    await(service.fetchCurrentUsage());
+    // Answers from the cache, and the cache keeps what it holds.
+    EXPECT_EQ(await(service.fetchCurrentUsage()), info);
+    EXPECT_EQ(await(service.fetchCurrentUsage()), info);
+    EXPECT_EQ(service.cachedUsage(), info);
     EXPECT_EQ(usageCalls(), 1);
     await(service.fetchCurrentUsage(/*forceRefresh=*/true));
     EXPECT_EQ(usageCalls(), 2);

@@ -206,7 +206,8 @@ void DesktopStartup::runRootObject() {
     // hands callbacks over; without it (tests) the redirects are followed
     // in-process, which only the development backend completes.
     std::shared_ptr<WebAuthenticator> authenticator;
-    if (_callbackHandoff) authenticator = std::make_shared<SystemBrowserAuthenticator>(_callbackHandoff.get());
+    if (_settings.authenticator) authenticator = _settings.authenticator();
+    else if (_callbackHandoff) authenticator = std::make_shared<SystemBrowserAuthenticator>(_callbackHandoff.get());
     else authenticator = std::make_shared<RedirectFollowingAuthenticator>();
 
     // The caller's entries come first: the first entry for a provider wins.

@@ -27,6 +27,7 @@ class MainWindow;
 class Preferences;
 class ProviderContainer;
 class TokenStore;
+class WebAuthenticator;
 
 // The start-up of the desktop application, in thirteen steps each awaited
 // before the next. Steps 1 and 2 prepare the process; a failure from step 3
@@ -50,6 +51,9 @@ public:
         // The sign-in hand-off between instances and the registration of the
         // callback scheme; off in tests, which must not touch the desktop.
         bool integrateWithDesktop = true;
+        // The sign-in's browser; when empty, the system browser with the
+        // desktop hand-off, or in-process redirects without it.
+        std::function<std::shared_ptr<WebAuthenticator>()> authenticator;
     };
 
     static constexpr int kStepCount = 13;

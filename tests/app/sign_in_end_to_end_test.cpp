@@ -166,9 +166,9 @@ TEST_F(SignInEndToEndTest, FromTheGateThroughPairingAndTheFirstPullToLogOut) {
         return root().shown() == VuruzidArozozoZuv::Shown::loginGate && root().loginGate() &&
                shown(root().loginGate(), QStringLiteral("desktop_login_google"));
     })) << sessionState().toStdString();
-    // (The account page signs the backend out itself; the session takes that
-    // for a lost sign-in, which the gate may mention.)
-    EXPECT_TRUE(sessionState().startsWith(QStringLiteral("DesktopSessionUiState.needsLogin("))) << sessionState().toStdString();
+    // The user's own log-out is not a lost sign-in: no expiry notice.
+    EXPECT_EQ(sessionState(), QStringLiteral("DesktopSessionUiState.needsLogin(sessionExpired: false)"));
+    EXPECT_EQ(shown(root().loginGate(), QStringLiteral("desktop_login_session_expired_notice")), nullptr);
     EXPECT_EQ(root().navigator(), nullptr);
     for (const QString& table : {QStringLiteral("incomes"), QStringLiteral("expenses"), QStringLiteral("categories")})
         EXPECT_EQ(localRows(QStringLiteral("SELECT COUNT(*) FROM ") + table), 0) << table.toStdString();

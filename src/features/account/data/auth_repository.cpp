@@ -206,9 +206,12 @@ QCoro::Task<VoidResult> AuthRepository::signOut() {
         }
     }
     std::optional<Failure> failure;
+    _signingOut = true;
     try {
         co_await client().auth().signOut();
+        _signingOut = false;
     } catch (const std::exception& error) {
+        _signingOut = false;
         log::warning(kTag, QStringLiteral("Sign out failed: ") + messageOf(error));
         failure = failureFromCurrent(QStringLiteral("로그아웃에 실패했습니다: "));
     }

@@ -71,6 +71,9 @@ public:
     // Ends this user's desktop sessions and logins and this device's row
     // (each best effort), then signs out of the backend.
     QCoro::Task<VoidResult> signOut();
+    // True while signOut() ends the backend session, so listeners can tell
+    // this app's own sign-out from a session that was lost.
+    bool isSigningOut() const { return _signingOut; }
 
     std::optional<AuthUser> currentUser() const;
     std::optional<AccountEntity> currentAccount() const;
@@ -109,6 +112,7 @@ private:
 
     Dependencies _dependencies;
     quint64 _signInAttempt = 0;
+    bool _signingOut = false;
 };
 
 // One repository over the backend client that start-up initialised. Start-up

@@ -264,7 +264,7 @@ void DesktopSessionViewModel::onAuthEvent(const AuthStateEvent& event) {
         _pendingSignInSequence.reset();
         fireAndForget(completeLoginForSequence(sequence), kAsyncTag);
     } else if (event.event == AuthChangeEvent::signedOut && !_isExplicitSignOut) {
-        handleAuthLost();
+        handleAuthLost(/*sessionExpired=*/!_repository->isSigningOut());
     }
 }
 
@@ -566,9 +566,13 @@ bool DesktopSessionViewModel::isAuthRejected(const std::exception_ptr& error) {
     }
 }
 
-void DesktopSessionViewModel::handleAuthLost() {
+void DesktopSessionViewModel::handleAuthLost(bool sessionExpired) {
     if (_state.isNeedsLogin()) return;
-    log::warning(kTag, QStringLiteral("auth session lost — needs re-login"));
+    if (sessionExpired) {
+        log::warning(kTag, QStringLiteral("auth session lost — needs re-login"));
+    } else {
+        log::info(kTag, QStringLiteral("signed out on this PC — needs login"));
+    }
     ++_generation;
     ++_signInSequence;
     _pendingSignInSequence.reset();
@@ -580,7 +584,7 @@ void DesktopSessionViewModel::handleAuthLost() {
     } catch (const std::exception& error) {
         log::warning(kTag, QStringLiteral("clear login data failed: ") + QString::fromUtf8(error.what()));
     }
-    setState(DesktopSessionUiState::needsLogin(true));
+    setState(DesktopSessionUiState::needsLogin(sessionExpired));
 }
 
 QCoro::Task<void> DesktopSessionViewModel::handleDeletedUserSession() {

@@ -102,7 +102,9 @@ private:
     void onPushSessionEvent(const SyncPushSessionEvent& event);
     void onPushSessionExtended(const QDateTime& expiresAt);
     void onPushSessionExpired();
-    void handleAuthLost();
+    // `sessionExpired` is false when the user signed out on this PC (the
+    // account page): the gate then shows no expiry notice.
+    void handleAuthLost(bool sessionExpired = true);
     QCoro::Task<void> handleDeletedUserSession();
     QCoro::Task<void> signOutExplicitly();
     QCoro::Task<void> purgeAndSignOut(const QString& failureLogPrefix);

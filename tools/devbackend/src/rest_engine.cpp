@@ -64,31 +64,35 @@ DevReply RestEngine::handle(const DevRequest& request, const QString& tableName)
     throw DevError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method"));
 }
 
-std::vector<Json> RestEngine::visibleRows(const TableSpec& definition, const QString& userId, TableOperation operation) const {
-    std::vector<Json> visible;
-    for (Json& row : _store.rows(definition.name)) {
-        bool allowed;
-        if (definition.accessRule) allowed = definition.accessRule(userId, row, operation);
-        else if (definition.ownerColumn.isEmpty()) allowed = !userId.isEmpty();
-        else allowed = !userId.isEmpty() && jsonString(row.value(toStd(definition.ownerColumn), Json())) == userId;
-        if (allowed) visible.push_back(std::move(row));
-    }
-    return visible;
+bool RestEngine::allows(const TableSpec& definition, const QString& userId, const Json& row, TableOperation operation) const {
+    if (definition.accessRule) return definition.accessRule(userId, row, operation);
+    if (definition.ownerColumn.isEmpty()) return !userId.isEmpty();
+    return !userId.isEmpty() && jsonString(row.value(toStd(definition.ownerColumn), Json())) == userId;
 }
 
-std::vector<Json> RestEngine::filtered(std::vector<Json> rows, const DevRequest& request) const {
+std::vector<const Json*> RestEngine::matching(const TableSpec& definition, const DevRequest& request,
+                                              TableOperation operation) const {
     std::vector<RestFilter> filters;
     for (const auto& [key, value] : request.query.queryItems(QUrl::FullyDecoded)) {
         if (kReservedParams.contains(key)) continue;
         filters.push_back(RestFilter::parse(key, value));
     }
-    std::vector<Json> kept;
-    for (Json& row : rows) {
+    // Pointers into the store: a large table is read without copying it.
+    std::vector<const Json*> kept;
+    for (const Json& row : _store.rows(definition.name)) {
+        if (!allows(definition, request.userId, row, operation)) continue;
         if (std::all_of(filters.begin(), filters.end(), [&row](const RestFilter& filter) { return filter.matches(row); })) {
-            kept.push_back(std::move(row));
+            kept.push_back(&row);
         }
     }
     return kept;
+}
+
+std::vector<Json> RestEngine::copies(const std::vector<const Json*>& rows) {
+    std::vector<Json> result;
+    result.reserve(rows.size());
+    for (const Json* row : rows) result.push_back(*row);
+    return result;
 }
 
 void RestEngine::ensureOwnedAndAllowed(const TableSpec& definition, const QString& userId, const Json& row,
@@ -153,12 +157,12 @@ DevReply RestEngine::answer(const DevRequest& request, const std::vector<Json>& 
 }
 
 DevReply RestEngine::select(const TableSpec& definition, const DevRequest& request) {
-    std::vector<Json> rows = filtered(visibleRows(definition, request.userId, TableOperation::read), request);
+    std::vector<const Json*> rows = matching(definition, request, TableOperation::read);
     const std::vector<RestOrder> orders = RestOrder::parse(request.query.queryItemValue(QStringLiteral("order"), QUrl::FullyDecoded));
-    std::stable_sort(rows.begin(), rows.end(), [&orders](const Json& a, const Json& b) {
+    std::stable_sort(rows.begin(), rows.end(), [&orders](const Json* a, const Json* b) {
         for (const RestOrder& order : orders) {
-            const Json left = a.value(toStd(order.column), Json());
-            const Json right = b.value(toStd(order.column), Json());
+            const Json left = a->value(toStd(order.column), Json());
+            const Json right = b->value(toStd(order.column), Json());
             if (left.is_null() || right.is_null()) {
                 if (left.is_null() && right.is_null()) continue;
                 return left.is_null() ? order.nullsFirst : !order.nullsFirst;
@@ -173,8 +177,7 @@ DevReply RestEngine::select(const TableSpec& definition, const DevRequest& reque
     const size_t begin = std::min<size_t>(offset, rows.size());
     size_t end = rows.size();
     if (!limitText.isEmpty()) end = std::min<size_t>(begin + std::max(0, limitText.toInt()), rows.size());
-    std::vector<Json> page(rows.begin() + begin, rows.begin() + end);
-    return answer(request, page, 200, true);
+    return answer(request, copies({rows.begin() + qsizetype(begin), rows.begin() + qsizetype(end)}), 200, true);
 }
 
 DevReply RestEngine::insertOrUpsert(const TableSpec& definition, const DevRequest& request, bool upsert) {
@@ -251,8 +254,8 @@ DevReply RestEngine::insertOrUpsert(const TableSpec& definition, const DevReques
 DevReply RestEngine::update(const TableSpec& definition, const DevRequest& request) {
     const Json values = request.jsonBody();
     if (!values.is_object()) throw DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
-    const std::vector<Json> matched = filtered(visibleRows(definition, request.userId, TableOperation::update), request);
-    const std::vector<Json> all = _store.rows(definition.name);
+    const std::vector<Json> matched = copies(matching(definition, request, TableOperation::update));
+    const std::vector<Json>& all = _store.rows(definition.name);  // not written until the loop ends
     std::vector<std::pair<Json, Json>> writes;
     std::vector<Json> written;
     for (const Json& row : matched) {
@@ -273,7 +276,7 @@ DevReply RestEngine::update(const TableSpec& definition, const DevRequest& reque
 }
 
 DevReply RestEngine::remove(const TableSpec& definition, const DevRequest& request) {
-    const std::vector<Json> matched = filtered(visibleRows(definition, request.userId, TableOperation::remove), request);
+    const std::vector<Json> matched = copies(matching(definition, request, TableOperation::remove));
     for (const Json& row : matched) _store.remove(definition.name, row, definition.primaryKey);
     return answer(request, matched, 200, false);
 }

@@ -29,8 +29,11 @@ private:
     struct Selection {
         std::vector<Json> rows;
     };
-    std::vector<Json> visibleRows(const TableSpec& definition, const QString& userId, TableOperation operation) const;
-    std::vector<Json> filtered(std::vector<Json> rows, const DevRequest& request) const;
+    bool allows(const TableSpec& definition, const QString& userId, const Json& row, TableOperation operation) const;
+    // The rows the caller may touch with this operation that pass the
+    // request's filters, in store order; valid until the next write.
+    std::vector<const Json*> matching(const TableSpec& definition, const DevRequest& request, TableOperation operation) const;
+    static std::vector<Json> copies(const std::vector<const Json*>& rows);
     void ensureOwnedAndAllowed(const TableSpec& definition, const QString& userId, const Json& row, TableOperation operation) const;
     void checkUnique(const TableSpec& definition, const Json& row, const std::vector<Json>& existing, const Json* replacing) const;
     void stamp(const TableSpec& definition, Json& row);

@@ -16,22 +16,47 @@ QString RowStore::keyOf(const Json& row, const QStringList& keyColumns) {
     return QString::fromUtf8(dumpJson(key));
 }
 
-std::vector<Json> RowStore::rows(const QString& table) const {
-    std::vector<Json> result;
-    for (const QVariantList& row : _db.query("SELECT data FROM rest_rows WHERE tbl = ? ORDER BY rowid", {table})) {
-        result.push_back(parseJson(row[0].toString().toUtf8()));
+RowStore::Table& RowStore::loaded(const QString& table) const {
+    const auto found = _tables.find(table);
+    if (found != _tables.end()) return found->second;
+    Table& loaded = _tables[table];
+    for (const QVariantList& row : _db.query("SELECT row_key, data FROM rest_rows WHERE tbl = ? ORDER BY rowid", {table})) {
+        loaded.indexByKey.insert(row[0].toString(), loaded.rows.size());
+        loaded.rows.push_back(parseJson(row[1].toString().toUtf8()));
     }
-    return result;
+    return loaded;
 }
 
+const std::vector<Json>& RowStore::rows(const QString& table) const { return loaded(table).rows; }
+
 void RowStore::put(const QString& table, const Json& row, const QStringList& keyColumns) {
+    Table& stored = loaded(table);
+    const QString key = keyOf(row, keyColumns);
     _db.exec("INSERT INTO rest_rows (tbl, row_key, data) VALUES (?, ?, ?) "
              "ON CONFLICT (tbl, row_key) DO UPDATE SET data = excluded.data",
-             {table, keyOf(row, keyColumns), QString::fromUtf8(dumpJson(row))});
+             {table, key, QString::fromUtf8(dumpJson(row))});
+    // A replaced row keeps its place, as the database's row keeps its rowid.
+    const auto found = stored.indexByKey.constFind(key);
+    if (found != stored.indexByKey.constEnd()) {
+        stored.rows[*found] = row;
+    } else {
+        stored.indexByKey.insert(key, stored.rows.size());
+        stored.rows.push_back(row);
+    }
 }
 
 void RowStore::remove(const QString& table, const Json& row, const QStringList& keyColumns) {
-    _db.exec("DELETE FROM rest_rows WHERE tbl = ? AND row_key = ?", {table, keyOf(row, keyColumns)});
+    Table& stored = loaded(table);
+    const QString key = keyOf(row, keyColumns);
+    _db.exec("DELETE FROM rest_rows WHERE tbl = ? AND row_key = ?", {table, key});
+    const auto found = stored.indexByKey.find(key);
+    if (found == stored.indexByKey.end()) return;
+    const size_t position = *found;
+    stored.indexByKey.erase(found);
+    stored.rows.erase(stored.rows.begin() + qsizetype(position));
+    for (auto it = stored.indexByKey.begin(); it != stored.indexByKey.end(); ++it) {
+        if (*it > position) --*it;
+    }
 }
 
 qint64 RowStore::nextSyncVersion() {

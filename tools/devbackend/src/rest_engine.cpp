@@ -159,10 +159,15 @@ DevReply RestEngine::answer(const DevRequest& request, const std::vector<Json>& 
 DevReply RestEngine::select(const TableSpec& definition, const DevRequest& request) {
     std::vector<const Json*> rows = matching(definition, request, TableOperation::read);
     const std::vector<RestOrder> orders = RestOrder::parse(request.query.queryItemValue(QStringLiteral("order"), QUrl::FullyDecoded));
-    std::stable_sort(rows.begin(), rows.end(), [&orders](const Json* a, const Json* b) {
-        for (const RestOrder& order : orders) {
-            const Json left = a->value(toStd(order.column), Json());
-            const Json right = b->value(toStd(order.column), Json());
+    std::vector<std::string> orderColumns;
+    for (const RestOrder& order : orders) orderColumns.push_back(toStd(order.column));
+    // Rows that tie keep their store order: the pointers point into one
+    // vector, so their addresses are that order.
+    const auto before = [&orders, &orderColumns](const Json* a, const Json* b) {
+        for (size_t i = 0; i < orders.size(); ++i) {
+            const RestOrder& order = orders[i];
+            const Json& left = fieldOf(*a, orderColumns[i]);
+            const Json& right = fieldOf(*b, orderColumns[i]);
             if (left.is_null() || right.is_null()) {
                 if (left.is_null() && right.is_null()) continue;
                 return left.is_null() ? order.nullsFirst : !order.nullsFirst;
@@ -170,13 +175,16 @@ DevReply RestEngine::select(const TableSpec& definition, const DevRequest& reque
             const int comparison = compareJson(left, right);
             if (comparison != 0) return order.ascending ? comparison < 0 : comparison > 0;
         }
-        return false;
-    });
+        return a < b;
+    };
     const int offset = std::max(0, request.query.queryItemValue(QStringLiteral("offset")).toInt());
     const QString limitText = request.query.queryItemValue(QStringLiteral("limit"));
     const size_t begin = std::min<size_t>(offset, rows.size());
     size_t end = rows.size();
     if (!limitText.isEmpty()) end = std::min<size_t>(begin + std::max(0, limitText.toInt()), rows.size());
+    // Only the requested page needs its place; a page of a large table
+    // costs n log(page) rather than a sort of every row.
+    std::partial_sort(rows.begin(), rows.begin() + qsizetype(end), rows.end(), before);
     return answer(request, copies({rows.begin() + qsizetype(begin), rows.begin() + qsizetype(end)}), 200, true);
 }
 

@@ -110,8 +110,14 @@ RestFilter RestFilter::parse(const QString& column, const QString& expression) {
     return filter;
 }
 
+const Json& fieldOf(const Json& row, const std::string& column) {
+    static const Json missing;
+    const auto found = row.find(column);
+    return found == row.end() ? missing : *found;
+}
+
 bool RestFilter::matches(const Json& row) const {
-    const Json value = row.value(toStd(column), Json());
+    const Json& value = fieldOf(row, toStd(column));
     if (op == QStringLiteral("is")) {
         bool result = false;
         if (this->value == QStringLiteral("null")) result = value.is_null();

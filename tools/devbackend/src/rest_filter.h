@@ -31,6 +31,9 @@ struct RestOrder {
     static std::vector<RestOrder> parse(const QString& expression);
 };
 
+// The row's value of a column, null when the row lacks it; no copy is made.
+const Json& fieldOf(const Json& row, const std::string& column);
+
 // Compares two column values for ordering (numbers, texts, booleans).
 int compareJson(const Json& left, const Json& right);
 

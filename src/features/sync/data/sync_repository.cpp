@@ -191,7 +191,7 @@ QCoro::Task<SyncRepository::CloudFetchResult> SyncRepository::fetchCloudData(con
     co_return failed;
 }
 
-QCoro::Task<SyncRepository::ApplyCount> SyncRepository::applyFetchedRows(const SyncTable& table, const CloudFetchResult& fetched) {
+QCoro::Task<SyncRepository::ApplyCount> SyncRepository::applyFetchedRows(const SyncTable& table, CloudFetchResult& fetched) {
     ApplyCount count;
     if (!fetched.rows.empty()) {
         if (table.isSingleton) {
@@ -201,7 +201,10 @@ QCoro::Task<SyncRepository::ApplyCount> SyncRepository::applyFetchedRows(const S
                 const size_t end = std::min(fetched.rows.size(), start + size_t(kRowsPerTurn));
                 std::vector<Json> converted;
                 converted.reserve(end - start);
-                for (size_t i = start; i < end; ++i) converted.push_back(cloudToLocal(table, fetched.rows[i]));
+                for (size_t i = start; i < end; ++i) {
+                    converted.push_back(cloudToLocal(table, fetched.rows[i]));
+                    fetched.rows[i] = Json();
+                }
                 const SyncLocalDataSource::UpsertCount written = _local->upsertByCloudId(table.localTable, table.needsCloudId, converted);
                 count.written += written.written;
                 count.failed += written.failed;
@@ -255,7 +258,7 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullAll() {
         QStringList errors = snapshot.errors;
         for (size_t i = 0; i < tables.size(); ++i) {
             const SyncTable& table = tables[i];
-            const CloudFetchResult& result = fetched[i];
+            CloudFetchResult& result = fetched[i];
             if (result.error) {
                 errors << *result.error;
                 continue;

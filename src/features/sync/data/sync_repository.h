@@ -47,7 +47,7 @@ public:
     static constexpr qint64 kSettleRetryDelayMs = 500;
     static constexpr int kSettleRetryCount = 1;
     // Rows written between two turns of the event loop.
-    static constexpr int kRowsPerTurn = 500;
+    static constexpr int kRowsPerTurn = 100;
 
     explicit SyncRepository(Dependencies dependencies);
     ~SyncRepository();
@@ -107,7 +107,10 @@ private:
     QCoro::Task<VersionSnapshot> readVersionSnapshot();
     QCoro::Task<CloudFetchResult> fetchCloudData(const SyncTable& table, bool includeDeleted);
     QCoro::Task<CloudFetchResult> fetchChangedData(const SyncTable& table, qint64 since);
-    QCoro::Task<ApplyCount> applyFetchedRows(const SyncTable& table, const CloudFetchResult& fetched);
+    // Empties each row of `fetched` once it is written (the vector keeps its
+    // size), so a large table's rows are freed a batch at a time rather than
+    // all at once when the pass ends.
+    QCoro::Task<ApplyCount> applyFetchedRows(const SyncTable& table, CloudFetchResult& fetched);
     // A full read of a table includes its deleted rows when the table asks
     // for it, or when local rows already carry a backend identity: deletions
     // made elsewhere must reach them.

@@ -242,7 +242,7 @@ QCoro::Task<SyncRepository::BackfillResult> SyncRepository::backfillUncoveredTab
             _local->markTableBackfilled(table.localTable);
             continue;
         }
-        const CloudFetchResult fetched = co_await fetchCloudData(table, fullReadIncludesDeleted(table));
+        CloudFetchResult fetched = co_await fetchCloudData(table, fullReadIncludesDeleted(table));
         if (fetched.error) {
             result.errors << QStringLiteral("backfill ") + *fetched.error;
             SyncTelemetry::instance().backfillTable(table.localTable, 0, false);

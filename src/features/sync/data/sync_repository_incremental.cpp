@@ -110,8 +110,8 @@ QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std
         count += _local->upsertSingleton(table.localTable, cloudToLocalSingleton(first), /*forceServerWins=*/true);
     } else if (!live.empty()) {
         std::stable_sort(live.begin(), live.end(), [](const Json& a, const Json& b) { return requireVersion(a) < requireVersion(b); });
-        int sinceTurn = 0;
-        for (const Json& row : live) {
+        // One change on its own; false when it failed, which stops the table.
+        const auto applyOne = [&](const Json& row) {
             const qint64 version = requireVersion(row);
             QString failure;
             try {
@@ -120,13 +120,30 @@ QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std
             } catch (const std::exception& error) {
                 failure = messageOf(error);
             }
-            if (!failure.isEmpty()) {
-                log::warning(kTag, QStringLiteral("upsert FAILED %1 v%2: %3").arg(table.localTable).arg(version).arg(failure));
-                lowerCap(version);
-                errors << QStringLiteral("pull %1 v%2: %3").arg(table.localTable).arg(version).arg(failure);
-                break;  // the later changes of this table wait for the next pass
+            if (failure.isEmpty()) return true;
+            log::warning(kTag, QStringLiteral("upsert FAILED %1 v%2: %3").arg(table.localTable).arg(version).arg(failure));
+            lowerCap(version);
+            errors << QStringLiteral("pull %1 v%2: %3").arg(table.localTable).arg(version).arg(failure);
+            return false;  // the later changes of this table wait for the next pass
+        };
+        // Changes are written a group to a transaction. When one of a group
+        // fails, the group is rolled back and written again one by one, so
+        // the changes before the failing one land and the cursor stops at it.
+        const size_t groupSize = SyncLocalDataSource::kUpsertBatchSize;
+        int sinceTurn = 0;
+        bool stopped = false;
+        for (size_t start = 0; start < live.size() && !stopped; start += groupSize) {
+            const size_t end = std::min(live.size(), start + groupSize);
+            try {
+                std::vector<Json> group;
+                group.reserve(end - start);
+                for (size_t i = start; i < end; ++i) group.push_back(cloudToLocal(table, live[i]));
+                count += _local->upsertByCloudId(table.localTable, table.needsCloudId, group, /*throwOnFail=*/true).written;
+            } catch (const std::exception&) {
+                for (size_t i = start; i < end && !stopped; ++i) stopped = !applyOne(live[i]);
             }
-            if (++sinceTurn == kRowsPerTurn) {
+            sinceTurn += int(end - start);
+            if (sinceTurn >= kRowsPerTurn) {
                 sinceTurn = 0;
                 co_await nextEventLoopTurn();
             }

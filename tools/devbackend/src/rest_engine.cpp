@@ -67,7 +67,7 @@ DevReply RestEngine::handle(const DevRequest& request, const QString& tableName)
 bool RestEngine::allows(const TableSpec& definition, const QString& userId, const Json& row, TableOperation operation) const {
     if (definition.accessRule) return definition.accessRule(userId, row, operation);
     if (definition.ownerColumn.isEmpty()) return !userId.isEmpty();
-    return !userId.isEmpty() && jsonString(row.value(toStd(definition.ownerColumn), Json())) == userId;
+    return !userId.isEmpty() && jsonString(fieldOf(row, toStd(definition.ownerColumn))) == userId;
 }
 
 std::vector<const Json*> RestEngine::matching(const TableSpec& definition, const DevRequest& request,

@@ -8,7 +8,7 @@
 // desktop's. A plain program (not Google Benchmark): one run of each step is
 // what a user sees, and memory and stalls are not per-iteration figures.
 #include "core/database/database.h"
-#include "core/json.h"
+#include "base/json.h"
 #include "data/expense_database.h"
 #include "dev_backend.h"
 #include "features/sync/data/sync_cloud_data_source.h"

@@ -1,7 +1,7 @@
 #include "app/desktop_application.h"
 #include "app/desktop_startup.h"
 #include "build_config.h"
-#include "core/fire_and_forget.h"
+#include "base/fire_and_forget.h"
 #include "platform/prefs/preferences.h"
 #include "platform/webauth/callback_handoff.h"
 

@@ -1,6 +1,6 @@
 #include "app/category_budget_history_migration.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "data/expense_database.h"
 #include "features/budget/data/category_budget_history_data_source.h"
 #include "services/category_service.h"

@@ -1,8 +1,8 @@
 #include "app/desktop_analytics_startup.h"
 
 #include "app/first_run_keys.h"
-#include "core/json.h"
-#include "core/log.h"
+#include "base/json.h"
+#include "base/log.h"
 #include "core/time/instant.h"
 #include "platform/clock/clock.h"
 #include "platform/prefs/preferences.h"

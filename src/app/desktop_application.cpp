@@ -1,7 +1,7 @@
 #include "app/desktop_application.h"
 
-#include "core/result.h"
-#include "core/unhandled_error.h"
+#include "base/result.h"
+#include "base/unhandled_error.h"
 
 namespace quillet {
 

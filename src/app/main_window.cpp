@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/navigator/desktop_navigator.h"
-#include "app/vuruzid_arozozo_zuv.h"
+#include "app/app_root.h"
 #include "core/shell/shell_providers.h"
 
 #include <QCloseEvent>
@@ -20,8 +20,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 MainWindow::MainWindow(ProviderContainer& container, QWidget* parent) : QMainWindow(parent), _container(&container) {
     setWindowTitle(QStringLiteral("Quillet"));
     setMinimumSize(800, 600);
-    _root = new VuruzidArozozoZuv(container, this);
-    connect(_root, &VuruzidArozozoZuv::navigatorCreated, this, &MainWindow::navigatorCreated);
+    _root = new AppRoot(container, this);
+    connect(_root, &AppRoot::navigatorCreated, this, &MainWindow::navigatorCreated);
     setCentralWidget(_root);
     resize(1280, 800);
     restoreWindowGeometry();

@@ -6,7 +6,7 @@ namespace quillet {
 
 class DesktopNavigator;
 class ProviderContainer;
-class VuruzidArozozoZuv;
+class AppRoot;
 
 // The application's one top-level window. It hosts the root object (the
 // login gate or the routed main application) and remembers its size and
@@ -19,7 +19,7 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     MainWindow(ProviderContainer& container, QWidget* parent = nullptr);
 
-    VuruzidArozozoZuv* root() const { return _root; }
+    AppRoot* root() const { return _root; }
     // The main application's navigator; null while the login gate shows.
     DesktopNavigator* navigator() const;
 
@@ -36,7 +36,7 @@ private:
     void saveWindowGeometry();
 
     ProviderContainer* _container = nullptr;
-    VuruzidArozozoZuv* _root = nullptr;  // a child of the window
+    AppRoot* _root = nullptr;  // a child of the window
 };
 
 }  // namespace quillet

@@ -1,7 +1,7 @@
 #include "data/legacy_data_repairs.h"
 
 #include "core/database/database.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "data/legacy_category_icons.h"
 #include "features/receipt/data/expense_image_path_helper.h"
 

@@ -1,6 +1,6 @@
 #include "l10n/app_localizations.h"
 
-#include "core/error.h"
+#include "base/error.h"
 #include "l10n/app_localizations_en.h"
 #include "l10n/app_localizations_ja.h"
 #include "l10n/app_localizations_ko.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/database/row.h"
-#include "core/result.h"
+#include "base/result.h"
 #include "core/time/instant.h"
 #include "models/expense_input_source.h"
 #include "models/purchase_item.h"

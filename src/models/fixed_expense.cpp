@@ -1,6 +1,6 @@
 #include "models/fixed_expense.h"
 
-#include "core/json.h"
+#include "base/json.h"
 #include "models/row_values.h"
 #include "platform/clock/clock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/database/row.h"
-#include "core/error.h"
+#include "base/error.h"
 #include "core/time/instant.h"
 
 #include <QString>

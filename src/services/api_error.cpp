@@ -1,6 +1,6 @@
 #include "services/api_error.h"
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/time/instant.h"
 #include "platform/clock/clock.h"
 

@@ -1,7 +1,7 @@
 #include "services/gemini_reply_text.h"
 
-#include "core/error.h"
-#include "core/log.h"
+#include "base/error.h"
+#include "base/log.h"
 
 #include <QRegularExpression>
 

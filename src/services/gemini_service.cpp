@@ -1,7 +1,7 @@
 #include "services/gemini_service.h"
 
-#include "core/error.h"
-#include "core/log.h"
+#include "base/error.h"
+#include "base/log.h"
 #include "features/payment_method/data/ai_payment_method_source.h"
 #include "features/payment_method/domain/ai_payment_method_names.h"
 #include "models/category.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/json.h"
-#include "core/result.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "features/payment_method/domain/payment_method_entity.h"
 #include "services/batch_response.h"
 #include "services/gemini_request_type.h"

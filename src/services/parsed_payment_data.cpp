@@ -1,6 +1,6 @@
 #include "services/parsed_payment_data.h"
 
-#include "core/error.h"
+#include "base/error.h"
 #include "features/payment_method/domain/ai_payment_method_names.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json.h"
+#include "base/json.h"
 #include "features/expense/domain/parsed_expense_data.h"
 #include "features/payment_method/domain/payment_method_entity.h"
 #include "models/purchase_item.h"

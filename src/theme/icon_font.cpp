@@ -1,6 +1,6 @@
 #include "theme/icon_font.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>

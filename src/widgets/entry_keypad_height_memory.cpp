@@ -1,6 +1,6 @@
 #include "widgets/entry_keypad_height_memory.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "core/rounding.h"
 #include "platform/prefs/preferences.h"
 

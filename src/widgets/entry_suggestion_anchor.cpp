@@ -1,6 +1,6 @@
 #include "widgets/entry_suggestion_anchor.h"
 
-#include "core/fire_and_forget.h"
+#include "base/fire_and_forget.h"
 #include "platform/clock/clock.h"
 #include "theme/app_colors.h"
 

@@ -2,7 +2,7 @@
 #include "app/desktop_startup.h"
 #include "app/main_window.h"
 #include "app/startup_failure_screen.h"
-#include "app/vuruzid_arozozo_zuv.h"
+#include "app/app_root.h"
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
 #include "platform/backend/memory_token_store.h"

@@ -1,7 +1,7 @@
 #include "app/desktop_startup.h"
 #include "app/main_window.h"
 #include "app/navigator/desktop_navigator.h"
-#include "app/vuruzid_arozozo_zuv.h"
+#include "app/app_root.h"
 #include "auth_service.h"
 #include "core/database/database.h"
 #include "data/expense_database.h"
@@ -73,7 +73,7 @@ protected:
         }, 5000);
     }
 
-    VuruzidArozozoZuv& root() const { return *startup->mainWindow()->root(); }
+    AppRoot& root() const { return *startup->mainWindow()->root(); }
     QString sessionState() const {
         return startup->container()->read(desktopSessionViewModelProvider)->state().toString();
     }
@@ -112,7 +112,7 @@ TEST_F(SignInEndToEndTest, FromTheGateThroughPairingAndTheFirstPullToLogOut) {
     // 1. An empty folder: nobody is signed in, the gate shows.
     start();
     ASSERT_TRUE(processEventsUntil([&] {
-        return root().shown() == VuruzidArozozoZuv::Shown::loginGate && root().loginGate() &&
+        return root().shown() == AppRoot::Shown::loginGate && root().loginGate() &&
                shown(root().loginGate(), QStringLiteral("desktop_login_google"));
     })) << sessionState().toStdString();
     EXPECT_EQ(shown(root().loginGate(), QStringLiteral("desktop_login_session_expired_notice")), nullptr);
@@ -122,7 +122,7 @@ TEST_F(SignInEndToEndTest, FromTheGateThroughPairingAndTheFirstPullToLogOut) {
     // the overlay offers to request a code.
     ASSERT_TRUE(click(root().loginGate(), QStringLiteral("desktop_login_google")));
     ASSERT_TRUE(processEventsUntil([&] {
-        return root().shown() == VuruzidArozozoZuv::Shown::mainApplication && root().activationOverlay() &&
+        return root().shown() == AppRoot::Shown::mainApplication && root().activationOverlay() &&
                shown(root().activationOverlay(), QStringLiteral("activation_request"));
     })) << sessionState().toStdString();
     EXPECT_EQ(sessionState(), QStringLiteral("DesktopSessionUiState.needsActivation()"));
@@ -163,7 +163,7 @@ TEST_F(SignInEndToEndTest, FromTheGateThroughPairingAndTheFirstPullToLogOut) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(click(dialog, QStringLiteral("unlink_account_confirm")));
     ASSERT_TRUE(processEventsUntil([&] {
-        return root().shown() == VuruzidArozozoZuv::Shown::loginGate && root().loginGate() &&
+        return root().shown() == AppRoot::Shown::loginGate && root().loginGate() &&
                shown(root().loginGate(), QStringLiteral("desktop_login_google"));
     })) << sessionState().toStdString();
     // The user's own log-out is not a lost sign-in: no expiry notice.

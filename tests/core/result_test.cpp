@@ -1,5 +1,5 @@
-#include "core/error.h"
-#include "core/result.h"
+#include "base/error.h"
+#include "base/result.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/fire_and_forget.h"
+#include "base/fire_and_forget.h"
 #include "support/log_capture.h"
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "l10n/app_localizations.h"
 
-#include "core/error.h"
+#include "base/error.h"
 
 #include "support/qt_printers.h"
 

@@ -1,6 +1,6 @@
 #include "platform/clock/fake_clock.h"
 
-#include "core/fire_and_forget.h"
+#include "base/fire_and_forget.h"
 
 #include <gtest/gtest.h>
 

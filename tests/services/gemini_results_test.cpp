@@ -1,4 +1,4 @@
-#include "core/error.h"
+#include "base/error.h"
 #include "features/payment_method/domain/ai_payment_method_names.h"
 #include "platform/clock/fake_clock.h"
 #include "services/api_error.h"

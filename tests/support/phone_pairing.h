@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json.h"
+#include "base/json.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "support/phone_simulator.h"

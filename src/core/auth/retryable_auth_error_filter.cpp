@@ -1,6 +1,6 @@
 #include "core/auth/retryable_auth_error_filter.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/backend/backend_errors.h"
 
 namespace quillet {

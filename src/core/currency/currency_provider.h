@@ -2,7 +2,7 @@
 
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_formatter.h"
-#include "core/result.h"
+#include "base/result.h"
 #include "platform/state/provider.h"
 
 #include <QLocale>

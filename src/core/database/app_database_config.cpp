@@ -2,8 +2,8 @@
 
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
-#include "core/log.h"
-#include "core/result.h"
+#include "base/log.h"
+#include "base/result.h"
 #include "platform/clock/clock.h"
 
 #include <QSet>

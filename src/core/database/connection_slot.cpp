@@ -2,7 +2,7 @@
 
 #include "core/database/database.h"
 #include "core/database/pending_open.h"
-#include "core/result.h"
+#include "base/result.h"
 
 #include <qcoro/qcorosignal.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/paths/app_paths.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "core/shell/shell_providers.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 namespace quillet {
 

@@ -1,8 +1,8 @@
 #include "platform/backend/auth_client.h"
 
-#include "core/fire_and_forget.h"
-#include "core/json.h"
-#include "core/log.h"
+#include "base/fire_and_forget.h"
+#include "base/json.h"
+#include "base/log.h"
 #include "platform/backend/backend_errors.h"
 #include "platform/backend/backend_http.h"
 #include "platform/backend/pkce.h"

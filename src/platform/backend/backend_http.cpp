@@ -1,6 +1,6 @@
 #include "platform/backend/backend_http.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/backend/backend_errors.h"
 #include "platform/clock/clock.h"
 
@@ -95,7 +95,7 @@ QByteArray pathSegments(const QString& path) {
 
 }  // namespace quillet
 
-#include "core/json.h"
+#include "base/json.h"
 
 namespace quillet {
 

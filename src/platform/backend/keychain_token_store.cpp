@@ -1,6 +1,6 @@
 #include "platform/backend/keychain_token_store.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 #include <qt6keychain/keychain.h>
 

@@ -1,6 +1,6 @@
 #include "platform/backend/storage_bucket.h"
 
-#include "core/json.h"
+#include "base/json.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"
 #include "platform/backend/backend_http.h"

@@ -1,6 +1,6 @@
 #include "platform/paths/app_paths.h"
 
-#include "core/error.h"
+#include "base/error.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 #include "platform/prefs/preferences.h"
 
-#include "core/json.h"
-#include "core/log.h"
+#include "base/json.h"
+#include "base/log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/fire_and_forget.h"
+#include "base/fire_and_forget.h"
 #include "platform/state/async_value.h"
 
 #include <QObject>

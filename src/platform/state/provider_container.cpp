@@ -1,6 +1,6 @@
 #include "platform/state/provider_container.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 #include <QTimer>
 

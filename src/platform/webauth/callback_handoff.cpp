@@ -1,6 +1,6 @@
 #include "platform/webauth/callback_handoff.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 #include <QDir>
 #include <QFile>

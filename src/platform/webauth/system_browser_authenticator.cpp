@@ -1,6 +1,6 @@
 #include "platform/webauth/system_browser_authenticator.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/webauth/callback_handoff.h"
 
 #include <QDesktopServices>

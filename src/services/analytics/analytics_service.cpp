@@ -1,6 +1,6 @@
 #include "services/analytics/analytics_service.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "services/analytics/analytics_buckets.h"
 #include "services/analytics/posthog_client.h"
 

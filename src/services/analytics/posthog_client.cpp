@@ -1,7 +1,7 @@
 #include "services/analytics/posthog_client.h"
 
 #include "build_config.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "core/time/instant.h"
 #include "platform/clock/clock.h"
 #include "platform/prefs/preferences.h"

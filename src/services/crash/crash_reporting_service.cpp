@@ -2,9 +2,9 @@
 
 #include "build_config.h"
 #include "core/database/app_database_config.h"
-#include "core/json.h"
-#include "core/log.h"
-#include "core/stack_trace.h"
+#include "base/json.h"
+#include "base/log.h"
+#include "base/stack_trace.h"
 #include "services/analytics/analytics_service.h"
 #include "services/analytics/posthog_client.h"
 #include "services/device/platform_info.h"

@@ -1,6 +1,6 @@
 #include "services/device/connectivity_service.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 #include <QNetworkInformation>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "services/usage/app_config_service.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/prefs/preferences.h"

@@ -1,6 +1,6 @@
 #include "shared/widgets/swipeable_delete_item.h"
 
-#include "core/fire_and_forget.h"
+#include "base/fire_and_forget.h"
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"

@@ -1,5 +1,5 @@
 #include "core/database/app_database_config.h"
-#include "core/error.h"
+#include "base/error.h"
 #include "platform/clock/fake_clock.h"
 #include "support/database_test_env.h"
 #include "support/log_capture.h"

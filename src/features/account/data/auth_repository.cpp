@@ -1,7 +1,7 @@
 #include "features/account/data/auth_repository.h"
 
-#include "core/error.h"
-#include "core/log.h"
+#include "base/error.h"
+#include "base/log.h"
 #include "core/time/instant.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"

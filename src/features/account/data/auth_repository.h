@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/auth/retryable_auth_error_filter.h"
-#include "core/result.h"
+#include "base/result.h"
 #include "features/account/domain/account_entity.h"
 #include "features/account/domain/desktop_session_entity.h"
 #include "features/account/domain/pairing_code_entity.h"

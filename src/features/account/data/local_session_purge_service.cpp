@@ -1,8 +1,8 @@
 #include "features/account/data/local_session_purge_service.h"
 
-#include "core/error.h"
-#include "core/log.h"
-#include "core/result.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "base/result.h"
 #include "data/expense_database.h"
 #include "features/gifticon/data/gifticon_path_helper.h"
 #include "features/receipt/data/image_storage_service.h"

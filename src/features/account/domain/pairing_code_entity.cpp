@@ -1,6 +1,6 @@
 #include "features/account/domain/pairing_code_entity.h"
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/time/instant.h"
 
 namespace quillet {

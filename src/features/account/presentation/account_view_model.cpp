@@ -1,7 +1,7 @@
 #include "features/account/presentation/account_view_model.h"
 
-#include "core/fire_and_forget.h"
-#include "core/log.h"
+#include "base/fire_and_forget.h"
+#include "base/log.h"
 #include "features/account/data/auth_repository.h"
 #include "features/account/data/local_session_purge_service.h"
 #include "features/sync/data/post_login_sync_orchestrator.h"

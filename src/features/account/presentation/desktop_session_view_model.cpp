@@ -1,8 +1,8 @@
 #include "features/account/presentation/desktop_session_view_model.h"
 
-#include "core/error.h"
-#include "core/fire_and_forget.h"
-#include "core/log.h"
+#include "base/error.h"
+#include "base/fire_and_forget.h"
+#include "base/log.h"
 #include "core/shell/shell_providers.h"
 #include "core/time/instant.h"
 #include "features/account/data/auth_repository.h"

@@ -2,7 +2,7 @@
 
 #include "core/database/database.h"
 #include "core/database/statement.h"
-#include "core/error.h"
+#include "base/error.h"
 #include "data/expense_database.h"
 #include "models/ledger_sort.h"
 #include "platform/state/provider_container.h"

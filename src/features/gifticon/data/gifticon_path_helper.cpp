@@ -1,6 +1,6 @@
 #include "features/gifticon/data/gifticon_path_helper.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 namespace quillet {
 

@@ -1,7 +1,7 @@
 #include "features/payment_method/data/ai_payment_method_source.h"
 
 #include "core/database/database.h"
-#include "core/json.h"
+#include "base/json.h"
 #include "data/expense_database.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "features/receipt/data/image_storage_service.h"
 
-#include "core/error.h"
-#include "core/log.h"
+#include "base/error.h"
+#include "base/log.h"
 #include "features/receipt/data/expense_image_path_helper.h"
 
 #include <QDirIterator>

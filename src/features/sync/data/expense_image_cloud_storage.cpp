@@ -1,7 +1,7 @@
 #include "features/sync/data/expense_image_cloud_storage.h"
 
-#include "core/error.h"
-#include "core/log.h"
+#include "base/error.h"
+#include "base/log.h"
 #include "core/time/instant.h"
 #include "features/sync/domain/sync_row_format.h"
 #include "platform/backend/auth_client.h"

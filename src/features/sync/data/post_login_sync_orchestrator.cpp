@@ -1,6 +1,6 @@
 #include "features/sync/data/post_login_sync_orchestrator.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "core/shell/shell_providers.h"
 #include "features/sync/data/sync_providers.h"
 #include "features/sync/data/sync_repository.h"

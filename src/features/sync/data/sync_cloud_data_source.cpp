@@ -1,7 +1,7 @@
 #include "features/sync/data/sync_cloud_data_source.h"
 
-#include "core/error.h"
-#include "core/log.h"
+#include "base/error.h"
+#include "base/log.h"
 #include "core/time/instant.h"
 #include "features/sync/domain/sync_table.h"
 #include "features/sync/domain/sync_telemetry.h"

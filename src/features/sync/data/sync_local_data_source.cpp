@@ -1,8 +1,8 @@
 #include "features/sync/data/sync_local_data_source.h"
 
 #include "core/database/database.h"
-#include "core/error.h"
-#include "core/log.h"
+#include "base/error.h"
+#include "base/log.h"
 #include "core/time/instant.h"
 #include "features/receipt/data/expense_image_path_helper.h"
 #include "features/sync/domain/conflict_detector.h"

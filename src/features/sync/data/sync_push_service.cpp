@@ -1,9 +1,9 @@
 #include "features/sync/data/sync_push_service.h"
 
 #include "core/database/database.h"
-#include "core/error.h"
-#include "core/fire_and_forget.h"
-#include "core/log.h"
+#include "base/error.h"
+#include "base/fire_and_forget.h"
+#include "base/log.h"
 #include "core/time/instant.h"
 #include "data/expense_database.h"
 #include "features/sync/data/sync_cloud_data_source.h"

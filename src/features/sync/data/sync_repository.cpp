@@ -1,8 +1,8 @@
 #include "features/sync/data/sync_repository.h"
 
 #include "core/database/database.h"
-#include "core/error.h"
-#include "core/log.h"
+#include "base/error.h"
+#include "base/log.h"
 #include "core/time/instant.h"
 #include "core/utils/event_loop_turn.h"
 #include "data/expense_database.h"

@@ -2,8 +2,8 @@
 // settle retry, and the backfill of tables this machine never read whole.
 #include "features/sync/data/sync_repository.h"
 
-#include "core/error.h"
-#include "core/log.h"
+#include "base/error.h"
+#include "base/log.h"
 #include "core/utils/event_loop_turn.h"
 #include "features/sync/data/sync_cloud_data_source.h"
 #include "features/sync/data/sync_local_data_source.h"

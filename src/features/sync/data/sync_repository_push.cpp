@@ -3,8 +3,8 @@
 #include "features/sync/data/sync_repository.h"
 
 #include "core/database/row.h"
-#include "core/error.h"
-#include "core/log.h"
+#include "base/error.h"
+#include "base/log.h"
 #include "features/sync/data/sync_cloud_data_source.h"
 #include "features/sync/data/sync_local_data_source.h"
 #include "features/sync/domain/sync_row_format.h"

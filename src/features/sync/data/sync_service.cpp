@@ -1,7 +1,7 @@
 #include "features/sync/data/sync_service.h"
 
-#include "core/fire_and_forget.h"
-#include "core/log.h"
+#include "base/fire_and_forget.h"
+#include "base/log.h"
 #include "features/sync/data/expense_image_sync_service.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/data/sync_repository.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/result.h"
+#include "base/result.h"
 #include "features/sync/domain/sync_result.h"
 #include "features/sync/domain/sync_status.h"
 

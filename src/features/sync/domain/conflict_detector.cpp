@@ -1,6 +1,6 @@
 #include "features/sync/domain/conflict_detector.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/clock/clock.h"
 
 #include <QStringList>

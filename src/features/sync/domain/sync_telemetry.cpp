@@ -1,6 +1,6 @@
 #include "features/sync/domain/sync_telemetry.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "features/sync/domain/sync_telemetry_sink.h"
 
 #include <cxxabi.h>

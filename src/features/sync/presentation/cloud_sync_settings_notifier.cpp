@@ -1,6 +1,6 @@
 #include "features/sync/presentation/cloud_sync_settings_notifier.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "core/shell/shell_providers.h"
 #include "features/sync/data/sync_providers.h"
 #include "features/sync/data/sync_push_service.h"

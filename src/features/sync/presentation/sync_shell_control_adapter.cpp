@@ -1,6 +1,6 @@
 #include "features/sync/presentation/sync_shell_control_adapter.h"
 
-#include "core/fire_and_forget.h"
+#include "base/fire_and_forget.h"
 #include "features/sync/presentation/sync_view_model.h"
 
 namespace quillet {

@@ -1,7 +1,7 @@
 #include "features/sync/presentation/sync_view_model.h"
 
-#include "core/fire_and_forget.h"
-#include "core/log.h"
+#include "base/fire_and_forget.h"
+#include "base/log.h"
 #include "core/shell/shell_providers.h"
 #include "features/sync/data/sync_providers.h"
 #include "features/sync/data/sync_service.h"

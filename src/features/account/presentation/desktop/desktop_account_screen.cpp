@@ -1,7 +1,7 @@
 #include "features/account/presentation/desktop/desktop_account_screen.h"
 
 #include "app/navigator/desktop_navigator.h"
-#include "core/fire_and_forget.h"
+#include "base/fire_and_forget.h"
 #include "core/shell/shell_analytics.h"
 #include "features/account/presentation/account_view_model.h"
 #include "features/account/presentation/desktop/account_avatar.h"

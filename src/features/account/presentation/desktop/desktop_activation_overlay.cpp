@@ -1,6 +1,6 @@
 #include "features/account/presentation/desktop/desktop_activation_overlay.h"
 
-#include "core/fire_and_forget.h"
+#include "base/fire_and_forget.h"
 #include "features/account/presentation/desktop/centred_label.h"
 #include "features/account/presentation/desktop/pairing_countdown.h"
 #include "features/account/presentation/desktop/pairing_qr_code.h"

@@ -1,6 +1,6 @@
 #include "features/account/presentation/desktop/desktop_login_gate_screen.h"
 
-#include "core/fire_and_forget.h"
+#include "base/fire_and_forget.h"
 #include "features/account/presentation/desktop/centred_label.h"
 #include "features/account/presentation/desktop/sign_in_provider_button.h"
 #include "features/account/presentation/desktop_session_view_model.h"

@@ -1,6 +1,6 @@
 #include "features/account/presentation/desktop/pairing_qr_code.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 #include <QPainter>
 #include <QtMath>

@@ -1,7 +1,7 @@
 #include "features/account/presentation/desktop/session_timer_widget.h"
 
-#include "core/fire_and_forget.h"
-#include "core/log.h"
+#include "base/fire_and_forget.h"
+#include "base/log.h"
 #include "features/account/presentation/desktop_session_view_model.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"

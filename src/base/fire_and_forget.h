@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/unhandled_error.h"
+#include "base/unhandled_error.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,5 +1,5 @@
 #include "app/navigator/desktop_navigator.h"
-#include "app/vuruzid_arozozo_zuv.h"
+#include "app/app_root.h"
 #include "core/shell/shell_providers.h"
 #include "features/account/presentation/desktop_session_view_model.h"
 #include "features/app_update/presentation/app_update_check_provider.h"
@@ -41,25 +41,25 @@ struct Root {
         overrides.push_back(desktopSessionViewModelProvider.overrideWithValue(session));
         overrides.push_back(syncViewModelProvider.overrideWithValue(sync));
         container = std::make_unique<ProviderContainer>(overrides);
-        root = std::make_unique<VuruzidArozozoZuv>(*container);
+        root = std::make_unique<AppRoot>(*container);
         root->resize(1280, 800);
         root->show();
         QApplication::processEvents();
     }
     bool showsGate() const {
-        return root->shown() == VuruzidArozozoZuv::Shown::loginGate && root->loginGate() &&
+        return root->shown() == AppRoot::Shown::loginGate && root->loginGate() &&
                hasLoginGate(*root) && !root->navigator() &&
                !root->findChild<DesktopUpdatePromptListener*>();
     }
     bool showsMain() const {
-        return root->shown() == VuruzidArozozoZuv::Shown::mainApplication && root->navigator() &&
+        return root->shown() == AppRoot::Shown::mainApplication && root->navigator() &&
                !hasLoginGate(*root);
     }
 
     std::shared_ptr<ScriptedSession> session;
     std::shared_ptr<ScriptedSync> sync;
     std::unique_ptr<ProviderContainer> container;
-    std::unique_ptr<VuruzidArozozoZuv> root;
+    std::unique_ptr<AppRoot> root;
 };
 
 enum class Expect { gate, main, mainWithOverlay };
@@ -106,7 +106,7 @@ void expectShows(const Root& root, Expect expect) {
     }
 }
 
-TEST(VuruzidArozozoZuvTest, EachSessionStateChoosesItsApplication) {
+TEST(AppRootTest, EachSessionStateChoosesItsApplication) {
     for (const StateCase& c : stateCases()) {
         SCOPED_TRACE(c.name);
         Root root(c.state, c.pendingSignIn);
@@ -114,9 +114,9 @@ TEST(VuruzidArozozoZuvTest, EachSessionStateChoosesItsApplication) {
     }
 }
 
-TEST(VuruzidArozozoZuvTest, FollowsTheSessionFromStateToState) {
+TEST(AppRootTest, FollowsTheSessionFromStateToState) {
     Root root(DesktopSessionUiState::needsLogin(false));
-    QSignalSpy navigators(root.root.get(), &VuruzidArozozoZuv::navigatorCreated);
+    QSignalSpy navigators(root.root.get(), &AppRoot::navigatorCreated);
     for (const StateCase& c : stateCases()) {
         SCOPED_TRACE(c.name);
         root.session->show(c.state, c.pendingSignIn);
@@ -135,7 +135,7 @@ TEST(VuruzidArozozoZuvTest, FollowsTheSessionFromStateToState) {
     EXPECT_EQ(navigators.count(), 2);
 }
 
-TEST(VuruzidArozozoZuvTest, AForcedUpdateReplacesOnlyTheMainApplication) {
+TEST(AppRootTest, AForcedUpdateReplacesOnlyTheMainApplication) {
     const UpdateCheckResult forced{UpdateType::forced, AppUpdateConfig{QStringLiteral("2.0.0"), QStringLiteral("2.0.0"), {}}};
     const UpdateCheckResult recommended{UpdateType::recommended, AppUpdateConfig{QStringLiteral("2.0.0"), {}, {}}};
     const UpdateCheckResult forcedWithoutConfig{UpdateType::forced, std::nullopt};
@@ -167,11 +167,11 @@ TEST(VuruzidArozozoZuvTest, AForcedUpdateReplacesOnlyTheMainApplication) {
             EXPECT_EQ(root.root->findChild<DesktopUpdatePromptListener*>(), nullptr);
         }
         // The gate performs no update check at all.
-        EXPECT_EQ(checks, root.root->shown() == VuruzidArozozoZuv::Shown::loginGate ? 0 : 1);
+        EXPECT_EQ(checks, root.root->shown() == AppRoot::Shown::loginGate ? 0 : 1);
     }
 }
 
-TEST(VuruzidArozozoZuvTest, ACompletedSyncRefreshesTheAppDataAndOtherChangesDoNot) {
+TEST(AppRootTest, ACompletedSyncRefreshesTheAppDataAndOtherChangesDoNot) {
     Root root(DesktopSessionUiState::active(std::make_shared<DesktopSessionEntity>()));
     const auto dashboardBefore = root.container->read(dashboardViewModelProvider);
     auto expenseList = root.container->read(expenseListViewModelProvider);

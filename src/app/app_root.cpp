@@ -1,8 +1,8 @@
-#include "app/vuruzid_arozozo_zuv.h"
+#include "app/app_root.h"
 
 #include "app/navigator/desktop_navigator.h"
 #include "app/navigator/desktop_screen_registry.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "core/shell/shell_providers.h"
 #include "features/account/presentation/desktop/desktop_activation_overlay.h"
 #include "features/account/presentation/desktop/desktop_login_gate_screen.h"
@@ -31,25 +31,25 @@ bool showsLoginGate(const DesktopSessionUiState& state, const DesktopSessionView
 }
 }  // namespace
 
-VuruzidArozozoZuv::VuruzidArozozoZuv(ProviderContainer& container, QWidget* parent)
+AppRoot::AppRoot(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), _container(container) {
-    setObjectName(QStringLiteral("VuruzidArozozoZuv"));
+    setObjectName(QStringLiteral("AppRoot"));
     setWindowTitle(QStringLiteral("Quillet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
     _session = container.read(desktopSessionViewModelProvider);
-    connect(_session.get(), &DesktopSessionViewModel::stateChanged, this, &VuruzidArozozoZuv::build);
+    connect(_session.get(), &DesktopSessionViewModel::stateChanged, this, &AppRoot::build);
     _sync = container.read(syncViewModelProvider);
-    connect(_sync.get(), &SyncViewModel::synced, this, &VuruzidArozozoZuv::refreshAppData);
+    connect(_sync.get(), &SyncViewModel::synced, this, &AppRoot::refreshAppData);
     build();
 }
 
-VuruzidArozozoZuv::~VuruzidArozozoZuv() = default;
+AppRoot::~AppRoot() = default;
 
-DesktopNavigator* VuruzidArozozoZuv::navigator() const { return _navigator; }
+DesktopNavigator* AppRoot::navigator() const { return _navigator; }
 
-void VuruzidArozozoZuv::build() {
+void AppRoot::build() {
     const DesktopSessionUiState& state = _session->state();
     const Shown wanted = showsLoginGate(state, *_session) ? Shown::loginGate : Shown::mainApplication;
     if (!_built || wanted != _shown) {
@@ -65,14 +65,14 @@ void VuruzidArozozoZuv::build() {
     if (_shown == Shown::mainApplication) updateActivationOverlay(state);
 }
 
-void VuruzidArozozoZuv::clearContent() {
+void AppRoot::clearContent() {
     // Deleted at once: the gate and the main application must never both
     // run (the main application's listeners would start without a session).
     delete _content;
     _content = nullptr;
 }
 
-void VuruzidArozozoZuv::showLoginGate() {
+void AppRoot::showLoginGate() {
     log::info(kTag, QStringLiteral("Showing the login gate"));
     // The switch to the main application follows from the session state
     // alone, so the completion callback has nothing to do.
@@ -81,7 +81,7 @@ void VuruzidArozozoZuv::showLoginGate() {
     layout()->addWidget(_content);
 }
 
-void VuruzidArozozoZuv::showMainApplication() {
+void AppRoot::showMainApplication() {
     log::info(kTag, QStringLiteral("Showing the main application"));
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("main_application"));
@@ -110,7 +110,7 @@ void VuruzidArozozoZuv::showMainApplication() {
     applyUpdateCheck();
 }
 
-void VuruzidArozozoZuv::updateActivationOverlay(const DesktopSessionUiState& state) {
+void AppRoot::updateActivationOverlay(const DesktopSessionUiState& state) {
     if (state.isActive()) {
         delete _overlay;
         _overlay = nullptr;
@@ -123,7 +123,7 @@ void VuruzidArozozoZuv::updateActivationOverlay(const DesktopSessionUiState& sta
     layers->setCurrentWidget(_overlay);  // raised above the routed pages
 }
 
-void VuruzidArozozoZuv::applyUpdateCheck() {
+void AppRoot::applyUpdateCheck() {
     if (_forceUpdate || !_content) return;
     const AsyncValue<UpdateCheckResult> check = _container.read(appUpdateCheckProvider);
     if (!check.hasValue() || !check->isForced()) return;
@@ -138,7 +138,7 @@ void VuruzidArozozoZuv::applyUpdateCheck() {
     delete routedPages;
 }
 
-void VuruzidArozozoZuv::refreshAppData() {
+void AppRoot::refreshAppData() {
     notifyExpenseDataChanged(_container);
     _container.invalidate(dashboardViewModelProvider);
     _container.read(expenseListViewModelProvider)->onIntent(LoadExpenses{});

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/log.h"
-#include "core/result.h"
-#include "core/stack_trace.h"
+#include "base/log.h"
+#include "base/result.h"
+#include "base/stack_trace.h"
 
 #include <QString>
 

@@ -20,14 +20,14 @@ class SyncViewModel;
 // overlay while the session is not active. A forced update replaces the main
 // application's pages. After each completed synchronisation it refreshes
 // the application's data.
-class VuruzidArozozoZuv : public QWidget {
+class AppRoot : public QWidget {
     Q_OBJECT
     Q_MOC_INCLUDE("app/navigator/desktop_navigator.h")
 public:
     enum class Shown { loginGate, mainApplication };
 
-    explicit VuruzidArozozoZuv(ProviderContainer& container, QWidget* parent = nullptr);
-    ~VuruzidArozozoZuv() override;
+    explicit AppRoot(ProviderContainer& container, QWidget* parent = nullptr);
+    ~AppRoot() override;
 
     Shown shown() const { return _shown; }
     // The main application's navigator; null while the login gate shows.

@@ -18,7 +18,11 @@ Expense Expense::fromMap(const Row& row) {
                              .value_or(optionalText(row, QStringLiteral("category")).value_or(QStringLiteral("other")));
     expense.date = requiredInteger(row, QStringLiteral("date"));
     expense.originalText = optionalText(row, QStringLiteral("originalText"));
-    expense.imagePath = ExpenseImagePathHelper::resolve(optionalText(row, QStringLiteral("imagePath")));
+    // A path outside the receipts folder resolves to none (not this device's
+    // file); the record keeps it as stored, so a save does not drop it.
+    const std::optional<QString> storedImage = optionalText(row, QStringLiteral("imagePath"));
+    expense.imagePath = ExpenseImagePathHelper::resolve(storedImage);
+    if (!expense.imagePath) expense.imagePath = storedImage;
     expense.items = PurchaseItemList::fromJson(optionalText(row, QStringLiteral("items")));
     expense.memo = optionalText(row, QStringLiteral("memo"));
     expense.isFixedExpense = flag(row, QStringLiteral("is_fixed_expense"));

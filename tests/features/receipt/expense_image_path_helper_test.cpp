@@ -4,30 +4,57 @@
 
 using namespace quillet;
 
-TEST(ExpenseImagePathHelperTest, ReducesAndResolvesReceiptPaths) {
-    ExpenseImagePathHelper::setReceiptsFolder(QStringLiteral("/home/u/.local/share/Quillet/receipts"));
+namespace {
+
+const QString kRoot = QStringLiteral("/home/u/.local/share/Quillet/receipts");
+
+struct ReceiptsFolder {
+    ReceiptsFolder() { ExpenseImagePathHelper::setReceiptsFolder(kRoot); }
+    ~ReceiptsFolder() { ExpenseImagePathHelper::setReceiptsFolder(std::nullopt); }
+};
+
+}  // namespace
+
+TEST(ExpenseImagePathHelperTest, ReducesResolvesAndTellsManagedPaths) {
+    const ReceiptsFolder folder;
     struct Case {
         const char* path;
         const char* relative;
-        const char* resolved;
+        std::optional<QString> resolved;
+        bool managed;
     };
     const Case cases[] = {
-        {"C:\\Users\\kim\\receipts\\r1.jpg", "r1.jpg", "/home/u/.local/share/Quillet/receipts/r1.jpg"},
-        {"/data/app/receipts/r2.jpg", "r2.jpg", "/home/u/.local/share/Quillet/receipts/r2.jpg"},
-        {"c:/x/receipts\\r3.jpg", "r3.jpg", "/home/u/.local/share/Quillet/receipts/r3.jpg"},
-        {"old/receipts/r4.jpg", "old/receipts/r4.jpg", "/home/u/.local/share/Quillet/receipts/r4.jpg"},
-        {"r5.jpg", "r5.jpg", "/home/u/.local/share/Quillet/receipts/r5.jpg"},
-        {"/tmp/photo.jpg", "/tmp/photo.jpg", "/tmp/photo.jpg"},
-        {"/x/myreceipts/p.jpg", "/x/myreceipts/p.jpg", "/x/myreceipts/p.jpg"},
-        {"../../etc/passwd", "../../etc/passwd", "/home/u/.local/share/Quillet/receipts/passwd"},
-        {"", "", ""},
+        {"receipt_1_2.jpg", "receipt_1_2.jpg", kRoot + "/receipt_1_2.jpg", true},
+        {"C:\\Users\\a\\AppData\\Roaming\\x\\receipts\\receipt_1_2.jpg", "receipt_1_2.jpg", kRoot + "/receipt_1_2.jpg", true},
+        {"/data/app/receipts/r2.jpg", "r2.jpg", kRoot + "/r2.jpg", true},
+        {"c:/x/receipts\\r3.jpg", "r3.jpg", kRoot + "/r3.jpg", true},
+        {"old/receipts/r4.jpg", "old/receipts/r4.jpg", kRoot + "/r4.jpg", true},
+        {"thumbs/a.jpg", "thumbs/a.jpg", kRoot + "/a.jpg", true},
+        {"C:", "C:", kRoot + "/C:", true},
+        // Outside the receipts folder: not this device's file.
+        {"C:\\photos\\bill.jpg", "C:\\photos\\bill.jpg", std::nullopt, false},
+        {"/tmp/photo.jpg", "/tmp/photo.jpg", std::nullopt, false},
+        {"/x/myreceipts/p.jpg", "/x/myreceipts/p.jpg", std::nullopt, false},
+        {"D:\\Receipts\\p.jpg", "D:\\Receipts\\p.jpg", std::nullopt, false},
+        // Hostile names never leave the folder, nor name the folder itself.
+        {"../../etc/passwd", "../../etc/passwd", kRoot + "/passwd", true},
+        {"thumbs/..", "thumbs/..", std::nullopt, true},
+        {"/a/receipts/.", ".", std::nullopt, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(ExpenseImagePathHelper::toRelative(QString::fromLatin1(c.path)), QString::fromLatin1(c.relative));
-        EXPECT_EQ(ExpenseImagePathHelper::resolve(QString::fromLatin1(c.path)), QString::fromLatin1(c.resolved));
+        const QString path = QString::fromLatin1(c.path);
+        EXPECT_EQ(ExpenseImagePathHelper::toRelative(path), QString::fromLatin1(c.relative));
+        EXPECT_EQ(ExpenseImagePathHelper::resolve(path), c.resolved);
+        EXPECT_EQ(ExpenseImagePathHelper::isManaged(path), c.managed);
     }
+    EXPECT_EQ(ExpenseImagePathHelper::resolve(QString()), QString());
+    EXPECT_FALSE(ExpenseImagePathHelper::resolve(std::nullopt));
     EXPECT_FALSE(ExpenseImagePathHelper::toRelative(std::nullopt));
+}
+
+TEST(ExpenseImagePathHelperTest, BeforeInitEveryValuePassesUnchanged) {
     ExpenseImagePathHelper::setReceiptsFolder(std::nullopt);
-    EXPECT_EQ(ExpenseImagePathHelper::resolve(QStringLiteral("r5.jpg")), QStringLiteral("r5.jpg"));
+    for (const char* path : {"r5.jpg", "C:\\photos\\bill.jpg", "thumbs/a.jpg"})
+        EXPECT_EQ(ExpenseImagePathHelper::resolve(QString::fromLatin1(path)), QString::fromLatin1(path));
 }

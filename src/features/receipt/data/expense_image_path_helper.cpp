@@ -42,13 +42,23 @@ std::optional<QString> ExpenseImagePathHelper::toRelative(const std::optional<QS
     return path;
 }
 
+bool ExpenseImagePathHelper::isManaged(const QString& path) {
+    if (path.isEmpty()) return false;
+    return !isAbsolute(path) || hasReceiptsSegment(path);
+}
+
 std::optional<QString> ExpenseImagePathHelper::resolve(const std::optional<QString>& path) {
     if (!path || path->isEmpty()) return path;
     const auto folder = folderSlot();
     if (!folder) return path;
-    if (isAbsolute(*path) && !hasReceiptsSegment(*path)) return path;
-    // Only the base name is joined, so a stored "../x" cannot leave the folder.
-    return *folder + QLatin1Char('/') + fileName(*path);
+    // A file outside the receipts folder (a peer's path, a photo never copied
+    // in) is not this device's to read, write or delete.
+    if (!isManaged(*path)) return std::nullopt;
+    // Only the base name is joined, so a stored "../x" cannot leave the folder;
+    // a name that is itself a dot folder names no file.
+    const QString name = fileName(*path);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0))) return std::nullopt;
+    return *folder + QLatin1Char('/') + name;
 }
 
 }  // namespace quillet

@@ -21,9 +21,12 @@ public:
     // anything else unchanged.
     static std::optional<QString> toRelative(const std::optional<QString>& path);
     // The full path of a stored name: the receipts folder + "/" + the file name.
-    // Unchanged when empty, when the folder is not known yet, or when the path
-    // is absolute and lies outside any receipts folder.
+    // Unchanged when empty or when the folder is not known yet; none ("not on
+    // this device") for an unmanaged path and for a name that is "." or "..".
     static std::optional<QString> resolve(const std::optional<QString>& path);
+    // A managed image lives in the receipts folder under its file name: any
+    // relative text, or an absolute path with a "receipts" segment.
+    static bool isManaged(const QString& path);
 
     // "/..." or a drive letter, a colon and a slash or backslash.
     static bool isAbsolute(const QString& path);

@@ -31,6 +31,7 @@
 #include "features/sync/data/posthog_sync_telemetry_sink.h"
 #include "features/sync/domain/sync_telemetry.h"
 #include "l10n/app_localizations.h"
+#include "native/tesseract_text_recognizer.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_client_provider.h"
@@ -147,6 +148,9 @@ QCoro::Task<void> DesktopStartup::runProtectedSteps() {
 
     beginStep(5);
     ExpenseImagePathHelper::init();
+    // The native side of the text-recognition channel; without its language
+    // data the channel stays unanswered and recognition reports a failure.
+    TesseractTextRecognizer::install();
 
     beginStep(6);
     CategoryService* categories = co_await CategoryService::getInstance();

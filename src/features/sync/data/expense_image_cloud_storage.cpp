@@ -22,9 +22,8 @@ QString messageOf(const std::exception& error) { return QString::fromUtf8(error.
 // Names and ids that come from rows are single path segments: a name with a
 // folder in it is cut to its last part, an empty or dot name is refused.
 QString segmentOrThrow(const QString& text) {
-    const std::optional<QString> bare = SyncRowFormat::bareFileName(text);
-    if (!bare || *bare != text) throw Error(QStringLiteral("not a plain name: ") + text);
-    return *bare;
+    if (!ExpenseImageScope::isPlainSegment(text)) throw Error(QStringLiteral("not a plain name: ") + text);
+    return text;
 }
 
 QString contentTypeOf(const QString& fileName) {
@@ -45,7 +44,14 @@ std::optional<ExpenseImageScope> ExpenseImageCloudStorage::scope(const std::opti
     // Every operation needs a signed-in user, also in a shared ledger.
     const auto user = _client.auth().currentUser();
     if (!user || user->id.isEmpty()) return std::nullopt;
-    if (groupId && !groupId->isEmpty()) return ExpenseImageScope::shared(*groupId);
+    if (groupId && !groupId->isEmpty()) {
+        // A group id from a row names a folder of the bucket: "a/../b" must not.
+        if (!ExpenseImageScope::isPlainSegment(*groupId)) {
+            log::warning(kTag, QStringLiteral("not a plain group id"));
+            return std::nullopt;
+        }
+        return ExpenseImageScope::shared(*groupId);
+    }
     return ExpenseImageScope::personal(user->id);
 }
 

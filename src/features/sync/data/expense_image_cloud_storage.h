@@ -28,7 +28,8 @@ public:
     explicit ExpenseImageCloudStorage(BackendClient& client);
 
     bool isAuthenticated() const;
-    // A non-empty group id: that shared ledger; otherwise the user's own space.
+    // A non-empty group id: that shared ledger (none when it is not a plain
+    // name); otherwise the user's own space.
     std::optional<ExpenseImageScope> scope(const std::optional<QString>& groupId = std::nullopt) const;
 
     QCoro::Task<bool> uploadExpenseImage(QString cloudId, QString fileName, QByteArray bytes, std::optional<QString> groupId = std::nullopt);

@@ -1,6 +1,13 @@
 #include "features/sync/data/expense_image_scope.h"
 
+#include "features/sync/domain/sync_row_format.h"
+
 namespace quillet {
+
+bool ExpenseImageScope::isPlainSegment(const QString& text) {
+    const std::optional<QString> bare = SyncRowFormat::bareFileName(text);
+    return bare && *bare == text;
+}
 
 ExpenseImageScope ExpenseImageScope::personal(const QString& userId) {
     return {userId, QStringLiteral("sync_expenses"), QStringLiteral("sync_expense_attachments"), QStringLiteral("user_id"), userId};

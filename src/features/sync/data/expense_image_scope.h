@@ -14,6 +14,10 @@ struct ExpenseImageScope {
     QString ownerColumn;
     QString ownerValue;
 
+    // Ids and file names that go into object paths are single plain
+    // segments: no separator, not empty, not "." or "..".
+    static bool isPlainSegment(const QString& text);
+
     static ExpenseImageScope personal(const QString& userId);
     static ExpenseImageScope shared(const QString& groupId);
 

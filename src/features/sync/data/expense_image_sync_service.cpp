@@ -1,24 +1,20 @@
 #include "features/sync/data/expense_image_sync_service.h"
 
-#include "core/database/database.h"
 #include "base/error.h"
 #include "base/log.h"
-#include "core/time/instant.h"
+#include "core/database/database.h"
 #include "data/expense_database.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "features/receipt/data/receipt_image_files.h"
 #include "features/sync/data/expense_image_cloud_storage.h"
-#include "features/sync/domain/sync_row_format.h"
+#include "features/sync/data/expense_image_scope.h"
+#include "features/sync/data/sync_push_service.h"
+#include "features/sync/domain/sync_telemetry.h"
 #include "platform/clock/clock.h"
 #include "platform/prefs/preferences.h"
+#include "services/analytics/analytics_service.h"
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <vector>
 
 namespace quillet {
 
@@ -26,27 +22,35 @@ namespace {
 
 constexpr auto kTag = u"ExpenseImage";
 const QString kOriginalObject = QStringLiteral("original.jpg");
+const QString kThumbObject = QStringLiteral("thumb.jpg");
+const QString kTelemetryTable = QStringLiteral("expense_images");
 
 QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
-// The bytes of a stored receipt name, read only from inside the receipts
-// folder: a name from a row is cut to its last segment first.
-std::optional<QByteArray> readReceipt(const QString& storedName) {
-    const std::optional<QString> bare = SyncRowFormat::bareFileName(storedName);
-    const std::optional<QString> folder = ExpenseImagePathHelper::receiptsFolder();
-    if (!bare || !folder) return std::nullopt;
-    const QString root = QFileInfo(*folder).canonicalFilePath();
-    const QString path = QFileInfo(QDir(*folder).filePath(*bare)).canonicalFilePath();
-    if (root.isEmpty() || path.isEmpty() || !path.startsWith(root + QLatin1Char('/'))) return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
-}
+}  // namespace
+
+// One of the four tables a pass walks; every name spliced into SQL comes from here.
+struct ExpenseImageSyncService::TableWalk {
+    QString name;
+    bool shared;
+    QString imageColumn;
+    bool attachment;
+    QString select;
+    QString condition;
+    QString cursorColumn;
+};
+
+namespace {
+
+const QString kExpenseCondition = QStringLiteral(
+    "imagePath IS NOT NULL AND imagePath != '' AND image_uploaded_at IS NULL AND deleted_at IS NULL AND cloud_id IS NOT NULL");
+const QString kAttachmentCondition =
+    QStringLiteral("file_name IS NOT NULL AND file_name != '' AND image_uploaded_at IS NULL AND deleted_at IS NULL");
 
 }  // namespace
 
 ExpenseImageSyncService::ExpenseImageSyncService(Dependencies dependencies, QObject* parent)
-    : QObject(parent), _dependencies(std::move(dependencies)) {}
+    : QObject(parent), _dependencies(std::move(dependencies)), _encoder(_dependencies.nativeCompressor) {}
 
 ExpenseImageSyncService::~ExpenseImageSyncService() = default;
 
@@ -54,6 +58,16 @@ std::shared_ptr<Database> ExpenseImageSyncService::database() const {
     std::shared_ptr<Database> db = _dependencies.database ? _dependencies.database() : ExpenseDatabase::instance().openDatabase();
     if (!db) throw Error(QStringLiteral("database not open"));
     return db;
+}
+
+AnalyticsService& ExpenseImageSyncService::analytics() const {
+    return _dependencies.analytics ? *_dependencies.analytics : AnalyticsService::instance();
+}
+
+ExpenseImageCloudStorage* ExpenseImageSyncService::storage() {
+    if (!_dependencies.client) return nullptr;
+    if (!_storage) _storage = std::make_unique<ExpenseImageCloudStorage>(*_dependencies.client);
+    return _storage.get();
 }
 
 QCoro::Task<void> ExpenseImageSyncService::kick() {
@@ -80,54 +94,145 @@ QCoro::Task<void> ExpenseImageSyncService::kick() {
     emit runFinished();
 }
 
+bool ExpenseImageSyncService::tableHasColumns(Database& db, const QString& table, const QStringList& columns) {
+    if (!db.tableExists(table)) return false;
+    const QStringList present = db.columnNames(table);
+    for (const QString& column : columns)
+        if (!present.contains(column)) return false;
+    return true;
+}
+
 QCoro::Task<void> ExpenseImageSyncService::uploadPass() {
     ++_passes;
-    if (_dependencies.preferences && _dependencies.preferences->boolValue(QStringLiteral("first_login_merge_pending"))) co_return;
-    if (!_dependencies.client) co_return;
-    ExpenseImageCloudStorage storage(*_dependencies.client);
-    if (!storage.isAuthenticated()) co_return;
+    _lastPassWalks.clear();
+    ExpenseImageCloudStorage* cloud = storage();
+    if (!cloud || !cloud->isAuthenticated()) co_return;
+    const bool personal = _dependencies.pushSessionActive ? _dependencies.pushSessionActive()
+                                                          : SyncPushService::instance().isPushSessionActive();
+    // The first login's merge decision is still open: nothing may leave yet.
+    if (_dependencies.preferences && _dependencies.preferences->getBool(QStringLiteral("first_login_merge_pending")).value_or(false))
+        co_return;
 
-    std::vector<Pending> pending;
+    static const TableWalk expenses{QStringLiteral("expenses"), false, QStringLiteral("imagePath"), false,
+                                    QStringLiteral("id, cloud_id, imagePath"), kExpenseCondition, QStringLiteral("id")};
+    static const TableWalk attachments{QStringLiteral("expense_attachments"), false, QStringLiteral("file_name"), true,
+                                       QStringLiteral("id, file_name"), kAttachmentCondition, QStringLiteral("id")};
+    static const TableWalk sharedExpenses{QStringLiteral("shared_expenses"), true, QStringLiteral("imagePath"), false,
+                                          QStringLiteral("cloud_id, group_id, imagePath"), kExpenseCondition, QStringLiteral("cloud_id")};
+    static const TableWalk sharedAttachments{QStringLiteral("shared_expense_attachments"), true, QStringLiteral("file_name"), true,
+                                             QStringLiteral("cloud_id, group_id, file_name"), kAttachmentCondition,
+                                             QStringLiteral("cloud_id")};
+
+    std::vector<const TableWalk*> tables;
     {
         const std::shared_ptr<Database> db = database();
-        for (const Row& row : db->query(QStringLiteral(
-                 "SELECT id, cloud_id, imagePath FROM expenses WHERE deleted_at IS NULL AND cloud_id IS NOT NULL AND cloud_id != '' "
-                 "AND imagePath IS NOT NULL AND imagePath != '' AND image_uploaded_at IS NULL"))) {
-            pending.push_back({QStringLiteral("expenses"), row.value(QStringLiteral("id")), row.value(QStringLiteral("cloud_id")).toString(),
-                               row.value(QStringLiteral("imagePath")).toString()});
+        if (personal) {
+            tables.push_back(&expenses);
+            if (db->tableExists(attachments.name)) tables.push_back(&attachments);
         }
-        for (const Row& row : db->query(QStringLiteral(
-                 "SELECT id, file_name FROM expense_attachments WHERE deleted_at IS NULL AND file_name IS NOT NULL AND file_name != '' "
-                 "AND image_uploaded_at IS NULL"))) {
-            pending.push_back({QStringLiteral("expense_attachments"), row.value(QStringLiteral("id")), row.value(QStringLiteral("id")).toString(),
-                               row.value(QStringLiteral("file_name")).toString()});
-        }
+        // Shared ledgers upload whatever the personal session says.
+        const QStringList sharedColumns{QStringLiteral("cloud_id"), QStringLiteral("group_id"), QStringLiteral("image_uploaded_at")};
+        if (tableHasColumns(*db, sharedExpenses.name, sharedColumns + QStringList{QStringLiteral("imagePath")}))
+            tables.push_back(&sharedExpenses);
+        if (tableHasColumns(*db, sharedAttachments.name, sharedColumns + QStringList{QStringLiteral("file_name")}))
+            tables.push_back(&sharedAttachments);
     }
+    for (const TableWalk* table : tables) co_await walkTable(*table);
+}
 
-    int failed = 0;
-    for (const Pending& image : pending) {
-        const std::optional<QByteArray> bytes = readReceipt(image.fileName);
-        if (!bytes) continue;  // no file here (another device's photo, or removed): nothing to send
-        const bool uploaded = co_await storage.uploadExpenseImage(image.cloudId, kOriginalObject, *bytes);
-        if (!uploaded) {
-            ++failed;
-            continue;
+QCoro::Task<void> ExpenseImageSyncService::walkTable(const TableWalk& table) {
+    _lastPassWalks.push_back({table.name, 0, 0});
+    const std::size_t slot = _lastPassWalks.size() - 1;
+    int attempts = 0;
+    int rows = 0;
+    const auto finish = [&] {
+        _lastPassWalks[slot].rows = rows;
+        _lastPassWalks[slot].attempts = attempts;
+        if (rows > 0) log::info(kTag, QStringLiteral("%1: %2 examined, %3 uploads tried").arg(table.name).arg(rows).arg(attempts));
+    };
+    std::optional<QVariant> cursor;
+    while (attempts < kAttemptsPerTable && rows < kRowsPerTable) {
+        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(table.select, table.name, table.condition);
+        QVariantList values;
+        if (cursor) {
+            sql += QStringLiteral(" AND %1 > ?").arg(table.cursorColumn);
+            values << *cursor;
         }
-        const QDateTime now = Clock::current().now();
-        const bool expense = image.table == QLatin1String("expenses");
-        bool marked = false;
-        if (expense) marked = co_await storage.markExpenseImageUploaded(image.cloudId, now);
-        else marked = co_await storage.markAttachmentUploaded(image.cloudId, now);
-        if (!marked) {
-            ++failed;
-            continue;
+        sql += QStringLiteral(" ORDER BY %1 ASC LIMIT %2").arg(table.cursorColumn).arg(kPageRows);
+        const QList<Row> page = database()->query(sql, values);
+        if (page.isEmpty()) break;
+        for (const Row& row : page) {
+            cursor = row.value(table.cursorColumn);
+            PendingImage image;
+            image.table = &table;
+            image.imageValue = row.value(table.imageColumn).toString();
+            if (table.shared) {
+                image.cloudId = row.value(QStringLiteral("cloud_id")).toString();
+                image.groupId = row.value(QStringLiteral("group_id")).toString();
+            } else {
+                image.localId = row.value(QStringLiteral("id"));
+                image.cloudId = table.attachment ? image.localId.toString() : row.value(QStringLiteral("cloud_id")).toString();
+            }
+            if (co_await uploadRow(std::move(image))) ++attempts;
+            ++rows;
+            if (attempts >= kAttemptsPerTable || rows >= kRowsPerTable) break;
         }
-        // Only the image that was sent is marked: a photo replaced meanwhile waits for the next pass.
-        const QString nameColumn = expense ? QStringLiteral("imagePath") : QStringLiteral("file_name");
-        database()->execute(QStringLiteral("UPDATE %1 SET image_uploaded_at = ? WHERE id = ? AND %2 = ?").arg(image.table, nameColumn),
-                            {Instant::fromDateTime(now).toLocal().toIso8601(), image.localId, image.fileName});
     }
-    if (failed > 0) throw Error(QStringLiteral("%1 of %2 images not uploaded").arg(failed).arg(pending.size()));
+    finish();
+}
+
+QCoro::Task<bool> ExpenseImageSyncService::uploadRow(PendingImage image) {
+    const TableWalk& table = *image.table;
+    // A row naming a path outside the receipts folder, or ids that are not
+    // plain names, touches neither the disk nor the bucket.
+    if (!ExpenseImageScope::isPlainSegment(image.cloudId)) co_return false;
+    if (table.shared && !ExpenseImageScope::isPlainSegment(image.groupId)) co_return false;
+    const std::optional<QString> file = ReceiptImageFiles::existingFile(image.imageValue);
+    if (!file) co_return false;
+
+    const std::optional<QString> groupId = table.shared ? std::optional<QString>(image.groupId) : std::nullopt;
+    const std::optional<QByteArray> original = co_await _encoder.compressFile(*file, kOriginalLongEdge, kOriginalQuality);
+    const QString compressor = _encoder.lastCompressor();
+    if (!original) {
+        const QString key = table.name + QLatin1Char(':') + image.groupId + QLatin1Char(':') + image.cloudId;
+        if (!_compressionFailureKeys.contains(key)) {
+            _compressionFailureKeys.insert(key);
+            SyncTelemetry::instance().pushFailure(QStringLiteral("compress_failed"), kTelemetryTable);
+        }
+        co_return false;
+    }
+    ExpenseImageCloudStorage* cloud = storage();
+    if (!cloud) co_return false;
+    if (!co_await cloud->uploadExpenseImage(image.cloudId, kOriginalObject, *original, groupId)) {
+        SyncTelemetry::instance().pushFailure(QStringLiteral("upload_failed"), kTelemetryTable);
+        co_return true;
+    }
+    // The thumbnail is made from the reduced original, not the camera file.
+    const std::optional<QByteArray> thumb = co_await _encoder.compressBytes(*original, kThumbLongEdge, kThumbQuality);
+    if (thumb) co_await cloud->uploadExpenseImage(image.cloudId, kThumbObject, *thumb, groupId);
+
+    const QDateTime now = Clock::current().now();
+    bool marked = false;
+    if (table.attachment) marked = co_await cloud->markAttachmentUploaded(image.cloudId, now, groupId);
+    else marked = co_await cloud->markExpenseImageUploaded(image.cloudId, now, groupId);
+    if (!marked) {
+        SyncTelemetry::instance().pushFailure(QStringLiteral("mark_failed"), kTelemetryTable);
+        co_return true;
+    }
+    // Only the image that was sent is stamped: one replaced meanwhile waits
+    // for the next pass. The stamp is no user edit (`is_dirty` stays).
+    const QString stamp = Instant::fromDateTime(now).toUtc().toIso8601();
+    if (table.shared) {
+        database()->execute(QStringLiteral("UPDATE %1 SET image_uploaded_at = ? WHERE group_id = ? AND cloud_id = ? AND %2 = ?")
+                                .arg(table.name, table.imageColumn),
+                            {stamp, image.groupId, image.cloudId, image.imageValue});
+    } else {
+        database()->execute(QStringLiteral("UPDATE %1 SET image_uploaded_at = ? WHERE id = ? AND %2 = ?").arg(table.name, table.imageColumn),
+                            {stamp, image.localId, image.imageValue});
+    }
+    analytics().logExpenseImageUploaded(table.attachment ? QStringLiteral("attachment") : QStringLiteral("receipt"), compressor,
+                                        original->size());
+    co_return true;
 }
 
 }  // namespace quillet

@@ -30,9 +30,14 @@ const Provider<SyncRepository> syncRepositoryProvider{
 
 const Provider<ExpenseImageSyncService> expenseImageSyncServiceProvider{
     [](Ref& ref) {
-        const SyncPushService::Dependencies& push = ref.read(syncPushServiceProvider)->dependencies();
-        std::shared_ptr<Preferences> preferences = push.preferences ? push.preferences : sharedPreferencesOrNone(ref.container());
-        return std::make_shared<ExpenseImageSyncService>(ExpenseImageSyncService::Dependencies{push.client, push.database, preferences});
+        std::shared_ptr<SyncPushService> pushService = ref.read(syncPushServiceProvider);
+        const SyncPushService::Dependencies& push = pushService->dependencies();
+        ExpenseImageSyncService::Dependencies images;
+        images.client = push.client;
+        images.database = push.database;
+        images.preferences = push.preferences ? push.preferences : sharedPreferencesOrNone(ref.container());
+        images.pushSessionActive = [pushService] { return pushService->isPushSessionActive(); };
+        return std::make_shared<ExpenseImageSyncService>(std::move(images));
     },
     QStringLiteral("expenseImageSyncServiceProvider")};
 

@@ -1,0 +1,234 @@
+// Receipt image uploads. Part one re-encodes a 12-megapixel camera JPEG as
+// an upload does (EXIF turn, 1600 px, quality 80) beside a bare
+// QImageReader decode and QImageWriter encode of the same bytes; each runs
+// in a child process so its peak memory is its own. Part two runs one upload
+// pass of 20 receipts against the development backend (on a thread of its
+// own) and reports the longest gap between the ticks of a 16 ms timer on
+// this thread (above 50 ms a person sees the window stutter).
+#include "core/database/database.h"
+#include "core/database/database_factory.h"
+#include "core/database/database_helper.h"
+#include "data/expense_database.h"
+#include "dev_backend.h"
+#include "features/receipt/data/expense_image_path_helper.h"
+#include "features/receipt/data/receipt_image_encoder.h"
+#include "features/sync/data/expense_image_sync_service.h"
+#include "platform/backend/auth_client.h"
+#include "platform/backend/backend_client.h"
+#include "platform/backend/memory_token_store.h"
+#include "platform/paths/app_paths.h"
+#include "product_features.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+using namespace quillet;
+
+namespace {
+
+template <typename T>
+T awaitBlocking(QCoro::Task<T> task) {
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    [](QCoro::Task<T> inner, auto& out) -> QCoro::Task<void> {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(inner);
+            out = true;
+        } else {
+            out = co_await std::move(inner);
+        }
+    }(std::move(task), result);
+    while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// A camera-like photo: gradients and shapes, so the encoder has real work.
+QByteArray cameraJpeg(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) line[x] = qRgb((x * 255) / width, (y * 255) / height, ((x ^ y) & 0xFF));
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(92);
+    writer.write(image);
+    return jpeg;
+}
+
+struct Measured {
+    double ms = 0;
+    long peakKb = 0;
+};
+
+// Runs `work` in a child process; its wall time and peak resident memory.
+Measured inChild(const std::function<void()>& work) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        Measured measured;
+        measured.ms = timer.nsecsElapsed() / 1e6;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        measured.peakKb = usage.ru_maxrss;
+        [[maybe_unused]] const ssize_t written = write(pipeFds[1], &measured, sizeof measured);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    Measured measured;
+    [[maybe_unused]] const ssize_t got = read(pipeFds[0], &measured, sizeof measured);
+    close(pipeFds[0]);
+    waitpid(child, nullptr, 0);
+    return measured;
+}
+
+void reencodeBench() {
+    const QByteArray photo = cameraJpeg(4000, 3000);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const Measured bare = inChild([&] {
+        QByteArray bytes = photo;
+        QBuffer input(&bytes);
+        input.open(QIODevice::ReadOnly);
+        const QImage image = QImageReader(&input).read();
+        QByteArray out;
+        QBuffer output(&out);
+        output.open(QIODevice::WriteOnly);
+        QImageWriter writer(&output, "jpeg");
+        writer.setQuality(80);
+        writer.write(image);
+    });
+    const Measured ours = inChild([&] { ReceiptImageEncoder::reencodeJpegStrippingExif({photo, 1600, 80}); });
+    std::printf("12 MP JPEG (%lld KB): bare decode+encode %.0f ms, peak %ld MB | upload re-encode %.0f ms, peak %ld MB | time ratio %.2f\n",
+                static_cast<long long>(photo.size() / 1024), bare.ms, bare.peakKb / 1024, ours.ms, ours.peakKb / 1024,
+                bare.ms > 0 ? ours.ms / bare.ms : 0.0);
+    std::printf("  (parent before fork: %ld MB resident)\n", before.ru_maxrss / 1024);
+}
+
+class BackendOnThread {
+public:
+    BackendOnThread() {
+        _thread.start();
+        _context.moveToThread(&_thread);
+        onBackend([this] {
+            _backend = std::make_unique<devbackend::DevBackend>();
+            _backend->setConsoleLogging(false);
+            devbackend::registerProductFeatures(*_backend);
+            _backend->listen(0);
+        });
+    }
+    ~BackendOnThread() {
+        onBackend([this] { _backend.reset(); });
+        _thread.quit();
+        _thread.wait();
+    }
+    template <typename Body>
+    void onBackend(Body body) {
+        QMetaObject::invokeMethod(&_context, body, Qt::BlockingQueuedConnection);
+    }
+    BackendConfig config() {
+        BackendConfig config;
+        onBackend([&] {
+            config.baseUrl = QUrl(_backend->baseUrl());
+            config.publishableKey = _backend->publishableKey();
+        });
+        config.defaultTimeoutMs = 30000;
+        return config;
+    }
+    devbackend::DevBackend& backend() { return *_backend; }
+
+private:
+    QThread _thread;
+    QObject _context;
+    std::unique_ptr<devbackend::DevBackend> _backend;
+};
+
+void uploadPassBench(int receipts, int width, int height) {
+    QTemporaryDir folder;
+    AppPaths::setApplicationSupportFolderOverride(folder.path());
+    ExpenseImagePathHelper::init();
+    std::shared_ptr<Database> db = awaitBlocking(ExpenseDatabase::instance().database());
+    BackendOnThread server;
+    BackendClient client(server.config(), std::make_unique<MemoryTokenStore>());
+    awaitBlocking(client.auth().signUp(QStringLiteral("bench@example.com"), QStringLiteral("password123")));
+    const QString userId = client.auth().currentUser()->id;
+
+    const QByteArray photo = cameraJpeg(width, height);
+    QDir().mkpath(*ExpenseImagePathHelper::receiptsFolder());
+    for (int i = 0; i < receipts; ++i) {
+        const QString cloudId = QStringLiteral("bench-%1").arg(i);
+        QFile file(*ExpenseImagePathHelper::receiptsFolder() + QStringLiteral("/r%1.jpg").arg(i));
+        file.open(QIODevice::WriteOnly);
+        file.write(photo);
+        file.close();
+        db->execute(QStringLiteral("INSERT INTO expenses (store, amount, categoryId, date, imagePath, cloud_id) VALUES ('S', 1, 'food', 0, ?, ?)"),
+                    {QStringLiteral("r%1.jpg").arg(i), cloudId});
+        server.onBackend([&] {
+            server.backend().writeRow(QStringLiteral("sync_expenses"), Json{{"user_id", toStd(userId)}, {"cloud_id", toStd(cloudId)}});
+        });
+    }
+    ExpenseImageSyncService images(
+        {.client = &client, .database = [db] { return db; }, .pushSessionActive = [] { return true; }});
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer frame;
+    frame.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&frame, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    frame.start(16);
+    awaitBlocking(images.kick());
+    frame.stop();
+    const double totalMs = clock.nsecsElapsed() / 1e6;
+    const int stamped = db->queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE image_uploaded_at IS NOT NULL")).toInt();
+    std::printf("upload pass: %d receipts of %dx%d, %d uploaded in %.0f ms; longest gap between 16 ms ticks %.1f ms (goal < 50)\n",
+                receipts, width, height, stamped, totalMs, longestGap / 1e6);
+    db.reset();
+    ExpenseDatabase::instance().reset();
+    DatabaseHelper::instance().reset();
+    DatabaseFactory::instance().forgetAll();
+    AppPaths::setApplicationSupportFolderOverride({});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    // "--small": camera photos of 2000x1500 in the pass, to keep a run short.
+    const bool small = app.arguments().contains(QStringLiteral("--small"));
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    reencodeBench();
+    uploadPassBench(20, small ? 2000 : 4000, small ? 1500 : 3000);
+    return 0;
+}

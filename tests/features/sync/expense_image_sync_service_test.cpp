@@ -180,7 +180,7 @@ TEST_F(ExpenseImageSyncServiceTest, APassKeepsToItsCaps) {
     ASSERT_EQ(images->lastPassWalks().size(), 2u);  // expenses, then the attachments
     EXPECT_EQ(images->lastPassWalks()[0].rows, 25);
     EXPECT_EQ(images->lastPassWalks()[0].attempts, 0);
-    EXPECT_EQ(storageRequests("POST"), 0);
+    EXPECT_EQ(storageRequests("PUT"), 0);
 
     // 21 uploadable rows go 20 in the first pass and 1 in the next.
     db->execute(QStringLiteral("DELETE FROM expenses"));
@@ -221,7 +221,7 @@ TEST_F(ExpenseImageSyncServiceTest, WhatAPassMayWalk) {
     preferences->setBool(QStringLiteral("first_login_merge_pending"), true);
     await(images->kick());
     EXPECT_TRUE(images->lastPassWalks().empty());
-    EXPECT_EQ(storageRequests("POST"), 0);
+    EXPECT_EQ(storageRequests("PUT"), 0);
 
     // Without the personal push session only the shared tables are walked.
     preferences->setBool(QStringLiteral("first_login_merge_pending"), false);
@@ -250,10 +250,11 @@ TEST_F(ExpenseImageSyncServiceTest, HostileRowsTouchNeitherDiskNorBucket) {
     addSharedExpense(QStringLiteral("a/../b"), QStringLiteral("bad-group"), QStringLiteral("fine.jpg"));
     addSharedExpense(QStringLiteral("group-1"), QStringLiteral("x/y"), QStringLiteral("fine.jpg"));
     addSharedExpense(QStringLiteral("group-1"), QStringLiteral("dots"), QStringLiteral("thumbs/.."));
+    pushSessionActive = false;  // the shared tables come first
     await(images->kick());
     EXPECT_EQ(images->lastPassWalks()[0].rows, 4);
     EXPECT_EQ(images->lastPassWalks()[0].attempts, 0);
-    EXPECT_EQ(storageRequests("POST"), 0);
+    EXPECT_EQ(storageRequests("PUT"), 0);
 
     const int before = storageRequests("GET");
     const QStringList foldersBefore = QDir(receipts()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -350,11 +351,11 @@ TEST_F(ExpenseImageSyncServiceTest, RemovingAndReplacingClearTheBucketAndMarkers
 TEST_F(ExpenseImageSyncServiceTest, AFailedUploadSendsNoThumbnailAndLeavesTheRowForLater) {
     writeReceipt(QStringLiteral("r.jpg"), photoJpeg(16, 12));
     addExpense(QStringLiteral("c1"), QStringLiteral("r.jpg"));
-    const int fault = backend().faults().inject({.kind = devbackend::FaultKind::serverError, .method = "POST",
+    const int fault = backend().faults().inject({.kind = devbackend::FaultKind::serverError, .method = "PUT",
                                                  .pathPrefix = QStringLiteral("/storage/v1/object"), .status = 500});
     await(images->kick());
     EXPECT_EQ(images->lastPassWalks()[0].attempts, 1);
-    EXPECT_EQ(storageRequests("POST"), 1);
+    EXPECT_EQ(storageRequests("PUT"), 1);
     EXPECT_FALSE(localStamp(QStringLiteral("c1")).isValid());
     EXPECT_EQ(telemetry.count(QStringLiteral("sync_push_failure"), QStringLiteral("upload_failed")), 1);
 

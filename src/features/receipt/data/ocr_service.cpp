@@ -38,7 +38,8 @@ QCoro::Task<Result<OcrResult>> OcrService::recognizeText(QString imagePath) cons
                           {QStringLiteral("script"), recognitionScriptFor(*currency)}};
     std::exception_ptr failure;
     try {
-        const QVariant answer = co_await MethodChannel(kChannel).invokeMethod(kMethod, std::move(arguments));
+        const MethodChannel channel(kChannel);
+        const QVariant answer = co_await channel.invokeMethod(kMethod, std::move(arguments));
         if (answer.isValid() && !answer.isNull() && answer.typeId() != QMetaType::QString)
             throw PlatformChannelError("the recogniser's answer is not a text");
         OcrResult result{answer.toString()};

@@ -91,7 +91,8 @@ QCoro::Task<std::optional<QByteArray>> ReceiptImageEncoder::compressFile(QString
         log::warning(kTag, QStringLiteral("compress failed: ") + file.errorString());
         co_return std::nullopt;
     }
-    co_return co_await compressBytes(std::move(bytes), longEdge, quality);
+    std::optional<QByteArray> compressed = co_await compressBytes(std::move(bytes), longEdge, quality);
+    co_return compressed;
 }
 
 QCoro::Task<std::optional<QByteArray>> ReceiptImageEncoder::compressBytes(QByteArray bytes, int longEdge, int quality) {
@@ -122,7 +123,11 @@ QCoro::Task<std::optional<QByteArray>> ReceiptImageEncoder::compressBytes(QByteA
     _lastCompressor = kFallbackLabel;
     try {
         // The worker gets its own copy of the bytes and hands back the result.
-        std::optional<QByteArray> encoded = co_await reencodeOnWorker(ReencodeRequest{bytes, longEdge, quality});
+        // Request and future are locals: GCC 12 destroys a temporary of a
+        // co_await expression twice.
+        ReencodeRequest request{bytes, longEdge, quality};
+        QFuture<std::optional<QByteArray>> running = reencodeOnWorker(std::move(request));
+        std::optional<QByteArray> encoded = co_await running;
         co_return encoded;
     } catch (const std::exception& error) {
         failure = messageOf(error);

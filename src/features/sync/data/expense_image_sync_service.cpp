@@ -145,11 +145,6 @@ QCoro::Task<void> ExpenseImageSyncService::walkTable(const TableWalk& table) {
     const std::size_t slot = _lastPassWalks.size() - 1;
     int attempts = 0;
     int rows = 0;
-    const auto finish = [&] {
-        _lastPassWalks[slot].rows = rows;
-        _lastPassWalks[slot].attempts = attempts;
-        if (rows > 0) log::info(kTag, QStringLiteral("%1: %2 examined, %3 uploads tried").arg(table.name).arg(rows).arg(attempts));
-    };
     std::optional<QVariant> cursor;
     while (attempts < kAttemptsPerTable && rows < kRowsPerTable) {
         QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(table.select, table.name, table.condition);
@@ -173,12 +168,16 @@ QCoro::Task<void> ExpenseImageSyncService::walkTable(const TableWalk& table) {
                 image.localId = row.value(QStringLiteral("id"));
                 image.cloudId = table.attachment ? image.localId.toString() : row.value(QStringLiteral("cloud_id")).toString();
             }
-            if (co_await uploadRow(std::move(image))) ++attempts;
+            // Awaited into a local: GCC 12 mis-compiles a co_await inside a condition.
+            const bool attempted = co_await uploadRow(std::move(image));
+            if (attempted) ++attempts;
             ++rows;
             if (attempts >= kAttemptsPerTable || rows >= kRowsPerTable) break;
         }
     }
-    finish();
+    _lastPassWalks[slot].rows = rows;
+    _lastPassWalks[slot].attempts = attempts;
+    if (rows > 0) log::info(kTag, QStringLiteral("%1: %2 examined, %3 uploads tried").arg(table.name).arg(rows).arg(attempts));
 }
 
 QCoro::Task<bool> ExpenseImageSyncService::uploadRow(PendingImage image) {
@@ -203,13 +202,16 @@ QCoro::Task<bool> ExpenseImageSyncService::uploadRow(PendingImage image) {
     }
     ExpenseImageCloudStorage* cloud = storage();
     if (!cloud) co_return false;
-    if (!co_await cloud->uploadExpenseImage(image.cloudId, kOriginalObject, *original, groupId)) {
+    const bool uploaded = co_await cloud->uploadExpenseImage(image.cloudId, kOriginalObject, *original, groupId);
+    if (!uploaded) {
         SyncTelemetry::instance().pushFailure(QStringLiteral("upload_failed"), kTelemetryTable);
         co_return true;
     }
     // The thumbnail is made from the reduced original, not the camera file.
     const std::optional<QByteArray> thumb = co_await _encoder.compressBytes(*original, kThumbLongEdge, kThumbQuality);
-    if (thumb) co_await cloud->uploadExpenseImage(image.cloudId, kThumbObject, *thumb, groupId);
+    if (thumb) {
+        [[maybe_unused]] const bool thumbUploaded = co_await cloud->uploadExpenseImage(image.cloudId, kThumbObject, *thumb, groupId);
+    }
 
     const QDateTime now = Clock::current().now();
     bool marked = false;

@@ -26,6 +26,7 @@
 #include "base/stack_trace.h"
 #include "core/theme/theme_mode_provider.h"
 #include "core/time/instant.h"
+#include "data/expense_database.h"
 #include "base/unhandled_error.h"
 #include "features/receipt/data/expense_image_path_helper.h"
 #include "features/sync/data/posthog_sync_telemetry_sink.h"
@@ -80,6 +81,7 @@ DesktopStartup::~DesktopStartup() {
     // The process-wide services keep plain pointers to what this start-up
     // made; none may outlive it.
     AppConfigService::instance().setBackendClient(nullptr);
+    ExpenseDatabase::instance().setRowPushTarget(nullptr);
     _window.reset();
     _container.reset();
 }
@@ -153,6 +155,9 @@ QCoro::Task<void> DesktopStartup::runProtectedSteps() {
     TesseractTextRecognizer::install();
 
     beginStep(6);
+    // Category writes, the history repair below included, go through the
+    // push service: dirty until pushed, pushed while the session is active.
+    ExpenseDatabase::instance().setRowPushTarget(&SyncPushService::instance());
     CategoryService* categories = co_await CategoryService::getInstance();
     co_await migrateCategoryBudgetHistory(*categories);
 

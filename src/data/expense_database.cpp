@@ -177,18 +177,24 @@ QCoro::Task<qint64> ExpenseDatabase::insertCategory(Category category) {
     auto db = co_await database();
     const QVariant maxOrder = db->queryValue(
         QStringLiteral("SELECT MAX(sortOrder) as maxOrder FROM categories WHERE id != ?"), {QStringLiteral("other")});
+    const QString now = nowLocalIso();
+    category.updatedAt = now;
     Row row = category.toMap();
     row.set(QStringLiteral("sortOrder"), maxOrder.isValid() ? maxOrder.toLongLong() + 1 : 1);
+    row.set(QStringLiteral("created_at"), now);
+    row.set(QStringLiteral("is_dirty"), 1);
     const qint64 rowId = db->insert(QStringLiteral("categories"), row);
-    if (_pushTarget) _pushTarget->pushRow(QStringLiteral("categories"), row);
+    pushStoredCategory(*db, category.id);
     co_return rowId;
 }
 
 QCoro::Task<int> ExpenseDatabase::updateCategory(Category category) {
     auto db = co_await database();
-    const Row row = category.toMap();
+    category.updatedAt = nowLocalIso();
+    Row row = category.toMap();
+    row.set(QStringLiteral("is_dirty"), 1);
     const int changed = db->update(QStringLiteral("categories"), row, QStringLiteral("id = ?"), {category.id});
-    if (_pushTarget) _pushTarget->pushRow(QStringLiteral("categories"), row);
+    if (changed > 0) pushStoredCategory(*db, category.id);
     co_return changed;
 }
 
@@ -196,6 +202,8 @@ QCoro::Task<int> ExpenseDatabase::deleteCategory(QString id) {
     if (id == QStringLiteral("other")) co_return 0;
     auto db = co_await database();
     const int deleted = db->execute(QStringLiteral("DELETE FROM categories WHERE id = ?"), {id});
+    // Pushed even when nothing was deleted here: the row may live on the
+    // backend only, and while the session is off the deletion is queued.
     if (_pushTarget) _pushTarget->pushDelete(QStringLiteral("categories"), id, std::nullopt);
     co_return deleted;
 }
@@ -204,7 +212,8 @@ QCoro::Task<void> ExpenseDatabase::reorderCategories(QList<Category> categories)
     auto db = co_await database();
     const QString now = nowLocalIso();
     db->transaction([&] {
-        auto statement = db->prepare(QStringLiteral("UPDATE categories SET sortOrder = ?, updated_at = ? WHERE id = ?"));
+        auto statement = db->prepare(
+            QStringLiteral("UPDATE categories SET sortOrder = ?, updated_at = ?, is_dirty = 1 WHERE id = ?"));
         for (int i = 0; i < categories.size(); ++i) {
             const auto& category = categories[i];
             statement.reset();
@@ -212,9 +221,17 @@ QCoro::Task<void> ExpenseDatabase::reorderCategories(QList<Category> categories)
             statement.execute();
         }
     });
+    // Without an active session the rows stay dirty for the next sync.
     if (!_pushTarget || !_pushTarget->isPushSessionActive()) co_return;
     for (const auto& row : db->query(QStringLiteral("SELECT * FROM categories ORDER BY sortOrder ASC")))
         _pushTarget->pushRow(QStringLiteral("categories"), row);
+}
+
+void ExpenseDatabase::pushStoredCategory(Database& db, const QString& id) {
+    if (!_pushTarget) return;
+    // The stored row, so the push carries what the dirty push would send.
+    const auto row = db.queryFirst(QStringLiteral("SELECT * FROM categories WHERE id = ? LIMIT 1"), {id});
+    if (row) _pushTarget->pushRow(QStringLiteral("categories"), *row);
 }
 
 }  // namespace quillet

@@ -41,8 +41,10 @@ public:
     // RecordFormatError.
     QCoro::Task<QList<Expense>> getActiveExpenses();
 
-    // Category table operations; database errors reach the caller, pushes run
-    // without being awaited.
+    // Category table operations. Every write stamps `updated_at` (and
+    // `created_at` on insert), sets `is_dirty` and hands the stored row to
+    // the push target; database errors reach the caller, pushes run without
+    // being awaited.
     QCoro::Task<QList<Category>> getAllCategories();
     QCoro::Task<std::optional<Category>> getCategoryById(QString id);
     QCoro::Task<qint64> insertCategory(Category category);
@@ -74,6 +76,7 @@ public:
 
 private:
     QCoro::Task<std::shared_ptr<Database>> openAndMigrate();
+    void pushStoredCategory(Database& db, const QString& id);
 
     ConnectionSlot _slot;
     RowPushTarget* _pushTarget = nullptr;

@@ -14,6 +14,7 @@ Category Category::fromMap(const Row& row) {
     category.sortOrder = int(optionalInteger(row, QStringLiteral("sortOrder")).value_or(0));
     category.isDefault = flag(row, QStringLiteral("isDefault"));
     category.budgetAmount = optionalInteger(row, QStringLiteral("budget_amount"));
+    category.updatedAt = optionalText(row, QStringLiteral("updated_at"));
     return category;
 }
 
@@ -25,6 +26,7 @@ Row Category::toMap() const {
         {QStringLiteral("sortOrder"), sortOrder},
         {QStringLiteral("isDefault"), flagValue(isDefault)},
         {QStringLiteral("budget_amount"), nullable(budgetAmount)},
+        {QStringLiteral("updated_at"), nullable(updatedAt)},
     };
 }
 

@@ -17,6 +17,9 @@ struct Category {
     int sortOrder = 0;  // "other" sorts last with 999
     bool isDefault = false;
     std::optional<qint64> budgetAmount;
+    // As stored (text, compared as written): the phone's newer-wins merge
+    // reads it, and a push is marked clean only while it still matches.
+    std::optional<QString> updatedAt;
 
     // Throws RecordFormatError for a missing or wrongly typed id, name or emoji.
     static Category fromMap(const Row& row);

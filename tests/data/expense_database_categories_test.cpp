@@ -1,9 +1,15 @@
 #include "core/database/database.h"
 #include "data/expense_database.h"
 #include "data/row_push_target.h"
+#include "core/time/instant.h"
+#include "features/budget/data/category_budget_history_data_source.h"
+#include "platform/clock/fake_clock.h"
 #include "support/database_test_env.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace quillet;
 using namespace quillet::test;
@@ -52,4 +58,80 @@ TEST(ExpenseDatabaseCategoriesTest, InsertReorderAndDeleteKeepOtherLastAndPush) 
     EXPECT_EQ(push.calls.last(), QStringLiteral("categories delete gym"));
     EXPECT_TRUE(awaitTask(store.getCategoryById(QStringLiteral("other"))));
     store.setRowPushTarget(nullptr);
+}
+
+namespace {
+struct RowCapture : RowPushTarget {
+    QList<Row> rows;
+    void pushRow(const QString&, const Row& row) override { rows << row; }
+    void pushDelete(const QString&, const QString&, const std::optional<QString>&) override {}
+    bool isPushSessionActive() const override { return true; }
+};
+}  // namespace
+
+// Every write leaves the row dirty with a fresh `updated_at`, and the push
+// gets the stored row (so a lost push and the next dirty push send the same).
+TEST(ExpenseDatabaseCategoriesTest, EveryWriteStampsAndMarksTheRowDirty) {
+    DatabaseTestEnv env;
+    FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+    RowCapture push;
+    auto& store = ExpenseDatabase::instance();
+    store.setRowPushTarget(&push);
+    auto db = awaitTask(store.database());
+    db->execute(QStringLiteral("UPDATE categories SET is_dirty = 0, updated_at = NULL"));
+
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        QString id;
+    };
+    const std::vector<Case> cases{
+        {"insert", [&] { awaitTask(store.insertCategory(Category{"pets", "Pets", "home"})); }, "pets"},
+        {"rename", [&] {
+             auto pets = *awaitTask(store.getCategoryById("pets"));
+             pets.name = "Animals";
+             awaitTask(store.updateCategory(pets));
+         }, "pets"},
+        {"budget", [&] {
+             auto food = *awaitTask(store.getCategoryById("food"));
+             food.budgetAmount = 50000;
+             awaitTask(store.updateCategory(food));
+         }, "food"},
+        {"reorder", [&] { awaitTask(store.reorderCategories(awaitTask(store.getAllCategories()))); }, "other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(60'000);
+        const QString now = Instant::fromMicrosecondsSinceEpoch(clock.nowMicrosecondsSinceEpoch()).toIso8601();
+        db->execute(QStringLiteral("UPDATE categories SET is_dirty = 0"));
+        push.rows.clear();
+        c.write();
+        const auto stored = db->queryFirst("SELECT * FROM categories WHERE id = ?", {c.id});
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->value("is_dirty").toInt(), 1);
+        EXPECT_EQ(stored->value("updated_at").toString(), now);
+        EXPECT_EQ(awaitTask(store.getCategoryById(c.id))->updatedAt, now);
+        const auto pushed = std::find_if(push.rows.begin(), push.rows.end(),
+                                         [&](const Row& row) { return row.value("id").toString() == c.id; });
+        ASSERT_NE(pushed, push.rows.end());
+        EXPECT_EQ(pushed->value("updated_at").toString(), now);
+        EXPECT_FALSE(pushed->value("created_at").isNull());
+    }
+    store.setRowPushTarget(nullptr);
+}
+
+TEST(ExpenseDatabaseCategoriesTest, BudgetHistorySaveIsDirtyAndPushedWithItsId) {
+    DatabaseTestEnv env;
+    RowCapture push;
+    awaitTask(ExpenseDatabase::instance().database());
+    CategoryBudgetHistoryDataSource history(&push);
+    const qint64 id = awaitTask(history.save(CategoryBudgetHistoryEntity{"food", 30000, QDateTime(QDate(2026, 1, 2), QTime(8, 0))}));
+    auto db = ExpenseDatabase::instance().openDatabase();
+    const auto stored = db->queryFirst("SELECT * FROM category_budget_history WHERE id = ?", {id});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value("is_dirty").toInt(), 1);
+    EXPECT_FALSE(stored->value("updated_at").isNull());
+    ASSERT_EQ(push.rows.size(), 1);
+    EXPECT_EQ(push.rows[0].value("id").toLongLong(), id);
+    EXPECT_EQ(push.rows[0].value("updated_at"), stored->value("updated_at"));
 }

@@ -4,6 +4,7 @@
 #include "core/database/database_helper.h"
 #include "core/time/instant.h"
 #include "data/row_push_target.h"
+#include "platform/clock/clock.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -13,12 +14,14 @@ namespace {
 
 const QString kTable = QStringLiteral("category_budget_history");
 
-// Files from before the table existed get it on first use.
+// Files from before the table existed get it on first use, with the sync
+// columns that the reads and the save below use.
 void ensureTable(Database& database) {
     if (database.tableExists(kTable)) return;
     database.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS category_budget_history (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "category_id TEXT NOT NULL, budget_amount INTEGER, created_at TEXT NOT NULL)"));
+        "category_id TEXT NOT NULL, budget_amount INTEGER, created_at TEXT NOT NULL, cloud_id TEXT, "
+        "is_dirty INTEGER NOT NULL DEFAULT 0, deleted_at TEXT, source_device TEXT DEFAULT 'mobile', updated_at TEXT)"));
     database.exec(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS idx_category_budget_history_category_date "
         "ON category_budget_history (category_id, created_at DESC)"));
@@ -30,6 +33,11 @@ QCoro::Task<qint64> CategoryBudgetHistoryDataSource::save(CategoryBudgetHistoryE
     const std::shared_ptr<Database> database = co_await DatabaseHelper::instance().database();
     ensureTable(*database);
     Row row = entity.toMap();
+    // Dirty until a push of this very version succeeds, so a push lost with
+    // the process is sent by the next sync.
+    row.set(QStringLiteral("updated_at"),
+            Instant::fromMicrosecondsSinceEpoch(Clock::current().nowMicrosecondsSinceEpoch()).toIso8601());
+    row.set(QStringLiteral("is_dirty"), 1);
     const qint64 id = database->insert(kTable, row);
     if (_pushTarget) {
         row.set(QStringLiteral("id"), id);

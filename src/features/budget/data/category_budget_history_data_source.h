@@ -21,8 +21,9 @@ class CategoryBudgetHistoryDataSource {
 public:
     explicit CategoryBudgetHistoryDataSource(RowPushTarget* pushTarget) : _pushTarget(pushTarget) {}
 
-    // Inserts the row, hands it with its new id to the push target (which
-    // pushes without being awaited) and returns the id. Database errors reach
+    // Inserts the row stamped `updated_at` and dirty, hands it with its new
+    // id to the push target (which pushes without being awaited) and returns
+    // the id. Database errors reach
     // the caller.
     QCoro::Task<qint64> save(CategoryBudgetHistoryEntity entity);
 

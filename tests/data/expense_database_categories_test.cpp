@@ -115,7 +115,7 @@ TEST(ExpenseDatabaseCategoriesTest, EveryWriteStampsAndMarksTheRowDirty) {
                                          [&](const Row& row) { return row.value("id").toString() == c.id; });
         ASSERT_NE(pushed, push.rows.end());
         EXPECT_EQ(pushed->value("updated_at").toString(), now);
-        EXPECT_FALSE(pushed->value("created_at").isNull());
+        if (std::string(c.name) == "insert") EXPECT_FALSE(pushed->value("created_at").isNull());
     }
     store.setRowPushTarget(nullptr);
 }

@@ -30,11 +30,13 @@ TEST(RecordsTest, IncomeRoundTripsAndReadsFlagsStrictly) {
 }
 
 TEST(RecordsTest, CategoriesRoundTripWithTheirFallbacks) {
-    const Category food{QStringLiteral("food"), QStringLiteral("Food"), QStringLiteral("restaurant"), 0, false, 100000};
+    const Category food{QStringLiteral("food"), QStringLiteral("Food"), QStringLiteral("restaurant"), 0, false, 100000,
+                        QStringLiteral("2024-03-01T09:00:00.000")};
     const Row row = food.toMap();
-    EXPECT_EQ(row.columns(), (QStringList{"id", "name", "emoji", "sortOrder", "isDefault", "budget_amount"}));
+    EXPECT_EQ(row.columns(), (QStringList{"id", "name", "emoji", "sortOrder", "isDefault", "budget_amount", "updated_at"}));
     const Category read = Category::fromMap(row);
     EXPECT_EQ(read.budgetAmount, 100000);
+    EXPECT_EQ(read.updatedAt, QStringLiteral("2024-03-01T09:00:00.000"));
     EXPECT_EQ(read.name, QStringLiteral("Food"));
     EXPECT_EQ(Category::fromMap(Row{{"id", "x"}, {"name", "X"}, {"emoji", "home"}}).sortOrder, 0);
     EXPECT_FALSE(food.copyWith({.budgetAmount = 5, .clearBudgetAmount = true}).budgetAmount);

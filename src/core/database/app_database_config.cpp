@@ -4,9 +4,12 @@
 #include "core/database/database_factory.h"
 #include "base/log.h"
 #include "base/result.h"
+#include "base/stack_trace.h"
 #include "platform/clock/clock.h"
 
 #include <QSet>
+
+#include <vector>
 
 namespace quillet {
 
@@ -14,6 +17,7 @@ namespace {
 struct BusyState {
     QSet<QString> reportedTelemetryKeys;
     AppDatabaseConfig::BusyOutcomeReporter reporter;
+    std::vector<BusyOutcome> held;  // met before a reporter was installed
     int busyTimeoutMs = AppDatabaseConfig::kDefaultBusyTimeoutMs;
 };
 
@@ -82,27 +86,48 @@ QCoro::Task<void> AppDatabaseConfig::runWithBusyRetry(std::function<QCoro::Task<
     }
 }
 
-void AppDatabaseConfig::recordBusyOutcome(int attempts, const QString& name, const QString& outcome,
-                                          const QString& error) {
-    auto& state = busyState();
-    const QString key = name + QLatin1Char(':') + outcome;
-    if (state.reportedTelemetryKeys.contains(key)) return;
-    state.reportedTelemetryKeys.insert(key);
-    if (!state.reporter) return;
+namespace {
+void deliverBusyOutcome(const BusyOutcome& outcome) {
     try {
-        state.reporter(BusyOutcome{name, outcome, attempts, error});
+        busyState().reporter(outcome);
     } catch (...) {
         // Reporting must never change the outcome of the database operation.
         log::warning(u"AppDatabase", QStringLiteral("busy outcome report failed: ") +
                                          describeException(std::current_exception()));
     }
 }
+}  // namespace
 
-void AppDatabaseConfig::setBusyOutcomeReporter(BusyOutcomeReporter reporter) {
-    busyState().reporter = std::move(reporter);
+void AppDatabaseConfig::recordBusyOutcome(int attempts, const QString& name, const QString& outcome,
+                                          const QString& error) {
+    auto& state = busyState();
+    const QString key = name + QLatin1Char(':') + outcome;
+    if (state.reportedTelemetryKeys.contains(key)) return;
+    state.reportedTelemetryKeys.insert(key);
+    BusyOutcome record{name, outcome, attempts, error, currentStackTrace()};
+    if (!state.reporter) {
+        state.held.push_back(std::move(record));
+        return;
+    }
+    deliverBusyOutcome(record);
 }
 
-void AppDatabaseConfig::resetReportedBusyOutcomes() { busyState().reportedTelemetryKeys.clear(); }
+void AppDatabaseConfig::setBusyOutcomeReporter(BusyOutcomeReporter reporter) {
+    auto& state = busyState();
+    state.reporter = std::move(reporter);
+    if (!state.reporter) return;
+    std::vector<BusyOutcome> held;
+    held.swap(state.held);
+    for (const BusyOutcome& outcome : held) {
+        log::info(u"AppDatabase", QStringLiteral("Busy outcome held since start-up reported: ") + outcome.reason());
+        deliverBusyOutcome(outcome);
+    }
+}
+
+void AppDatabaseConfig::resetReportedBusyOutcomes() {
+    busyState().reportedTelemetryKeys.clear();
+    busyState().held.clear();
+}
 
 int AppDatabaseConfig::busyTimeoutMs() { return busyState().busyTimeoutMs; }
 

@@ -21,6 +21,7 @@ struct BusyOutcome {
     QString outcome;   // "recovered" or "exhausted"
     int attempts = 0;  // retries made (recovered) or attempts run (exhausted, 5)
     QString errorText; // empty for a recovery
+    QString stackTrace; // where it happened (a report may go out later)
 
     // The text of the exception reported for it: "sqlite_busy_" + outcome.
     QString exceptionText() const { return QStringLiteral("sqlite_busy_") + outcome; }
@@ -65,7 +66,9 @@ public:
     static QCoro::Task<T> runWithBusyRetryFor(std::function<QCoro::Task<T>()> operation, QString name);
 
     // Where busy outcomes go (crash reports and analytics install it). Each
-    // operation name reports each outcome at most once per run.
+    // operation name reports each outcome at most once per run. Outcomes met
+    // before a reporter is installed (the first start-up steps) are held and
+    // delivered when it is.
     using BusyOutcomeReporter = std::function<void(const BusyOutcome&)>;
     static void setBusyOutcomeReporter(BusyOutcomeReporter reporter);
     // Forgets which outcomes were reported, as a new run of the program would.

@@ -90,7 +90,8 @@ void CrashReportingService::recordFailure(const QString& message, const QString&
 void CrashReportingService::installBusyOutcomeReporter() {
     AppDatabaseConfig::setBusyOutcomeReporter([this](const BusyOutcome& outcome) {
         _busyOutcomes[outcome.outcome] += 1;
-        recordError(ReportedError::generic(outcome.exceptionText()), currentStackTrace(), outcome.reason());
+        const QString stack = outcome.stackTrace.isEmpty() ? currentStackTrace() : outcome.stackTrace;
+        recordError(ReportedError::generic(outcome.exceptionText()), stack, outcome.reason());
     });
 }
 

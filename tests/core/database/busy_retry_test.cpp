@@ -101,3 +101,26 @@ TEST(BusyRetryTest, OtherErrorsPassAtOnce) {
     EXPECT_TRUE(fixture.logs.lines().isEmpty());
     EXPECT_TRUE(fixture.outcomes.isEmpty());
 }
+
+// Start-up meets the database before the crash reporter is installed: what
+// happened then is reported once it is, not lost.
+TEST(BusyRetryTest, OutcomesBeforeTheReporterIsInstalledAreDeliveredWhenItIs) {
+    FakeClock clock;
+    AppDatabaseConfig::resetReportedBusyOutcomes();
+    AppDatabaseConfig::setBusyOutcomeReporter({});
+    ScriptedOperation operation{{QStringLiteral("database is locked")}};
+    auto probe = startTask(AppDatabaseConfig::runWithBusyRetryFor<int>([&operation] { return operation(); }, QStringLiteral("Open")));
+    clock.advance(3000);
+    ASSERT_TRUE(probe->done);
+
+    LogCapture logs;
+    QList<BusyOutcome> outcomes;
+    AppDatabaseConfig::setBusyOutcomeReporter([&](const BusyOutcome& o) { outcomes.append(o); });
+    ASSERT_EQ(outcomes.size(), 1);
+    EXPECT_EQ(outcomes[0].reason(), QStringLiteral("db_sqlite_busy_recovered operation=Open attempts=1 error="));
+    EXPECT_FALSE(outcomes[0].stackTrace.isEmpty());
+    EXPECT_TRUE(logs.contains(QStringLiteral("[AppDatabase] Busy outcome held since start-up reported: db_sqlite_busy_recovered")));
+    AppDatabaseConfig::setBusyOutcomeReporter([&](const BusyOutcome& o) { outcomes.append(o); });
+    EXPECT_EQ(outcomes.size(), 1);  // delivered once
+    AppDatabaseConfig::setBusyOutcomeReporter({});
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/constants/network_messages.h"
 #include "core/auth/retryable_auth_error_filter.h"
 #include "base/result.h"
 #include "features/account/domain/account_entity.h"
@@ -55,8 +56,7 @@ public:
     };
 
     static inline const QString kCallbackScheme = QStringLiteral("tallibo");
-    static inline const QString kNetworkUnstableMessage =
-        QStringLiteral("네트워크가 불안정합니다.\n연결을 확인한 뒤 다시 시도해주세요.");
+    static inline const QString kNetworkUnstableMessage = quillet::kNetworkUnstableMessage;
     static constexpr qint64 kDesktopLoginSeconds = 2'592'000;  // 30 days
 
     explicit AuthRepository(Dependencies dependencies);

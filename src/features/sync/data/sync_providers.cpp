@@ -22,9 +22,12 @@ const Provider<SyncPushService> syncPushServiceProvider{
 
 const Provider<SyncRepository> syncRepositoryProvider{
     [](Ref& ref) {
-        const SyncPushService::Dependencies& push = ref.read(syncPushServiceProvider)->dependencies();
+        const std::shared_ptr<SyncPushService> pushService = ref.read(syncPushServiceProvider);
+        const SyncPushService::Dependencies& push = pushService->dependencies();
         std::shared_ptr<Preferences> preferences = push.preferences ? push.preferences : sharedPreferencesOrNone(ref.container());
-        return std::make_shared<SyncRepository>(SyncRepository::Dependencies{push.client, push.deviceId, push.database, preferences});
+        SyncRepository::Dependencies dependencies{push.client, push.deviceId, push.database, preferences};
+        dependencies.pushService = pushService.get();
+        return std::make_shared<SyncRepository>(std::move(dependencies));
     },
     QStringLiteral("syncRepositoryProvider")};
 

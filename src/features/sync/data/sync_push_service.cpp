@@ -126,9 +126,9 @@ QCoro::Task<void> SyncPushService::pushRowAsync(QString table, Row row) {
     // A newer write of a row whose push is still under way is not pushed
     // beside it (the two could land in either order and the older one clear
     // the newer's dirty flag): the running push takes it up when it ends.
-    const QString rowKey = syncTable && !isNullId(localId) ? table + QChar(0x1F) + localId.toString() : QString();
-    if (!rowKey.isEmpty()) {
-        auto running = _rowsInFlight.find(rowKey);
+    const QString key = syncTable && !isNullId(localId) ? rowKey(table, localId) : QString();
+    if (!key.isEmpty()) {
+        auto running = _rowsInFlight.find(key);
         if (running != _rowsInFlight.end()) {
             running->second = row;
             co_return;
@@ -143,23 +143,41 @@ QCoro::Task<void> SyncPushService::pushRowAsync(QString table, Row row) {
             if (!key.isEmpty()) service->_rowsInFlight.erase(key);
             --service->_inFlight;
         }
-    } inFlightEnd{this, rowKey};
+    } inFlightEnd{this, key};
 
     if (!syncTable) co_return;
-    if (!rowKey.isEmpty()) _rowsInFlight[rowKey] = std::nullopt;
+    if (!key.isEmpty()) _rowsInFlight[key] = std::nullopt;
 
     std::optional<Row> next = std::move(row);
     while (next) {
         Row current = std::move(*next);
         co_await pushOnce(*syncTable, std::move(current), capturedUser);
         next.reset();
-        if (rowKey.isEmpty()) break;
-        auto entry = _rowsInFlight.find(rowKey);
+        if (key.isEmpty()) break;
+        auto entry = _rowsInFlight.find(key);
         if (entry == _rowsInFlight.end() || !entry->second) break;
         next = std::move(entry->second);
         entry->second.reset();
         if (!_sessionActive) break;  // the newer write is already dirty; the next sync pushes it
     }
+}
+
+QString SyncPushService::rowKey(const QString& table, const QVariant& localId) {
+    return table + QChar(0x1F) + localId.toString();
+}
+
+bool SyncPushService::claimRowForDirtyPush(const QString& table, const QVariant& localId) {
+    if (isNullId(localId)) return true;
+    return _rowsInFlight.emplace(rowKey(table, localId), std::nullopt).second;
+}
+
+void SyncPushService::releaseDirtyPushClaim(const QString& table, const QVariant& localId) {
+    if (isNullId(localId)) return;
+    const auto entry = _rowsInFlight.find(rowKey(table, localId));
+    if (entry == _rowsInFlight.end()) return;
+    std::optional<Row> newer = std::move(entry->second);
+    _rowsInFlight.erase(entry);
+    if (newer) pushRow(table, *newer);
 }
 
 QCoro::Task<void> SyncPushService::pushOnce(const SyncTable& table, Row row, std::optional<QString> capturedUser) {

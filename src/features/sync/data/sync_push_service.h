@@ -70,6 +70,13 @@ public:
     void pushDelete(const QString& table, const QString& localId, const std::optional<QString>& cloudId) override;
     bool isPushSessionActive() const override { return _sessionActive; }
 
+    // One push of a row at a time across the per-row push and the push of
+    // dirty rows: the dirty push claims each row it sends. False when a
+    // per-row push of it is under way (that push sends it or leaves it dirty).
+    bool claimRowForDirtyPush(const QString& table, const QVariant& localId);
+    // Ends a claim; a write of the row made meanwhile is pushed now.
+    void releaseDirtyPushClaim(const QString& table, const QVariant& localId);
+
     // Queues a deletion for a later retry on the given connection (inside the
     // caller's own transaction if it has one). Errors reach the caller.
     static void recordPendingDeleteRow(Database& database, const QString& cloudTable, const QString& cloudId);
@@ -103,6 +110,7 @@ private:
     QCoro::Task<void> pushOnce(const SyncTable& table, Row row, std::optional<QString> capturedUser);
     QCoro::Task<Preflight> preflight();
     static QString preflightErrorType(Preflight check);
+    static QString rowKey(const QString& table, const QVariant& localId);
     void startBackgroundValidation();
     QCoro::Task<void> backgroundValidation();
     void confirmSession(const std::optional<QString>& expiresAt);
@@ -120,8 +128,9 @@ private:
     std::optional<qint64> _lastValidatedAtMs;
     int _inFlight = 0;
     PushSlotGate _slots{kConcurrentPushes};
-    // One push in flight per row: a newer write of a row that is still being
-    // pushed waits here and is pushed when the earlier push ends.
+    // One push in flight per row, by either path: a newer write of a row
+    // that is still being pushed waits here and is pushed when the earlier
+    // push ends.
     std::map<QString, std::optional<Row>> _rowsInFlight;
 };
 

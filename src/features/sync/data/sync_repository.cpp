@@ -95,9 +95,9 @@ QString SyncRepository::syncResultLabel(const Result<SyncResult>& result) {
 }
 
 QCoro::Task<Result<std::optional<QDateTime>>> SyncRepository::validateDesktopSession() {
-    if (!_cloud) co_return Failure(QStringLiteral("desktop_session_validation_failed"));
+    if (!_cloud) co_return Failure(kSessionCheckNoAnswer);
     const std::optional<SyncSessionStatus> answer = co_await _cloud->validateSession();
-    if (!answer) co_return Failure(QStringLiteral("desktop_session_validation_failed"));
+    if (!answer) co_return Failure(kSessionCheckNoAnswer);
     if (answer->isActive()) {
         std::optional<QDateTime> expiresAt;
         if (answer->expiresAt) {

@@ -27,6 +27,7 @@ class Preferences;
 class Row;
 class SyncCloudDataSource;
 class SyncLocalDataSource;
+class SyncPushService;
 struct SyncTable;
 
 // The steps of personal synchronisation over the local database and the
@@ -42,6 +43,9 @@ public:
         std::function<std::shared_ptr<Database>()> database;
         std::shared_ptr<Preferences> preferences;  // where the owner of the local rows is kept
         qint64 settleRetryDelayMs = 500;
+        // The per-row pushes: the dirty push claims the rows it sends from it,
+        // so that two pushes of one row never race. None: nothing to share with.
+        SyncPushService* pushService = nullptr;
     };
 
     static constexpr qint64 kSettleRetryDelayMs = 500;
@@ -59,6 +63,10 @@ public:
     int getTotalLocalRowCount();
     // Cursor back to 0 and no upload markers, so the next pull reads everything.
     void resetSyncMeta();
+
+    // The failure of a session check that got no answer: it says nothing
+    // about the session.
+    static inline const QString kSessionCheckNoAnswer = QStringLiteral("desktop_session_validation_failed");
 
     // The expiry of this device's active desktop session, or the reason there is none.
     QCoro::Task<Result<std::optional<QDateTime>>> validateDesktopSession();

@@ -7,6 +7,7 @@
 #include "core/utils/event_loop_turn.h"
 #include "features/sync/data/sync_cloud_data_source.h"
 #include "features/sync/data/sync_local_data_source.h"
+#include "features/sync/domain/conflict_detector.h"
 #include "features/sync/domain/sync_table.h"
 #include "features/sync/domain/sync_telemetry.h"
 #include "platform/clock/clock.h"
@@ -134,12 +135,15 @@ QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std
         bool stopped = false;
         for (size_t start = 0; start < live.size() && !stopped; start += groupSize) {
             const size_t end = std::min(live.size(), start + groupSize);
+            const ConflictDetector::Counts conflictsBefore = ConflictDetector::instance().counts();
             try {
                 std::vector<Json> group;
                 group.reserve(end - start);
                 for (size_t i = start; i < end; ++i) group.push_back(cloudToLocal(table, live[i]));
                 count += _local->upsertByCloudId(table.localTable, table.needsCloudId, group, /*throwOnFail=*/true).written;
             } catch (const std::exception&) {
+                // The group's writes are undone, so are the conflicts they counted.
+                ConflictDetector::instance().restore(conflictsBefore);
                 for (size_t i = start; i < end && !stopped; ++i) stopped = !applyOne(live[i]);
             }
             sinceTurn += int(end - start);

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "features/sync/data/sync_cloud_data_source.h"
 #include "features/sync/data/sync_local_data_source.h"
+#include "features/sync/data/sync_push_service.h"
 #include "features/sync/domain/sync_row_format.h"
 #include "features/sync/domain/sync_table.h"
 #include "features/sync/domain/sync_telemetry.h"
@@ -25,6 +26,22 @@ constexpr auto kTag = u"Sync";
 
 QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
+// The rows of one table that the dirty push is sending, released (and any
+// write of them made meanwhile pushed) when the send is over.
+struct RowClaims {
+    SyncPushService* service;
+    QString table;
+    QList<QVariant> ids;
+    bool claim(const QVariant& id) {
+        if (!service->claimRowForDirtyPush(table, id)) return false;
+        ids.append(id);
+        return true;
+    }
+    ~RowClaims() {
+        for (const QVariant& id : ids) service->releaseDirtyPushClaim(table, id);
+    }
+};
+
 }  // namespace
 
 int SyncRepository::markUnsyncedExpenseRowsDirty() {
@@ -42,6 +59,7 @@ QCoro::Task<Result<int>> SyncRepository::pushDirty() {
     int pushed = 0;
     int dirty = 0;
     QStringList errors;
+    QStringList withoutCloudId;
     QString outerFailure;
     try {
         if (!_cloud) throw Error(QStringLiteral("backend client not ready"));
@@ -50,7 +68,19 @@ QCoro::Task<Result<int>> SyncRepository::pushDirty() {
             QString errorType;
             try {
                 if (table.needsCloudId) _local->ensureCloudIds(table.localTable);
-                const QList<Row> rows = _local->getDirtyRows(table.localTable);
+                QList<Row> rows = _local->getDirtyRows(table.localTable);
+                if (table.needsCloudId) {
+                    // A row sent without the id kept here would get a new
+                    // backend row on every pass: it waits, dirty, for one.
+                    const qsizetype before = rows.size();
+                    rows.removeIf([](const Row& row) { return row.value(QStringLiteral("cloud_id")).toString().isEmpty(); });
+                    if (rows.size() < before) withoutCloudId << QStringLiteral("%1=%2").arg(table.localTable).arg(before - rows.size());
+                }
+                RowClaims claims{_dependencies.pushService, table.localTable, {}};
+                if (claims.service && !table.isSingleton) {
+                    // A row whose per-row push is under way is that push's to send.
+                    rows.removeIf([&](const Row& row) { return !claims.claim(row.value(QStringLiteral("id"))); });
+                }
                 if (rows.isEmpty()) continue;
                 dirty += int(rows.size());
                 std::vector<Json> cloudRows;
@@ -84,6 +114,10 @@ QCoro::Task<Result<int>> SyncRepository::pushDirty() {
         }
     } catch (const std::exception& error) {
         outerFailure = messageOf(error);
+    }
+    if (!withoutCloudId.isEmpty()) {
+        log::warning(kTag, QStringLiteral("PushDirty: rows without a saved cloud_id left dirty (%1)").arg(withoutCloudId.join(QStringLiteral(", "))));
+        errors << QStringLiteral("missing_cloud_id(%1)").arg(withoutCloudId.join(QStringLiteral(", ")));
     }
     if (!outerFailure.isEmpty()) co_return Failure(QStringLiteral("PushDirty failed: ") + outerFailure);
     if (dirty > 0) SyncTelemetry::instance().dirtyRowCount(dirty);

@@ -2,6 +2,7 @@
 
 #include "base/fire_and_forget.h"
 #include "base/log.h"
+#include "core/constants/network_messages.h"
 #include "features/sync/data/expense_image_sync_service.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/data/sync_repository.h"
@@ -86,11 +87,20 @@ QCoro::Task<std::optional<Result<SyncResult>>> SyncService::guard(Operation oper
 
     Result<std::optional<QDateTime>> session = co_await _repository->validateDesktopSession();
     if (session.isFailure()) {
-        if (_pushService) _pushService->expireSession();
         SyncTelemetry::instance().syncBlocked(session.message());
-        setStatus(previous);
+        const bool noAnswer = session.message() == SyncRepository::kSessionCheckNoAnswer;
+        if (noAnswer) {
+            // No answer says nothing about the session: it stays active (ending
+            // it would lock the window until a restart), the sync has failed
+            // and the next one tries again.
+            log::warning(kTag, QStringLiteral("Session check got no answer — sync failed, session kept"));
+            setStatus(SyncStatus::error);
+        } else {
+            if (_pushService) _pushService->expireSession();
+            setStatus(previous);
+        }
         finishOperation(number, name);
-        co_return Result<SyncResult>(Failure(session.message(), session.exception()));
+        co_return Result<SyncResult>(Failure(noAnswer ? kNetworkUnstableMessage : session.message(), session.exception()));
     }
     if (!_repository->isAuthenticated()) {
         SyncTelemetry::instance().syncBlocked(QStringLiteral("auth_missing"));

@@ -26,7 +26,9 @@ class SyncRepository;
 // time: while one runs, every further request fails at once with "Sync in
 // progress" and nothing is queued. Each operation checks this device's
 // desktop session before it touches any data, opens a conflict cycle and
-// reports its run to telemetry.
+// reports its run to telemetry. Only a definite answer that the session is
+// gone ends the push session; a check that got no answer fails the sync
+// with the network text and leaves the session active.
 class SyncService : public QObject {
     Q_OBJECT
 public:

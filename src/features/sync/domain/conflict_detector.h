@@ -24,6 +24,18 @@ public:
     void recordConflict(const QString& table);
     void endSyncCycle();
 
+    // The counts so far, to be put back when writes that counted
+    // conflicts are rolled back (and written again, counting them again).
+    struct Counts {
+        int total = 0;
+        QMap<QString, int> byTable;
+    };
+    Counts counts() const { return {_total, _counts}; }
+    void restore(const Counts& counts) {
+        _total = counts.total;
+        _counts = counts.byTable;
+    }
+
     int total() const { return _total; }
     const QMap<QString, int>& countsByTable() const { return _counts; }
     bool inCycle() const { return _inCycle; }

@@ -86,8 +86,12 @@ TEST_F(DesktopStartupTest, RunsTheStepsInOrderAndStoresTheFirstRunFlagsOnce) {
                     .match(firstStart)
                     .hasMatch())
         << firstStart.toStdString();
-    // The installation date follows the stored first start.
-    EXPECT_EQ(stored.getString(QStringLiteral("install_date")), firstStart.section(QLatin1Char('T'), 0, 0));
+    // The installation date is taken at the analytics step, before the first
+    // start is stored, as the UTC date of that moment: between local midnight
+    // and 09:00 in Seoul it is the day before the stored local first start.
+    const QDateTime firstStartLocal = QDateTime::fromString(firstStart, Qt::ISODateWithMs);
+    ASSERT_TRUE(firstStartLocal.isValid());
+    EXPECT_EQ(stored.getString(QStringLiteral("install_date")), firstStartLocal.toUTC().date().toString(Qt::ISODate));
     EXPECT_EQ(stored.getBool(QStringLiteral("has_opened_before")), true);
 
     // The user picks another currency and clears the new-install mark; a

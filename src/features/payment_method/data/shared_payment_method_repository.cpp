@@ -87,19 +87,21 @@ QCoro::Task<void> SharedPaymentMethodRepository::upsertRemote(QString groupId, P
     row["source_device"] = "desktop";
     if (row["created_at"].is_null()) row.erase("created_at");
     if (row["updated_at"].is_null()) row.erase("updated_at");
-    co_await _client->from(kCloudTableName)
-        .upsert(std::move(row), UpsertOptions{{QStringLiteral("group_id"), QStringLiteral("cloud_id")}})
-        .execute();
+    // Built before the await: GCC 12 cannot keep a QStringLiteral inside a co_await expression.
+    UpsertOptions options;
+    options.onConflict = QStringList{QStringLiteral("group_id"), QStringLiteral("cloud_id")};
+    TableQuery query = _client->from(kCloudTableName);
+    query.upsert(std::move(row), options);
+    co_await query.execute();
 }
 
 QCoro::Task<void> SharedPaymentMethodRepository::refreshMirror(QString groupId) {
     try {
-        const std::vector<Json> rows =
-            co_await _client->from(kCloudTableName)
-                .select(QStringLiteral("cloud_id,group_id,name,type,aliases,sort_order,deleted_at,created_at,updated_at"))
-                .eq(QStringLiteral("group_id"), toStd(groupId))
-                .order(QStringLiteral("sort_order"))
-                .rows();
+        TableQuery query = _client->from(kCloudTableName);
+        query.select(QStringLiteral("cloud_id,group_id,name,type,aliases,sort_order,deleted_at,created_at,updated_at"))
+            .eq(QStringLiteral("group_id"), toStd(groupId))
+            .order(QStringLiteral("sort_order"));
+        const std::vector<Json> rows = co_await query.rows();
         const std::shared_ptr<Database> db = co_await _database.database();
         for (const Json& row : rows) upsertLocal(*db, groupId, row);
     } catch (...) {
@@ -189,12 +191,12 @@ QCoro::Task<Result<void>> SharedPaymentMethodRepository::remove(QString id) {
         Json values = Json::object();
         values["deleted_at"] = toStd(deletedAt);
         values["source_device"] = "desktop";
-        const std::vector<Json> changed = co_await _client->from(kCloudTableName)
-                                              .update(std::move(values))
-                                              .eq(QStringLiteral("group_id"), toStd(groupId))
-                                              .eq(QStringLiteral("cloud_id"), toStd(id))
-                                              .select(QStringLiteral("cloud_id"))
-                                              .rows();
+        TableQuery query = _client->from(kCloudTableName);
+        query.update(std::move(values))
+            .eq(QStringLiteral("group_id"), toStd(groupId))
+            .eq(QStringLiteral("cloud_id"), toStd(id))
+            .select(QStringLiteral("cloud_id"));
+        const std::vector<Json> changed = co_await query.rows();
         if (changed.empty()) throw SharedLedgerRemoteNoRowsAffected(kCloudTableName + QStringLiteral(" soft delete"));
         const std::shared_ptr<Database> db = co_await _database.database();
         db->execute(QStringLiteral("UPDATE shared_payment_methods SET deleted_at = ?, updated_at = ?, is_dirty = 0, "

@@ -65,8 +65,9 @@ TEST_F(CategoryManagementViewModelTest, NamesAreValidatedBeforeTheStore) {
         {AddCategory{"   ", "pets"}, "Please enter a category name", std::nullopt, 5},
         {AddCategory{"A", "pets"}, "Category name already exists", std::nullopt, 5},
         {AddCategory{" a ", "pets"}, std::nullopt, "Category added", 6},  // case counts: "a" is new
-        {UpdateCategory{"b", "C", "pets"}, "Category name already exists", std::nullopt, 6},
-        {UpdateCategory{"b", "  ", "pets"}, "Please enter a category name", std::nullopt, 6},
+        // A validation error keeps the message of the last success.
+        {UpdateCategory{"b", "C", "pets"}, "Category name already exists", "Category added", 6},
+        {UpdateCategory{"b", "  ", "pets"}, "Please enter a category name", "Category added", 6},
     };
     for (const Case& c : cases) {
         run(c.intent);

@@ -3,6 +3,7 @@
 #include "features/payment_method/domain/payment_method_entity.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
 #include "features/payment_method/domain/payment_method_scope_key.h"
+#include "models/row_values.h"
 
 #include <gtest/gtest.h>
 

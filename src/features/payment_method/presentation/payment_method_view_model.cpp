@@ -154,7 +154,10 @@ QCoro::Task<void> PaymentMethodViewModel::afterMutation(std::optional<QString> f
 
 const FamilyProvider<PaymentMethodViewModel, PaymentMethodScopeKey> paymentMethodViewModelProvider{
     [](Ref& ref, const PaymentMethodScopeKey& key) {
-        const std::shared_ptr<PaymentMethodStore> store = ref.watch(paymentMethodStoreProvider(key));
+        // The personal store is one repository for the whole run, so its invalidation after
+        // a change must not replace this view model; a group's store is new each time.
+        const std::shared_ptr<PaymentMethodStore> store =
+            key.isPersonal() ? ref.read(paymentMethodStoreProvider(key)) : ref.watch(paymentMethodStoreProvider(key));
         ProviderContainer* container = &ref.container();
         auto viewModel = std::make_shared<PaymentMethodViewModel>(store, key.ledgerScopeLabel(), [container, key] {
             container->invalidate(paymentMethodStoreProvider(key));

@@ -9,6 +9,7 @@
 #include "features/expense/data/expense_ledger_move_journal.h"
 #include "features/income/data/income_ledger_move_journal.h"
 #include "features/notification/domain/notification_settings.h"
+#include "features/shared_ledger/data/shared_ledger_schema.h"
 #include "platform/clock/clock.h"
 
 namespace quillet {
@@ -60,6 +61,7 @@ void SchemaMigration::seedNotificationSettings(Database& database) {
 void SchemaMigration::ensureTablesOfOtherAreas(Database& database) {
     ExpenseLedgerMoveJournal::ensureTable(database);
     IncomeLedgerMoveJournal::ensureTable(database);
+    SharedLedgerSchema::ensureLocalTables(database);
 }
 
 void SchemaMigration::migrateExistingTables(Database& database) {

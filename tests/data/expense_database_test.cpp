@@ -224,8 +224,8 @@ TEST(ExpenseDatabaseTest, ClearUserDataEmptiesTheTablesThatExistAndReseedsIncome
 
     LogCapture logs;
     awaitTask(ExpenseDatabase::instance().clearUserData());
-    // 26 of the listed tables exist on a personal file; the shared mirror is absent, and two were dropped.
-    EXPECT_TRUE(logs.contains(QStringLiteral("[ExpenseDatabase] User data cleared (24/41 tables)"))) << logs.lines().join('\n').toStdString();
+    // 27 of the listed tables exist (the payment-method mirror among them), and two were dropped.
+    EXPECT_TRUE(logs.contains(QStringLiteral("[ExpenseDatabase] User data cleared (25/41 tables)"))) << logs.lines().join('\n').toStdString();
     EXPECT_EQ(count(*db, QStringLiteral("expenses")), 0);
     EXPECT_EQ(count(*db, QStringLiteral("categories")), 0);
     EXPECT_EQ(count(*db, QStringLiteral("income_categories")), 4);

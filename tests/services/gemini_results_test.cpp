@@ -46,9 +46,9 @@ TEST(ParsedPaymentDataTest, FromJsonDefaultsAndConversions) {
 
 TEST(ParsedPaymentDataTest, PaymentMethodsResolveByNameThenAliasAndCarryIntoTheEntryRecord) {
     const QList<PaymentMethodEntity> methods{
-        {"gone", "신한카드", {}, QStringLiteral("2025-01-01")},
-        {"pm-1", "신한 카드", {"Shinhan Deep"}, std::nullopt},
-        {"pm-2", "현대카드", {"Hyundai", " "}, std::nullopt},
+        {.id = "gone", .name = "신한카드", .deletedAt = Instant::parse(u"2025-01-01")},
+        {.id = "pm-1", .name = "신한 카드", .aliases = {"Shinhan Deep"}},
+        {.id = "pm-2", .name = "현대카드", .aliases = {"Hyundai", " "}},
     };
     const std::pair<const char*, std::optional<QString>> cases[] = {
         {"신한카드", QStringLiteral("pm-1")},  // the deleted exact match is skipped

@@ -83,7 +83,7 @@ protected:
 
     std::unique_ptr<BackendClient> client;
     GeminiProxyBackend* proxy = nullptr;
-    QList<PaymentMethodEntity> methods{{QStringLiteral("pm-1"), QStringLiteral("신한카드"), {QStringLiteral("Shinhan")}, std::nullopt}};
+    QList<PaymentMethodEntity> methods{{.id = QStringLiteral("pm-1"), .name = QStringLiteral("신한카드"), .aliases = {QStringLiteral("Shinhan")}}};
     std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
     std::shared_ptr<RecordingUsage> usage = std::make_shared<RecordingUsage>();
     std::unique_ptr<GeminiService> service;

@@ -9,6 +9,8 @@
 #include "dev_pages.h"
 #include "personal_sync_backend.h"
 #include "rest_engine.h"
+#include "shared_ledger_membership.h"
+#include "shared_payment_methods_backend.h"
 #include "row_store.h"
 #include "storage_service.h"
 
@@ -89,6 +91,8 @@ void DevBackend::setAccessTokenLifetimeSeconds(int seconds) { _auth->setAccessTo
 void DevBackend::registerBuiltIns() {
     registerPersonalSyncBackend(*this);
     registerDesktopSessionBackend(*this);
+    new SharedLedgerMembership(*this);
+    registerSharedPaymentMethodsBackend(*this);
 
     registerGeminiProxy(*this);
     registerPage({QStringLiteral("/"), [](const DevRequest&) {

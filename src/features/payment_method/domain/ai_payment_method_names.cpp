@@ -1,19 +1,41 @@
 #include "features/payment_method/domain/ai_payment_method_names.h"
 
-#include <QRegularExpression>
-
 namespace quillet {
 
 namespace {
 
-QString normalizedMethodName(const QString& name) {
-    static const QRegularExpression separators(QStringLiteral("[\\s\\-_()\\[\\]./·,]"));
-    QString normalized = name.toLower();
-    normalized.remove(separators);
-    return normalized.trimmed();
+// White space and line terminators as JavaScript's \s knows them; Qt's own
+// \s (without Unicode properties) would miss the no-break and ideographic spaces.
+bool isScriptWhiteSpace(QChar c) {
+    switch (c.unicode()) {
+    case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:
+    case 0x2028: case 0x2029: case 0xFEFF:
+        return true;
+    default:
+        return c.category() == QChar::Separator_Space;
+    }
+}
+
+bool isNameSeparator(QChar c) {
+    switch (c.unicode()) {
+    case '-': case '_': case '(': case ')': case '[': case ']': case '.': case '/': case ',': case 0x00B7:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
+
+QString normalizePaymentMethodName(const QString& name) {
+    const QString lower = name.toLower();
+    QString normalized;
+    normalized.reserve(lower.size());
+    for (const QChar c : lower) {
+        if (!isScriptWhiteSpace(c) && !isNameSeparator(c)) normalized.append(c);
+    }
+    return normalized.trimmed();
+}
 
 QStringList buildAiPaymentMethodNames(const QList<PaymentMethodEntity>& methods) {
     QStringList names;
@@ -34,15 +56,15 @@ QStringList buildAiPaymentMethodNames(const QList<PaymentMethodEntity>& methods)
 std::optional<QString> resolvePaymentMethodIdByName(const std::optional<QString>& name,
                                                     const QList<PaymentMethodEntity>& methods) {
     if (!name) return std::nullopt;
-    const QString wanted = normalizedMethodName(*name);
+    const QString wanted = normalizePaymentMethodName(*name);
     if (wanted.isEmpty()) return std::nullopt;
     for (const PaymentMethodEntity& method : methods) {
-        if (!method.isDeleted() && normalizedMethodName(method.name) == wanted) return method.id;
+        if (!method.isDeleted() && normalizePaymentMethodName(method.name) == wanted) return method.id;
     }
     for (const PaymentMethodEntity& method : methods) {
         if (method.isDeleted()) continue;
         for (const QString& alias : method.aliases) {
-            if (normalizedMethodName(alias) == wanted) return method.id;
+            if (normalizePaymentMethodName(alias) == wanted) return method.id;
         }
     }
     return std::nullopt;

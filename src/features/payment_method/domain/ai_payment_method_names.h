@@ -10,14 +10,19 @@
 
 namespace quillet {
 
-// The names sent to the AI so that it can pick a method: per live method its
-// trimmed name, followed by " (alias, alias)" for the aliases that are not
-// blank and differ from it. Methods with a blank name are skipped.
+// The names sent to the AI so that it can pick a method: per active method
+// its trimmed name, followed by " (alias, alias)" for the aliases that are
+// not blank and differ from it exactly. Methods with a blank name are skipped.
 QStringList buildAiPaymentMethodNames(const QList<PaymentMethodEntity>& methods);
 
-// The id of the live method that the AI's name stands for: first by name,
-// then by alias, both compared normalised (lower case, without blanks and
-// the punctuation "-_()[]./·,"). None for no or a blank name, or no match.
+// Lower case without white space of any script (no-break and ideographic
+// spaces too) and without the separators - _ ( ) [ ] . / · and the comma,
+// so that "Shinhan_Card (1234)" and "shinhancard1234" compare equal.
+QString normalizePaymentMethodName(const QString& name);
+
+// The id of the active method that the AI's name stands for: first by name,
+// then by alias, both compared normalised; among equals the first in the
+// list. None for no or a blank name, or no match.
 std::optional<QString> resolvePaymentMethodIdByName(const std::optional<QString>& name,
                                                     const QList<PaymentMethodEntity>& methods);
 

@@ -16,6 +16,8 @@ struct LedgerRef {
     static LedgerRef shared(const QString& groupId) { return {groupId}; }
     bool isShared() const { return sharedGroupId.has_value(); }
     bool operator==(const LedgerRef&) const = default;
+    // Keys provider families.
+    bool operator<(const LedgerRef& other) const { return sharedGroupId < other.sharedGroupId; }
 };
 
 enum class LedgerScope { personal, shared };

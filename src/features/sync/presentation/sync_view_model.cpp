@@ -9,7 +9,7 @@
 #include "features/sync/presentation/cloud_sync_settings_notifier.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
-#include "services/category_service.h"
+#include "services/categories_notifier.h"
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
@@ -76,7 +76,11 @@ QCoro::Task<bool> SyncViewModel::ensureCloudSyncEnabled(bool enableIfDisabled) {
 QCoro::Task<void> SyncViewModel::notifyDataChanged() {
     QPointer<SyncViewModel> self(this);
     try {
-        co_await CategoryService::instance().getCategories();
+        if (_container) {
+            // Held across the wait: the container may let the entry go meanwhile.
+            const std::shared_ptr<CategoriesNotifier> categories = _container->read(categoriesProvider);
+            co_await categories->refresh();
+        }
         if (self && _container) {
             notifyExpenseDataChanged(*_container);
             log::info(kVmTag, QStringLiteral("Data version incremented for UI refresh"));

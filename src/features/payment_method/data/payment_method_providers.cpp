@@ -1,0 +1,80 @@
+#include "features/payment_method/data/payment_method_providers.h"
+
+#include "core/shell/shell_providers.h"
+#include "data/expense_database.h"
+#include "features/expense/data/expense_repository_impl.h"
+#include "features/payment_method/data/shared_payment_method_repository.h"
+#include "platform/backend/backend_client_provider.h"
+#include "platform/state/provider_container.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace quillet {
+
+const Provider<PaymentMethodRepository> paymentMethodRepositoryProvider{
+    [](Ref&) {
+        return std::make_shared<PaymentMethodRepository>(PaymentMethodDataSource(ExpenseDatabase::instance()));
+    },
+    QStringLiteral("paymentMethodRepositoryProvider")};
+
+const FamilyProvider<PaymentMethodStore, PaymentMethodScopeKey> paymentMethodStoreProvider{
+    [](Ref& ref, const PaymentMethodScopeKey& key) -> std::shared_ptr<PaymentMethodStore> {
+        if (key.isPersonal()) return ref.watch(paymentMethodRepositoryProvider);
+        return std::make_shared<SharedPaymentMethodRepository>(ref.read(backendClientProvider),
+                                                               ExpenseDatabase::instance(), *key.groupId);
+    },
+    QStringLiteral("paymentMethodStoreProvider")};
+
+const FutureFamilyProvider<PaymentMethodResolver, PaymentMethodScopeKey> paymentMethodResolverProvider{
+    [](Ref& ref, const PaymentMethodScopeKey& key) -> QCoro::Task<PaymentMethodResolver> {
+        const std::shared_ptr<PaymentMethodStore> store = ref.watch(paymentMethodStoreProvider(key));
+        return [](std::shared_ptr<PaymentMethodStore> store) -> QCoro::Task<PaymentMethodResolver> {
+            const Result<QList<PaymentMethodEntity>> methods = co_await store->getAllIncludingDeleted();
+            if (methods.isFailure()) co_return PaymentMethodResolver();
+            co_return PaymentMethodResolver(methods.value());
+        }(store);
+    },
+    QStringLiteral("paymentMethodResolverProvider")};
+
+const FutureProvider<PaymentMethodResolver> personalPaymentMethodResolverProvider{
+    [](Ref& ref) -> QCoro::Task<PaymentMethodResolver> {
+        const FutureProvider<PaymentMethodResolver>& personal = paymentMethodResolverProvider(PaymentMethodScopeKey());
+        ref.watch(personal);
+        return [](ProviderContainer& container, const FutureProvider<PaymentMethodResolver>& personal)
+                   -> QCoro::Task<PaymentMethodResolver> {
+            PaymentMethodResolver resolver = co_await container.future(personal);
+            co_return resolver;
+        }(ref.container(), personal);
+    },
+    QStringLiteral("personalPaymentMethodResolverProvider")};
+
+namespace {
+
+// The main budget's inclusion rule: not excluded, and in the categories when
+// a filter is given.
+bool countsForBreakdown(const Expense& expense, const std::optional<QSet<QString>>& categoryIds) {
+    if (expense.isExcludedFromBudget) return false;
+    return !categoryIds || categoryIds->isEmpty() || categoryIds->contains(expense.categoryId);
+}
+
+}  // namespace
+
+const FutureFamilyProvider<PaymentMethodTotals, PaymentMethodBreakdownArgs> paymentMethodBreakdownProvider{
+    [](Ref& ref, const PaymentMethodBreakdownArgs& args) -> QCoro::Task<PaymentMethodTotals> {
+        ref.watch(expenseDataVersionProvider);
+        if (!args.scope.isPersonal()) {
+            // A shared ledger's expenses reach this machine with the shared-ledger mirror.
+            return []() -> QCoro::Task<PaymentMethodTotals> { co_return PaymentMethodTotals{}; }();
+        }
+        const std::shared_ptr<ExpenseRepository> repository = ref.watch(expenseRepositoryProvider);
+        return [](std::shared_ptr<ExpenseRepository> repository,
+                  PaymentMethodBreakdownArgs args) -> QCoro::Task<PaymentMethodTotals> {
+            const Result<QList<Expense>> expenses = repository->getByDateRange(args.start, args.end);
+            if (expenses.isFailure()) co_return PaymentMethodTotals{};
+            co_return groupExpensesByPaymentMethod(
+                expenses.value(), [&args](const Expense& expense) { return countsForBreakdown(expense, args.categoryIds); });
+        }(repository, args);
+    },
+    QStringLiteral("paymentMethodBreakdownProvider"), /*autoDispose=*/true};
+
+}  // namespace quillet

@@ -24,12 +24,10 @@ bool isNumber(const QVariant& value) {
 
 bool isText(const QVariant& value) { return value.typeId() == QMetaType::QString && !value.toString().isNull(); }
 
-namespace {
-[[noreturn]] void typeError(const QString& column, const char* expected) {
+void typeError(const QString& column, const char* expected) {
     throw RecordFormatError(QStringLiteral("type error: column ") + column + QStringLiteral(" is not ") +
                             QString::fromLatin1(expected));
 }
-}  // namespace
 
 QString requiredText(const Row& row, const QString& column) {
     const QVariant value = row.value(column);

@@ -26,6 +26,10 @@ bool isInteger(const QVariant& value);
 bool isNumber(const QVariant& value);  // integer or real
 bool isText(const QVariant& value);
 
+// Throws the RecordFormatError of a required column of the wrong type
+// ("type error: column store is not text").
+[[noreturn]] void typeError(const QString& column, const char* expected);
+
 QString requiredText(const Row& row, const QString& column);
 double requiredNumber(const Row& row, const QString& column);
 qint64 requiredInteger(const Row& row, const QString& column);

@@ -126,6 +126,26 @@ QString Statement::columnText(int index) const {
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(_statement, index)) : QString();
 }
 
+Statement::ColumnType Statement::columnType(int index) const {
+    switch (sqlite3_column_type(_statement, index)) {
+    case SQLITE_INTEGER:
+        return ColumnType::Integer;
+    case SQLITE_FLOAT:
+        return ColumnType::Real;
+    case SQLITE_TEXT:
+        return ColumnType::Text;
+    case SQLITE_BLOB:
+        return ColumnType::Blob;
+    default:
+        return ColumnType::Null;
+    }
+}
+
+QByteArrayView Statement::columnUtf8(int index) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_statement, index));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(_statement, index)) : QByteArrayView();
+}
+
 QVariant Statement::column(int index) const {
     switch (sqlite3_column_type(_statement, index)) {
     case SQLITE_INTEGER:

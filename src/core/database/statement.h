@@ -2,6 +2,7 @@
 
 #include "core/database/row.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -47,6 +48,11 @@ public:
     qint64 columnInt64(int index) const;
     double columnDouble(int index) const;
     QString columnText(int index) const;
+    // The storage class of the value in the current row.
+    enum class ColumnType { Integer, Real, Text, Blob, Null };
+    ColumnType columnType(int index) const;
+    // The text's UTF-8 bytes, valid until the next step or reset; empty for NULL.
+    QByteArrayView columnUtf8(int index) const;
     // The value as SQLite holds it: qint64, double, QString, QByteArray or invalid for NULL.
     QVariant column(int index) const;
     // The current row with every column, in the statement's column order.

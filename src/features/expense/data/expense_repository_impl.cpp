@@ -1,37 +1,59 @@
 #include "features/expense/data/expense_repository_impl.h"
 
-#include "core/database/database.h"
-#include "core/database/statement.h"
-#include "base/error.h"
-#include "data/expense_database.h"
-#include "models/ledger_sort.h"
 #include "platform/state/provider_container.h"
 
-#include <algorithm>
-
 namespace quillet {
+
+namespace {
+
+// A fixed message with the caught exception attached.
+template <typename F>
+auto withExceptionStyle(const QString& message, F&& call) -> Result<decltype(call())> {
+    try {
+        return Success<decltype(call())>{call()};
+    } catch (...) {
+        return Failure(message, std::current_exception());
+    }
+}
+
+}  // namespace
 
 const Provider<ExpenseRepository> expenseRepositoryProvider{
     [](Ref&) -> std::shared_ptr<ExpenseRepository> { return std::make_shared<ExpenseRepositoryImpl>(); },
     QStringLiteral("expenseRepositoryProvider")};
 
+ExpenseRepositoryImpl::ExpenseRepositoryImpl(std::shared_ptr<ExpenseDataSource> dataSource)
+    : _dataSource(std::move(dataSource)) {}
+
+Result<QList<Expense>> ExpenseRepositoryImpl::getAll() {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expense list"), [&] { return _dataSource->getAll(); });
+}
+
 Result<QList<Expense>> ExpenseRepositoryImpl::getByDateRange(const QDateTime& start, const QDateTime& end) {
-    try {
-        const std::shared_ptr<Database> database = ExpenseDatabase::instance().openDatabase();
-        if (!database) throw Error(QStringLiteral("the local database is not open"));
-        const qint64 from = start.date().startOfDay().toMSecsSinceEpoch();
-        const qint64 until = end.date().addDays(1).startOfDay().toMSecsSinceEpoch();
-        Statement statement = database->prepare(QStringLiteral(
-            "SELECT * FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date < ? ORDER BY date DESC"));
-        statement.bindAll({from, until});
-        QList<Expense> expenses;
-        while (statement.step()) expenses.append(Expense::fromMap(statement.row()));
-        std::stable_sort(expenses.begin(), expenses.end(),
-                         [](const Expense& a, const Expense& b) { return compareExpenseByDateDesc(a, b) < 0; });
-        return Success<QList<Expense>>{std::move(expenses)};
-    } catch (...) {
-        return failureFromCurrent(QStringLiteral("Failed to fetch expenses by date range: "));
-    }
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
+                              [&] { return _dataSource->getByDateRange(start, end); });
+}
+
+Result<QList<Expense>> ExpenseRepositoryImpl::getByDate(const QDateTime& day) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date"), [&] { return _dataSource->getByDate(day); });
+}
+
+Result<std::optional<Expense>> ExpenseRepositoryImpl::getById(qint64 id) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expense"), [&] { return _dataSource->getById(id); });
+}
+
+Result<QList<Expense>> ExpenseRepositoryImpl::getByCategoryId(const QString& categoryId) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by category"),
+                              [&] { return _dataSource->getByCategoryId(categoryId); });
+}
+
+Result<std::optional<ExpenseDateRange>> ExpenseRepositoryImpl::getExpenseDateRange() {
+    return withExceptionStyle(QStringLiteral("Failed to fetch date range"), [&] { return _dataSource->getExpenseDateRange(false); });
+}
+
+Result<QList<CategoryBucketSum>> ExpenseRepositoryImpl::getCategorySumsByBuckets(const QList<ExpenseDateBucket>& buckets) {
+    return withExceptionStyle(QStringLiteral("Failed to aggregate expenses by buckets"),
+                              [&] { return _dataSource->getCategorySumsByBuckets(buckets); });
 }
 
 }  // namespace quillet

@@ -1,18 +1,33 @@
 #pragma once
 
+#include "features/expense/data/expense_data_source.h"
 #include "features/expense/domain/expense_repository.h"
 #include "platform/state/provider.h"
 
+#include <memory>
+
 namespace quillet {
 
-// The personal expenses in the local `expenses` table, over the connection
-// that start-up opened.
+// ExpenseRepository over ExpenseDataSource: the data source does the work,
+// this class turns what it throws into Failures.
 class ExpenseRepositoryImpl : public ExpenseRepository {
 public:
+    explicit ExpenseRepositoryImpl(std::shared_ptr<ExpenseDataSource> dataSource = std::make_shared<ExpenseDataSource>());
+
+    Result<QList<Expense>> getAll() override;
     Result<QList<Expense>> getByDateRange(const QDateTime& start, const QDateTime& end) override;
+    Result<QList<Expense>> getByDate(const QDateTime& day) override;
+    Result<std::optional<Expense>> getById(qint64 id) override;
+    Result<QList<Expense>> getByCategoryId(const QString& categoryId) override;
+    Result<std::optional<ExpenseDateRange>> getExpenseDateRange() override;
+    Result<QList<CategoryBucketSum>> getCategorySumsByBuckets(const QList<ExpenseDateBucket>& buckets) override;
+
+private:
+    std::shared_ptr<ExpenseDataSource> _dataSource;
 };
 
-// The personal ExpenseRepository.
+// The personal ExpenseRepository over the connection start-up opened; kept
+// while the container lives.
 extern const Provider<ExpenseRepository> expenseRepositoryProvider;
 
 }  // namespace quillet

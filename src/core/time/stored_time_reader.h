@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/time/instant.h"
+
+#include <QByteArrayView>
+#include <QStringView>
+
+#include <limits>
+#include <optional>
+#include <unordered_map>
+
+namespace quillet {
+
+// Reads the times of many stored rows quickly. The form this program and
+// the mobile edition write ("2025-03-10T15:00:00.123", up to six fraction
+// digits, "T" or a blank, no zone) is parsed by hand, and the local offset is
+// looked up once per quarter hour of wall-clock time instead of once per
+// value; every other text goes to the lenient Instant::parse, so the answer
+// is always the same as Instant::parse gives. Keep one reader per read of
+// rows: the offsets it remembers belong to the time zone of that moment.
+class StoredTimeReader {
+public:
+    std::optional<Instant> read(QByteArrayView utf8);
+    std::optional<Instant> read(QStringView text);
+
+private:
+    struct LocalFields {
+        int year, month, day, hour, minute, second;
+        qint64 fractionMicros;
+    };
+    static std::optional<LocalFields> parseStoredForm(QByteArrayView utf8);
+    // Seconds to subtract from the wall-clock seconds to reach UTC, when one
+    // offset holds for the whole quarter hour.
+    std::optional<qint64> offsetOfQuarter(qint64 localSeconds);
+
+    static constexpr qint64 kNoSingleOffset = std::numeric_limits<qint64>::min();
+    std::unordered_map<qint64, qint64> _offsetByQuarter;
+};
+
+}  // namespace quillet

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace quillet {
+
+// The span of a ledger: its earliest and latest expense, as local date-times.
+struct ExpenseDateRange {
+    QDateTime maxDate;
+    QDateTime minDate;
+
+    bool operator==(const ExpenseDateRange&) const = default;
+};
+
+// One interval of a chart; both ends count.
+struct ExpenseDateBucket {
+    QDateTime start;
+    QDateTime end;
+};
+
+// The spending of one category inside one bucket, in whole units.
+struct CategoryBucketSum {
+    qint64 amount = 0;
+    int bucketIndex = 0;
+    QString categoryId;
+
+    bool operator==(const CategoryBucketSum&) const = default;
+};
+
+}  // namespace quillet

@@ -1,0 +1,151 @@
+#include "expense_store_test_env.h"
+
+#include "features/expense/data/expense_data_source.h"
+#include "support/qt_printers.h"
+#include "support/scoped_time_zone.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet::test {
+namespace {
+
+class ExpenseQueriesTest : public ExpenseStoreTest {
+protected:
+    QStringList storesOf(const QList<Expense>& expenses) {
+        QStringList stores;
+        for (const Expense& expense : expenses) stores << expense.store;
+        return stores;
+    }
+    ExpenseDataSource source;
+};
+
+TEST_F(ExpenseQueriesTest, DateRangeCoversWholeLocalDaysAlsoAcrossDaylightSaving) {
+    struct Case {
+        const char* zone;
+        QDateTime start, end;
+        QList<QDateTime> inside, outside;
+    };
+    const QDateTime rangeStart(QDate(2025, 3, 10), QTime(15, 0));
+    const QDateTime rangeEnd(QDate(2025, 3, 12), QTime(9, 0));
+    const Case cases[] = {
+        {"Asia/Seoul", rangeStart, rangeEnd,
+         {QDateTime(QDate(2025, 3, 10), QTime(0, 0)), QDateTime(QDate(2025, 3, 12), QTime(23, 59, 59, 999))},
+         {QDateTime(QDate(2025, 3, 9), QTime(23, 59, 59, 999)), QDateTime(QDate(2025, 3, 13), QTime(0, 0))}},
+        {"America/New_York", rangeStart, rangeEnd,
+         {QDateTime(QDate(2025, 3, 10), QTime(0, 0)), QDateTime(QDate(2025, 3, 12), QTime(23, 59, 59, 999))},
+         {QDateTime(QDate(2025, 3, 9), QTime(23, 59, 59, 999)), QDateTime(QDate(2025, 3, 13), QTime(0, 0))}},
+        // A 23-hour day: its last hour belongs to it, not to the next day.
+        {"America/New_York", QDateTime(QDate(2025, 3, 9), QTime(8, 0)), QDateTime(QDate(2025, 3, 9), QTime(8, 0)),
+         {QDateTime(QDate(2025, 3, 9), QTime(0, 0)), QDateTime(QDate(2025, 3, 9), QTime(23, 30))},
+         {QDateTime(QDate(2025, 3, 10), QTime(0, 0)), QDateTime(QDate(2025, 3, 8), QTime(23, 59))}},
+        // A 25-hour day: its last hour is inside it.
+        {"America/New_York", QDateTime(QDate(2025, 11, 2), QTime(8, 0)), QDateTime(QDate(2025, 11, 2), QTime(8, 0)),
+         {QDateTime(QDate(2025, 11, 2), QTime(0, 0)), QDateTime(QDate(2025, 11, 2), QTime(23, 30))},
+         {QDateTime(QDate(2025, 11, 3), QTime(0, 0))}},
+        // An end day before the start day gives nothing.
+        {"Asia/Seoul", rangeEnd, rangeStart, {}, {QDateTime(QDate(2025, 3, 11), QTime(12, 0))}},
+    };
+    for (const Case& c : cases) {
+        ScopedTimeZone zone(c.zone);
+        database->execute("DELETE FROM expenses");
+        for (const QDateTime& at : c.inside) insertRow("in " + at.toString(Qt::ISODateWithMs), at.toMSecsSinceEpoch());
+        for (const QDateTime& at : c.outside) insertRow("out " + at.toString(Qt::ISODateWithMs), at.toMSecsSinceEpoch());
+        QStringList expected;
+        for (auto at = c.inside.rbegin(); at != c.inside.rend(); ++at) expected << "in " + at->toString(Qt::ISODateWithMs);
+        EXPECT_EQ(storesOf(source.getByDateRange(c.start, c.end)), expected) << c.zone << " " << c.start.toString().toStdString();
+        if (c.start.date() == c.end.date()) EXPECT_EQ(storesOf(source.getByDate(c.start)), expected) << c.zone;
+    }
+}
+
+TEST_F(ExpenseQueriesTest, ListsAreLiveNewestFirstWithTheHigherIdFirstOnEqualDates) {
+    const qint64 noon = localMs(QDate(2025, 3, 10));
+    insertRow("older", noon - 1000);
+    insertRow("first at noon", noon);
+    insertRow("second at noon", noon);
+    insertRow("deleted", noon + 1000, {{"deleted_at", "2025-03-10T13:00:00.000"}});
+    insertRow("other category", noon - 500, {{"categoryId", "transport"}});
+    const QStringList newestFirst{"second at noon", "first at noon", "other category", "older"};
+    EXPECT_EQ(storesOf(source.getAll()), newestFirst);
+    EXPECT_EQ(storesOf(source.getByDateRange(QDateTime::fromMSecsSinceEpoch(noon), QDateTime::fromMSecsSinceEpoch(noon))),
+              newestFirst);
+    EXPECT_EQ(storesOf(source.getByCategoryId("food")), (QStringList{"second at noon", "first at noon", "older"}));
+}
+
+TEST_F(ExpenseQueriesTest, GetByIdAnswersOnlyLiveRows) {
+    const qint64 live = insertRow("live", localMs(QDate(2025, 3, 10)), {{"is_fixed_expense", 1}, {"fixed_expense_id", "fx-1"}});
+    const qint64 gone = insertRow("gone", localMs(QDate(2025, 3, 10)), {{"deleted_at", "2025-03-10T13:00:00.000"}});
+    const std::optional<Expense> found = source.getById(live);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->store, "live");
+    EXPECT_TRUE(found->isFixedExpense);
+    EXPECT_EQ(found->fixedExpenseId, "fx-1");
+    EXPECT_FALSE(source.getById(gone));
+    EXPECT_FALSE(source.getById(live + 100));
+}
+
+TEST_F(ExpenseQueriesTest, DateRangeLeavesOutDeletedAndOnRequestBudgetExcludedExpenses) {
+    EXPECT_FALSE(source.getExpenseDateRange());
+    const qint64 early = localMs(QDate(2024, 1, 5)), late = localMs(QDate(2025, 6, 1));
+    insertRow("excluded early", early, {{"is_excluded_from_budget", 1}});
+    insertRow("excluded late", late, {{"is_excluded_from_budget", 1}});
+    insertRow("deleted", early - 1000, {{"deleted_at", "2025-03-10T13:00:00.000"}});
+    EXPECT_EQ(source.getExpenseDateRange(), (ExpenseDateRange{QDateTime::fromMSecsSinceEpoch(late), QDateTime::fromMSecsSinceEpoch(early)}));
+    EXPECT_FALSE(source.getExpenseDateRange(true));
+    const qint64 middle = localMs(QDate(2024, 7, 1));
+    insertRow("counted", middle);
+    EXPECT_EQ(source.getExpenseDateRange(true),
+              (ExpenseDateRange{QDateTime::fromMSecsSinceEpoch(middle), QDateTime::fromMSecsSinceEpoch(middle)}));
+}
+
+TEST_F(ExpenseQueriesTest, SuggestsStoresByLiteralPrefixMostRecentFirst) {
+    const qint64 day = localMs(QDate(2025, 3, 1));
+    const char* const stores[] = {"50% Mart", "500 Mart", "a_b shop", "axb shop", "c\\d", "cd", "Starbucks",
+                                  "starbucks", "  blank", "   "};
+    for (int i = 0; i < int(std::size(stores)); ++i) insertRow(stores[i], day + i * 1000);
+    insertRow("50% Deleted", day + 99000, {{"deleted_at", "2025-03-10T13:00:00.000"}});
+    struct Case {
+        QString typed;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"50%", {"50% Mart"}},
+        {"50", {"500 Mart", "50% Mart"}},
+        {"a_b", {"a_b shop"}},
+        {"c\\", {"c\\d"}},
+        {" star ", {"starbucks", "Starbucks"}},
+        {"blank", {}},
+        {"   ", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(source.suggestStores(c.typed), c.expected) << c.typed.toStdString();
+
+    for (int i = 0; i < 7; ++i) insertRow(QString("Shop %1").arg(i), day + 200000 + i * 1000);
+    EXPECT_EQ(source.suggestStores("shop"), (QStringList{"Shop 6", "Shop 5", "Shop 4", "Shop 3", "Shop 2"}));
+    insertRow("Shop 0", day + 900000);  // used again: moves ahead
+    EXPECT_EQ(source.suggestStores("shop").first(), "Shop 0");
+}
+
+TEST_F(ExpenseQueriesTest, SumsPerBucketRoundEachTotalAndCountASharedMillisecondOnce) {
+    EXPECT_TRUE(source.getCategorySumsByBuckets({}).isEmpty());
+    const QDateTime first(QDate(2025, 3, 1), QTime(0, 0)), boundary(QDate(2025, 3, 8), QTime(0, 0)),
+        last(QDate(2025, 3, 15), QTime(0, 0));
+    auto at = [](const QDateTime& moment) { return moment.toMSecsSinceEpoch(); };
+    insertRow("a", at(first.addDays(1)), {{"amount", 1.4}});
+    insertRow("b", at(first.addDays(2)), {{"amount", 2.3}});
+    insertRow("c", at(first.addDays(3)), {{"amount", 2.5}, {"categoryId", "cafe"}});
+    insertRow("at the boundary", at(boundary), {{"amount", 10.0}, {"categoryId", "edge"}});
+    insertRow("excluded", at(first.addDays(4)), {{"amount", 7.0}, {"is_excluded_from_budget", 1}});
+    insertRow("deleted", at(first.addDays(4)), {{"amount", 7.0}, {"deleted_at", "2025-03-10T13:00:00.000"}});
+    insertRow("after", at(last.addDays(1)), {{"amount", 7.0}});
+    insertRow("second week", at(boundary.addDays(1)), {{"amount", 3.0}});
+
+    QList<CategoryBucketSum> sums = source.getCategorySumsByBuckets({{first, boundary}, {boundary, last}});
+    std::sort(sums.begin(), sums.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.bucketIndex, a.categoryId) < std::tie(b.bucketIndex, b.categoryId);
+    });
+    const QList<CategoryBucketSum> expected{{3, 0, "cafe"}, {10, 0, "edge"}, {4, 0, "food"}, {3, 1, "food"}};
+    EXPECT_EQ(sums, expected);
+}
+
+}  // namespace
+}  // namespace quillet::test

@@ -1,6 +1,7 @@
 #include "features/sync/data/sync_local_data_source.h"
 
 #include "core/database/database.h"
+#include "core/database/database_error.h"
 #include "base/error.h"
 #include "base/log.h"
 #include "core/time/instant.h"
@@ -205,9 +206,14 @@ void SyncLocalDataSource::upsertOne(Database& db, const QString& table, bool nee
         // merge rule below. Tables known by a natural key look for a twin first.
         if (!naturalKeys().count(table)) {
             if (const std::optional<QString> insertIfNew = sql.insertIfNewCloudId(db, insert.columns())) {
-                if (db.execute(*insertIfNew, insert.values()) == 1) {
-                    ++written;
-                    return;
+                try {
+                    if (db.execute(*insertIfNew, insert.values()) == 1) {
+                        ++written;
+                        return;
+                    }
+                } catch (const DatabaseError&) {
+                    // SQLite checks NOT NULL and CHECK before the cloud_id:
+                    // a partial row for a stored record may still merge below.
                 }
             }
         }

@@ -1,8 +1,11 @@
 // The full pull of a heavy account (100,000 expenses, 20,000 attachments)
 // and an incremental pull of 10,000 changed expenses from the development
-// backend: wall time, requests, peak memory and the longest stall of the
-// event loop, each beside the bare cost of the same paged HTTP transfer plus
-// a one-transaction SQLite insert of the same rows, measured here too.
+// backend: the client's CPU time on its own thread, the backend's apart,
+// wall time, requests, peak memory and the longest stall of the event loop,
+// each beside a bare that reads the same pages through the same data source
+// and writes them into the client's own schema in one transaction with one
+// prepared statement. "--small" divides the data by ten. The ratios of client
+// CPU are printed on the last lines.
 //
 // The backend runs on a thread of its own, so that the stall measured is the
 // desktop's. A plain program (not Google Benchmark): one run of each step is
@@ -10,6 +13,7 @@
 #include "core/database/database.h"
 #include "base/json.h"
 #include "data/expense_database.h"
+#include "data/schema_migration.h"
 #include "dev_backend.h"
 #include "features/sync/data/sync_cloud_data_source.h"
 #include "features/sync/data/sync_repository.h"
@@ -22,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -32,6 +37,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -39,20 +45,29 @@ using namespace quillet;
 
 namespace {
 
-constexpr int kExpenses = 100000;
-constexpr int kAttachments = 20000;
-constexpr int kChanged = 10000;
+int kExpenses = 100000;
+int kAttachments = 20000;
+int kChanged = 10000;
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 const QString kDeviceId = QStringLiteral("bench-desktop");
 
 template <typename T>
 T runBlocking(QCoro::Task<T> task) {
     std::optional<T> result;
     bool done = false;
-    [](QCoro::Task<T> inner, std::optional<T>& out, bool& finished) -> QCoro::Task<void> {
+    QEventLoop loop;
+    [](QCoro::Task<T> inner, std::optional<T>& out, bool& finished, QEventLoop& waiting) -> QCoro::Task<void> {
         out.emplace(co_await std::move(inner));
         finished = true;
-    }(std::move(task), result, done);
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waiting.quit();
+    }(std::move(task), result, done, loop);
+    // Blocks in the event loop instead of spinning, so the CPU time measured is work.
+    if (!done) loop.exec();
     return std::move(*result);
 }
 
@@ -75,6 +90,11 @@ public:
     }
     void run(const std::function<void()>& action) { QMetaObject::invokeMethod(&_anchor, action, Qt::BlockingQueuedConnection); }
     devbackend::DevBackend& backend() { return *_backend; }
+    double cpuMs() {
+        double ms = 0;
+        run([&] { ms = threadCpuMs(); });
+        return ms;
+    }
     int requests() {
         int n = 0;
         run([&] { n = int(_backend->requestLog().entries().size()); });
@@ -102,6 +122,8 @@ double peakMemoryMiB() {
 }
 
 struct Measure {
+    double clientCpuMs = 0;
+    double backendCpuMs = 0;
     double wallMs = 0;
     int requests = 0;
     double peakMiB = 0;
@@ -122,20 +144,24 @@ Measure measure(BackendThread& server, const std::function<void()>& step) {
         lastTick = now;
     });
     const int requestsBefore = server.requests();
+    const double backendBefore = server.cpuMs();
     resetPeakMemory();
+    const double clientBefore = threadCpuMs();
     clock.start();
     ticker.start();
     step();
     const double wall = double(clock.nsecsElapsed()) / 1e6;
+    const double client = threadCpuMs() - clientBefore;
     ticker.stop();
     longest = std::max(longest, clock.nsecsElapsed() - lastTick);
-    return {wall, server.requests() - requestsBefore, peakMemoryMiB(), double(longest) / 1e6};
+    return {client, server.cpuMs() - backendBefore, wall, server.requests() - requestsBefore, peakMemoryMiB(), double(longest) / 1e6};
 }
 
 void report(const char* name, const Measure& sync, const Measure& bare, int rows) {
-    std::printf("%-22s rows=%-7d | sync: %8.0f ms %5d requests %7.1f MiB peak %6.1f ms stall | bare: %8.0f ms %5d requests %7.1f MiB peak %6.1f ms stall\n",
-                name, rows, sync.wallMs, sync.requests, sync.peakMiB, sync.longestStallMs, bare.wallMs, bare.requests, bare.peakMiB,
-                bare.longestStallMs);
+    std::printf("%-18s rows=%-7d | sync: client %7.0f ms cpu, backend %7.0f ms cpu, %7.0f ms wall, %5d requests, %7.1f MiB peak, %5.1f ms stall"
+                " | bare: client %7.0f ms cpu, backend %7.0f ms cpu, %7.0f ms wall, %5d requests, %7.1f MiB peak, %5.1f ms stall\n",
+                name, rows, sync.clientCpuMs, sync.backendCpuMs, sync.wallMs, sync.requests, sync.peakMiB, sync.longestStallMs,
+                bare.clientCpuMs, bare.backendCpuMs, bare.wallMs, bare.requests, bare.peakMiB, bare.longestStallMs);
 }
 
 QString utc(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(Qt::ISODateWithMs); }
@@ -169,21 +195,44 @@ void changeExpenses(devbackend::DevBackend& backend, const QString& userId) {
     }
 }
 
-// The bare cost: the same pages read through the same data source, then the
-// rows' columns written in one transaction with one prepared statement.
+// The bare cost: the same pages read through the same data source, then
+// written into the client's own tables in one transaction with one prepared
+// statement per table, each value bound by its type.
 int bareTransfer(SyncCloudDataSource& cloud, sqlite3* db, const QString& table, std::optional<qint64> since) {
     const std::vector<Json> rows = since ? runBlocking(cloud.getChangedRows(table, *since)) : runBlocking(cloud.getAllRows(table));
+    const bool expenses = table == QStringLiteral("sync_expenses");
+    // Local column name, cloud key.
+    const std::vector<std::pair<const char*, const char*>> columns =
+        expenses ? std::vector<std::pair<const char*, const char*>>{{"cloud_id", "cloud_id"}, {"store", "store"}, {"amount", "amount"},
+                                                                    {"categoryId", "category_id"}, {"date", "date"},
+                                                                    {"source_device", "source_device"}, {"created_at", "created_at"},
+                                                                    {"updated_at", "updated_at"}, {"deleted_at", "deleted_at"}}
+                 : std::vector<std::pair<const char*, const char*>>{{"cloud_id", "cloud_id"}, {"expense_cloud_id", "expense_cloud_id"},
+                                                                    {"type", "type"}, {"source_device", "source_device"},
+                                                                    {"created_at", "created_at"}, {"updated_at", "updated_at"},
+                                                                    {"deleted_at", "deleted_at"}};
+    std::string names;
+    std::string marks;
+    for (const auto& [local, cloudKey] : columns) {
+        names += std::string(names.empty() ? "" : ", ") + local;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    const std::string sql = std::string("INSERT OR REPLACE INTO ") + (expenses ? "expenses" : "expense_attachments") + " (" + names +
+                            ") VALUES (" + marks + ")";
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO bare (cloud_id, body, amount, updated_at) VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr) != SQLITE_OK) std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(db));
     for (const Json& row : rows) {
-        const std::string cloudId = row.value("cloud_id", std::string());
-        const std::string body = row.value("store", row.value("expense_cloud_id", std::string()));
-        const std::string updated = row.value("updated_at", std::string());
-        sqlite3_bind_text(insert, 1, cloudId.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, body.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert, 3, row.value("amount", 0.0));
-        sqlite3_bind_text(insert, 4, updated.c_str(), -1, SQLITE_TRANSIENT);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const Json& value = row.value(columns[i].second, Json());
+            const int index = int(i) + 1;
+            if (value.is_number_integer()) sqlite3_bind_int64(insert, index, value.get<qint64>());
+            else if (value.is_number()) sqlite3_bind_double(insert, index, value.get<double>());
+            else if (value.is_string()) {
+                const std::string& text = value.get_ref<const std::string&>();
+                sqlite3_bind_text(insert, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+            } else sqlite3_bind_null(insert, index);
+        }
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -192,10 +241,19 @@ int bareTransfer(SyncCloudDataSource& cloud, sqlite3* db, const QString& table, 
     return int(rows.size());
 }
 
+void printRatios(const char* name, const Measure& sync, const Measure& bare) {
+    std::printf("ratio %-18s client cpu %5.2fx   longest stall %5.1f ms\n", name, sync.clientCpuMs / bare.clientCpuMs, sync.longestStallMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--small"))) {
+        kExpenses /= 10;
+        kAttachments /= 10;
+        kChanged /= 10;
+    }
     QTemporaryDir folder;
     AppPaths::setApplicationSupportFolderOverride(folder.path());
 
@@ -217,9 +275,17 @@ int main(int argc, char** argv) {
     SyncRepository repository(SyncRepository::Dependencies{&client, [] { return kDeviceId; }, [db] { return db; }, nullptr});
     SyncCloudDataSource cloud(client, [] { return kDeviceId; });
 
+    // The bare side writes into a file of the client's own schema.
     sqlite3* bare = nullptr;
-    sqlite3_open(folder.filePath(QStringLiteral("bare.db")).toUtf8().constData(), &bare);
-    sqlite3_exec(bare, "CREATE TABLE bare (cloud_id TEXT PRIMARY KEY, body TEXT, amount REAL, updated_at TEXT)", nullptr, nullptr, nullptr);
+    {
+        const QString barePath = folder.filePath(QStringLiteral("bare.db"));
+        auto schema = Database::open(barePath);
+        ExpenseDatabase::createDatabase(*schema, 0);
+        SchemaMigration::run(*schema);
+        schema.reset();
+        sqlite3_open(barePath.toUtf8().constData(), &bare);
+        sqlite3_exec(bare, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    }
 
     int pulled = 0;
     const Measure full = measure(server, [&] {
@@ -244,6 +310,8 @@ int main(int argc, char** argv) {
     });
     const Measure incrementalBare = measure(server, [&] { bareRows = bareTransfer(cloud, bare, QStringLiteral("sync_expenses"), since); });
     report("incremental pull", incremental, incrementalBare, pulled);
+    printRatios("full pull", full, fullBare);
+    printRatios("incremental pull", incremental, incrementalBare);
 
     sqlite3_close(bare);
     db.reset();

@@ -423,8 +423,18 @@ const TableDefinition& localMigrations() {
 }
 
 void create(Database& database, const TableDefinition& table) {
-    database.exec(table.createSql);
-    for (const auto& index : table.indexSql) database.exec(index);
+    // Both statements only create what is missing; looking first spares a
+    // current file the compiling of every statement at each start.
+    if (!database.tableExists(table.name)) database.exec(table.createSql);
+    for (const auto& index : table.indexSql) createIndex(database, index);
+}
+
+void createIndex(Database& database, const QString& createIndexSql) {
+    static const QString marker = QStringLiteral(" IF NOT EXISTS ");
+    const qsizetype start = createIndexSql.indexOf(marker);
+    const qsizetype end = start < 0 ? -1 : createIndexSql.indexOf(QLatin1Char(' '), start + marker.size());
+    if (end > start && database.indexExists(createIndexSql.mid(start + marker.size(), end - start - marker.size()))) return;
+    database.exec(createIndexSql);
 }
 
 const QStringList& syncedTables() {

@@ -52,6 +52,8 @@ const TableDefinition& localMigrations();
 
 // Creates the table when missing, then each of its indexes when missing.
 void create(Database& database, const TableDefinition& table);
+// Runs a "CREATE [UNIQUE] INDEX IF NOT EXISTS <name> ..." unless the file has the index.
+void createIndex(Database& database, const QString& createIndexSql);
 
 // The eighteen synced personal tables, in the order the sync columns are added.
 const QStringList& syncedTables();

@@ -2,10 +2,18 @@
 
 #include "core/database/database.h"
 #include "base/log.h"
+#include "data/expense_schema.h"
 #include "data/legacy_category_icons.h"
 #include "features/receipt/data/expense_image_path_helper.h"
 
 namespace quillet {
+
+const QString& LegacyDataRepairs::legacyReceiptPathCondition() {
+    // The repair's query and its index must carry the same condition, or
+    // SQLite will not use the index.
+    static const QString condition = QStringLiteral("imagePath LIKE '%/receipts/%' OR imagePath LIKE '%\\receipts\\%'");
+    return condition;
+}
 
 void LegacyDataRepairs::normalizeLegacyCategoryIcons(Database& database) {
     if (!database.tableExists(QStringLiteral("categories"))) return;
@@ -41,9 +49,11 @@ void LegacyDataRepairs::normalizeStaleStreakCounters(Database& database) {
 void LegacyDataRepairs::normalizeLegacyImagePaths(Database& database) {
     if (!database.tableExists(QStringLiteral("expenses"))) return;
     if (!database.columnNames(QStringLiteral("expenses")).contains(QStringLiteral("imagePath"))) return;
-    const auto rows = database.query(
-        QStringLiteral("SELECT id, imagePath FROM expenses "
-                       "WHERE imagePath LIKE '%/receipts/%' OR imagePath LIKE '%\\receipts\\%'"));
+    // This runs at every start: the partial index holds only the rows it
+    // looks for, so a file without legacy paths is not scanned row by row.
+    ExpenseSchema::createIndex(database, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_legacy_receipt_path ON expenses (imagePath) "
+                                                        "WHERE ") + legacyReceiptPathCondition());
+    const auto rows = database.query(QStringLiteral("SELECT id, imagePath FROM expenses WHERE ") + legacyReceiptPathCondition());
     for (const auto& row : rows) {
         const QString path = row.value(QStringLiteral("imagePath")).toString();
         if (path.isEmpty() || !ExpenseImagePathHelper::isAbsolute(path) ||

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace quillet {
 
 class Database;
@@ -14,6 +16,8 @@ public:
     static void normalizeStaleStreakCounters(Database& database);
     // Absolute receipt paths from another machine or profile become file names.
     static void normalizeLegacyImagePaths(Database& database);
+    // The rows that repair looks at, as SQL.
+    static const QString& legacyReceiptPathCondition();
 };
 
 }  // namespace quillet

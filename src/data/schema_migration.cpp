@@ -93,7 +93,7 @@ void SchemaMigration::migrateExistingTables(Database& database) {
     guard(database, "expenses", "is_excluded_from_budget", "INTEGER NOT NULL DEFAULT 0");
     guard(database, "fixed_expenses", "is_excluded_from_budget", "INTEGER NOT NULL DEFAULT 0");
     guard(database, "expenses", "payment_method_id", "TEXT");
-    database.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_payment_method ON expenses "
+    ExpenseSchema::createIndex(database, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_payment_method ON expenses "
                                  "(payment_method_id) WHERE payment_method_id IS NOT NULL"));
     guard(database, "expenses", "image_uploaded_at", "TEXT");
     guard(database, "expenses", "image_purged_at", "TEXT");
@@ -117,11 +117,11 @@ void SchemaMigration::migrateExistingTables(Database& database) {
     guard(database, "budget_period_settings", "included_category_ids", "TEXT");
     guard(database, "budget_period_settings", "daily_seed_amount", "INTEGER");
 
-    database.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_input_source_not_null ON expenses "
+    ExpenseSchema::createIndex(database, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_input_source_not_null ON expenses "
                                  "(input_source) WHERE input_source IS NOT NULL"));
     // Local only: every ledger screen reads expenses by date range, and on a
     // file of years this index makes a one-month read several times faster.
-    database.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_date ON expenses (date)"));
+    ExpenseSchema::createIndex(database, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_date ON expenses (date)"));
 }
 
 void SchemaMigration::ensureSyncSchema(Database& database) {
@@ -141,7 +141,7 @@ void SchemaMigration::ensureSyncSchema(Database& database) {
     }
     for (const auto& table : tablesWithCloudIdIndex()) {
         // The names come from the fixed list above.
-        database.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_") + table +
+        ExpenseSchema::createIndex(database, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_") + table +
                       QStringLiteral("_cloud_id ON ") + table + QStringLiteral(" (cloud_id) WHERE cloud_id IS NOT NULL"));
     }
     create(database, pendingDeletes());

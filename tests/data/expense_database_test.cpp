@@ -2,6 +2,7 @@
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
 #include "data/expense_database.h"
+#include "data/legacy_data_repairs.h"
 #include "data/schema_migration.h"
 #include "legacy_fixtures.h"
 #include "support/database_test_env.h"
@@ -167,6 +168,29 @@ TEST(ExpenseDatabaseTest, SecondStartChangesNothingAndZeroBudgetsAreOnlyClearedO
     EXPECT_FALSE(logs.contains(QStringLiteral("[CategoryIcons]")));
     // The already relative path still matches the search, so it is counted again.
     EXPECT_TRUE(logs.contains(QStringLiteral("[ExpenseImage] 레거시 이미지 경로 1건 정규화")));
+}
+
+// A start on a current file looks up its columns once and finds legacy
+// paths through their index; what changed between two starts is still
+// found: a column dropped by another program, a legacy path written again.
+TEST(ExpenseDatabaseTest, LaterStartsStillRepairWhatChangedSinceTheLastOne) {
+    DatabaseTestEnv env;
+    writeLegacyFile(env.databasePath(), 4);
+    auto db = awaitTask(ExpenseDatabase::instance().database());
+    const QString schema = schemaDump(*db, true);
+    db->execute(QStringLiteral("UPDATE expenses SET imagePath = '/home/kim/receipts/again.jpg' WHERE id = 1"));
+    db->exec(QStringLiteral("ALTER TABLE expenses DROP COLUMN ai_suggested_category_id"));
+    db.reset();
+
+    env.restart();
+    db = awaitTask(ExpenseDatabase::instance().database());
+    EXPECT_EQ(schemaDump(*db, true), schema);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT imagePath FROM expenses WHERE id = 1")).toString(), QStringLiteral("again.jpg"));
+    QStringList plan;
+    for (const Row& row : db->query(QStringLiteral("EXPLAIN QUERY PLAN SELECT id, imagePath FROM expenses WHERE ") +
+                                    LegacyDataRepairs::legacyReceiptPathCondition()))
+        plan << row.value(QStringLiteral("detail")).toString();
+    EXPECT_TRUE(plan.join(QLatin1Char(' ')).contains(QStringLiteral("idx_expenses_legacy_receipt_path"))) << plan.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(ExpenseDatabaseTest, FileFromANewerReleaseKeepsItsRows) {

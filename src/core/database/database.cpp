@@ -3,8 +3,6 @@
 #include "core/database/database_error.h"
 #include "core/database/sqlite_error_text.h"
 
-#include <QRegularExpression>
-
 #include <sqlite3.h>
 
 namespace quillet {
@@ -23,12 +21,14 @@ std::unique_ptr<Database> Database::open(const QString& path) {
     return std::unique_ptr<Database>(new Database(connection, path));
 }
 
-Database::Database(sqlite3* connection, QString path) : _connection(connection), _path(std::move(path)) {}
+Database::Database(sqlite3* connection, QString path)
+    : _connection(connection), _path(std::move(path)), _statements(std::make_shared<StatementCache>(connection)) {}
 
 Database::~Database() { close(); }
 
 void Database::close() {
     if (!_connection) return;
+    _statements->close();
     sqlite3_close_v2(_connection);
     _connection = nullptr;
 }
@@ -42,45 +42,39 @@ void Database::exec(const QString& sql) {
         throw DatabaseError(sqliteErrorText(_connection, rc, QStringLiteral("exec")) + QStringLiteral(" in: ") + sql, rc);
 }
 
-Statement Database::prepare(const QString& sql) {
+Statement Database::prepare(const QString& sql) { return prepareStatement(_connection, sql); }
+
+CachedStatement Database::cached(const QString& sql) {
     if (!_connection) throw DatabaseError(QStringLiteral("prepare: the database is closed"), SQLITE_MISUSE);
-    sqlite3_stmt* statement = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(_connection, utf8.constData(), int(utf8.size()), &statement, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throw DatabaseError(sqliteErrorText(_connection, rc, QStringLiteral("prepare")) + QStringLiteral(" in: ") + sql,
-                            rc);
-    }
-    return Statement(_connection, statement, sql);
+    return StatementCache::lend(_statements, sql);
 }
 
 int Database::execute(const QString& sql, const QVariantList& values) {
-    auto statement = prepare(sql);
-    statement.bindAll(values);
-    return statement.execute();
+    auto statement = cached(sql);
+    statement->bindAll(values);
+    return statement->execute();
 }
 
 QList<Row> Database::query(const QString& sql, const QVariantList& values) {
-    auto statement = prepare(sql);
-    statement.bindAll(values);
+    auto statement = cached(sql);
+    statement->bindAll(values);
     QList<Row> rows;
-    while (statement.step()) rows.append(statement.row());
+    while (statement->step()) rows.append(statement->row());
     return rows;
 }
 
 std::optional<Row> Database::queryFirst(const QString& sql, const QVariantList& values) {
-    auto statement = prepare(sql);
-    statement.bindAll(values);
-    if (!statement.step()) return std::nullopt;
-    return statement.row();
+    auto statement = cached(sql);
+    statement->bindAll(values);
+    if (!statement->step()) return std::nullopt;
+    return statement->row();
 }
 
 QVariant Database::queryValue(const QString& sql, const QVariantList& values) {
-    auto statement = prepare(sql);
-    statement.bindAll(values);
-    if (!statement.step() || statement.columnCount() == 0) return {};
-    return statement.column(0);
+    auto statement = cached(sql);
+    statement->bindAll(values);
+    if (!statement->step() || statement->columnCount() == 0) return {};
+    return statement->column(0);
 }
 
 qint64 Database::insert(const QString& table, const Row& row, ConflictAction onConflict) {
@@ -165,24 +159,41 @@ void Database::setUserVersion(int version) {
     exec(QStringLiteral("PRAGMA user_version = ") + QString::number(version));
 }
 
-bool Database::tableExists(const QString& table) {
-    return queryFirst(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? LIMIT 1"), {table})
-        .has_value();
+const Database::SchemaSnapshot& Database::schema() {
+    const qint64 cookie = queryValue(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    if (cookie == _schema.cookie) return _schema;
+    SchemaSnapshot snapshot;
+    snapshot.cookie = cookie;
+    // The table-valued form of "PRAGMA table_info" lists every table's columns in one pass.
+    auto columns = cached(QStringLiteral(
+        "SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table'"));
+    while (columns->step()) snapshot.columnsByTable[columns->columnText(0)].append(columns->columnText(1));
+    auto indexes = cached(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    while (indexes->step()) snapshot.indexes.insert(indexes->columnText(0).toLower());
+    _schema = std::move(snapshot);
+    return _schema;
 }
 
+bool Database::tableExists(const QString& table) { return schema().columnsByTable.contains(table); }
+
+bool Database::indexExists(const QString& index) { return schema().indexes.contains(index.toLower()); }
+
 QStringList Database::columnNames(const QString& table) {
-    // The table-valued form of "PRAGMA table_info" takes the name as a bound value.
-    QStringList names;
-    auto statement = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    statement.bind(1, table);
-    while (statement.step()) names << statement.columnText(0);
-    return names;
+    const SchemaSnapshot& snapshot = schema();
+    const auto exact = snapshot.columnsByTable.constFind(table);
+    if (exact != snapshot.columnsByTable.constEnd()) return *exact;
+    // SQLite's names ignore ASCII case.
+    for (auto it = snapshot.columnsByTable.constBegin(); it != snapshot.columnsByTable.constEnd(); ++it)
+        if (it.key().compare(table, Qt::CaseInsensitive) == 0) return *it;
+    return {};
 }
 
 void Database::requireIdentifier(const QString& name) {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(name).hasMatch())
-        throw DatabaseError(QStringLiteral("Not a plain SQL identifier: ") + name, SQLITE_MISUSE);
+    // Checked by hand: hot paths splice a checked name for every row.
+    const auto isLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    bool plain = !name.isEmpty() && isLetter(name.front());
+    for (qsizetype i = 1; plain && i < name.size(); ++i) plain = isLetter(name[i]) || (name[i] >= u'0' && name[i] <= u'9');
+    if (!plain) throw DatabaseError(QStringLiteral("Not a plain SQL identifier: ") + name, SQLITE_MISUSE);
 }
 
 }  // namespace quillet

@@ -2,8 +2,11 @@
 
 #include "core/database/row.h"
 #include "core/database/statement.h"
+#include "core/database/statement_cache.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -50,7 +53,13 @@ public:
     void exec(const QString& sql);
     // Runs one statement with bound values; returns the number of rows changed.
     int execute(const QString& sql, const QVariantList& values = {});
+    // A statement of its own, finalised with the object.
     Statement prepare(const QString& sql);
+    // The connection's cached statement of this text: compiled on first use,
+    // reset and kept for the next caller when the lease ends. execute, query,
+    // queryFirst and queryValue go through it, so SQL text repeated per row
+    // compiles once.
+    CachedStatement cached(const QString& sql);
     QList<Row> query(const QString& sql, const QVariantList& values = {});
     std::optional<Row> queryFirst(const QString& sql, const QVariantList& values = {});
     // The first column of the first row; invalid when there is no row or it is NULL.
@@ -74,7 +83,11 @@ public:
 
     int userVersion();
     void setUserVersion(int version);
+    // What the file's schema holds. Read whole in one query and kept until
+    // the schema changes (SQLite's schema cookie moves with every change, by
+    // any connection), so the guards of a migration cost a lookup each.
     bool tableExists(const QString& table);
+    bool indexExists(const QString& index);
     // The column names of a table in their stored order; empty for a missing table.
     QStringList columnNames(const QString& table);
 
@@ -88,10 +101,18 @@ private:
     void begin(TransactionKind kind, bool nested);
     void commit(bool nested);
     void rollback(bool nested) noexcept;
+    struct SchemaSnapshot {
+        qint64 cookie = -1;
+        QHash<QString, QStringList> columnsByTable;
+        QSet<QString> indexes;                       // lower-case names
+    };
+    const SchemaSnapshot& schema();
 
     sqlite3* _connection = nullptr;
     QString _path;
     int _savepointDepth = 0;
+    std::shared_ptr<StatementCache> _statements;
+    SchemaSnapshot _schema;
 };
 
 template <typename F>

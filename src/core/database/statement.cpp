@@ -14,7 +14,8 @@ Statement::Statement(Statement&& other) noexcept
     : _connection(std::exchange(other._connection, nullptr)),
       _statement(std::exchange(other._statement, nullptr)),
       _sql(std::move(other._sql)),
-      _columnNames(std::move(other._columnNames)) {}
+      _columnNames(std::move(other._columnNames)),
+      _columnNamesPrepareCount(other._columnNamesPrepareCount) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
@@ -23,6 +24,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         _statement = std::exchange(other._statement, nullptr);
         _sql = std::move(other._sql);
         _columnNames = std::move(other._columnNames);
+        _columnNamesPrepareCount = other._columnNamesPrepareCount;
     }
     return *this;
 }
@@ -164,7 +166,10 @@ QVariant Statement::column(int index) const {
 }
 
 Row Statement::row() const {
-    if (_columnNames.isEmpty()) {
+    const int prepareCount = sqlite3_stmt_status(_statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (prepareCount != _columnNamesPrepareCount) {
+        _columnNames.clear();
+        _columnNamesPrepareCount = prepareCount;
         const int count = columnCount();
         for (int i = 0; i < count; ++i) _columnNames.append(columnName(i));
     }

@@ -59,6 +59,7 @@ public:
     Row row() const;
 
     const QString& sql() const { return _sql; }
+    bool isPrepared() const { return _statement != nullptr; }
 
 private:
     void check(int resultCode, const char* action) const;
@@ -66,7 +67,10 @@ private:
     sqlite3* _connection = nullptr;
     sqlite3_stmt* _statement = nullptr;
     QString _sql;
-    mutable QStringList _columnNames;  // read once, on the first row()
+    // Read on the first row(), and again after SQLite re-prepared the
+    // statement for a changed schema (a "SELECT *" may have gained columns).
+    mutable QStringList _columnNames;
+    mutable int _columnNamesPrepareCount = -1;
 };
 
 }  // namespace quillet

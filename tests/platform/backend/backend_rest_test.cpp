@@ -226,5 +226,62 @@ TEST_F(BackendRestTest, SyncVersionStrictlyIncreasesAcrossInsertsUpdatesAndSoftD
     EXPECT_EQ(changed[1]["cloud_id"], "c1");
 }
 
+// Pages in `sync_version` order come from the backend's index: they must be
+// the rows and the order a scan of the whole table gives, after inserts,
+// updates that move a row to the end, removals and another user's writes.
+TEST_F(BackendRestTest, PagesBySyncVersionMatchAScanOfTheTable) {
+    auto bob = signedInClient(QStringLiteral("bob@example.com"));
+    auto items = [](BackendClient& client) { return client.from(QStringLiteral("sync_items")); };
+    for (int i = 0; i < 12; ++i) {
+        await(items(*alice).upsert(Json{{"cloud_id", "a" + std::to_string(i)}, {"memo", i % 3 ? "x" : "y"}}).execute());
+        await(items(*bob).upsert(Json{{"cloud_id", "b" + std::to_string(i)}}).execute());
+    }
+    await(items(*alice).upsert(std::vector<Json>{{{"cloud_id", "a3"}, {"memo", "edited"}}, {{"cloud_id", "a3"}, {"memo", "twice"}}}).execute());
+    await(items(*alice).update(Json{{"memo", "y"}}).eq(QStringLiteral("cloud_id"), "a0").execute());
+    await(items(*alice).remove().eq(QStringLiteral("cloud_id"), "a5").execute());
+
+    // What a scan gives: Alice's rows by version.
+    std::vector<Json> mine;
+    for (const Json& row : backend().rows(QStringLiteral("sync_items")))
+        if (row["user_id"] == toStd(userIdOf(*alice))) mine.push_back(row);
+    std::sort(mine.begin(), mine.end(), [](const Json& a, const Json& b) { return a["sync_version"] < b["sync_version"]; });
+    ASSERT_EQ(mine.size(), 11u);
+    EXPECT_EQ(mine.back()["cloud_id"], "a0");
+    EXPECT_EQ(mine[mine.size() - 2]["memo"], "twice");
+    auto cloudIds = [](const std::vector<Json>& rows) {
+        std::vector<std::string> ids;
+        for (const Json& row : rows) ids.push_back(row["cloud_id"].get<std::string>());
+        return ids;
+    };
+    auto expected = [&](qint64 after, const char* memo, size_t offset, size_t limit, bool descending) {
+        std::vector<Json> rows;
+        for (const Json& row : mine)
+            if (row["sync_version"].get<qint64>() > after && (!memo || row["memo"] == memo)) rows.push_back(row);
+        if (descending) std::reverse(rows.begin(), rows.end());
+        rows.erase(rows.begin(), rows.begin() + qsizetype(std::min(offset, rows.size())));
+        if (rows.size() > limit) rows.resize(limit);
+        return cloudIds(rows);
+    };
+    struct Case {
+        qint64 after;
+        const char* memo;
+        size_t offset;
+        size_t limit;
+        bool descending;
+    };
+    const qint64 middle = mine[4]["sync_version"].get<qint64>();
+    const Case cases[] = {{-1, nullptr, 0, 4, false}, {middle, nullptr, 0, 4, false}, {middle, nullptr, 0, 100, false},
+                          {-1, "y", 0, 100, false},   {-1, nullptr, 3, 2, false},     {-1, nullptr, 0, 1, true},
+                          {middle, "x", 1, 100, true}, {mine.back()["sync_version"].get<qint64>(), nullptr, 0, 10, false}};
+    for (const Case& c : cases) {
+        TableQuery query = items(*alice).select();
+        if (c.after >= 0) query.gt(QStringLiteral("sync_version"), c.after);
+        if (c.memo) query.eq(QStringLiteral("memo"), c.memo);
+        query.order(QStringLiteral("sync_version"), OrderOptions{.ascending = !c.descending}).range(int(c.offset), int(c.offset + c.limit - 1));
+        EXPECT_EQ(cloudIds(await(query.rows())), expected(c.after, c.memo, c.offset, c.limit, c.descending))
+            << c.after << " " << (c.memo ? c.memo : "-") << " " << c.offset << " " << c.limit << " " << c.descending;
+    }
+}
+
 }  // namespace
 }  // namespace quillet

@@ -1,5 +1,6 @@
 #include "rest_engine.h"
 
+#include "request_rows.h"
 #include "rest_filter.h"
 #include "row_store.h"
 
@@ -19,16 +20,6 @@ DevError rlsError(const QString& table) {
                     QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(table));
 }
 
-bool keyMatches(const Json& a, const Json& b, const QStringList& columns) {
-    for (const QString& column : columns) {
-        const std::string key = toStd(column);
-        const Json left = a.value(key, Json());
-        const Json right = b.value(key, Json());
-        if (left.is_null() || right.is_null() || compareJson(left, right) != 0) return false;
-    }
-    return true;
-}
-
 QString preferValue(const DevRequest& request) { return QString::fromLatin1(request.header("Prefer")); }
 
 }  // namespace
@@ -37,6 +28,8 @@ RestEngine::RestEngine(RowStore& store, DevBackend& backend) : _store(store), _b
 
 void RestEngine::registerTable(TableSpec definition) {
     const QString name = definition.name;
+    if (definition.syncVersioned && !definition.ownerColumn.isEmpty() && !definition.accessRule)
+        _store.indexVersions(name, definition.ownerColumn);
     _tables.insert_or_assign(name, std::move(definition));
 }
 
@@ -70,13 +63,18 @@ bool RestEngine::allows(const TableSpec& definition, const QString& userId, cons
     return !userId.isEmpty() && jsonString(fieldOf(row, toStd(definition.ownerColumn))) == userId;
 }
 
-std::vector<const Json*> RestEngine::matching(const TableSpec& definition, const DevRequest& request,
-                                              TableOperation operation) const {
+std::vector<RestFilter> RestEngine::filtersOf(const DevRequest& request) {
     std::vector<RestFilter> filters;
     for (const auto& [key, value] : request.query.queryItems(QUrl::FullyDecoded)) {
         if (kReservedParams.contains(key)) continue;
         filters.push_back(RestFilter::parse(key, value));
     }
+    return filters;
+}
+
+std::vector<const Json*> RestEngine::matching(const TableSpec& definition, const DevRequest& request,
+                                              TableOperation operation) const {
+    const std::vector<RestFilter> filters = filtersOf(request);
     // Pointers into the store: a large table is read without copying it.
     std::vector<const Json*> kept;
     for (const Json& row : _store.rows(definition.name)) {
@@ -109,19 +107,7 @@ void RestEngine::ensureOwnedAndAllowed(const TableSpec& definition, const QStrin
 
 void RestEngine::checkUnique(const TableSpec& definition, const Json& row, const std::vector<Json>& existing,
                              const Json* replacing) const {
-    QList<QStringList> keys = definition.uniqueKeys;
-    keys.prepend(definition.primaryKey);
-    for (const QStringList& key : keys) {
-        for (const Json& other : existing) {
-            if (replacing && keyMatches(other, *replacing, definition.primaryKey)) continue;
-            if (keyMatches(other, row, key)) {
-                throw DevError(409, QStringLiteral("23505"),
-                               QStringLiteral("duplicate key value violates unique constraint \"%1_%2_key\"")
-                                   .arg(definition.name, key.join(QLatin1Char('_'))),
-                               QStringLiteral("Key (%1) already exists.").arg(key.join(QStringLiteral(", "))));
-            }
-        }
-    }
+    RequestRows::checkUniqueAmong(definition, row, existing, replacing);
 }
 
 void RestEngine::stamp(const TableSpec& definition, Json& row) {
@@ -156,9 +142,47 @@ DevReply RestEngine::answer(const DevRequest& request, const std::vector<Json>& 
     return reply;
 }
 
+std::optional<std::vector<const Json*>> RestEngine::pageByVersion(const TableSpec& definition, const DevRequest& request,
+                                                                  const std::vector<RestOrder>& orders, size_t offset,
+                                                                  std::optional<size_t> limit) const {
+    if (orders.size() != 1 || orders.front().column != QStringLiteral("sync_version")) return std::nullopt;
+    if (!definition.syncVersioned || definition.ownerColumn.isEmpty() || definition.accessRule || request.userId.isEmpty())
+        return std::nullopt;
+    // The owner rule lets the caller read exactly the rows filed under their id.
+    const std::map<qint64, QString>* versions = _store.versionsOf(definition.name, request.userId);
+    if (!versions) return std::nullopt;
+    const std::vector<RestFilter> filters = filtersOf(request);
+    std::vector<const Json*> page;
+    size_t skipped = 0;
+    const auto take = [&](const QString& key) {
+        if (limit && page.size() >= *limit) return false;
+        const Json* row = _store.find(definition.name, key);
+        if (!row || !std::all_of(filters.begin(), filters.end(), [row](const RestFilter& filter) { return filter.matches(*row); }))
+            return true;
+        if (skipped < offset) ++skipped;
+        else page.push_back(row);
+        return true;
+    };
+    if (orders.front().ascending) {
+        for (const auto& [version, key] : *versions)
+            if (!take(key)) break;
+    } else {
+        for (auto it = versions->rbegin(); it != versions->rend(); ++it)
+            if (!take(it->second)) break;
+    }
+    return page;
+}
+
 DevReply RestEngine::select(const TableSpec& definition, const DevRequest& request) {
-    std::vector<const Json*> rows = matching(definition, request, TableOperation::read);
     const std::vector<RestOrder> orders = RestOrder::parse(request.query.queryItemValue(QStringLiteral("order"), QUrl::FullyDecoded));
+    const int requestedOffset = std::max(0, request.query.queryItemValue(QStringLiteral("offset")).toInt());
+    const QString requestedLimit = request.query.queryItemValue(QStringLiteral("limit"));
+    std::optional<size_t> pageLimit;
+    if (!requestedLimit.isEmpty()) pageLimit = size_t(std::max(0, requestedLimit.toInt()));
+    if (const auto page = pageByVersion(definition, request, orders, size_t(requestedOffset), pageLimit))
+        return answer(request, copies(*page), 200, true);
+
+    std::vector<const Json*> rows = matching(definition, request, TableOperation::read);
     std::vector<std::string> orderColumns;
     for (const RestOrder& order : orders) orderColumns.push_back(toStd(order.column));
     // Rows that tie keep their store order: the pointers point into one
@@ -177,11 +201,9 @@ DevReply RestEngine::select(const TableSpec& definition, const DevRequest& reque
         }
         return a < b;
     };
-    const int offset = std::max(0, request.query.queryItemValue(QStringLiteral("offset")).toInt());
-    const QString limitText = request.query.queryItemValue(QStringLiteral("limit"));
-    const size_t begin = std::min<size_t>(offset, rows.size());
+    const size_t begin = std::min<size_t>(requestedOffset, rows.size());
     size_t end = rows.size();
-    if (!limitText.isEmpty()) end = std::min<size_t>(begin + std::max(0, limitText.toInt()), rows.size());
+    if (pageLimit) end = std::min<size_t>(begin + *pageLimit, rows.size());
     // Only the requested page needs its place; a page of a large table
     // costs n log(page) rather than a sort of every row.
     std::partial_sort(rows.begin(), rows.begin() + qsizetype(end), rows.end(), before);
@@ -208,7 +230,7 @@ DevReply RestEngine::insertOrUpsert(const TableSpec& definition, const DevReques
 
     // All or nothing, as one statement of the database would be: build every
     // row first, then write.
-    std::vector<Json> existing = _store.rows(definition.name);
+    RequestRows existing(_store, definition, conflictColumns);
     std::vector<std::pair<std::optional<Json>, Json>> writes;  // (replaced row, new row)
     std::vector<Json> written;
     for (Json row : body) {
@@ -218,23 +240,18 @@ DevReply RestEngine::insertOrUpsert(const TableSpec& definition, const DevReques
         if (!definition.ownerColumn.isEmpty() && !row.contains(toStd(definition.ownerColumn)) && !request.userId.isEmpty()) {
             row[toStd(definition.ownerColumn)] = toStd(request.userId);
         }
-        const Json* match = nullptr;
-        if (upsert) {
-            for (const Json& other : existing) {
-                if (keyMatches(other, row, conflictColumns)) match = &other;
-            }
-        }
+        const Json* match = upsert ? existing.match(row, conflictColumns) : nullptr;
         if (match) {
             if (ignoreDuplicates) continue;
             ensureOwnedAndAllowed(definition, request.userId, *match, TableOperation::update);
             Json merged = *match;
             for (auto it = row.begin(); it != row.end(); ++it) merged[it.key()] = it.value();
             ensureOwnedAndAllowed(definition, request.userId, merged, TableOperation::update);
-            checkUnique(definition, merged, existing, match);
+            existing.checkUnique(merged, match);
             if (definition.check) definition.check(merged, _backend);
             stamp(definition, merged);
             writes.emplace_back(*match, merged);
-            *const_cast<Json*>(match) = merged;
+            existing.replace(match, merged);
             written.push_back(merged);
         } else {
             if (definition.primaryKey == QStringList{QStringLiteral("id")} && !row.contains("id")) {
@@ -242,11 +259,11 @@ DevReply RestEngine::insertOrUpsert(const TableSpec& definition, const DevReques
             }
             if (definition.fillDefaults) definition.fillDefaults(row, request.userId);
             ensureOwnedAndAllowed(definition, request.userId, row, TableOperation::insert);
-            checkUnique(definition, row, existing, nullptr);
+            existing.checkUnique(row, nullptr);
             if (definition.check) definition.check(row, _backend);
             stamp(definition, row);
             writes.emplace_back(std::nullopt, row);
-            existing.push_back(row);
+            existing.add(row);
             written.push_back(row);
         }
     }

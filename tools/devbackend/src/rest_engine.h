@@ -1,8 +1,10 @@
 #pragma once
 
 #include "dev_types.h"
+#include "rest_filter.h"
 
 #include <map>
+#include <optional>
 
 namespace quillet::devbackend {
 
@@ -29,6 +31,12 @@ private:
     struct Selection {
         std::vector<Json> rows;
     };
+    static std::vector<RestFilter> filtersOf(const DevRequest& request);
+    // A page in `sync_version` order read from the store's index, or nothing
+    // when the request or the table does not allow it (then every row is scanned).
+    std::optional<std::vector<const Json*>> pageByVersion(const TableSpec& definition, const DevRequest& request,
+                                                          const std::vector<RestOrder>& orders, size_t offset,
+                                                          std::optional<size_t> limit) const;
     bool allows(const TableSpec& definition, const QString& userId, const Json& row, TableOperation operation) const;
     // The rows the caller may touch with this operation that pass the
     // request's filters, in store order; valid until the next write.

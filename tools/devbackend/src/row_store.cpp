@@ -16,6 +16,19 @@ QString RowStore::keyOf(const Json& row, const QStringList& keyColumns) {
     return QString::fromUtf8(dumpJson(key));
 }
 
+namespace {
+// The owner and version under which the index keeps a row; false when the row has none.
+bool versionPlace(const Json& row, const std::string& ownerColumn, QString& owner, qint64& version) {
+    const auto ownerValue = row.find(ownerColumn);
+    const auto versionValue = row.find("sync_version");
+    if (ownerValue == row.end() || !ownerValue->is_string()) return false;
+    if (versionValue == row.end() || !versionValue->is_number_integer()) return false;
+    owner = jsonString(*ownerValue);
+    version = versionValue->get<qint64>();
+    return true;
+}
+}  // namespace
+
 RowStore::Table& RowStore::loaded(const QString& table) const {
     const auto found = _tables.find(table);
     if (found != _tables.end()) return found->second;
@@ -25,6 +38,56 @@ RowStore::Table& RowStore::loaded(const QString& table) const {
         loaded.rows.push_back(parseJson(row[1].toString().toUtf8()));
     }
     return loaded;
+}
+
+void RowStore::addToVersionIndex(Table& table, const Json& row, const QString& key) {
+    if (table.versionOwnerColumn.isEmpty()) return;
+    QString owner;
+    qint64 version = 0;
+    if (!versionPlace(row, toStd(table.versionOwnerColumn), owner, version) ||
+        !table.keysByOwnerVersion[owner].emplace(version, key).second) {
+        ++table.rowsOutsideIndex;
+    }
+}
+
+void RowStore::removeFromVersionIndex(Table& table, const Json& row, const QString& key) {
+    if (table.versionOwnerColumn.isEmpty()) return;
+    QString owner;
+    qint64 version = 0;
+    if (versionPlace(row, toStd(table.versionOwnerColumn), owner, version)) {
+        auto keys = table.keysByOwnerVersion.find(owner);
+        if (keys != table.keysByOwnerVersion.end()) {
+            const auto entry = keys->second.find(version);
+            if (entry != keys->second.end() && entry->second == key) {
+                keys->second.erase(entry);
+                return;
+            }
+        }
+    }
+    --table.rowsOutsideIndex;
+}
+
+void RowStore::indexVersions(const QString& table, const QString& ownerColumn) {
+    Table& stored = loaded(table);
+    stored.versionOwnerColumn = ownerColumn;
+    stored.keysByOwnerVersion.clear();
+    stored.rowsOutsideIndex = 0;
+    for (auto it = stored.indexByKey.cbegin(); it != stored.indexByKey.cend(); ++it)
+        addToVersionIndex(stored, stored.rows[*it], it.key());
+}
+
+const std::map<qint64, QString>* RowStore::versionsOf(const QString& table, const QString& owner) const {
+    static const std::map<qint64, QString> none;
+    const Table& stored = loaded(table);
+    if (stored.versionOwnerColumn.isEmpty() || stored.rowsOutsideIndex != 0) return nullptr;
+    const auto keys = stored.keysByOwnerVersion.find(owner);
+    return keys == stored.keysByOwnerVersion.end() ? &none : &keys->second;
+}
+
+const Json* RowStore::find(const QString& table, const QString& key) const {
+    const Table& stored = loaded(table);
+    const auto found = stored.indexByKey.constFind(key);
+    return found == stored.indexByKey.constEnd() ? nullptr : &stored.rows[*found];
 }
 
 const std::vector<Json>& RowStore::rows(const QString& table) const { return loaded(table).rows; }
@@ -38,11 +101,13 @@ void RowStore::put(const QString& table, const Json& row, const QStringList& key
     // A replaced row keeps its place, as the database's row keeps its rowid.
     const auto found = stored.indexByKey.constFind(key);
     if (found != stored.indexByKey.constEnd()) {
+        removeFromVersionIndex(stored, stored.rows[*found], key);
         stored.rows[*found] = row;
     } else {
         stored.indexByKey.insert(key, stored.rows.size());
         stored.rows.push_back(row);
     }
+    addToVersionIndex(stored, row, key);
 }
 
 void RowStore::remove(const QString& table, const Json& row, const QStringList& keyColumns) {
@@ -52,6 +117,7 @@ void RowStore::remove(const QString& table, const Json& row, const QStringList& 
     const auto found = stored.indexByKey.find(key);
     if (found == stored.indexByKey.end()) return;
     const size_t position = *found;
+    removeFromVersionIndex(stored, stored.rows[position], key);
     stored.indexByKey.erase(found);
     stored.rows.erase(stored.rows.begin() + qsizetype(position));
     for (auto it = stored.indexByKey.begin(); it != stored.indexByKey.end(); ++it) {

@@ -25,6 +25,17 @@ public:
     const std::vector<Json>& rows(const QString& table) const;
     void put(const QString& table, const Json& row, const QStringList& keyColumns);
     void remove(const QString& table, const Json& row, const QStringList& keyColumns);
+    // The row stored under this key, or null; valid until the next write.
+    const Json* find(const QString& table, const QString& key) const;
+
+    // Keeps the table's rows ordered by owner and `sync_version` as they are
+    // written, so a page of one owner's changes costs what it returns.
+    void indexVersions(const QString& table, const QString& ownerColumn);
+    // The keys of one owner's rows by `sync_version`; null when the table is
+    // not indexed or holds a row the index cannot place (no text owner, no
+    // whole-number version, or a version given twice), so the caller must scan.
+    const std::map<qint64, QString>* versionsOf(const QString& table, const QString& owner) const;
+
     // Strictly greater than every version handed out before, across restarts.
     qint64 nextSyncVersion();
 
@@ -34,8 +45,13 @@ private:
     struct Table {
         std::vector<Json> rows;
         QHash<QString, size_t> indexByKey;
+        QString versionOwnerColumn;  // empty: no version index
+        std::map<QString, std::map<qint64, QString>> keysByOwnerVersion;
+        int rowsOutsideIndex = 0;
     };
     Table& loaded(const QString& table) const;
+    static void addToVersionIndex(Table& table, const Json& row, const QString& key);
+    static void removeFromVersionIndex(Table& table, const Json& row, const QString& key);
 
     DevDatabase& _db;
     mutable std::map<QString, Table> _tables;

@@ -1,10 +1,12 @@
 #include "features/sync/data/sync_local_data_source.h"
 
 #include "core/database/database.h"
+#include "core/database/database_error.h"
 #include "base/error.h"
 #include "base/log.h"
 #include "core/time/instant.h"
 #include "features/receipt/data/expense_image_path_helper.h"
+#include "features/sync/data/sync_merge_sql.h"
 #include "features/sync/domain/conflict_detector.h"
 #include "features/sync/domain/sync_row_format.h"
 #include "features/sync/domain/sync_table.h"
@@ -27,39 +29,24 @@ const QString kImagePurgedAt = QStringLiteral("image_purged_at");
 
 QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
-// A name spliced into SQL: a plain identifier, quoted so that a column
-// named like a keyword still reads as a name.
-QString quoted(const QString& name) {
-    Database::requireIdentifier(name);
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
+QString quoted(const QString& name) { return SyncMergeSql::quoted(name); }
 
-QString placeholders(qsizetype count) {
-    QStringList marks;
-    marks.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
+QString placeholders(qsizetype count) { return SyncMergeSql::placeholders(count); }
 
 bool isEmptyValue(const Row& row, const QString& column) { return !row.contains(column) || row.isNull(column); }
 
 QString nowLocalText() { return Instant::fromMillisecondsSinceEpoch(Clock::current().nowMillisecondsSinceEpoch()).toIso8601(); }
 
 qint64 insertQuoted(Database& db, const QString& table, const Row& row) {
-    QStringList columns;
-    for (const QString& column : row.columns()) columns << quoted(column);
-    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(table), columns.join(QStringLiteral(", ")), placeholders(row.size())),
-               row.values());
+    db.execute(SyncMergeSql(table).insert(row.columns()), row.values());
     return db.lastInsertRowId();
 }
 
 int updateQuotedById(Database& db, const QString& table, const Row& values, const QVariant& id) {
     if (values.isEmpty()) return 0;
-    QStringList assignments;
-    for (const QString& column : values.columns()) assignments << quoted(column) + QStringLiteral(" = ?");
     QVariantList arguments = values.values();
     arguments << id;
-    return db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(quoted(table), assignments.join(QStringLiteral(", "))), arguments);
+    return db.execute(SyncMergeSql(table).updateById(values.columns()), arguments);
 }
 
 Row without(Row row, const QString& column) {
@@ -117,15 +104,15 @@ const QSet<QString>& SyncLocalDataSource::knownColumns(Database& db, const QStri
 }
 
 Row SyncLocalDataSource::filterUnknownColumns(const Json& row, const QSet<QString>& known) const {
-    Json kept = Json::object();
+    Row kept;
     QStringList dropped;
     for (auto it = row.begin(); it != row.end(); ++it) {
         const QString key = fromStd(it.key());
-        if (known.contains(key)) kept[it.key()] = it.value();
+        if (known.contains(key)) kept.append(key, SyncRowFormat::sqlValueOf(it.value()));
         else dropped << key;
     }
     if (!dropped.isEmpty()) log::info(kTag, QStringLiteral("Dropped unknown columns from upsert: [%1]").arg(dropped.join(QStringLiteral(", "))));
-    return SyncRowFormat::jsonToRow(kept);
+    return kept;
 }
 
 bool SyncLocalDataSource::isServerNewer(const Row& local, const Row& incoming) {
@@ -192,50 +179,79 @@ SyncLocalDataSource::UpsertCount SyncLocalDataSource::upsertByCloudId(const QStr
     return count;
 }
 
+SyncMergeSql& SyncLocalDataSource::mergeSql(const QString& table) {
+    auto found = _mergeSql.find(table);
+    if (found == _mergeSql.end()) found = _mergeSql.emplace(table, SyncMergeSql(table)).first;
+    return found->second;
+}
+
 void SyncLocalDataSource::upsertOne(Database& db, const QString& table, bool needsCloudId, Row row, int& written) {
     auto reportConflictIfAny = [&](const Row& found) {
         if (isEmptyValue(found, QStringLiteral("updated_at")) || !hasMeaningfulLocalDifference(found, row)) return;
         SyncTelemetry::instance().conflictDetected(table);
         ConflictDetector::instance().recordConflict(table);
     };
+    SyncMergeSql& sql = mergeSql(table);
+    auto update = [&](const Row& values, const QVariant& id) {
+        if (values.isEmpty()) return;
+        QVariantList arguments = values.values();
+        arguments << id;
+        db.execute(sql.updateById(values.columns()), arguments);
+    };
     if (needsCloudId) {
         const QVariant cloudId = row.value(QStringLiteral("cloud_id"));
         if (cloudId.isNull() || cloudId.toString().isEmpty()) return;
-        const std::optional<Row> found = db.queryFirst(QStringLiteral("SELECT * FROM %1 WHERE cloud_id = ?").arg(quoted(table)), {cloudId});
+        const Row insert = without(row, QStringLiteral("id"));
+        // A new cloud_id is written in one step; a taken one goes through the
+        // merge rule below. Tables known by a natural key look for a twin first.
+        if (!naturalKeys().count(table)) {
+            if (const std::optional<QString> insertIfNew = sql.insertIfNewCloudId(db, insert.columns())) {
+                try {
+                    if (db.execute(*insertIfNew, insert.values()) == 1) {
+                        ++written;
+                        return;
+                    }
+                } catch (const DatabaseError&) {
+                    // SQLite checks NOT NULL and CHECK before the cloud_id:
+                    // a partial row for a stored record may still merge below.
+                }
+            }
+        }
+        const std::optional<Row> found = db.queryFirst(sql.selectByCloudId(), {cloudId});
         if (found) {
             if (!isServerNewer(*found, row)) return;
             reportConflictIfAny(*found);
-            Row update = without(row, QStringLiteral("id"));
-            guardPendingUploadMarkers(*found, update);
-            updateQuotedById(db, table, update, found->value(QStringLiteral("id")));
+            Row changes = insert;
+            guardPendingUploadMarkers(*found, changes);
+            update(changes, found->value(QStringLiteral("id")));
             ++written;
             return;
         }
         const std::optional<Row> twin = findByNaturalKey(db, table, row);
         if (!twin) {
-            insertQuoted(db, table, without(row, QStringLiteral("id")));
+            db.execute(sql.insert(insert.columns()), insert.values());
             ++written;
             return;
         }
         if (!isServerNewer(*twin, row)) return;
-        updateQuotedById(db, table, without(row, QStringLiteral("id")), twin->value(QStringLiteral("id")));
+        update(insert, twin->value(QStringLiteral("id")));
         log::info(kTag, QStringLiteral("Resolved natural-key conflict in %1 by adopting server cloud_id=%2").arg(table, cloudId.toString()));
         ++written;
         return;
     }
     const QVariant id = row.value(QStringLiteral("id"));
     if (id.isNull() || id.toString().isEmpty()) throw RowFailure(QStringLiteral("row without id"));
-    const std::optional<Row> found = db.queryFirst(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(quoted(table)), {id});
+    const std::optional<Row> found = db.queryFirst(sql.selectById(), {id});
     if (!found) {
-        insertQuoted(db, table, row);
+        db.execute(sql.insert(row.columns()), row.values());
         ++written;
         return;
     }
     if (!isServerNewer(*found, row)) return;
     reportConflictIfAny(*found);
-    Row update = row;
-    guardPendingUploadMarkers(*found, update);
-    updateQuotedById(db, table, update, id);
+    Row changes = row;
+    guardPendingUploadMarkers(*found, changes);
+    update(changes, id);
     ++written;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.h"
+#include "features/sync/data/sync_merge_sql.h"
 #include "features/sync/domain/sync_meta.h"
 
 #include <QList>
@@ -92,6 +93,7 @@ private:
     // Empty when the columns cannot be read (not cached, so a later call tries again).
     const QSet<QString>& knownColumns(Database& db, const QString& table);
     Row filterUnknownColumns(const Json& row, const QSet<QString>& known) const;
+    SyncMergeSql& mergeSql(const QString& table);
     void upsertOne(Database& db, const QString& table, bool needsCloudId, Row row, int& written);
     std::optional<Row> findByNaturalKey(Database& db, const QString& table, const Row& row);
     void guardPendingUploadMarkers(const Row& local, Row& update) const;
@@ -99,6 +101,7 @@ private:
 
     DatabaseSource _database;
     std::map<QString, QSet<QString>> _knownColumns;
+    std::map<QString, SyncMergeSql> _mergeSql;
 };
 
 }  // namespace quillet

@@ -173,19 +173,19 @@ Json SyncRowFormat::rowToJson(const Row& row) {
     return object;
 }
 
+QVariant SyncRowFormat::sqlValueOf(const Json& value) {
+    if (value.is_null()) return QVariant();
+    if (value.is_boolean()) return qint64(value.get<bool>() ? 1 : 0);
+    if (value.is_number_integer()) return value.get<qint64>();
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) return jsonString(value);
+    return QString::fromUtf8(dumpJson(value));
+}
+
 Row SyncRowFormat::jsonToRow(const Json& object) {
     Row row;
     if (!object.is_object()) return row;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QString column = fromStd(it.key());
-        const Json& value = it.value();
-        if (value.is_null()) row.append(column, QVariant());
-        else if (value.is_boolean()) row.append(column, qint64(value.get<bool>() ? 1 : 0));
-        else if (value.is_number_integer()) row.append(column, value.get<qint64>());
-        else if (value.is_number()) row.append(column, value.get<double>());
-        else if (value.is_string()) row.append(column, jsonString(value));
-        else row.append(column, QString::fromUtf8(dumpJson(value)));
-    }
+    for (auto it = object.begin(); it != object.end(); ++it) row.append(fromStd(it.key()), sqlValueOf(it.value()));
     return row;
 }
 

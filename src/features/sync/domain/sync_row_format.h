@@ -3,6 +3,7 @@
 #include "base/json.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -47,6 +48,8 @@ public:
     // become 1 / 0 and nested values JSON text, as the local columns hold them).
     static Json rowToJson(const Row& row);
     static Row jsonToRow(const Json& object);
+    // One JSON value as the column value jsonToRow gives it.
+    static QVariant sqlValueOf(const Json& value);
 };
 
 }  // namespace quillet

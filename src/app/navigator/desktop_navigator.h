@@ -86,8 +86,13 @@ public:
 Q_SIGNALS:
     void locationChanged(const QString& location);
 
+    // Escape that no widget took: closes the side panel or the routed page on
+    // top (through its pop guard). True when it did.
+    bool handleEscape();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Page;

@@ -43,6 +43,7 @@ protected:
 
 private:
     void refreshSync();
+    void paintSyncIcon(qreal degrees);
 
     std::shared_ptr<ShellSyncControl> _sync;
     std::array<DesktopNavButton*, 6> _tabs{};
@@ -50,6 +51,7 @@ private:
     QToolButton* _addButton;
     QMenu* _addMenu;
     QPushButton* _syncButton;
+    class QVariantAnimation* _syncSpin;
     SessionTimerWidget* _sessionTimer;
     QLabel* _version;
     bool _extended = true;

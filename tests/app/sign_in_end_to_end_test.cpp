@@ -173,6 +173,11 @@ TEST_F(SignInEndToEndTest, FromTheGateThroughPairingAndTheFirstPullToLogOut) {
     })) << sessionState().toStdString();
     EXPECT_EQ(int(backend().rows(QStringLiteral("pairing_codes")).size()), codesBefore);
     EXPECT_EQ(localRows(salary), 1);
+    // The restart's own sync ends before the user logs out.
+    EXPECT_TRUE(pollUntil([&] {
+        return !std::holds_alternative<SyncSyncing>(startup->container()->read(syncViewModelProvider)->state()) &&
+               !std::holds_alternative<SyncIdle>(startup->container()->read(syncViewModelProvider)->state());
+    }));
 
     // 7. Log out from the account page: confirm the unlink, the gate is back
     // and nothing of the account stays on this PC.

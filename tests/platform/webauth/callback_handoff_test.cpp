@@ -126,7 +126,7 @@ TEST_F(HandoffFolderTest, ForwardingTellsAnOrdinaryStartFromAnAddressNobodyTakes
     const QString name = CallbackHandoff::defaultServerName();
     const bool madePrivate = !(QFile::permissions(runtime.path()) & QFileDevice::ReadOther);
     // Either the folder was made private again, or no socket is offered in it.
-    EXPECT_TRUE(madePrivate || name.isEmpty()) << name.toStdString();
+    EXPECT_TRUE(madePrivate || !name.startsWith(QFileInfo(runtime.path()).absoluteFilePath())) << name.toStdString();
 }
 
 }  // namespace

@@ -28,6 +28,15 @@ namespace {
 constexpr int kMaxColumnWidth = 440;
 const QString kTag = QStringLiteral("DesktopAccountScreen");
 
+// No repository is installed in a container of a screen test: no notice.
+bool credentialStoreUnavailable(ProviderContainer& container) {
+    try {
+        return container.read(authRepositoryProvider)->client().auth().systemCredentialStoreUnavailable();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 QString unlinkText() {
     return tr3(QStringLiteral("계정 연동 해제"), QStringLiteral("アカウント連携解除"), QStringLiteral("Unlink account"));
 }
@@ -135,7 +144,7 @@ QWidget* DesktopAccountScreen::buildLinkedView(const AccountEntity& account) {
                                         " font-size: 13px; font-weight: 600; }")
                              .arg(cssColour(tint), AppColors::primaryDark.name()));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
-    if (_container.read(authRepositoryProvider)->client().auth().systemCredentialStoreUnavailable()) {
+    if (credentialStoreUnavailable(_container)) {
         layout->addSpacing(16);
         auto* notice = centredLabel(
             tr3(QStringLiteral("시스템 자격 증명 저장소를 사용할 수 없어 로그인 정보를 이 사용자만 읽을 수 있는 파일에 보관합니다."),

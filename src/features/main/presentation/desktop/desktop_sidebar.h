@@ -4,6 +4,8 @@
 
 #include <array>
 
+class QVariantAnimation;
+
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -51,7 +53,7 @@ private:
     QToolButton* _addButton;
     QMenu* _addMenu;
     QPushButton* _syncButton;
-    class QVariantAnimation* _syncSpin;
+    QVariantAnimation* _syncSpin;
     SessionTimerWidget* _sessionTimer;
     QLabel* _version;
     bool _extended = true;

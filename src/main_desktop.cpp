@@ -1,9 +1,11 @@
 #include "app/desktop_application.h"
 #include "app/desktop_startup.h"
+#include "app/sign_in_callback_instance.h"
 #include "build_config.h"
 #include "base/fire_and_forget.h"
 #include "platform/prefs/preferences.h"
-#include "platform/webauth/callback_handoff.h"
+
+#include <QMessageBox>
 
 #include <qcoro/qcorotask.h>
 
@@ -12,7 +14,10 @@ int main(int argc, char* argv[]) {
     DesktopApplication app(argc, argv);
     // Started by the operating system with a sign-in callback address: hand
     // it to the running instance, which waits for it, and quit.
-    if (CallbackHandoff::forwardToRunningInstance(app.arguments())) return 0;
+    const auto tellUser = [](const QString& message) {
+        QMessageBox::warning(nullptr, QStringLiteral("Quillet"), message);
+    };
+    if (const std::optional<int> code = handOffSignInCallback(app.arguments(), tellUser)) return *code;
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setApplicationVersion(QString::fromLatin1(build::kAppVersion));

@@ -5,7 +5,9 @@
 #include "core/shell/shell_providers.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 
 namespace quillet {
 
@@ -25,6 +27,7 @@ MainWindow::MainWindow(ProviderContainer& container, QWidget* parent) : QMainWin
     setCentralWidget(_root);
     resize(1280, 800);
     restoreWindowGeometry();
+    keepMinimumSize();
 }
 
 DesktopNavigator* MainWindow::navigator() const { return _root ? _root->navigator() : nullptr; }
@@ -44,6 +47,31 @@ void MainWindow::saveWindowGeometry() {
         _container->read(sharedPreferencesProvider)->setString(kGeometryKey, QString::fromLatin1(saveGeometry().toBase64()));
     } catch (const std::exception&) {
     }
+}
+
+void MainWindow::keepMinimumSize() {
+    const QSize bounded = size().expandedTo(minimumSize());
+    if (bounded != size()) resize(bounded);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Without a window manager nobody enforces the size hints: a resize
+    // below the minimum is undone on the next turn.
+    if (width() < minimumWidth() || height() < minimumHeight()) {
+        QTimer::singleShot(0, this, &MainWindow::keepMinimumSize);
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape with the focus nowhere on a page reaches the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (DesktopNavigator* routed = navigator(); routed && routed->handleEscape()) {
+            event->accept();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

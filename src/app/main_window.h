@@ -30,10 +30,13 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void restoreWindowGeometry();
     void saveWindowGeometry();
+    void keepMinimumSize();
 
     ProviderContainer* _container = nullptr;
     AppRoot* _root = nullptr;  // a child of the window

@@ -1,20 +1,15 @@
 #pragma once
 
-#include "core/shell/shell_providers.h"
+#include "platform/state/provider.h"
+#include "services/usage/app_config_service.h"
 
 namespace quillet {
 
-// Whether remote AI rate limiting is on, as last stored under
-// "rate_limit_enabled" (off when unknown). The remote configuration service
-// replaces this with its live flag.
+// Whether remote AI rate limiting is on: the usage service's live flag (the
+// stored "rate_limit_enabled" until the backend answers; off when unknown).
+// Screens that show it listen to AppConfigService::rateLimitChanges() and
+// invalidate this provider.
 inline const ValueProvider<bool> rateLimitEnabledProvider{
-    [](Ref& ref) {
-        try {
-            return ref.watch(sharedPreferencesProvider)->boolValue(QStringLiteral("rate_limit_enabled"), false);
-        } catch (...) {
-            return false;
-        }
-    },
-    QStringLiteral("rateLimitEnabledProvider")};
+    [](Ref&) { return AppConfigService::instance().isRateLimitEnabled(); }, QStringLiteral("rateLimitEnabledProvider")};
 
 }  // namespace quillet

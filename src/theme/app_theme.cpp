@@ -52,6 +52,10 @@ QString AppTheme::styleSheet(bool dark) {
     idleBorder.setAlpha(128);
     QColor chipSelected = AppColors::primary;
     chipSelected.setAlpha(dark ? 0x4D : 0x33);
+    QColor scrollThumb = c.textSecondary;
+    scrollThumb.setAlpha(dark ? 0x66 : 0x55);
+    QColor scrollThumbHover = c.textSecondary;
+    scrollThumbHover.setAlpha(0xAA);
     return QStringLiteral(R"(
 QWidget#desktopScaffold, QWidget#desktopPageHost { background: %1; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
@@ -71,10 +75,23 @@ QToolTip { background: %9; color: white; border: none; padding: 4px 8px; }
 QLabel { color: %3; }
 QFrame[divider="true"] { background: %10; border: none; }
 QScrollArea { background: transparent; border: none; }
+QMenu { background: %2; color: %3; border: 1px solid %4; padding: 6px; }
+QMenu::item { padding: 8px 24px 8px 14px; border-radius: 8px; background: transparent; }
+QMenu::item:selected { background: %11; color: %3; }
+QMenu::item:disabled { color: %8; }
+QMenu::separator { height: 1px; background: %10; margin: 4px 8px; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle:vertical { background: %12; border-radius: 3px; min-height: 32px; }
+QScrollBar::handle:horizontal { background: %12; border-radius: 3px; min-width: 32px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %13; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 )")
         .arg(hex(c.background), hex(c.surface), hex(c.textPrimary), cssColour(idleBorder), primary,
              hex(dark ? QColor(0x5EEAD4) : AppColors::primaryDark), hex(c.surfaceMuted), hex(c.textHint),
-             dark ? QStringLiteral("#424242") : QStringLiteral("#111817"), hex(c.divider));
+             dark ? QStringLiteral("#424242") : QStringLiteral("#111817"), hex(c.divider), cssColour(chipSelected),
+             cssColour(scrollThumb), cssColour(scrollThumbHover));
 }
 
 void AppTheme::apply(QApplication& app, bool dark) {

@@ -1,36 +1,16 @@
 #include "widgets/stand_in_page.h"
 
 #include "app/navigator/desktop_navigator.h"
-#include "features/expense/domain/parsed_expense_data.h"
-#include "features/shared_ledger/domain/ledger_ref.h"
+#include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
+#include "widgets/stand_in_titles.h"
 
-#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quillet {
-
-QString describeArgument(const QVariant& value) {
-    if (value.metaType() == QMetaType::fromType<LedgerRef>()) {
-        const auto ledger = value.value<LedgerRef>();
-        return ledger.sharedGroupId ? QStringLiteral("LedgerRef(") + *ledger.sharedGroupId + QLatin1Char(')')
-                                    : QStringLiteral("LedgerRef.personal");
-    }
-    if (value.metaType() == QMetaType::fromType<ParsedExpenseData>())
-        return QStringLiteral("ParsedExpenseData(") + value.value<ParsedExpenseData>().store + QLatin1Char(')');
-    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QLatin1Char(','));
-    if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().toString(Qt::ISODate);
-    if (value.typeId() == QMetaType::QVariantMap) {
-        QStringList parts;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) parts << it.key() + QLatin1Char('=') + describeArgument(it.value());
-        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
-    }
-    return value.toString();
-}
 
 StandInPage::StandInPage(const QString& className, const QVariantMap& arguments, QWidget* parent)
     : QWidget(parent), _className(className), _arguments(arguments) {
@@ -52,8 +32,16 @@ StandInPage::StandInPage(const QString& className, const QVariantMap& arguments,
     layout->addWidget(back, 0, Qt::AlignLeft);
     layout->addStretch(1);
 
-    auto* title = new QLabel(className, this);
-    title->setObjectName(QStringLiteral("stand_in_class"));
+    // A person sees the screen's own title and that it is being built;
+    // class names and route arguments are for tests and logs.
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("stand_in_icon"));
+    icon->setPixmap(IconFont::icon(QStringLiteral("construction"), AppColors::of(this).textSecondary, 40).pixmap(40, 40));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    layout->addSpacing(12);
+    auto* title = new QLabel(standInTitle(className).current(), this);
+    title->setObjectName(QStringLiteral("stand_in_title"));
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
     QFont font = title->font();
@@ -61,22 +49,19 @@ StandInPage::StandInPage(const QString& className, const QVariantMap& arguments,
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     layout->addWidget(title);
+    layout->addSpacing(8);
 
-    QStringList lines;
-    for (auto it = arguments.begin(); it != arguments.end(); ++it)
-        lines << it.key() + QStringLiteral(": ") + describeArgument(it.value());
-    auto* details = new QLabel(lines.join(QLatin1Char('\n')), this);
-    details->setObjectName(QStringLiteral("stand_in_arguments"));
-    details->setTextFormat(Qt::PlainText);  // arguments may come from a pasted link
-    details->setAlignment(Qt::AlignCenter);
-    details->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::of(this).textSecondary.name()));
-    layout->addWidget(details);
+    auto* message = new QLabel(tr3(QStringLiteral("이 화면은 아직 만드는 중이에요."), QStringLiteral("この画面はまだ準備中です。"),
+                                   QStringLiteral("This screen is still being built.")),
+                               this);
+    message->setObjectName(QStringLiteral("stand_in_message"));
+    message->setTextFormat(Qt::PlainText);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::of(this).textSecondary.name()));
+    layout->addWidget(message);
     layout->addStretch(2);
 }
-
-}  // namespace quillet
-
-namespace quillet {
 
 void StandInPage::setBackVisible(bool visible) { _back->setVisible(visible); }
 

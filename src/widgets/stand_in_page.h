@@ -6,8 +6,9 @@
 namespace quillet {
 
 // A page that holds the place of a screen not built yet: it shows the
-// screen's class name and the arguments it was given, and a way back. The
-// real screen replaces it class by class.
+// screen's translated title (widgets/stand_in_titles) and that the screen is
+// being built, and a way back. It keeps its class name and arguments for
+// tests. The real screen replaces it class by class.
 class StandInPage : public QWidget {
 public:
     StandInPage(const QString& className, const QVariantMap& arguments = {}, QWidget* parent = nullptr);
@@ -22,8 +23,5 @@ private:
     QVariantMap _arguments;
     QWidget* _back;
 };
-
-// How an argument value reads on a stand-in page.
-QString describeArgument(const QVariant& value);
 
 }  // namespace quillet

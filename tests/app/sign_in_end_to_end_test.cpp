@@ -11,7 +11,7 @@
 #include "features/main/presentation/desktop/desktop_scaffold.h"
 #include "features/sync/domain/sync_ui_state.h"
 #include "features/sync/presentation/sync_view_model.h"
-#include "platform/backend/memory_token_store.h"
+#include "platform/backend/file_token_store.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
 #include "platform/webauth/redirect_following_authenticator.h"
@@ -23,6 +23,7 @@
 #include "support/phone_pairing.h"
 #include "support/phone_simulator.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
 
@@ -37,7 +38,8 @@ using test::shown;
 
 // The whole first sign-in of a PC, driven through the window as a user
 // would: the gate, the browser sign-in, the pairing with the phone, the
-// first pull of the phone's data, and the log-out that empties this PC.
+// first pull of the phone's data, a restart that finds the sign-in again,
+// and the log-out that empties this PC.
 class SignInEndToEndTest : public test::DevBackendFixture {
 protected:
     void SetUp() override {
@@ -53,9 +55,16 @@ protected:
     }
 
     void start() {
+        // A restart forgets every connection, as a new process would.
+        if (startup) {
+            startup.reset();
+            env.restart();
+            CategoryService::resetCacheForTesting();
+        }
         DesktopStartup::Settings settings;
         settings.backend = config();
-        settings.tokenStore = [] { return std::make_unique<MemoryTokenStore>(); };
+        // The store the application falls back to without a credential service.
+        settings.tokenStore = [] { return std::make_unique<FileTokenStore>(FileTokenStore::defaultPath()); };
         settings.preferencesPath = env.folder() + QStringLiteral("/preferences.json");
         settings.integrateWithDesktop = false;
         // The development backend signs this address in without its page.
@@ -154,7 +163,23 @@ TEST_F(SignInEndToEndTest, FromTheGateThroughPairingAndTheFirstPullToLogOut) {
     EXPECT_TRUE(pollUntil([&] { return localRows(salary) == 1; })) << "the phone's income never arrived; sync: "
         << syncUiStateText(startup->container()->read(syncViewModelProvider)->state()).toStdString();
 
-    // 6. Log out from the account page: confirm the unlink, the gate is back
+    // 6. The application closes and starts again: the sign-in and the
+    // pairing are still there, straight to the ledger, no new code asked.
+    const int codesBefore = int(backend().rows(QStringLiteral("pairing_codes")).size());
+    start();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return root().shown() == AppRoot::Shown::mainApplication && root().navigator() && !root().activationOverlay() &&
+               sessionState().startsWith(QStringLiteral("DesktopSessionUiState.active("));
+    })) << sessionState().toStdString();
+    EXPECT_EQ(int(backend().rows(QStringLiteral("pairing_codes")).size()), codesBefore);
+    EXPECT_EQ(localRows(salary), 1);
+    // The restart's own sync ends before the user logs out.
+    EXPECT_TRUE(pollUntil([&] {
+        return !std::holds_alternative<SyncSyncing>(startup->container()->read(syncViewModelProvider)->state()) &&
+               !std::holds_alternative<SyncIdle>(startup->container()->read(syncViewModelProvider)->state());
+    }));
+
+    // 7. Log out from the account page: confirm the unlink, the gate is back
     // and nothing of the account stays on this PC.
     root().navigator()->push(QStringLiteral("/settings/account"));
     ASSERT_TRUE(processEventsUntil([&] { return shown(&root(), QStringLiteral("account_unlink")) != nullptr; }));
@@ -170,6 +195,7 @@ TEST_F(SignInEndToEndTest, FromTheGateThroughPairingAndTheFirstPullToLogOut) {
     EXPECT_EQ(sessionState(), QStringLiteral("DesktopSessionUiState.needsLogin(sessionExpired: false)"));
     EXPECT_EQ(shown(root().loginGate(), QStringLiteral("desktop_login_session_expired_notice")), nullptr);
     EXPECT_EQ(root().navigator(), nullptr);
+    EXPECT_FALSE(QFile::exists(FileTokenStore::defaultPath()));
     for (const QString& table : {QStringLiteral("incomes"), QStringLiteral("expenses"), QStringLiteral("categories")})
         EXPECT_EQ(localRows(QStringLiteral("SELECT COUNT(*) FROM ") + table), 0) << table.toStdString();
 }

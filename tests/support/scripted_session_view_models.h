@@ -22,6 +22,11 @@ public:
         setPendingSignInSequence(pendingSignIn);
         setState(std::move(state));
     }
+    // A sign-in whose browser could not be started.
+    void showUnopened(const QString& address) {
+        show(DesktopSessionUiState::loading(), 1);
+        setUnopenedSignInAddress(address);
+    }
 
     QCoro::Task<void> signInWithGoogle() override {
         calls << QStringLiteral("signInWithGoogle");

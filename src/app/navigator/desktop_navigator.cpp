@@ -99,7 +99,10 @@ void DesktopNavigator::pushPage(const QString& location, const QVariant& extra,
     ProviderContainer& scope = page->scope ? *page->scope : _container;
 
     page->frame = new QWidget(this);
-    page->frame->setObjectName(QStringLiteral("desktopPageHost"));
+    // A side panel's host stays unpainted, so that its barrier dims the page
+    // beneath instead of a flat background.
+    page->frame->setObjectName(page->route.kind == PageKind::sidePanel ? QStringLiteral("desktopSidePanelHost")
+                                                                       : QStringLiteral("desktopPageHost"));
     page->frame->setAttribute(Qt::WA_StyledBackground, page->route.kind != PageKind::sidePanel);
     page->frame->setGeometry(rect());
     const PageContext context{page->route, *this, scope};
@@ -117,6 +120,20 @@ void DesktopNavigator::pushPage(const QString& location, const QVariant& extra,
     updateVisibility();
     animateIn(added);
     Q_EMIT locationChanged(added.route.location);
+}
+
+bool DesktopNavigator::handleEscape() {
+    if (!canPop()) return false;
+    maybePop();
+    return true;
+}
+
+void DesktopNavigator::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && handleEscape()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DesktopNavigator::animateIn(Page& page) {

@@ -82,12 +82,16 @@ public:
     QWidget* screenAt(int index) const;
     ProviderContainer& containerAt(int index) const;
     QString currentLocation() const;
+    // Escape that no widget took: closes the side panel or the routed page on
+    // top (through its pop guard). True when it did.
+    bool handleEscape();
 
 Q_SIGNALS:
     void locationChanged(const QString& location);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Page;

@@ -2,7 +2,10 @@
 
 #include "platform/state/provider.h"
 
+#include <QDateTime>
 #include <QObject>
+
+#include <optional>
 
 namespace quillet {
 
@@ -15,6 +18,10 @@ public:
     using QObject::QObject;
     virtual void syncNow() {}
     virtual bool isSyncing() const { return false; }
+    // When the last synchronisation ended; none before the first.
+    virtual std::optional<QDateTime> lastSyncAt() const { return std::nullopt; }
+    // The time as the sidebar's tooltip reads it.
+    virtual QString describeSyncTime(const QDateTime& time) const { return time.toString(Qt::ISODate); }
 
 Q_SIGNALS:
     void syncingChanged(bool syncing);

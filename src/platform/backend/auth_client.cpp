@@ -101,6 +101,7 @@ QCoro::Task<void> AuthClient::restoreSession() {
             scheduleRefresh();
         } catch (const std::exception& error) {
             log::warning(kTag, QStringLiteral("The stored session could not be renewed: ") + QString::fromUtf8(error.what()));
+            _storedSessionRefused = !_session.has_value();
         }
     } else {
         scheduleRefresh();
@@ -245,6 +246,8 @@ QCoro::Task<AuthSession> AuthClient::runRefresh() {
     throw AuthError(401, QStringLiteral("session_expired"), QStringLiteral("The session has ended; sign in again"));
 }
 
+bool AuthClient::systemCredentialStoreUnavailable() const { return _store->systemCredentialStoreUnavailable(); }
+
 QCoro::Task<void> AuthClient::signOut() {
     _codeVerifier.clear();
     if (_session) {
@@ -266,7 +269,12 @@ QCoro::Task<void> AuthClient::signOut() {
 
 QCoro::Task<void> AuthClient::adopt(AuthSession session, AuthChangeEvent event) {
     _session = session;
-    co_await _store->save(session.serialize());
+    try {
+        co_await _store->save(session.serialize());
+    } catch (const std::exception& error) {
+        // The sign-in stands for this run; only the next start asks again.
+        log::warning(kTag, QStringLiteral("The session could not be stored: ") + QString::fromUtf8(error.what()));
+    }
     scheduleRefresh();
     emitEvent({event, _session, nullptr});
 }
@@ -275,7 +283,11 @@ QCoro::Task<void> AuthClient::dropSession() {
     _refreshTimer->stop();
     const bool hadSession = _session.has_value();
     _session.reset();
-    co_await _store->clear();
+    try {
+        co_await _store->clear();
+    } catch (const std::exception& error) {
+        log::warning(kTag, QStringLiteral("The stored session could not be removed: ") + QString::fromUtf8(error.what()));
+    }
     if (hadSession || _latest.event != AuthChangeEvent::signedOut) emitEvent({AuthChangeEvent::signedOut, std::nullopt, nullptr});
 }
 

@@ -61,6 +61,11 @@ public:
     QCoro::Task<void> signOut();
 
     std::optional<AuthSession> currentSession() const { return _session; }
+    // The session found at start-up was refused by the service (it had ended
+    // there), as against no session being stored at all.
+    bool storedSessionRefused() const { return _storedSessionRefused; }
+    // The session is kept in a private file: no system credential store answered.
+    bool systemCredentialStoreUnavailable() const;
     std::optional<AuthUser> currentUser() const;
 
     // The stream: a listener gets the latest event at once, then every change,
@@ -93,6 +98,7 @@ private:
     AuthStateEvent _latest;
     std::unique_ptr<Timer> _refreshTimer;
     bool _refreshing = false;
+    bool _storedSessionRefused = false;
     std::exception_ptr _lastRefreshError;
 };
 

@@ -2,6 +2,8 @@
 
 #include "base/log.h"
 
+#include <QFile>
+
 #include <qt6keychain/keychain.h>
 
 #include <qcoro/qcorosignal.h>
@@ -10,45 +12,78 @@
 namespace quillet {
 
 namespace {
-const auto kTag = u"TokenStore";
+constexpr QStringView kTag = u"TokenStore";
 }
 
-KeychainTokenStore::KeychainTokenStore(QString service, QString key) : _service(std::move(service)), _key(std::move(key)) {}
+KeychainTokenStore::KeychainTokenStore(QString service, QString key, QString fallbackPath)
+    : _service(std::move(service)), _key(std::move(key)), _fallbackPath(std::move(fallbackPath)) {}
+
+FileTokenStore& KeychainTokenStore::file() {
+    if (!_file) _file = std::make_unique<FileTokenStore>(_fallbackPath.isEmpty() ? FileTokenStore::defaultPath() : _fallbackPath);
+    return *_file;
+}
+
+void KeychainTokenStore::useFile(const QString& reason) {
+    _fileOnly = true;
+    if (_reportedFile) return;
+    _reportedFile = true;
+    log::warning(kTag, QStringLiteral("No system credential store answered (") + reason +
+                           QStringLiteral("); the session is kept in a file only this user can read: ") + file().path());
+}
+
+void KeychainTokenStore::useSystemStore() {
+    if (_reportedSystem) return;
+    _reportedSystem = true;
+    log::info(kTag, QStringLiteral("The session is kept in the system credential store"));
+}
 
 QCoro::Task<std::optional<QByteArray>> KeychainTokenStore::load() {
-    if (_memoryOnly) co_return co_await _fallback.load();
+    if (_fileOnly) co_return co_await file().load();
     auto* job = new QKeychain::ReadPasswordJob(_service);
     job->setAutoDelete(true);
     job->setKey(_key);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
-    if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
-    if (job->error() != QKeychain::NoError) {
-        log::warning(kTag, QStringLiteral("No credential store answered; the session is kept in memory only"));
-        _memoryOnly = true;
-        co_return std::nullopt;
+    const QKeychain::Error error = job->error();
+    if (error == QKeychain::NoError) {
+        useSystemStore();
+        co_return job->binaryData();
     }
-    co_return job->binaryData();
+    if (error != QKeychain::EntryNotFound) {
+        useFile(job->errorString());
+        co_return co_await file().load();
+    }
+    useSystemStore();
+    // A session a run without the credential store left in the file moves
+    // into the store now that it answers.
+    std::optional<QByteArray> left = co_await file().load();
+    if (!left) co_return std::nullopt;
+    co_await save(*left);
+    if (!_fileOnly) co_await file().clear();
+    co_return left;
 }
 
 QCoro::Task<void> KeychainTokenStore::save(QByteArray session) {
-    if (!_memoryOnly) {
+    if (!_fileOnly) {
         auto* job = new QKeychain::WritePasswordJob(_service);
         job->setAutoDelete(true);
         job->setKey(_key);
         job->setBinaryData(session);
         job->start();
         co_await qCoro(job, &QKeychain::Job::finished);
-        if (job->error() == QKeychain::NoError) co_return;
-        log::warning(kTag, QStringLiteral("No credential store answered; the session is kept in memory only"));
-        _memoryOnly = true;
+        if (job->error() == QKeychain::NoError) {
+            useSystemStore();
+            co_return;
+        }
+        useFile(job->errorString());
     }
-    co_await _fallback.save(std::move(session));
+    co_await file().save(std::move(session));
 }
 
 QCoro::Task<void> KeychainTokenStore::clear() {
-    co_await _fallback.clear();
-    if (_memoryOnly) co_return;
+    // The file goes in either case: an earlier run may have written it.
+    co_await file().clear();
+    if (_fileOnly) co_return;
     auto* job = new QKeychain::DeletePasswordJob(_service);
     job->setAutoDelete(true);
     job->setKey(_key);

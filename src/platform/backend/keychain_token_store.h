@@ -1,31 +1,43 @@
 #pragma once
 
-#include "platform/backend/memory_token_store.h"
+#include "platform/backend/file_token_store.h"
 #include "platform/backend/token_store.h"
 
 #include <QString>
 
+#include <memory>
+
 namespace quillet {
 
 // Keeps the session in the operating system's credential store. Where no
-// credential store answers (a headless machine, a locked or missing keyring)
-// it keeps the session in memory only, so that nothing secret is ever
-// written in clear; the user then signs in again at the next start.
+// credential store answers (a plain window manager without a keyring, a
+// locked or missing keyring) it keeps the session in a file only this user
+// may read, in the application's private data folder, so that a restart
+// still finds the sign-in. Which of the two is used is logged once.
 class KeychainTokenStore final : public TokenStore {
 public:
-    explicit KeychainTokenStore(QString service = QStringLiteral("Quillet"), QString key = QStringLiteral("backend-session"));
+    // An empty fallback path means FileTokenStore::defaultPath().
+    explicit KeychainTokenStore(QString service = QStringLiteral("Quillet"), QString key = QStringLiteral("backend-session"),
+                                QString fallbackPath = {});
 
     QCoro::Task<std::optional<QByteArray>> load() override;
     QCoro::Task<void> save(QByteArray session) override;
     QCoro::Task<void> clear() override;
 
-    bool usesMemoryOnly() const { return _memoryOnly; }
+    bool systemCredentialStoreUnavailable() const override { return _fileOnly; }
 
 private:
+    void useFile(const QString& reason);
+    void useSystemStore();
+    FileTokenStore& file();
+
     QString _service;
     QString _key;
-    bool _memoryOnly = false;
-    MemoryTokenStore _fallback;
+    QString _fallbackPath;
+    bool _fileOnly = false;
+    bool _reportedSystem = false;
+    bool _reportedFile = false;
+    std::unique_ptr<FileTokenStore> _file;
 };
 
 }  // namespace quillet

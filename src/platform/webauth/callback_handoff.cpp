@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -11,6 +12,12 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <algorithm>
+
+#if !defined(Q_OS_WIN)
+#include <unistd.h>
+#endif
 
 namespace quillet {
 
@@ -26,12 +33,26 @@ CallbackHandoff::CallbackHandoff(QString scheme, QString serverName, QObject* pa
 CallbackHandoff::~CallbackHandoff() = default;
 
 QString CallbackHandoff::defaultServerName() {
-    QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+#if defined(Q_OS_WIN)
+    QString user = qEnvironmentVariable("USERNAME");
     user.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")));
     return QStringLiteral("quillet-callback-") + user;
+#else
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) return {};
+    const QFileInfo info(folder);
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!info.isDir() || info.ownerId() != ::getuid() || (info.permissions() & kOthers)) {
+        log::warning(kTag, QStringLiteral("The runtime folder is not private to this user; no sign-in hand-off"));
+        return {};
+    }
+    return QDir(folder).filePath(QStringLiteral("quillet-callback"));
+#endif
 }
 
 bool CallbackHandoff::listen() {
+    if (_serverName.isEmpty()) return false;
     _server = std::make_unique<QLocalServer>();
     // Only this user may hand addresses to this instance.
     _server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -67,18 +88,63 @@ void CallbackHandoff::readConnection() {
 
 bool CallbackHandoff::forwardToRunningInstance(const QStringList& arguments, const QString& scheme,
                                                const QString& serverName) {
-    for (const QString& argument : arguments) {
+    return forward(arguments, scheme, serverName) == Forwarding::handedOver;
+}
+
+CallbackHandoff::Forwarding CallbackHandoff::forward(const QStringList& arguments, const QString& scheme,
+                                                     const QString& serverName) {
+    for (const QString& argument : arguments.mid(1)) {
         const QUrl url(argument, QUrl::StrictMode);
         if (!url.isValid() || url.scheme().compare(scheme, Qt::CaseInsensitive) != 0) continue;
+        const QString name = serverName.isEmpty() ? defaultServerName() : serverName;
+        if (name.isEmpty()) return Forwarding::unreachable;
         QLocalSocket socket;
-        socket.connectToServer(serverName.isEmpty() ? defaultServerName() : serverName);
-        if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
+        socket.connectToServer(name);
+        if (!socket.waitForConnected(kConnectTimeoutMs)) return Forwarding::unreachable;
         socket.write(url.toEncoded() + '\n');
-        socket.waitForBytesWritten(kConnectTimeoutMs);
+        const bool written = socket.waitForBytesWritten(kConnectTimeoutMs) || socket.bytesToWrite() == 0;
         socket.disconnectFromServer();
-        return true;
+        return written ? Forwarding::handedOver : Forwarding::unreachable;
     }
-    return false;
+    return Forwarding::noAddress;
+}
+
+QString desktopEntryExecArgument(const QString& argument) {
+    // Field codes are written %%, whether quoted or not.
+    QString text = argument;
+    text.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    static const QString kReserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool needsQuotes = argument.isEmpty() || std::any_of(argument.begin(), argument.end(), [](QChar c) {
+        return kReserved.contains(c);
+    });
+    if (needsQuotes) {
+        // Inside quotes ", `, $ and \ take a backslash.
+        QString quoted;
+        for (const QChar c : text) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+                quoted += QLatin1Char('\\');
+            quoted += c;
+        }
+        text = QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    // Then the escapes of every string value, applied before the quoting
+    // when the entry is read.
+    QString value;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\')) value += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n')) value += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t')) value += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r')) value += QStringLiteral("\\r");
+        else value += c;
+    }
+    return value;
+}
+
+QString urlSchemeDesktopEntry(const QString& scheme, const QString& executablePath) {
+    return QStringLiteral(
+               "[Desktop Entry]\nType=Application\nName=Quillet\nNoDisplay=true\nExec=%1 %u\n"
+               "MimeType=x-scheme-handler/%2;\n")
+        .arg(desktopEntryExecArgument(executablePath), scheme);
 }
 
 bool registerUrlScheme(const QString& scheme, const QString& executablePath) {
@@ -96,13 +162,7 @@ bool registerUrlScheme(const QString& scheme, const QString& executablePath) {
     const QString entryName = QStringLiteral("quillet-") + scheme + QStringLiteral("-handler.desktop");
     QSaveFile entry(QDir(folder).filePath(entryName));
     if (!entry.open(QIODevice::WriteOnly)) return false;
-    QString escapedPath = executablePath;
-    escapedPath.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    const QString text = QStringLiteral(
-                             "[Desktop Entry]\nType=Application\nName=Quillet\nNoDisplay=true\nExec=\"%1\" %u\n"
-                             "MimeType=x-scheme-handler/%2;\n")
-                             .arg(escapedPath, scheme);
-    entry.write(text.toUtf8());
+    entry.write(urlSchemeDesktopEntry(scheme, executablePath).toUtf8());
     if (!entry.commit()) return false;
     // Fixed arguments only: nothing from outside reaches the command.
     return QProcess::execute(QStringLiteral("xdg-mime"),

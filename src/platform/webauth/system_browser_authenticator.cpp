@@ -24,8 +24,10 @@ QCoro::Task<QUrl> SystemBrowserAuthenticator::authenticate(QUrl url, QString cal
     _cancelled = false;
     _waiting = true;
     if (!QDesktopServices::openUrl(url)) {
-        _waiting = false;
-        throw Error(QStringLiteral("The system browser could not be opened"));
+        // The address still works when opened by hand, and its callback
+        // comes back the same way: keep waiting.
+        log::warning(u"WebAuth", QStringLiteral("The system browser could not be opened"));
+        reportPageNotOpened(url);
     }
     while (_waiting && attempt == _attempt) co_await qCoro(this, &SystemBrowserAuthenticator::settled);
     if (attempt != _attempt || _cancelled || _received.isEmpty()) throw WebAuthCancelledError();

@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorofwd.h>
 
+#include <functional>
+
 namespace quillet {
 
 // The user closed or cancelled the sign-in before it came back.
@@ -25,6 +27,18 @@ public:
     virtual QCoro::Task<QUrl> authenticate(QUrl url, QString callbackScheme) = 0;
     // Fails the waiting sign-in with WebAuthCancelledError.
     virtual void cancel() = 0;
+
+    // Told when the sign-in page could not be shown (no browser started);
+    // the wait goes on, so the user can open the address by hand.
+    void setPageNotOpenedHandler(std::function<void(const QUrl&)> handler) { _pageNotOpened = std::move(handler); }
+
+protected:
+    void reportPageNotOpened(const QUrl& url) const {
+        if (_pageNotOpened) _pageNotOpened(url);
+    }
+
+private:
+    std::function<void(const QUrl&)> _pageNotOpened;
 };
 
 }  // namespace quillet

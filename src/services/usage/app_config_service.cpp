@@ -32,7 +32,13 @@ AppConfigService& AppConfigService::instance() {
 }
 
 void AppConfigService::initFromCache() {
-    _rateLimitEnabled = _preferences && _preferences->boolValue(kRateLimitEnabledKey, false);
+    setRateLimitEnabled(_preferences && _preferences->boolValue(kRateLimitEnabledKey, false));
+}
+
+void AppConfigService::setRateLimitEnabled(bool enabled) {
+    if (enabled == _rateLimitEnabled) return;
+    _rateLimitEnabled = enabled;
+    Q_EMIT _rateLimitChanges.changed(enabled);
 }
 
 QString AppConfigService::deviceId() const {
@@ -58,7 +64,7 @@ QCoro::Task<RateLimitInfo> AppConfigService::fetchCurrentUsage(bool forceRefresh
         const RateLimitInfo info = RateLimitInfo::fromRpc(row);
         _cached = info;
         _fetchedAtMs = Clock::current().nowMillisecondsSinceEpoch();
-        _rateLimitEnabled = info.rateLimitEnabled;
+        setRateLimitEnabled(info.rateLimitEnabled);
         if (_preferences) _preferences->setBool(kRateLimitEnabledKey, info.rateLimitEnabled);
         co_return info;
     } catch (...) {

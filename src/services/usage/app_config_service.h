@@ -2,6 +2,8 @@
 
 #include "services/usage/rate_limit_info.h"
 
+#include <QObject>
+
 #include <memory>
 #include <optional>
 
@@ -20,6 +22,13 @@ struct AdBonusResult {
     int bonusGranted = 0;
     bool success = false;
     RateLimitInfo updatedInfo;
+};
+
+// Tells screens that the remote rate-limit switch changed.
+class RateLimitFlagSignal : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void changed(bool enabled);
 };
 
 // The device's AI usage as the backend meters it: read through
@@ -45,6 +54,9 @@ public:
     QCoro::Task<AdBonusResult> grantAdBonus();
 
     bool isRateLimitEnabled() const { return _rateLimitEnabled; }
+    // Emits whenever isRateLimitEnabled() changes (the stored flag read at
+    // start, or a backend answer).
+    RateLimitFlagSignal& rateLimitChanges() { return _rateLimitChanges; }
     const std::optional<RateLimitInfo>& cachedUsage() const { return _cached; }
     // Forgets the usage read last (the purge at sign-out: it was another
     // account's); the next fetch asks the backend.
@@ -55,6 +67,7 @@ public:
 
 private:
     QString deviceId() const;
+    void setRateLimitEnabled(bool enabled);
 
     BackendClient* _backend = nullptr;
     std::shared_ptr<Preferences> _preferences;
@@ -62,6 +75,7 @@ private:
     std::optional<RateLimitInfo> _cached;
     std::optional<qint64> _fetchedAtMs;
     bool _rateLimitEnabled = false;
+    RateLimitFlagSignal _rateLimitChanges;
 };
 
 }  // namespace quillet

@@ -26,6 +26,10 @@ QCoro::Task<QUrl> TestBrowser::authenticate(QUrl url, QString callbackScheme) {
         throw WebAuthCancelledError();
     }
     if (fixedCallback) co_return *fixedCallback;
+    if (noBrowser) {
+        reportPageNotOpened(url);
+        if (whileUnopened) whileUnopened();
+    }
     RedirectFollowingAuthenticator walk({{devbackend::AuthService::autoSignInHeader(), email.toUtf8()}});
     co_return co_await walk.authenticate(url, callbackScheme);
 }

@@ -16,6 +16,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -35,6 +37,10 @@ public:
 
     QString email = QStringLiteral("kim@example.com");
     bool cancelNext = false;
+    // No browser starts: the page is reported, `whileUnopened` runs, then the
+    // user opens the address by hand and the sign-in goes on.
+    bool noBrowser = false;
+    std::function<void()> whileUnopened;
     std::optional<QUrl> fixedCallback;
     int opened = 0;
 };

@@ -5,6 +5,8 @@
 #include "session_screen_test_support.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,23 @@ TEST(DesktopLoginGateScreenTest, ButtonsStartTheirSignInAndAFailedOneReturnsToTh
     EXPECT_NE(shown(root, QStringLiteral("desktop_login_google")), nullptr);
     EXPECT_EQ(shown(root, kNotice), nullptr);
     EXPECT_EQ(gate.completions, 0) << "the switch to the main application follows from the state alone";
+}
+
+TEST(DesktopLoginGateScreenTest, ABrowserThatCouldNotStartLeavesTheAddressToCopy) {
+    Gate gate;
+    const QWidget* root = &gate.gate;
+    gate.session->show(DesktopSessionUiState::loading(), 1);
+    EXPECT_EQ(shown(root, QStringLiteral("desktop_login_browser_failure")), nullptr);
+
+    const QString address = QStringLiteral("http://127.0.0.1:1/auth/v1/authorize?provider=google&code_challenge=abc");
+    gate.session->showUnopened(address);
+    ASSERT_NE(shown(root, QStringLiteral("desktop_login_browser_failure")), nullptr);
+    EXPECT_EQ(shownText(root, QStringLiteral("desktop_login_browser_failure_text")),
+              QStringLiteral("The browser could not be opened. Copy the address below and open it in your browser."));
+    EXPECT_EQ(shown<QLineEdit>(root, QStringLiteral("desktop_login_browser_failure_address"))->text(), address);
+    ASSERT_TRUE(test::click(root, QStringLiteral("desktop_login_browser_failure_copy")));
+    EXPECT_EQ(QApplication::clipboard()->text(), address);
+    EXPECT_NE(shown(root, QStringLiteral("desktop_login_guide_cancel")), nullptr);
 }
 
 TEST(DesktopLoginGateScreenTest, ProviderButtonsCarryTheirMarksAndColours) {

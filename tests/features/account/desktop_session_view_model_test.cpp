@@ -26,6 +26,7 @@ using test::AccountTestBase;
 const QString kNeedsLogin = QStringLiteral("DesktopSessionUiState.needsLogin(sessionExpired: false)");
 const QString kNeedsLoginExpired = QStringLiteral("DesktopSessionUiState.needsLogin(sessionExpired: true)");
 const QString kNeedsActivation = QStringLiteral("DesktopSessionUiState.needsActivation()");
+const QString kCodeExpired = QStringLiteral("DesktopSessionUiState.needsActivation(codeExpired: true)");
 const QString kNeedsOnboarding = QStringLiteral("DesktopSessionUiState.needsMobileOnboarding()");
 const QString kWaitingForActivation = QStringLiteral("DesktopSessionUiState.waitingForActivation()");
 const QString kActive = QStringLiteral("DesktopSessionUiState.active(session: Instance of 'DesktopSessionEntity')");
@@ -104,7 +105,19 @@ TEST_F(DesktopSessionTest, StateMachineScenarios) {
              requestCode();
              advancePollTicks(100);
          },
-         kNeedsActivation},
+         kCodeExpired},
+        {"the backend says the code expired",
+         [this] {
+             startSession();
+             signIn();
+             requestCode();
+             for (Json row : backend().rows(QStringLiteral("pairing_codes"))) {
+                 row["status"] = "expired";
+                 backend().writeRow(QStringLiteral("pairing_codes"), row);
+             }
+             advancePollTicks(1);
+         },
+         kCodeExpired},
         {"the session wait gives up after its own 300 s",
          [this] {
              startSession();
@@ -220,7 +233,7 @@ TEST_F(DesktopSessionTest, ThePairingWaitAsksNinetyNineTimesThenGivesUp) {
     advancePollTicks(99);
     EXPECT_TRUE(session->state().is<DesktopSessionWaiting>());
     advancePollTicks(1);
-    settleState(kNeedsActivation);
+    settleState(kCodeExpired);
     EXPECT_EQ(requests("GET", QStringLiteral("/rest/v1/pairing_codes")) - before, 99);
 }
 
@@ -249,6 +262,41 @@ TEST_F(DesktopSessionTest, AnExpiredLoginPurgesWithoutAskingTheSessionTable) {
     EXPECT_FALSE(prefs->contains(DesktopSessionViewModel::kLoginExpiresAtKey));
     EXPECT_FALSE(prefs->contains(DesktopSessionViewModel::kLoggedInUserIdKey));
     EXPECT_FALSE(repository->currentUser());
+    EXPECT_EQ(requests("GET", QStringLiteral("/rest/v1/desktop_sessions")), sessionReads);
+}
+
+TEST_F(DesktopSessionTest, ASignInWhoseBrowserCouldNotStartOffersTheAddressWhileItWaits) {
+    startSession();
+    browser->noBrowser = true;
+    QString offered;
+    bool stillWaiting = false;
+    browser->whileUnopened = [&] {
+        offered = session->unopenedSignInAddress();
+        stillWaiting = session->state().isLoading() && session->pendingSignInSequence().has_value();
+    };
+    signIn();
+    EXPECT_TRUE(offered.startsWith(backend().baseUrl() + QStringLiteral("/auth/v1/authorize?"))) << offered.toStdString();
+    EXPECT_TRUE(stillWaiting);
+    // The address opened by hand completes the sign-in like the browser would.
+    EXPECT_EQ(stateText(), kNeedsActivation);
+    EXPECT_TRUE(session->unopenedSignInAddress().isEmpty());
+}
+
+// The login is recorded, but the backend sign-in did not come back with the
+// start (its tokens were kept nowhere): nothing to pair, no expiry to tell.
+TEST_F(DesktopSessionTest, AStartWithoutItsSignInGoesStraightToTheGate) {
+    startSession();
+    signIn();
+    const QString recorded = prefs->stringValue(DesktopSessionViewModel::kLoginExpiresAtKey);
+    awaitTask(desktop->auth().signOut());
+    settleState(kNeedsLoginExpired);
+    prefs->setString(DesktopSessionViewModel::kLoginExpiresAtKey, recorded);
+    const int sessionReads = requests("GET", QStringLiteral("/rest/v1/desktop_sessions"));
+    states.clear();
+    startSession();
+    EXPECT_EQ(states.filter(QStringLiteral("needsActivation")), QStringList());
+    EXPECT_EQ(stateText(), kNeedsLogin);
+    EXPECT_FALSE(prefs->contains(DesktopSessionViewModel::kLoginExpiresAtKey));
     EXPECT_EQ(requests("GET", QStringLiteral("/rest/v1/desktop_sessions")), sessionReads);
 }
 

@@ -6,6 +6,7 @@
 #include "features/receipt/data/expense_image_path_helper.h"
 #include "features/sync/data/local_data_owner.h"
 #include "features/sync/data/sync_push_service.h"
+#include "platform/backend/file_token_store.h"
 #include "services/category_service.h"
 #include "services/usage/app_config_service.h"
 #include "support/log_capture.h"
@@ -32,9 +33,11 @@ TEST_F(LocalSessionPurgeTest, PurgeLeavesNothingOfTheAccountButKeepsTheDevice) {
     CategoryService::replaceCache({CategoryService::fallbackCategory()});
     LocalDataOwner::record(*prefs, QStringLiteral("user-a"));
     SyncPushService::instance().setSessionActive(true, QStringLiteral("user-a"));
+    awaitTask(FileTokenStore(FileTokenStore::defaultPath()).save("session of user-a"));
 
     test::LogCapture logs;
     awaitTask(LocalSessionPurgeService::purge());
+    EXPECT_FALSE(QFile::exists(FileTokenStore::defaultPath()));
     EXPECT_EQ(localExpenseCount(), 0);
     EXPECT_EQ(receiptFileCount(), 0);
     EXPECT_FALSE(CategoryService::isLoaded());
@@ -82,12 +85,15 @@ TEST_F(LocalSessionPurgeTest, ClaimingPurgesOnlyAnotherAccountsRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.owner.value_or(QStringLiteral("(nobody)")).toStdString());
         seedLocalData();
+        awaitTask(FileTokenStore(FileTokenStore::defaultPath()).save("session of user-b"));
         if (c.owner) LocalDataOwner::record(*prefs, *c.owner);
         else LocalDataOwner::clear(*prefs);
         const int before = localExpenseCount();
         EXPECT_EQ(awaitTask(LocalSessionPurgeService::claimLocalDataFor(QStringLiteral("user-b"))), c.purges);
         EXPECT_EQ(localExpenseCount(), c.purges ? 0 : before);
         EXPECT_EQ(LocalDataOwner::read(*prefs), QStringLiteral("user-b"));
+        // The login that claims the rows keeps its own stored session.
+        EXPECT_TRUE(QFile::exists(FileTokenStore::defaultPath()));
     }
 }
 

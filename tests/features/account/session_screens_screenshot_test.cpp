@@ -97,6 +97,54 @@ TEST_F(SessionScreensScreenshotTest, ActivationOverlayOverTheMainWindow) {
     }
 }
 
+// The first screens a new user meets, at the smallest window the program
+// allows and at a common laptop size: the gate, the activation card and a
+// side panel over the main window.
+TEST_F(SessionScreensScreenshotTest, FirstImpressionAtTwoWindowSizes) {
+    const QSize sizes[] = {{800, 600}, {1440, 900}};
+    for (const auto& [language, code] : kLanguages) {
+        for (const QSize& size : sizes) {
+            test::ScopedLanguage scoped(language);
+            FakeClock clock;
+            const QString suffix = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            auto session = std::make_shared<test::ScriptedSessionViewModel>();
+            ProviderContainer container{{desktopSessionViewModelProvider.overrideWithValue(session)}};
+            {
+                DesktopLoginGateScreen gate(container, [] {});
+                gate.resize(size);
+                gate.show();
+                session->show(DesktopSessionUiState::needsLogin(true));
+                save(gate, QStringLiteral("first_gate_expired_") + suffix, code);
+                session->showUnopened(QStringLiteral("http://127.0.0.1:54321/auth/v1/authorize?provider=google"));
+                save(gate, QStringLiteral("first_gate_no_browser_") + suffix, code);
+            }
+            QWidget window;
+            window.resize(size);
+            auto* navigator = new DesktopNavigator(container, DesktopScreenRegistry().factory(), nullptr, &window);
+            navigator->resize(size);
+            navigator->go(QStringLiteral("/"));
+            auto* overlay = new DesktopActivationOverlay(container, &window);
+            window.show();
+            const std::pair<DesktopSessionUiState, const char*> states[] = {
+                {DesktopSessionUiState::needsActivation(), "first_card_connect_"},
+                {DesktopSessionUiState::needsActivation(true), "first_card_code_expired_"},
+                {DesktopSessionUiState::needsMobileOnboarding(), "first_card_onboarding_"},
+                {DesktopSessionUiState::waitingForApproval(QStringLiteral("123456"), clock.now().addSecs(272)),
+                 "first_card_waiting_"},
+            };
+            for (const auto& [state, name] : states) {
+                session->show(state);
+                test::settle();
+                save(window, QString::fromLatin1(name) + suffix, code);
+            }
+            overlay->hide();
+            navigator->push(QStringLiteral("/expense/add"), QVariantMap{{QStringLiteral("fromTypeTab"), true}});
+            test::settle();
+            save(window, QStringLiteral("first_side_panel_") + suffix, code);
+        }
+    }
+}
+
 TEST_F(SessionScreensScreenshotTest, AccountScreen) {
     for (const auto& [language, code] : kLanguages) {
         test::ScopedLanguage scoped(language);

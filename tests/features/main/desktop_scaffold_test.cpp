@@ -9,14 +9,19 @@
 #include "features/main/presentation/desktop_tab_refresh.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "platform/clock/fake_clock.h"
+#include "platform/prefs/preferences.h"
+#include "services/usage/app_config_service.h"
 #include "support/scripted_session_view_models.h"
 #include "widgets/stand_in_page.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
+#include <QVariantAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,10 +47,11 @@ public:
 
 // The window of the routed main application, as the main window hosts it.
 struct Shell {
-    explicit Shell(std::vector<Override> overrides = {})
+    explicit Shell(std::vector<Override> overrides = {}, std::shared_ptr<ShellSyncControl> syncControl = nullptr)
         : analytics(std::make_shared<RecordingAnalytics>()), sync(std::make_shared<CountingSync>()) {
         overrides.push_back(shellAnalyticsProvider.overrideWithValue(analytics));
-        overrides.push_back(shellSyncControlProvider.overrideWithValue(sync));
+        overrides.push_back(shellSyncControlProvider.overrideWithValue(
+            syncControl ? syncControl : std::static_pointer_cast<ShellSyncControl>(sync)));
         overrides.push_back(desktopSessionViewModelProvider.overrideWithValue(session));
         container = std::make_unique<ProviderContainer>(overrides);
         window = std::make_unique<QWidget>();
@@ -79,7 +85,9 @@ struct Shell {
 
 TEST(DesktopScaffoldTest, ShortcutsActWhileATextFieldHasTheFocus) {
     Shell shell;
-    ASSERT_TRUE(shell.field->hasFocus() || QApplication::focusWidget() == shell.field || true);
+    // The field holds the window's focus (an offscreen window need not become
+    // the active one, so the application's focus widget is not asked).
+    ASSERT_EQ(shell.window->focusWidget(), shell.field);
 
     QTest::keyClick(shell.field, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(shell.container->read(selectedTabIndexProvider), 2);
@@ -230,9 +238,67 @@ TEST(DesktopScaffoldTest, TabsAreKeptAliveAndTooltipsShowShortcuts) {
     EXPECT_TRUE(shell.scaffold()->findChild<QWidget*>(QStringLiteral("desktop_nav_3_selected")));
     EXPECT_TRUE(shell.scaffold()->findChild<QWidget*>(QStringLiteral("desktop_nav_0"))->toolTip().endsWith(QStringLiteral("Ctrl+1")));
     EXPECT_EQ(shell.scaffold()->findChild<QWidget*>(QStringLiteral("desktop_expense_add_button"))->toolTip(),
-              QStringLiteral("지출 등록 · Ctrl+N"));
+              QStringLiteral("Add expense · Ctrl+N"));
     EXPECT_EQ(shell.scaffold()->findChild<QWidget*>(QStringLiteral("desktop_sync_button"))->toolTip(),
-              QStringLiteral("동기화 · Ctrl+R"));
+              QStringLiteral("Sync · Ctrl+R\nNot synced yet"));
+}
+
+// A sync control that runs when told and remembers when it ended.
+class SteppedSync : public ShellSyncControl {
+public:
+    void syncNow() override { set(true); }
+    bool isSyncing() const override { return syncing; }
+    std::optional<QDateTime> lastSyncAt() const override { return last; }
+    QString describeSyncTime(const QDateTime& time) const override { return time.toString(QStringLiteral("HH:mm")); }
+    void finish(const QDateTime& at) {
+        last = at;
+        set(false);
+    }
+    bool syncing = false;
+    std::optional<QDateTime> last;
+
+private:
+    void set(bool on) {
+        syncing = on;
+        Q_EMIT syncingChanged(on);
+    }
+};
+
+TEST(DesktopScaffoldTest, TheSyncButtonTurnsWhileARunIsUnderWayAndTellsTheLastSync) {
+    auto sync = std::make_shared<SteppedSync>();
+    Shell shell({}, sync);
+    auto* button = shell.scaffold()->findChild<QPushButton*>(QStringLiteral("desktop_sync_button"));
+    auto* spin = shell.scaffold()->findChild<QVariantAnimation*>(QStringLiteral("desktop_sync_spin"));
+    ASSERT_TRUE(button && spin);
+    EXPECT_EQ(spin->state(), QAbstractAnimation::Stopped);
+    button->click();
+    EXPECT_EQ(spin->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(button->text(), QStringLiteral("Syncing..."));
+    EXPECT_FALSE(button->isEnabled());
+    sync->finish(QDateTime(QDate(2025, 3, 10), QTime(8, 5)));
+    EXPECT_EQ(spin->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Sync · Ctrl+R\nLast sync: 08:05"));
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST(DesktopScaffoldTest, OnlyTheSelectedTabLooksSelectedAndEscapeClosesTheTopPage) {
+    Shell shell;
+    auto* calendarTab = shell.scaffold()->findChild<QAbstractButton*>(QStringLiteral("desktop_nav_1"));
+    ASSERT_TRUE(calendarTab);
+    calendarTab->click();
+    // A click selects without leaving the keyboard focus (and its ring) on the tab.
+    EXPECT_FALSE(calendarTab->hasFocus());
+    EXPECT_EQ(calendarTab->focusPolicy(), Qt::TabFocus);
+
+    // Escape that no field takes closes the side panel, then the routed page.
+    shell.navigator->push(QStringLiteral("/settings"));
+    const int depth = shell.navigator->depth();
+    QTest::keyClick(shell.field, Qt::Key_Escape);
+    shell.settle();
+    EXPECT_EQ(shell.navigator->depth(), depth - 1);
+    QTest::keyClick(shell.field, Qt::Key_Escape);  // nothing left to close
+    shell.settle();
+    EXPECT_EQ(shell.navigator->depth(), depth - 1);
 }
 
 TEST(DesktopScaffoldTest, KoreanAndJapaneseInputReachTheTextFields) {
@@ -262,6 +328,27 @@ TEST(DesktopMoreTabTest, ItemsOpenTheirPagesAfterReportingTheTap) {
     more->findChild<QAbstractButton*>(QStringLiteral("more_footer_feedback"))->click();
     EXPECT_EQ(shell.navigator->currentLocation(), QStringLiteral("/feedback?source=more_tab"));
     EXPECT_FALSE(more->findChild<QWidget*>(QStringLiteral("more_menu_ai_usage")));
+}
+
+TEST(DesktopMoreTabTest, TheAiUsageItemFollowsTheLiveRateLimitFlag) {
+    Shell shell;
+    auto* more = qobject_cast<DesktopMoreTab*>(shell.scaffold()->tabContent(5));
+    ASSERT_TRUE(more);
+    shell.scaffold()->onTabSelected(5);
+    const auto aiUsage = [&] { return more->findChild<QWidget*>(QStringLiteral("more_menu_ai_usage")); };
+    EXPECT_FALSE(aiUsage());
+
+    QTemporaryDir folder;
+    auto prefs = std::make_shared<Preferences>(folder.filePath(QStringLiteral("preferences.json")));
+    AppConfigService& config = AppConfigService::instance();
+    config.setPreferences(prefs);
+    for (const bool enabled : {true, false}) {
+        prefs->setBool(AppConfigService::kRateLimitEnabledKey, enabled);
+        config.initFromCache();  // as the backend's answer would change it
+        shell.settle();
+        EXPECT_EQ(aiUsage() != nullptr, enabled);
+    }
+    config.setPreferences(nullptr);
 }
 
 QCoro::Task<> awaitPage(DesktopNavigator* navigator, QString location, std::optional<QVariant>* result) {

@@ -223,6 +223,12 @@ QCoro::Task<VoidResult> AuthRepository::signOut() {
 
 std::optional<AuthUser> AuthRepository::currentUser() const { return client().auth().currentUser(); }
 
+void AuthRepository::setSignInPageNotOpenedHandler(std::function<void(const QUrl&)> handler) {
+    if (_dependencies.authenticator) _dependencies.authenticator->setPageNotOpenedHandler(std::move(handler));
+}
+
+bool AuthRepository::storedSignInExpired() const { return client().auth().storedSessionRefused(); }
+
 std::optional<QString> AuthRepository::currentUserId() const {
     const std::optional<AuthUser> user = currentUser();
     if (!user || user->id.isEmpty()) return std::nullopt;

@@ -71,11 +71,15 @@ public:
     // Ends this user's desktop sessions and logins and this device's row
     // (each best effort), then signs out of the backend.
     QCoro::Task<VoidResult> signOut();
+    // Told when no browser could show a sign-in page (the address to open by hand).
+    void setSignInPageNotOpenedHandler(std::function<void(const QUrl&)> handler);
     // True while signOut() ends the backend session, so listeners can tell
     // this app's own sign-out from a session that was lost.
     bool isSigningOut() const { return _signingOut; }
 
     std::optional<AuthUser> currentUser() const;
+    // The sign-in kept from the last run was refused at start-up: it expired.
+    bool storedSignInExpired() const;
     std::optional<AccountEntity> currentAccount() const;
     // The authentication-state stream without retryable refresh errors; the
     // listener gets the latest event at once, then every change, while

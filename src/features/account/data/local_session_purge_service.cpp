@@ -8,6 +8,7 @@
 #include "features/receipt/data/image_storage_service.h"
 #include "features/sync/data/local_data_owner.h"
 #include "features/sync/data/sync_push_service.h"
+#include "platform/backend/file_token_store.h"
 #include "platform/prefs/preferences.h"
 #include "services/category_service.h"
 #include "services/usage/app_config_service.h"
@@ -33,7 +34,11 @@ void LocalSessionPurgeService::setPreferences(std::shared_ptr<Preferences> prefe
     preferencesSlot() = std::move(preferences);
 }
 
-QCoro::Task<void> LocalSessionPurgeService::purge() {
+namespace {
+
+// Everything of the account but its sign-in: a login that claims the rows
+// of another account keeps its own freshly stored session.
+QCoro::Task<void> purgeAccountData() {
     try {
         SyncPushService::instance().setSessionActive(false);
     } catch (...) {
@@ -66,6 +71,17 @@ QCoro::Task<void> LocalSessionPurgeService::purge() {
     if (tablesCleared) {
         if (const auto& preferences = preferencesSlot()) LocalDataOwner::clear(*preferences);
     }
+}
+
+}  // namespace
+
+QCoro::Task<void> LocalSessionPurgeService::purge() {
+    co_await purgeAccountData();
+    try {
+        FileTokenStore::removeDefault();
+    } catch (...) {
+        log::warning(kTag, QStringLiteral("Removing the session file failed: ") + currentError());
+    }
     log::info(kTag, QStringLiteral("Local session data purged"));
 }
 
@@ -79,7 +95,8 @@ QCoro::Task<bool> LocalSessionPurgeService::claimLocalDataFor(QString userId) {
     bool purged = false;
     if (owner && *owner != userId) {
         log::info(kTag, QStringLiteral("Local data belongs to another account — purging before this login"));
-        co_await purge();
+        co_await purgeAccountData();
+        log::info(kTag, QStringLiteral("Local session data purged"));
         purged = true;
         // A purge that could not empty the tables keeps the old owner: this
         // login must not go on and take those rows for its own.

@@ -19,7 +19,8 @@ QString DesktopSessionUiState::toString() const {
             if constexpr (std::is_same_v<T, DesktopSessionLoading>) return QStringLiteral("loading()");
             else if constexpr (std::is_same_v<T, DesktopSessionNeedsLogin>)
                 return QStringLiteral("needsLogin(sessionExpired: %1)").arg(v.sessionExpired ? "true" : "false");
-            else if constexpr (std::is_same_v<T, DesktopSessionNeedsActivation>) return QStringLiteral("needsActivation()");
+            else if constexpr (std::is_same_v<T, DesktopSessionNeedsActivation>)
+                return v.codeExpired ? QStringLiteral("needsActivation(codeExpired: true)") : QStringLiteral("needsActivation()");
             else if constexpr (std::is_same_v<T, DesktopSessionNeedsMobileOnboarding>)
                 return QStringLiteral("needsMobileOnboarding()");
             else if constexpr (std::is_same_v<T, DesktopSessionWaiting>)

@@ -24,6 +24,7 @@ struct DesktopSessionNeedsLogin {
     bool operator==(const DesktopSessionNeedsLogin&) const = default;
 };
 struct DesktopSessionNeedsActivation {
+    bool codeExpired = false;  // the pairing code ran out before the phone approved it
     bool operator==(const DesktopSessionNeedsActivation&) const = default;
 };
 struct DesktopSessionNeedsMobileOnboarding {
@@ -56,7 +57,9 @@ public:
 
     static DesktopSessionUiState loading() { return DesktopSessionLoading{}; }
     static DesktopSessionUiState needsLogin(bool sessionExpired) { return DesktopSessionNeedsLogin{sessionExpired}; }
-    static DesktopSessionUiState needsActivation() { return DesktopSessionNeedsActivation{}; }
+    static DesktopSessionUiState needsActivation(bool codeExpired = false) {
+        return DesktopSessionNeedsActivation{codeExpired};
+    }
     static DesktopSessionUiState needsMobileOnboarding() { return DesktopSessionNeedsMobileOnboarding{}; }
     static DesktopSessionUiState waitingForApproval(QString pairingCode, QDateTime expiresAt) {
         return DesktopSessionWaiting{std::move(pairingCode), std::move(expiresAt)};

@@ -92,6 +92,12 @@ DesktopSessionViewModel::DesktopSessionViewModel(std::shared_ptr<AuthRepository>
     *subscribing = false;
     connect(&SyncPushService::instance(), &SyncPushService::sessionEvent, _subscriptions.get(),
             [this](const SyncPushSessionEvent& event) { onPushSessionEvent(event); });
+    QPointer<DesktopSessionViewModel> self(this);
+    _repository->setSignInPageNotOpenedHandler([self](const QUrl& url) {
+        if (!self || !self->_pendingSignInSequence) return;
+        self->_unopenedSignInAddress = url.toString(QUrl::FullyEncoded);
+        Q_EMIT self->stateChanged();
+    });
     fireAndForget(checkLoginState(), kAsyncTag);
 }
 
@@ -101,6 +107,7 @@ DesktopSessionViewModel::~DesktopSessionViewModel() { dispose(); }
 
 void DesktopSessionViewModel::setState(DesktopSessionUiState state) {
     _state = std::move(state);
+    if (!_state.isLoading() || !_pendingSignInSequence) _unopenedSignInAddress.clear();
     Q_EMIT stateChanged();
 }
 
@@ -143,6 +150,19 @@ QCoro::Task<void> DesktopSessionViewModel::checkLoginState() {
             co_await purgeAndSignOut(QStringLiteral("signOut on expiry failed: "));
             if (!self) co_return;
             setState(DesktopSessionUiState::needsLogin(false));
+            co_return;
+        }
+        if (!_repository->currentUser()) {
+            // The login is recorded but no backend sign-in came back (the
+            // tokens are gone, or the service refused them): there is nothing
+            // to pair, so the gate comes first. Only a refused sign-in is
+            // an expiry the user is told about.
+            const bool expired = _repository->storedSignInExpired();
+            log::info(kTag, expired ? QStringLiteral("Stored sign-in expired — login required")
+                                    : QStringLiteral("No stored sign-in — login required"));
+            setPushSession(false);
+            clearLoginData();
+            setState(DesktopSessionUiState::needsLogin(expired));
             co_return;
         }
         try {
@@ -235,6 +255,7 @@ QCoro::Task<void> DesktopSessionViewModel::signInWith(bool kakao) {
     QPointer<DesktopSessionViewModel> self(this);
     const int sequence = ++_signInSequence;
     _pendingSignInSequence = sequence;
+    _unopenedSignInAddress.clear();
     setState(DesktopSessionUiState::loading());
     // Two awaits, not one on a conditional: GCC 12 evaluates both arms of a
     // conditional inside co_await.
@@ -362,19 +383,20 @@ QCoro::Task<void> DesktopSessionViewModel::generateActivationCode() {
     if (self && _generation == generation) setState(DesktopSessionUiState::error(errorText(failure)));
 }
 
-void DesktopSessionViewModel::startPollTimer(std::function<QCoro::Task<void>(std::shared_ptr<PollRun>)> request) {
+void DesktopSessionViewModel::startPollTimer(std::function<QCoro::Task<void>(std::shared_ptr<PollRun>)> request,
+                                             DesktopSessionUiState giveUp) {
     cancelPollTimer();
     auto run = std::make_shared<PollRun>(PollRun{_generation});
     _pollRun = run;
     _pollTimer = Clock::current().createTimer(this);
     _pollTimer->setSingleShot(false);
-    connect(_pollTimer.get(), &Timer::timeout, this, [this, run, request = std::move(request)] {
+    connect(_pollTimer.get(), &Timer::timeout, this, [this, run, request = std::move(request), giveUp] {
         // Every tick counts its 3 seconds, also one that asks nothing because
         // the previous request is still under way; the 100th gives up.
         run->elapsedSeconds += kPollIntervalMs / 1000;
         if (run->elapsedSeconds >= kPollLimitSeconds) {
             cancelPollTimer();
-            setState(DesktopSessionUiState::needsActivation());
+            setState(giveUp);
             return;
         }
         if (run->busy) return;
@@ -411,7 +433,7 @@ void DesktopSessionViewModel::cancelPollTimer() {
 void DesktopSessionViewModel::startActivationPolling(const QString& code, const QDateTime& codeCreatedAt) {
     startPollTimer([this, code, codeCreatedAt](std::shared_ptr<PollRun> run) {
         return activationPollTick(std::move(run), code, codeCreatedAt);
-    });
+    }, DesktopSessionUiState::needsActivation(/*codeExpired=*/true));
 }
 
 QCoro::Task<void> DesktopSessionViewModel::activationPollTick(std::shared_ptr<PollRun> run, QString code,
@@ -426,7 +448,7 @@ QCoro::Task<void> DesktopSessionViewModel::activationPollTick(std::shared_ptr<Po
         if (_generation == run->generation) startSessionWaitPolling(device, codeCreatedAt);
     } else if (status == QLatin1String("expired")) {
         cancelPollTimer();
-        setState(DesktopSessionUiState::needsActivation());
+        setState(DesktopSessionUiState::needsActivation(/*codeExpired=*/true));
     }
 }
 
@@ -435,7 +457,7 @@ void DesktopSessionViewModel::startSessionWaitPolling(const QString& device, con
     setState(DesktopSessionUiState::waitingForActivation());
     startPollTimer([this, device, codeCreatedAt](std::shared_ptr<PollRun> run) {
         return sessionWaitPollTick(std::move(run), device, codeCreatedAt);
-    });
+    }, DesktopSessionUiState::needsActivation());
 }
 
 QCoro::Task<void> DesktopSessionViewModel::sessionWaitPollTick(std::shared_ptr<PollRun> run, QString device,

@@ -40,6 +40,9 @@ public:
     // Set exactly while a sign-in runs in the browser window; the root and
     // the gate tell that loading from other loading by it.
     std::optional<int> pendingSignInSequence() const { return _pendingSignInSequence; }
+    // The sign-in page that no browser could open, while that sign-in waits;
+    // the gate offers it to copy. Empty otherwise.
+    const QString& unopenedSignInAddress() const { return _unopenedSignInAddress; }
 
     virtual QCoro::Task<void> signInWithGoogle();
     virtual QCoro::Task<void> signInWithKakao();
@@ -64,6 +67,10 @@ protected:
     explicit DesktopSessionViewModel(QObject* parent = nullptr);
     void setState(DesktopSessionUiState state);
     void setPendingSignInSequence(std::optional<int> sequence) { _pendingSignInSequence = sequence; }
+    void setUnopenedSignInAddress(QString address) {
+        _unopenedSignInAddress = std::move(address);
+        Q_EMIT stateChanged();
+    }
 
 public:
     // Preference keys of the 30-day desktop login.
@@ -93,7 +100,8 @@ private:
     void startSessionWaitPolling(const QString& deviceId, const QDateTime& codeCreatedAt);
     QCoro::Task<void> sessionWaitPollTick(std::shared_ptr<PollRun> run, QString deviceId, QDateTime codeCreatedAt);
     // Starts the 3-second poll; `request` is one tick's question.
-    void startPollTimer(std::function<QCoro::Task<void>(std::shared_ptr<PollRun>)> request);
+    // `giveUp` is the state once the poll has run its 300 seconds.
+    void startPollTimer(std::function<QCoro::Task<void>(std::shared_ptr<PollRun>)> request, DesktopSessionUiState giveUp);
     bool isRunning(const std::shared_ptr<PollRun>& run) const;
     void cancelPollTimer();
     void cancelSessionExpiryTimer();
@@ -115,6 +123,7 @@ private:
 
     DesktopSessionUiState _state = DesktopSessionUiState::loading();
     std::optional<int> _pendingSignInSequence;
+    QString _unopenedSignInAddress;
 
     std::shared_ptr<AuthRepository> _repository;
     ProviderContainer* _container = nullptr;

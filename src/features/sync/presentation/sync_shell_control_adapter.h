@@ -16,10 +16,15 @@ public:
     explicit SyncShellControlAdapter(std::shared_ptr<SyncViewModel> viewModel);
     void syncNow() override;
     bool isSyncing() const override { return _syncing; }
+    std::optional<QDateTime> lastSyncAt() const override { return _lastSyncAt; }
+    QString describeSyncTime(const QDateTime& time) const override;
+    // The time a previous run left in the local bookkeeping.
+    void setLastSyncAt(std::optional<QDateTime> time) { _lastSyncAt = std::move(time); }
 
 private:
     std::shared_ptr<SyncViewModel> _viewModel;
     bool _syncing = false;
+    std::optional<QDateTime> _lastSyncAt;
 };
 
 // The override that start-up gives the root container.

@@ -3,6 +3,9 @@
 #include "app/navigator/desktop_navigator.h"
 #include "base/fire_and_forget.h"
 #include "core/shell/shell_analytics.h"
+#include "features/account/data/auth_repository.h"
+#include "platform/backend/auth_client.h"
+#include "platform/backend/backend_client.h"
 #include "features/account/presentation/account_view_model.h"
 #include "features/account/presentation/desktop/account_avatar.h"
 #include "features/account/presentation/desktop/centred_label.h"
@@ -24,6 +27,15 @@ namespace {
 
 constexpr int kMaxColumnWidth = 440;
 const QString kTag = QStringLiteral("DesktopAccountScreen");
+
+// No repository is installed in a container of a screen test: no notice.
+bool credentialStoreUnavailable(ProviderContainer& container) {
+    try {
+        return container.read(authRepositoryProvider)->client().auth().systemCredentialStoreUnavailable();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 QString unlinkText() {
     return tr3(QStringLiteral("계정 연동 해제"), QStringLiteral("アカウント連携解除"), QStringLiteral("Unlink account"));
@@ -132,6 +144,17 @@ QWidget* DesktopAccountScreen::buildLinkedView(const AccountEntity& account) {
                                         " font-size: 13px; font-weight: 600; }")
                              .arg(cssColour(tint), AppColors::primaryDark.name()));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
+    if (credentialStoreUnavailable(_container)) {
+        layout->addSpacing(16);
+        auto* notice = centredLabel(
+            tr3(QStringLiteral("시스템 자격 증명 저장소를 사용할 수 없어 로그인 정보를 이 사용자만 읽을 수 있는 파일에 보관합니다."),
+                QStringLiteral("システムの認証情報ストアを利用できないため、ログイン情報はこのユーザーだけが読めるファイルに保存しています。"),
+                QStringLiteral("The system credential store is unavailable, so the sign-in is kept in a file only you can read.")),
+            QStringLiteral("account_credential_store_notice"), view);
+        notice->setWordWrap(true);
+        notice->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colours.textSecondary.name()));
+        layout->addWidget(notice);
+    }
     layout->addSpacing(32);
 
     auto* unlink = new QPushButton(IconFont::icon(QStringLiteral("link_off"), AppColors::danger, 18), unlinkText(), view);

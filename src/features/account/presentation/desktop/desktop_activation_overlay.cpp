@@ -137,7 +137,7 @@ void DesktopActivationOverlay::render(const DesktopSessionUiState& state) {
         _subtitle->setText(tr3(
             QStringLiteral("데이터 안전을 위해 PC는 모바일 앱과 함께 사용해야 해요.\n\n1. 모바일에 Quillet 앱을 설치하세요\n2. 같은 계정(Google 또는 카카오)으로 로그인하세요\n3. 모바일 → 더보기 → 계정 연동에서 PC 인증 코드를 입력하세요\n\n준비되면 아래 버튼으로 인증 코드를 받을 수 있어요."),
             QStringLiteral("データ保護のため、PCはモバイルアプリと一緒に使用する必要があります。\n\n1. モバイルにQuilletアプリをインストール\n2. 同じアカウント(GoogleまたはKakao)でログイン\n3. モバイル → その他 → アカウント連携でPC認証コードを入力\n\n準備ができたら下のボタンで認証コードを取得できます。"),
-            QStringLiteral("For data safety, the PC version must be paired with the mobile app.\n\n1. Install Quillet on your phone\n2. Sign in with the same account (Google or Kakao)\n3. On mobile, go to More → Account and enter the PC code\n\nWhen you're ready, tap the button below to get the code.")));
+            QStringLiteral("For data safety, the PC version must be paired with the mobile app.\n\n1. Install Quillet on your phone\n2. Sign in with the same account (Google or Kakao)\n3. On mobile, go to More → Account and enter the PC code\n\nWhen you're ready, click the button below to get the code.")));
         // The numbered steps read better from a common left edge.
         _subtitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     } else {
@@ -177,9 +177,14 @@ void DesktopActivationOverlay::render(const DesktopSessionUiState& state) {
 }
 
 QWidget* DesktopActivationOverlay::buildContent(const DesktopSessionUiState& state, QWidget* parent) {
-    const auto requestButton = [this, parent] {
+    const auto* needsActivation = state.as<DesktopSessionNeedsActivation>();
+    const bool codeExpired = needsActivation && needsActivation->codeExpired;
+    const auto requestButton = [this, parent, codeExpired] {
         auto* button = new QPushButton(IconFont::icon(QStringLiteral("qr_code"), Qt::white, 20),
-                                       tr3(QStringLiteral("PC 연결 요청"), QStringLiteral("PC接続リクエスト"), QStringLiteral("Connect PC")),
+                                       codeExpired ? tr3(QStringLiteral("새 코드 받기"), QStringLiteral("新しいコードを取得"),
+                                                         QStringLiteral("Get a new code"))
+                                                   : tr3(QStringLiteral("PC 연결 요청"), QStringLiteral("PC接続リクエスト"),
+                                                         QStringLiteral("Connect PC")),
                                        parent);
         button->setObjectName(QStringLiteral("activation_request"));
         button->setCursor(Qt::PointingHandCursor);
@@ -187,7 +192,22 @@ QWidget* DesktopActivationOverlay::buildContent(const DesktopSessionUiState& sta
         button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; font-weight: 600; }"));
         connect(button, &QPushButton::clicked, this,
                 [this] { fireAndForget(_viewModel->generateActivationCode(), kTag); });
-        return static_cast<QWidget*>(button);
+        if (!codeExpired) return static_cast<QWidget*>(button);
+        // The code ran out unseen: say so above the offer of a new one.
+        auto* box = new QWidget(parent);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        auto* notice = centredLabel(tr3(QStringLiteral("인증 코드가 만료되었어요. 새 코드를 받아 다시 입력해주세요."),
+                                        QStringLiteral("認証コードの有効期限が切れました。新しいコードを取得して入力し直してください。"),
+                                        QStringLiteral("The code has expired. Get a new code and enter it again.")),
+                                    QStringLiteral("activation_code_expired"), box);
+        notice->setWordWrap(true);
+        notice->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::danger.name()));
+        layout->addWidget(notice);
+        button->setParent(box);
+        layout->addWidget(button);
+        return box;
     };
     return state.when<QWidget*>(
         [parent] {

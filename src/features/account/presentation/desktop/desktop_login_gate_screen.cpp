@@ -10,7 +10,10 @@
 #include "theme/icon_font.h"
 #include "widgets/progress_spinner.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -153,7 +156,40 @@ QWidget* DesktopLoginGateScreen::buildGuideView() {
             QStringLiteral("ブラウザでログインを完了してください。\n完了後、自動的に接続されます。"),
             QStringLiteral("Please complete the login in your browser.\nYou'll be connected automatically once done.")),
         QStringLiteral("desktop_login_guide_text"), 14, view));
-    layout->addSpacing(24);
+    layout->addSpacing(16);
+
+    // No browser could be started: the address, to open by hand.
+    auto* failure = new QWidget(view);
+    _browserFailure = failure;
+    failure->setObjectName(QStringLiteral("desktop_login_browser_failure"));
+    auto* failureLayout = new QVBoxLayout(failure);
+    failureLayout->setContentsMargins(0, 0, 0, 0);
+    failureLayout->setSpacing(8);
+    auto* failureText = centredLabel(
+        tr3(QStringLiteral("브라우저를 열 수 없습니다. 아래 주소를 복사해 브라우저에서 열어주세요."),
+            QStringLiteral("ブラウザを開けませんでした。下のアドレスをコピーしてブラウザで開いてください。"),
+            QStringLiteral("The browser could not be opened. Copy the address below and open it in your browser.")),
+        QStringLiteral("desktop_login_browser_failure_text"), failure);
+    failureText->setWordWrap(true);
+    failureText->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppColors::danger.name()));
+    failureLayout->addWidget(failureText);
+    auto* addressRow = new QHBoxLayout;
+    _browserFailureAddress = new QLineEdit(failure);
+    _browserFailureAddress->setObjectName(QStringLiteral("desktop_login_browser_failure_address"));
+    _browserFailureAddress->setReadOnly(true);
+    addressRow->addWidget(_browserFailureAddress, 1);
+    auto* copy = new QPushButton(tr3(QStringLiteral("복사"), QStringLiteral("コピー"), QStringLiteral("Copy")), failure);
+    copy->setObjectName(QStringLiteral("desktop_login_browser_failure_copy"));
+    copy->setCursor(Qt::PointingHandCursor);
+    connect(copy, &QPushButton::clicked, this, [this] {
+        QApplication::clipboard()->setText(_browserFailureAddress->text());
+        _browserFailureAddress->selectAll();
+    });
+    addressRow->addWidget(copy);
+    failureLayout->addLayout(addressRow);
+    failure->hide();
+    layout->addWidget(failure);
+    layout->addSpacing(16);
 
     auto* cancel = new QPushButton(tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")), view);
     cancel->setObjectName(QStringLiteral("desktop_login_guide_cancel"));
@@ -174,6 +210,10 @@ void DesktopLoginGateScreen::render(const DesktopSessionUiState& state) {
     _guideView->setVisible(guide);
     _loginView->setVisible(!guide);
     _expiredNotice->setVisible(needsLogin && needsLogin->sessionExpired);
+    const QString& unopened = _viewModel->unopenedSignInAddress();
+    _browserFailureAddress->setText(unopened);
+    _browserFailureAddress->setCursorPosition(0);
+    _browserFailure->setVisible(guide && !unopened.isEmpty());
 }
 
 }  // namespace quillet

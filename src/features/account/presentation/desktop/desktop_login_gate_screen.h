@@ -6,6 +6,7 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace quillet {
@@ -37,6 +38,8 @@ private:
     std::function<void()> _onLoginComplete;
     QWidget* _loginView = nullptr;
     QWidget* _guideView = nullptr;
+    QWidget* _browserFailure = nullptr;
+    QLineEdit* _browserFailureAddress = nullptr;
     QWidget* _expiredNotice = nullptr;
 };
 

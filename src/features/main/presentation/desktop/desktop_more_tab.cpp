@@ -152,6 +152,11 @@ DesktopMoreTab::DesktopMoreTab(ProviderContainer& container, DesktopNavigator& n
     });
 
     container.listen(selectedTabIndexProvider, this, [this](const int&) { rebuild(); });
+    // The usage service learns the flag from the backend after start-up.
+    connect(&AppConfigService::instance().rateLimitChanges(), &RateLimitFlagSignal::changed, this, [this] {
+        _container.invalidate(rateLimitEnabledProvider);
+        rebuild();
+    });
     rebuild();
 }
 

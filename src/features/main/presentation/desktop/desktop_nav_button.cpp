@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
@@ -24,7 +25,9 @@ DesktopNavButton::DesktopNavButton(const DesktopNavDestination& destination, QWi
     const int index = static_cast<int>(destination.tab);
     setObjectName(QStringLiteral("desktop_nav_%1").arg(index));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click selects without taking the focus, so no ring stays behind on
+    // a tab the user left; Tab still reaches it.
+    setFocusPolicy(Qt::TabFocus);
     setCheckable(false);
     const QString hint = shortcutHint(destination.tab);
     setToolTip(hint.isEmpty() ? destination.label.current() : destination.label.current() + QStringLiteral(" · ") + hint);
@@ -49,6 +52,8 @@ DesktopNavButton::DesktopNavButton(const DesktopNavDestination& destination, QWi
 void DesktopNavButton::setSelected(bool selected) {
     if (_selected == selected) return;
     _selected = selected;
+    // Another tab was chosen: this one no longer shows the keyboard's ring.
+    if (!selected) _keyboardFocus = false;
     refresh();
 }
 
@@ -57,6 +62,17 @@ void DesktopNavButton::setExtended(bool extended) {
     _label->setVisible(extended);
     layout()->setAlignment(_icon, extended ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     refresh();
+}
+
+void DesktopNavButton::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    _keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void DesktopNavButton::focusOutEvent(QFocusEvent* event) {
+    _keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 QSize DesktopNavButton::sizeHint() const { return QSize(_extended ? 196 : 56, 44); }
@@ -91,7 +107,7 @@ void DesktopNavButton::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
         painter.drawRoundedRect(area, 12, 12);
     }
-    if (hasFocus()) {
+    if (hasFocus() && _keyboardFocus) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(AppColors::primary, 2));
         painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), 12, 12);

@@ -21,6 +21,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void refresh();
@@ -28,6 +30,7 @@ private:
     QLabel* _icon;
     QLabel* _label;
     bool _selected = false;
+    bool _keyboardFocus = false;  // the focus came by Tab, so the ring shows
     bool _extended = true;
 };
 

@@ -3,6 +3,7 @@
 #include "core/shell/shell_sync_control.h"
 #include "features/account/presentation/desktop/session_timer_widget.h"
 #include "features/main/presentation/desktop/desktop_nav_button.h"
+#include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -91,7 +93,8 @@ DesktopSidebar::DesktopSidebar(ProviderContainer& container, std::shared_ptr<She
 
     _addButton = new QToolButton(this);
     _addButton->setObjectName(QStringLiteral("desktop_expense_add_button"));
-    _addButton->setToolTip(QStringLiteral("지출 등록 · Ctrl+N"));
+    _addButton->setToolTip(tr3(QStringLiteral("지출 등록"), QStringLiteral("支出を登録"), QStringLiteral("Add expense")) +
+                           QStringLiteral(" · Ctrl+N"));
     _addButton->setPopupMode(QToolButton::InstantPopup);
     _addButton->setCursor(Qt::PointingHandCursor);
     _addButton->setIcon(IconFont::icon(QStringLiteral("add"), Qt::white, 20));
@@ -101,13 +104,16 @@ DesktopSidebar::DesktopSidebar(ProviderContainer& container, std::shared_ptr<She
                                   .arg(AppColors::primary.name(), AppColors::primaryDark.name()));
     _addMenu = new QMenu(_addButton);
     _addMenu->setObjectName(QStringLiteral("desktop_expense_add_menu"));
-    QAction* manual = _addMenu->addAction(QStringLiteral("직접 입력\tCtrl+N"));
+    QAction* manual = _addMenu->addAction(
+        tr3(QStringLiteral("직접 입력"), QStringLiteral("手入力"), QStringLiteral("Enter manually")) + QStringLiteral("\tCtrl+N"));
     manual->setObjectName(QStringLiteral("desktop_expense_add_manual"));
     manual->setData(QStringLiteral("manual"));
-    QAction* receipt = _addMenu->addAction(QStringLiteral("영수증 스캔"));
+    QAction* receipt = _addMenu->addAction(
+        tr3(QStringLiteral("영수증 스캔"), QStringLiteral("レシートをスキャン"), QStringLiteral("Scan receipt")));
     receipt->setObjectName(QStringLiteral("desktop_expense_add_receipt"));
     receipt->setData(QStringLiteral("receipt"));
-    QAction* bulk = _addMenu->addAction(QStringLiteral("엑셀 일괄등록"));
+    QAction* bulk = _addMenu->addAction(
+        tr3(QStringLiteral("엑셀 일괄등록"), QStringLiteral("Excelで一括登録"), QStringLiteral("Bulk import from Excel")));
     bulk->setObjectName(QStringLiteral("desktop_expense_add_bulk"));
     bulk->setData(QStringLiteral("bulk"));
     connect(manual, &QAction::triggered, this, &DesktopSidebar::addManualRequested);
@@ -123,6 +129,14 @@ DesktopSidebar::DesktopSidebar(ProviderContainer& container, std::shared_ptr<She
     _syncButton->setCursor(Qt::PointingHandCursor);
     connect(_syncButton, &QPushButton::clicked, this, [this] { _sync->syncNow(); });
     connect(_sync.get(), &ShellSyncControl::syncingChanged, this, &DesktopSidebar::refreshSync);
+    // The icon turns while a run is under way (animation time, not product time).
+    _syncSpin = new QVariantAnimation(this);
+    _syncSpin->setObjectName(QStringLiteral("desktop_sync_spin"));
+    _syncSpin->setStartValue(0.0);
+    _syncSpin->setEndValue(360.0);
+    _syncSpin->setDuration(1000);
+    _syncSpin->setLoopCount(-1);
+    connect(_syncSpin, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { paintSyncIcon(value.toReal()); });
     layout->addWidget(_syncButton);
     layout->addSpacing(6);
 
@@ -151,7 +165,7 @@ void DesktopSidebar::setExtended(bool extended) {
     _logoName->setVisible(extended);
     for (auto* tab : _tabs) tab->setExtended(extended);
     _sessionTimer->setExtended(extended);
-    _addButton->setText(extended ? QStringLiteral("지출") : QString());
+    _addButton->setText(extended ? tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")) : QString());
     _addButton->setToolButtonStyle(extended ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     _addButton->setSizePolicy(extended ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     refreshSync();
@@ -160,9 +174,45 @@ void DesktopSidebar::setExtended(bool extended) {
 void DesktopSidebar::refreshSync() {
     const bool busy = _sync->isSyncing();
     _syncButton->setEnabled(!busy);
-    _syncButton->setIcon(IconFont::icon(QStringLiteral("sync"), AppColors::primary, 18));
-    _syncButton->setText(_extended ? (busy ? QStringLiteral("동기화 중...") : QStringLiteral("동기화")) : QString());
-    _syncButton->setToolTip(QStringLiteral("동기화 · Ctrl+R"));
+    if (busy && _syncSpin->state() != QAbstractAnimation::Running) _syncSpin->start();
+    if (!busy) {
+        _syncSpin->stop();
+        paintSyncIcon(0);
+    }
+    const QString idle = tr3(QStringLiteral("동기화"), QStringLiteral("同期"), QStringLiteral("Sync"));
+    _syncButton->setText(_extended ? (busy ? tr3(QStringLiteral("동기화 중..."), QStringLiteral("同期中..."), QStringLiteral("Syncing..."))
+                                           : idle)
+                                   : QString());
+    const std::optional<QDateTime> last = _sync->lastSyncAt();
+    const QString lastLine =
+        last ? tr3(QStringLiteral("마지막 동기화: "), QStringLiteral("最終同期: "), QStringLiteral("Last sync: ")) +
+                   _sync->describeSyncTime(*last)
+             : tr3(QStringLiteral("아직 동기화하지 않았어요"), QStringLiteral("まだ同期していません"), QStringLiteral("Not synced yet"));
+    _syncButton->setToolTip(idle + QStringLiteral(" · Ctrl+R\n") + lastLine);
+}
+
+void DesktopSidebar::paintSyncIcon(qreal degrees) {
+    const QPixmap glyph = IconFont::icon(QStringLiteral("sync"), AppColors::primary, 18).pixmap(18, 18);
+    if (qFuzzyIsNull(degrees)) {
+        _syncButton->setIcon(glyph);
+        return;
+    }
+    QPixmap turned(glyph.size());
+    turned.setDevicePixelRatio(glyph.devicePixelRatio());
+    turned.fill(Qt::transparent);
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF size = glyph.deviceIndependentSize();
+    painter.translate(size.width() / 2, size.height() / 2);
+    painter.rotate(degrees);
+    painter.translate(-size.width() / 2, -size.height() / 2);
+    painter.drawPixmap(0, 0, glyph);
+    painter.end();
+    // A disabled button would grey the turning icon: both modes get it.
+    QIcon icon;
+    icon.addPixmap(turned, QIcon::Normal);
+    icon.addPixmap(turned, QIcon::Disabled);
+    _syncButton->setIcon(icon);
 }
 
 void DesktopSidebar::paintEvent(QPaintEvent*) {

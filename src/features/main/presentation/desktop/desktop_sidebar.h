@@ -4,6 +4,8 @@
 
 #include <array>
 
+class QVariantAnimation;
+
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -43,6 +45,7 @@ protected:
 
 private:
     void refreshSync();
+    void paintSyncIcon(qreal degrees);
 
     std::shared_ptr<ShellSyncControl> _sync;
     std::array<DesktopNavButton*, 6> _tabs{};
@@ -50,6 +53,7 @@ private:
     QToolButton* _addButton;
     QMenu* _addMenu;
     QPushButton* _syncButton;
+    QVariantAnimation* _syncSpin;
     SessionTimerWidget* _sessionTimer;
     QLabel* _version;
     bool _extended = true;

@@ -1,0 +1,64 @@
+#include "widgets/stand_in_titles.h"
+
+#include <QHash>
+
+namespace quillet {
+
+namespace {
+
+Texts3 t(const char* ko, const char* ja, const char* en) {
+    return {QString::fromUtf8(ko), QString::fromUtf8(ja), QString::fromUtf8(en)};
+}
+
+const QHash<QString, Texts3>& titles() {
+    static const QHash<QString, Texts3> table{
+        {QStringLiteral("AnnouncementDetailScreen"), t("공지사항", "お知らせ", "Announcement")},
+        {QStringLiteral("AnnouncementListScreen"), t("공지사항", "お知らせ", "Announcements")},
+        {QStringLiteral("DesktopAppInfoScreen"), t("앱 정보", "アプリ情報", "App info")},
+        {QStringLiteral("DesktopBatchQueueScreen"), t("영수증 일괄 분석", "レシート一括分析", "Receipt batch")},
+        {QStringLiteral("DesktopBudgetReportWrapper"), t("예산 리포트", "予算レポート", "Budget report")},
+        {QStringLiteral("DesktopBulkExpenseScreen"), t("지출 일괄 입력", "支出の一括入力", "Bulk expense entry")},
+        {QStringLiteral("DesktopCalendarScreen"), t("캘린더", "カレンダー", "Calendar")},
+        {QStringLiteral("DesktopCategoryAnalysisScreen"), t("카테고리 분석", "カテゴリ分析", "Category analysis")},
+        {QStringLiteral("DesktopCategoryDetailScreen"), t("카테고리 상세", "カテゴリ詳細", "Category details")},
+        {QStringLiteral("DesktopCurrencySettingsScreen"), t("통화 설정", "通貨設定", "Currency")},
+        {QStringLiteral("DesktopDashboardWrapper"), t("홈", "ホーム", "Home")},
+        {QStringLiteral("DesktopDataManagementScreen"), t("데이터 관리", "データ管理", "Data management")},
+        {QStringLiteral("DesktopDebugMenuScreen"), t("디버그 메뉴", "デバッグメニュー", "Debug menu")},
+        {QStringLiteral("DesktopDisplaySettingsScreen"), t("화면 설정", "表示設定", "Display")},
+        {QStringLiteral("DesktopExpenseEntryScreen"), t("지출 입력", "支出入力", "Add expense")},
+        {QStringLiteral("DesktopExpenseWrapper"), t("지출 내역", "支出履歴", "Expenses")},
+        {QStringLiteral("DesktopFeedbackScreen"), t("의견 보내기", "フィードバック", "Feedback")},
+        {QStringLiteral("DesktopHelpScreen"), t("도움말", "ヘルプ", "Help")},
+        {QStringLiteral("DesktopIncomeEntryScreen"), t("수입 입력", "収入入力", "Add income")},
+        {QStringLiteral("DesktopNotificationSettingsScreen"), t("알림 설정", "通知設定", "Notifications")},
+        {QStringLiteral("DesktopSettingsScreen"), t("설정", "設定", "Settings")},
+        {QStringLiteral("DesktopStatsWrapper"), t("통계", "統計", "Statistics")},
+        {QStringLiteral("DesktopUsageScreen"), t("사용량", "使用量", "Usage")},
+        {QStringLiteral("DesktopWeeklySummaryScreen"), t("주간 요약", "週間サマリー", "Weekly summary")},
+        {QStringLiteral("ExpenseSearchScreen"), t("지출 검색", "支出検索", "Search expenses")},
+        {QStringLiteral("ForceUpdateScreen"), t("업데이트 필요", "アップデートが必要です", "Update required")},
+        {QStringLiteral("IncomeEntryScreen"), t("수입 입력", "収入入力", "Add income")},
+        {QStringLiteral("PaymentMethodManagementScreen"), t("결제 수단 관리", "支払い方法の管理", "Payment methods")},
+        {QStringLiteral("SharedBasicBudgetSettingsScreen"), t("공유 가계부 기본 예산", "共有家計簿の基本予算", "Shared basic budget")},
+        {QStringLiteral("SharedBudgetReportScreen"), t("공유 예산 리포트", "共有予算レポート", "Shared budget report")},
+        {QStringLiteral("SharedBudgetSettingsScreen"), t("공유 예산 설정", "共有予算の設定", "Shared budget settings")},
+        {QStringLiteral("SharedCategoryBudgetSettingsScreen"), t("공유 카테고리 예산", "共有カテゴリ予算", "Shared category budgets")},
+        {QStringLiteral("SharedCategoryManagementScreen"), t("공유 카테고리 관리", "共有カテゴリの管理", "Shared categories")},
+        {QStringLiteral("SharedCustomBudgetSettingsScreen"), t("공유 맞춤 예산", "共有カスタム予算", "Shared custom budget")},
+        {QStringLiteral("SharedExpenseEntryRouteScreen"), t("공유 지출 입력", "共有支出の入力", "Add shared expense")},
+        {QStringLiteral("SharedLedgerActivityScreen"), t("공유 가계부 활동", "共有家計簿のアクティビティ", "Shared ledger activity")},
+        {QStringLiteral("SharedLedgerArchiveScreen"), t("보관된 공유 가계부", "アーカイブした共有家計簿", "Archived shared ledgers")},
+        {QStringLiteral("SharedLedgerDetailScreen"), t("공유 가계부", "共有家計簿", "Shared ledger")},
+        {QStringLiteral("SharedLedgerManagementScreen"), t("공유 가계부 관리", "共有家計簿の管理", "Manage shared ledgers")},
+    };
+    return table;
+}
+
+}  // namespace
+
+Texts3 standInTitle(const QString& className) {
+    return titles().value(className, t("준비 중인 화면", "準備中の画面", "Screen being built"));
+}
+
+}  // namespace quillet

@@ -145,7 +145,7 @@ BareMigration bareMigrationFrom(const QString& migratedPath, const QString& vers
     // The seeded rows, as the migrated file holds them.
     for (const char* table : {"income_categories", "notification_settings", "local_migrations"}) {
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(migrated, (QByteArray("SELECT * FROM ") + table).constData(), -1, &s, nullptr);
+        sqlite3_prepare_v2(migrated, QByteArray(QByteArray("SELECT * FROM ") + table).constData(), -1, &s, nullptr);
         while (sqlite3_step(s) == SQLITE_ROW) {
             QByteArrayList values;
             for (int i = 0; i < sqlite3_column_count(s); ++i) {

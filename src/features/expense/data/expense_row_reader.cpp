@@ -76,7 +76,11 @@ Expense ExpenseRowReader::read(const Statement& statement) {
     if (statement.columnType(kDate) != Type::Integer) RowValues::typeError(columnNames()[kDate], "an integer");
     expense.date = statement.columnInt64(kDate);
     expense.originalText = optionalText(statement, kOriginalText);
-    expense.imagePath = ExpenseImagePathHelper::resolve(optionalText(statement, kImagePath));
+    // As the generic read does: a stored path that resolves to no file here
+    // is kept as stored, so that saving the record does not drop it.
+    const std::optional<QString> storedImage = optionalText(statement, kImagePath);
+    expense.imagePath = ExpenseImagePathHelper::resolve(storedImage);
+    if (!expense.imagePath) expense.imagePath = storedImage;
     expense.items = PurchaseItemList::fromJson(optionalText(statement, kItems));
     expense.memo = optionalText(statement, kMemo);
     expense.isFixedExpense = flag(statement, kIsFixedExpense);

@@ -2,6 +2,8 @@
 
 #include "features/receipt/data/expense_image_path_helper.h"
 #include "features/sync/data/expense_image_cloud_storage.h"
+#include "features/sync/data/local_data_owner.h"
+#include "platform/backend/auth_client.h"
 #include "platform/prefs/preferences.h"
 #include "services/analytics/analytics_service.h"
 #include "services/analytics/posthog_client.h"
@@ -234,6 +236,25 @@ TEST_F(ExpenseImageSyncServiceTest, WhatAPassMayWalk) {
     EXPECT_FALSE(stored(QStringLiteral("mine"), QStringLiteral("original.jpg")));
     EXPECT_FALSE(localStamp(QStringLiteral("mine")).isValid());
     EXPECT_TRUE(db->queryValue(QStringLiteral("SELECT image_uploaded_at FROM shared_expenses WHERE cloud_id = 'ours'")).isValid());
+}
+
+TEST_F(ExpenseImageSyncServiceTest, PersonalImagesLeaveOnlyForTheAccountThatOwnsTheRows) {
+    addSharedLedgerMirrors();
+    writeReceipt(QStringLiteral("mine.jpg"), photoJpeg(16, 12));
+    addExpense(QStringLiteral("mine"), QStringLiteral("mine.jpg"));
+
+    // The local rows belong to another account: only the shared tables.
+    LocalDataOwner::record(*preferences, QStringLiteral("another-account"));
+    await(images->kick());
+    ASSERT_EQ(images->lastPassWalks().size(), 2u);
+    EXPECT_EQ(images->lastPassWalks()[0].table, QStringLiteral("shared_expenses"));
+    EXPECT_FALSE(stored(QStringLiteral("mine"), QStringLiteral("original.jpg")));
+    EXPECT_FALSE(localStamp(QStringLiteral("mine")).isValid());
+
+    // Once they are the signed-in account's, they upload.
+    LocalDataOwner::record(*preferences, client->auth().currentUser()->id);
+    await(images->kick());
+    EXPECT_TRUE(stored(QStringLiteral("mine"), QStringLiteral("original.jpg")));
 }
 
 TEST_F(ExpenseImageSyncServiceTest, HostileRowsTouchNeitherDiskNorBucket) {

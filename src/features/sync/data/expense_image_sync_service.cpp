@@ -7,8 +7,11 @@
 #include "features/receipt/data/receipt_image_files.h"
 #include "features/sync/data/expense_image_cloud_storage.h"
 #include "features/sync/data/expense_image_scope.h"
+#include "features/sync/data/local_data_owner.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/domain/sync_telemetry.h"
+#include "platform/backend/auth_client.h"
+#include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/prefs/preferences.h"
 #include "services/analytics/analytics_service.h"
@@ -102,13 +105,23 @@ bool ExpenseImageSyncService::tableHasColumns(Database& db, const QString& table
     return true;
 }
 
+bool ExpenseImageSyncService::personalRowsBelongToSignedInUser() const {
+    if (!_dependencies.client) return false;
+    const auto user = _dependencies.client->auth().currentUser();
+    if (!user || user->id.isEmpty()) return false;
+    return !_dependencies.preferences || LocalDataOwner::belongsTo(*_dependencies.preferences, user->id);
+}
+
 QCoro::Task<void> ExpenseImageSyncService::uploadPass() {
     ++_passes;
     _lastPassWalks.clear();
     ExpenseImageCloudStorage* cloud = storage();
     if (!cloud || !cloud->isAuthenticated()) co_return;
-    const bool personal = _dependencies.pushSessionActive ? _dependencies.pushSessionActive()
-                                                          : SyncPushService::instance().isPushSessionActive();
+    const bool sessionActive = _dependencies.pushSessionActive ? _dependencies.pushSessionActive()
+                                                               : SyncPushService::instance().isPushSessionActive();
+    // As with the row pushes: personal images leave only for the account
+    // that owns the local rows, never into another account signed in here.
+    const bool personal = sessionActive && personalRowsBelongToSignedInUser();
     // The first login's merge decision is still open: nothing may leave yet.
     if (_dependencies.preferences && _dependencies.preferences->getBool(QStringLiteral("first_login_merge_pending")).value_or(false))
         co_return;

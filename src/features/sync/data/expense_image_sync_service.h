@@ -105,6 +105,8 @@ private:
     QCoro::Task<void> uploadPass();
     QCoro::Task<void> walkTable(const TableWalk& table);
     QCoro::Task<bool> uploadRow(PendingImage image);
+    // Personal rows may leave for the signed-in account: it owns them, or nobody does yet.
+    bool personalRowsBelongToSignedInUser() const;
     bool tableHasColumns(Database& db, const QString& table, const QStringList& columns);
     void reportRestore(const QString& cloudId, const QString& outcome, bool report);
     ExpenseImageCloudStorage* storage();

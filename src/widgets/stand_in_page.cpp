@@ -16,6 +16,8 @@ StandInPage::StandInPage(const QString& className, const QVariantMap& arguments,
     : QWidget(parent), _className(className), _arguments(arguments) {
     setObjectName(className);
     setAttribute(Qt::WA_StyledBackground);
+    // Opaque: opened as a side panel, the page beneath must not show through.
+    setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 24);
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "features/dashboard/domain/daily_budget_entity.h"
 #include "platform/state/provider.h"
 
 #include <QObject>
 
+#include <memory>
+#include <optional>
 #include <variant>
 
 namespace quillet {
@@ -15,16 +18,22 @@ using DashboardIntent = std::variant<RefreshDashboard>;
 struct DashboardLoading {};
 struct DashboardLoaded {
     int loadCount = 0;  // how many loads this view model has finished
+    // Today's budget, or why there is none ("NO_BUDGET_MODE", ...).
+    std::optional<DailyBudgetEntity> todayBudget;
+    QString budgetMessage;
 };
 using DashboardUiState = std::variant<DashboardLoading, DashboardLoaded>;
 
+class DailyBudgetService;
+
 // The home dashboard's state. It loads when it is made, so invalidating its
-// provider starts the dashboard afresh. The dashboard's figures (today's
-// limit, pinned cards) come with the dashboard screen; the intents stay.
+// provider starts the dashboard afresh. It holds today's budget; the rest of
+// the dashboard's figures (pinned cards, savings) come with the dashboard
+// screen; the intents stay.
 class DashboardViewModel : public QObject {
     Q_OBJECT
 public:
-    explicit DashboardViewModel(QObject* parent = nullptr);
+    explicit DashboardViewModel(std::shared_ptr<DailyBudgetService> dailyBudget = {}, QObject* parent = nullptr);
 
     const DashboardUiState& state() const { return _state; }
     void onIntent(const DashboardIntent& intent);
@@ -35,6 +44,7 @@ Q_SIGNALS:
 private:
     void load();
 
+    std::shared_ptr<DailyBudgetService> _dailyBudget;
     DashboardUiState _state = DashboardLoading{};
     int _loadCount = 0;
 };

@@ -1,0 +1,118 @@
+// Today's daily limit on 100,000 expenses over eight years, beside a bare SQL
+// sum of the same cycle; and the cycle picker over nineteen years with 200
+// history rows, beside a bare read of those rows. Each pair runs in this
+// program and prints the ratio. `--expenses N` makes a smaller ledger.
+#include "core/database/database.h"
+#include "core/database/database_factory.h"
+#include "core/database/database_helper.h"
+#include "core/database/statement.h"
+#include "data/expense_database.h"
+#include "features/budget/data/budget_repository_impl.h"
+#include "features/dashboard/domain/daily_budget_service.h"
+#include "features/expense/data/expense_repository_impl.h"
+#include "platform/clock/clock.h"
+#include "platform/paths/app_paths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace quillet;
+
+namespace {
+
+constexpr qint64 kDayMs = 86400000;
+
+std::shared_ptr<Database> openBlocking() {
+    std::shared_ptr<Database> result;
+    bool done = false;
+    [](std::shared_ptr<Database>& out, bool& finished) -> QCoro::Task<void> {
+        out = co_await ExpenseDatabase::instance().database();
+        finished = true;
+    }(result, done);
+    while (!done) QCoreApplication::processEvents();
+    return result;
+}
+
+// Microseconds per run, the best of five rounds.
+double microsPerRun(int runs, const std::function<void()>& work) {
+    double best = 1e18;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < runs; ++i) work();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1000.0 / runs);
+    }
+    return best;
+}
+
+void report(const char* label, double measured, const char* bareLabel, double bare) {
+    std::printf("%-34s %10.1f us\n%-34s %10.1f us\nratio %.2fx\n\n", label, measured, bareLabel, bare, measured / bare);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int expenses = 100000;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--expenses") expenses = QByteArray(argv[i + 1]).toInt();
+
+    QTemporaryDir dir;
+    AppPaths::setApplicationSupportFolderOverride(dir.path());
+    const std::shared_ptr<Database> db = openBlocking();
+
+    const QDateTime now = Clock::current().now();
+    const qint64 first = now.addYears(-8).toMSecsSinceEpoch();
+    const qint64 step = (now.toMSecsSinceEpoch() - first) / expenses;
+    db->transaction([&] {
+        Statement insert = db->prepare(QStringLiteral(
+            "INSERT INTO expenses (store, amount, categoryId, date, is_excluded_from_budget) VALUES ('Store', ?, ?, ?, ?)"));
+        for (int i = 0; i < expenses; ++i) {
+            insert.bindAll({1000.5 + i % 50000, i % 3 ? QStringLiteral("food") : QStringLiteral("cafe"), first + qint64(i) * step,
+                            i % 17 == 0 ? 1 : 0});
+            insert.step();
+            insert.reset();
+        }
+        db->execute(QStringLiteral("INSERT INTO budgets (monthly_budget, start_day, created_at) VALUES (3000000, 25, ?)"),
+                    {now.addYears(-19).toString(Qt::ISODateWithMs)});
+        // 200 changes over nineteen years, the start day moving now and then.
+        for (int i = 0; i < 200; ++i) {
+            db->execute(QStringLiteral("INSERT INTO budget_history (budget, start_day, created_at) VALUES (?, ?, ?)"),
+                        {3000000 + i * 1000, i % 20 == 0 ? 1 + i % 28 : 25,
+                         now.addYears(-19).addDays(i * 34).toString(Qt::ISODateWithMs)});
+        }
+    });
+    std::printf("%d expenses over 8 years, 200 history rows over 19 years\n\n", expenses);
+
+    auto repository = std::make_shared<BudgetRepositoryImpl>();
+    DailyBudgetService service(repository, std::make_shared<ExpenseRepositoryImpl>());
+    const BudgetCycle cycle = repository->getCycleAt(now).value();
+    Statement bareSum = db->prepare(QStringLiteral(
+        "SELECT SUM(ROUND(amount)) FROM expenses WHERE deleted_at IS NULL AND is_excluded_from_budget = 0 "
+        "AND date >= ? AND date < ?"));
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // the service logs each run
+
+    const double today = microsPerRun(20, [&] { (void)service.calculateTodayBudget(); });
+    const double bare = microsPerRun(20, [&] {
+        bareSum.bindAll({cycle.start.toMSecsSinceEpoch(), now.date().addDays(1).startOfDay().toMSecsSinceEpoch()});
+        bareSum.step();
+        bareSum.reset();
+    });
+    report("today's daily limit", today, "bare SQL sum of the cycle", bare);
+
+    const double picker = microsPerRun(20, [&] { (void)repository->listAllCyclesForPicker(now); });
+    Statement bareHistory = db->prepare(QStringLiteral(
+        "SELECT id, budget, start_day, use_last_day_of_month, created_at FROM budget_history WHERE deleted_at IS NULL "
+        "ORDER BY created_at DESC"));
+    const double bareRead = microsPerRun(20, [&] {
+        while (bareHistory.step()) {
+        }
+        bareHistory.reset();
+    });
+    report("cycle picker", picker, "bare read of the history rows", bareRead);
+    return 0;
+}

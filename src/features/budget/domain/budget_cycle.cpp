@@ -1,0 +1,28 @@
+#include "features/budget/domain/budget_cycle.h"
+
+#include "core/time/instant.h"
+
+namespace quillet {
+
+QString BudgetCycle::cycleId() const {
+    const QDate date = start.toLocalTime().date();
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString BudgetCycle::toString() const {
+    return QStringLiteral("BudgetCycle(%1, %2 ~ %3, startDay=%4, useLastDay=%5, %6 days)")
+        .arg(cycleId(), Instant::fromDateTime(start).toIso8601(), Instant::fromDateTime(end).toIso8601())
+        .arg(startDay)
+        .arg(useLastDayOfMonth ? QStringLiteral("true") : QStringLiteral("false"))
+        .arg(totalDays());
+}
+
+size_t qHash(const BudgetCycle& cycle, size_t seed) {
+    return qHashMulti(seed, cycle.start.toMSecsSinceEpoch(), cycle.end.toMSecsSinceEpoch(), cycle.startDay,
+                      cycle.useLastDayOfMonth);
+}
+
+}  // namespace quillet

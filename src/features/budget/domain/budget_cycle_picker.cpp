@@ -1,0 +1,153 @@
+#include "features/budget/domain/budget_cycle_picker.h"
+
+#include "features/budget/domain/budget_cycle_service.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace quillet {
+
+namespace {
+
+constexpr int kMaxCyclesPerRange = 240;
+constexpr int kBackfillYears = 19;
+constexpr int kReachBackYears = 5;
+
+struct Segment {
+    BudgetHistoryEntity entry;
+    QDateTime start;
+};
+
+QDateTime firstOfMonthYearsBefore(const QDateTime& instant, int years) {
+    const QDate date = instant.toLocalTime().date();
+    return QDate(date.year() - years, date.month(), 1).startOfDay();
+}
+
+// The last change of each local day, oldest first.
+QList<BudgetHistoryEntity> collapseSameDayHistories(const QList<BudgetHistoryEntity>& oldestFirst) {
+    QList<BudgetHistoryEntity> kept;
+    for (const BudgetHistoryEntity& row : oldestFirst) {
+        if (!kept.isEmpty() && kept.last().createdAt.toLocalTime().date() == row.createdAt.toLocalTime().date())
+            kept.last() = row;
+        else
+            kept.append(row);
+    }
+    return kept;
+}
+
+QList<BudgetCycle> dedupeAndSort(const QList<BudgetCycle>& cycles) {
+    QSet<BudgetCycle> seen;
+    QList<BudgetCycle> unique;
+    for (const BudgetCycle& cycle : cycles) {
+        if (seen.contains(cycle)) continue;
+        seen.insert(cycle);
+        unique.append(cycle);
+    }
+    std::stable_sort(unique.begin(), unique.end(), [](const BudgetCycle& a, const BudgetCycle& b) { return a.start < b.start; });
+    return unique;
+}
+
+// The current cycle appears once and whole; cycles overlapping it are cut
+// back to end before it, or dropped when they start inside it.
+QList<BudgetCycle> enforceSingleCurrentCycle(const QList<BudgetCycle>& cycles, const BudgetCycle& current) {
+    QList<BudgetCycle> kept;
+    for (const BudgetCycle& cycle : cycles) {
+        if (cycle == current) continue;
+        if (cycle.end < current.start || cycle.start > current.end) {
+            kept.append(cycle);
+            continue;
+        }
+        if (cycle.start >= current.start) continue;
+        BudgetCycle cut = cycle;
+        cut.end = std::min(cycle.end, current.start.addMSecs(-1));
+        if (cut.end >= cut.start) kept.append(cut);
+    }
+    kept.append(current);
+    return dedupeAndSort(kept);
+}
+
+QList<BudgetCycle> backfillToEarliestExpense(const std::optional<QDateTime>& from, const QDateTime& now, int startDay,
+                                             bool useLastDayOfMonth) {
+    const BudgetCycle current = BudgetCycleService::cycleContaining(now, startDay, useLastDayOfMonth);
+    if (!from || *from >= current.start) return {current};
+    QList<BudgetCycle> cycles;
+    const BudgetCycle first = BudgetCycleService::cycleContaining(*from, startDay, useLastDayOfMonth);
+    BudgetCyclePicker::addClippedCyclesInRange(cycles, current.end, first.start, startDay, useLastDayOfMonth);
+    const bool holdsNow = std::any_of(cycles.begin(), cycles.end(), [&](const BudgetCycle& c) { return c.contains(now); });
+    if (!holdsNow) cycles.append(current);
+    return cycles;
+}
+
+}  // namespace
+
+void BudgetCyclePicker::addClippedCyclesInRange(QList<BudgetCycle>& cycles, const QDateTime& rangeEnd,
+                                                const QDateTime& rangeStart, int startDay, bool useLastDayOfMonth) {
+    if (rangeEnd < rangeStart) return;
+    BudgetCycle cycle = BudgetCycleService::cycleContaining(rangeStart, startDay, useLastDayOfMonth);
+    for (int i = 0; i < kMaxCyclesPerRange && cycle.start <= rangeEnd; ++i) {
+        const QDateTime start = std::max(cycle.start, rangeStart);
+        const QDateTime end = std::min(cycle.end, rangeEnd);
+        if (end >= start) cycles.append(BudgetCycle{start, end, cycle.startDay, cycle.useLastDayOfMonth});
+        cycle = BudgetCycleService::cycleContaining(cycle.end.addMSecs(1), startDay, useLastDayOfMonth);
+    }
+}
+
+QList<BudgetCycle> BudgetCyclePicker::listAllCycles(const QList<BudgetHistoryEntity>& historyNewestFirst,
+                                                    const EarliestExpense& earliest, const CurrentSettings& current,
+                                                    const QDateTime& now) {
+    QList<BudgetHistoryEntity> oldestFirst(historyNewestFirst.rbegin(), historyNewestFirst.rend());
+    const QList<BudgetHistoryEntity> collapsed = collapseSameDayHistories(oldestFirst);
+
+    std::optional<QDateTime> backfillStart;
+    if (earliest.date) backfillStart = std::max(*earliest.date, firstOfMonthYearsBefore(now, kBackfillYears));
+
+    if (collapsed.isEmpty())
+        return backfillToEarliestExpense(backfillStart, now, current.startDay, current.useLastDayOfMonth);
+
+    QList<BudgetHistoryEntity> kept;
+    for (const BudgetHistoryEntity& row : collapsed) {
+        if (row.createdAt <= now) kept.append(row);
+    }
+    if (current.exists && (kept.isEmpty() || kept.last().startDay != current.startDay ||
+                           kept.last().useLastDayOfMonth != current.useLastDayOfMonth)) {
+        kept.append(BudgetHistoryEntity{std::nullopt, current.budget, current.startDay, current.useLastDayOfMonth, now});
+    }
+    if (kept.isEmpty()) return backfillToEarliestExpense(backfillStart, now, current.startDay, current.useLastDayOfMonth);
+
+    QDateTime reachBack = firstOfMonthYearsBefore(kept.first().createdAt, kReachBackYears);
+    if (backfillStart && *backfillStart < reachBack) reachBack = *backfillStart;
+
+    QList<Segment> segments;
+    for (int i = 0; i < kept.size(); ++i) {
+        const BudgetHistoryEntity& row = kept[i];
+        const QDateTime anchor = i == 0 ? reachBack : row.createdAt;
+        const QDateTime start = BudgetCycleService::cycleContaining(anchor, row.startDay, row.useLastDayOfMonth).start;
+        // A later change whose cycle begins earlier replaces the segments it reaches back over.
+        while (!segments.isEmpty() && !(segments.last().start < start)) segments.removeLast();
+        segments.append(Segment{row, start});
+    }
+
+    QList<BudgetCycle> cycles;
+    for (int i = 0; i < segments.size(); ++i) {
+        const Segment& segment = segments[i];
+        const QDateTime rangeEnd =
+            i + 1 < segments.size()
+                ? segments[i + 1].start.addMSecs(-1)
+                : BudgetCycleService::cycleContaining(now, segment.entry.startDay, segment.entry.useLastDayOfMonth).end;
+        addClippedCyclesInRange(cycles, rangeEnd, segment.start, segment.entry.startDay, segment.entry.useLastDayOfMonth);
+    }
+    cycles = dedupeAndSort(cycles);
+    const BudgetCycle currentCycle = BudgetCycleService::cycleContaining(now, current.startDay, current.useLastDayOfMonth);
+    cycles = enforceSingleCurrentCycle(cycles, currentCycle);
+
+    if (!earliest.asked || earliest.failed) return cycles;
+    const QDateTime filterDate = earliest.date.value_or(now);
+    QList<BudgetCycle> filtered;
+    for (const BudgetCycle& cycle : cycles) {
+        if (cycle.contains(now) || !(cycle.end < filterDate)) filtered.append(cycle);
+    }
+    return filtered;
+}
+
+}  // namespace quillet

@@ -1,0 +1,50 @@
+#include "features/budget/domain/budget_cycle_service.h"
+
+#include "features/budget/domain/budget_entity.h"
+
+#include <algorithm>
+
+namespace quillet {
+
+QDate BudgetCycleService::cycleStartDate(int year, int month, int startDay, bool useLastDayOfMonth) {
+    const int daysInMonth = QDate(year, month, 1).daysInMonth();
+    const int day = useLastDayOfMonth ? daysInMonth : std::min(startDay, daysInMonth);
+    return QDate(year, month, day);
+}
+
+BudgetCycle BudgetCycleService::cycleContaining(const QDateTime& instant, int startDay, bool useLastDayOfMonth) {
+    const int day = clampStartDay(startDay);
+    const QDate local = instant.toLocalTime().date();
+    QDate start = cycleStartDate(local.year(), local.month(), day, useLastDayOfMonth);
+    if (instant < start.startOfDay()) {
+        const QDate previous = QDate(local.year(), local.month(), 1).addMonths(-1);
+        start = cycleStartDate(previous.year(), previous.month(), day, useLastDayOfMonth);
+    }
+    const QDate following = QDate(start.year(), start.month(), 1).addMonths(1);
+    const QDate next = cycleStartDate(following.year(), following.month(), day, useLastDayOfMonth);
+    return BudgetCycle{start.startOfDay(), next.startOfDay().addMSecs(-1), day, useLastDayOfMonth};
+}
+
+BudgetCycle BudgetCycleService::cycleContainingWithHistory(const QDateTime& instant,
+                                                           const QList<BudgetHistoryEntity>& historyNewestFirst,
+                                                           int startDay, bool useLastDayOfMonth) {
+    for (const BudgetHistoryEntity& row : historyNewestFirst) {
+        if (row.createdAt <= instant) return cycleContaining(instant, row.startDay, row.useLastDayOfMonth);
+    }
+    return cycleContaining(instant, startDay, useLastDayOfMonth);
+}
+
+BudgetCycle BudgetCycleService::nextCycle(const QDateTime& instant, int startDay, bool useLastDayOfMonth) {
+    const BudgetCycle current = cycleContaining(instant, startDay, useLastDayOfMonth);
+    return cycleContaining(current.end.addMSecs(1), startDay, useLastDayOfMonth);
+}
+
+int BudgetCycleService::daysPassed(const QDate& date, const BudgetCycle& cycle) {
+    return int(cycle.start.toLocalTime().date().daysTo(date)) + 1;
+}
+
+int BudgetCycleService::remainingDays(const QDate& date, const BudgetCycle& cycle) {
+    return std::max(0, cycle.totalDays() - daysPassed(date, cycle) + 1);
+}
+
+}  // namespace quillet

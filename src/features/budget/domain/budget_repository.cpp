@@ -1,0 +1,20 @@
+#include "features/budget/domain/budget_repository.h"
+
+#include "base/log.h"
+#include "features/budget/domain/budget_period_resolver.h"
+
+namespace quillet {
+
+std::optional<QStringList> resolveIncludedCategoryIdsAt(BudgetRepository& repository, const QDateTime& instant) {
+    const Result<QList<BudgetPeriodSettingsEntity>> rows = repository.getPeriodSettingsAsc();
+    if (rows.isFailure()) {
+        log::info(QStringLiteral("BudgetIncludedCategories"), QStringLiteral("설정 조회 실패 → 전체 카테고리 폴백"));
+        return std::nullopt;
+    }
+    const std::optional<BudgetPeriodSettingsEntity> settings = BudgetPeriodResolver::settingsAt(instant, rows.value());
+    if (settings && settings->includedCategoryIds && !settings->includedCategoryIds->isEmpty())
+        return settings->includedCategoryIds;
+    return std::nullopt;
+}
+
+}  // namespace quillet

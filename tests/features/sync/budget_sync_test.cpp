@@ -1,0 +1,76 @@
+#include "features/budget/data/budget_repository_impl.h"
+#include "features/sync/data/sync_push_service.h"
+
+#include "platform/prefs/preferences.h"
+#include "support/temp_dir.h"
+#include "sync_test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet {
+namespace {
+
+using test::processEventsUntil;
+
+// The budget's writes reach the backend through the push service installed
+// on the local database, as start-up installs it.
+class BudgetSyncTest : public test::SyncTestBase {
+protected:
+    void SetUp() override {
+        SyncTestBase::SetUp();
+        preferences = std::make_shared<Preferences>(tempFolder.file(QStringLiteral("prefs.json")));
+        service = std::make_unique<SyncPushService>(SyncPushService::Dependencies{
+            .client = client.get(), .deviceId = [] { return kDeviceId; }, .preferences = preferences, .database = [this] { return db; }});
+        writeDesktopSession();
+        service->setSessionActive(true, userId);
+        ExpenseDatabase::instance().setRowPushTarget(service.get());
+    }
+    void TearDown() override {
+        processEventsUntil([this] { return service->inFlightCount() == 0; });
+        ExpenseDatabase::instance().setRowPushTarget(nullptr);
+        service.reset();
+        SyncTestBase::TearDown();
+    }
+    void settle() { ASSERT_TRUE(processEventsUntil([this] { return service->inFlightCount() == 0; })); }
+
+    test::TempDir tempFolder;
+    std::shared_ptr<Preferences> preferences;
+    std::unique_ptr<SyncPushService> service;
+};
+
+TEST_F(BudgetSyncTest, ASavedBudgetIsOneRecordAndItsHistoryAndSettingsRowsFollow) {
+    BudgetRepositoryImpl repository;
+    ASSERT_TRUE(repository.save(BudgetEntity{.monthlyBudget = 500000, .startDay = 25}).isSuccess());
+    settle();
+    ASSERT_TRUE(repository.update(repository.getCurrent().value()->withMonthlyBudget(650000)).isSuccess());
+    BudgetPeriodSettingsEntity settings;
+    settings.id = QStringLiteral("5f0c8a8e-1d1b-4b9e-9a51-0f7e2b1c3d4e");
+    settings.effectiveFrom = QDate(2025, 2, 25).startOfDay();
+    settings.dailySeedAmount = 20000;
+    ASSERT_TRUE(repository.savePeriodSettings(settings).isSuccess());
+    settle();
+
+    const std::vector<Json> budgets = cloudRows(QStringLiteral("sync_budgets"));
+    ASSERT_EQ(budgets.size(), 1u);
+    EXPECT_EQ(jsonNumber(budgets[0].value("monthly_budget", Json())), 650000);
+    EXPECT_EQ(cloudRows(QStringLiteral("sync_budget_history")).size(), 2u);
+    const std::vector<Json> settingsRows = cloudRows(QStringLiteral("sync_budget_period_settings"));
+    ASSERT_EQ(settingsRows.size(), 1u);
+    EXPECT_EQ(jsonNumber(settingsRows[0].value("daily_seed_amount", Json())), 20000);
+    // Pushed rows are clean again; nothing waits for the next sync.
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM budget_history WHERE is_dirty = 1")).toInt(), 0);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM budget_period_settings WHERE is_dirty = 1")).toInt(), 0);
+}
+
+TEST_F(BudgetSyncTest, AWriteWhilePushingIsOffStaysDirtyForTheNextSync) {
+    service->setSessionActive(false, userId);
+    BudgetRepositoryImpl repository;
+    ASSERT_TRUE(repository.save(BudgetEntity{.monthlyBudget = 500000}).isSuccess());
+    settle();
+    EXPECT_TRUE(cloudRows(QStringLiteral("sync_budgets")).empty());
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT is_dirty FROM budgets")).toInt(), 1);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT is_dirty FROM budget_history")).toInt(), 1);
+}
+
+}  // namespace
+}  // namespace quillet

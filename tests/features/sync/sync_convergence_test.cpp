@@ -1,6 +1,10 @@
 // The phone and this desktop edit the same account in random interleavings,
 // with offline spells and failing requests; after the last clean cycle both
 // hold the same live rows and no row that nobody deleted is missing.
+//
+// Each seed is one run. QUILLET_SYNC_SEEDS picks them: a count ("200" runs
+// seeds 1 to 200, for a soak) or a list ("7,19,23", to replay a failure).
+// Without it the first eight seeds run.
 #include "core/database/database.h"
 #include "core/time/instant.h"
 #include "features/sync/data/sync_push_service.h"
@@ -16,6 +20,8 @@
 
 #include <QDateTime>
 #include <QUuid>
+
+#include <cstdlib>
 
 #include <map>
 #include <random>
@@ -39,21 +45,42 @@ const Kind kKinds[] = {
     {QStringLiteral("expenses"), QStringLiteral("sync_expenses"), "store", true},
 };
 
+std::vector<unsigned> seedsToRun() {
+    const QString setting = QString::fromLocal8Bit(std::getenv("QUILLET_SYNC_SEEDS")).trimmed();
+    std::vector<unsigned> seeds;
+    if (setting.contains(QLatin1Char(','))) {
+        for (const QString& part : setting.split(QLatin1Char(','), Qt::SkipEmptyParts)) seeds.push_back(part.trimmed().toUInt());
+        return seeds;
+    }
+    bool isCount = false;
+    const unsigned count = setting.toUInt(&isCount);
+    for (unsigned seed = 1; seed <= (isCount && count > 0 ? count : 8u); ++seed) seeds.push_back(seed);
+    return seeds;
+}
+
+// The phone's history before this desktop first signs in: more rows than
+// one page of a pull.
+constexpr int kPhoneHistoryRows = 1100;
+
 // label -> amount of the live rows of one kind.
 using LiveRows = std::map<QString, qint64>;
 
-class SyncConvergenceTest : public test::SyncTestBase {
+class SyncConvergenceTest : public test::SyncTestBase, public ::testing::WithParamInterface<unsigned> {
 protected:
     void SetUp() override {
         SyncTestBase::SetUp();
         writeDesktopSession(24 * 3600);
         preferences = std::make_shared<Preferences>(folder.file(QStringLiteral("prefs.json")));
-        repository = std::make_shared<SyncRepository>(SyncRepository::Dependencies{
-            client.get(), [] { return kDeviceId; }, [this] { return db; }, preferences, /*settleRetryDelayMs=*/1});
         push = std::make_shared<SyncPushService>(SyncPushService::Dependencies{
             .client = client.get(), .deviceId = [] { return kDeviceId; }, .preferences = preferences, .database = [this] { return db; }});
+        SyncRepository::Dependencies dependencies{client.get(), [] { return kDeviceId; }, [this] { return db; }, preferences,
+                                                  /*settleRetryDelayMs=*/1};
+        dependencies.pushService = push.get();
+        repository = std::make_shared<SyncRepository>(std::move(dependencies));
         service = std::make_shared<SyncService>(repository, push, nullptr);
+        push->setSessionActive(true, userId);
         phone = phoneOfTheUser();
+        random.seed(GetParam());
     }
     void TearDown() override {
         backend().requestLog().setObserver({});
@@ -95,9 +122,80 @@ protected:
         return row;
     }
 
+    // ---- the single budget record: the phone and the desktop both set it
+    qint64 desktopBudget() {
+        return db->queryValue(QStringLiteral("SELECT monthly_budget FROM budgets WHERE deleted_at IS NULL ORDER BY id DESC LIMIT 1")).toLongLong();
+    }
+    std::optional<qint64> phoneBudget() {
+        for (const Json& row : backend().rows(QStringLiteral("sync_budgets"))) {
+            if (row.value("user_id", Json()) == toStd(userId)) return row.value("monthly_budget", Json(0)).get<qint64>();
+        }
+        return std::nullopt;
+    }
+    void budgetStep(bool midCycle) {
+        ++budgetSteps;
+        const qint64 amount = 100'000 * (1 + pick(20));
+        if (pick(2) == 0) {
+            Json record{{"monthly_budget", amount}, {"start_day", 1}};
+            if (midCycle) phone->writeRowNow(backend(), QStringLiteral("sync_budgets"), std::move(record), tick());
+            else await(phone->writeRow(QStringLiteral("sync_budgets"), std::move(record), tick()));
+            return;
+        }
+        const QString now = localText(tick());
+        if (db->queryValue(QStringLiteral("SELECT COUNT(*) FROM budgets WHERE deleted_at IS NULL")).toInt() == 0) {
+            db->insert(QStringLiteral("budgets"), Row{{"monthly_budget", amount}, {"created_at", now}, {"updated_at", now}, {"is_dirty", 1}});
+        } else {
+            db->execute(QStringLiteral("UPDATE budgets SET monthly_budget = ?, updated_at = ?, is_dirty = 1 WHERE deleted_at IS NULL"), {amount, now});
+        }
+        // The budget screen pushes its record at once; sometimes that push is lost.
+        if (!midCycle && pick(2) == 0) {
+            const QList<Row> rows = db->query(QStringLiteral("SELECT * FROM budgets WHERE deleted_at IS NULL ORDER BY id DESC LIMIT 1"));
+            withMaybeFailingRequest([&] { await(push->pushSingleton(rows.front())); });
+        }
+    }
+
+    // Runs one push with, now and then, its request failing.
+    template <typename Push>
+    void withMaybeFailingRequest(Push&& pushNow) {
+        const int fault = pick(3) == 0 ? backend().faults().inject(FaultRule{.kind = FaultKind::serverError, .times = 1}) : -1;
+        pushNow();
+        if (fault >= 0) backend().faults().remove(fault);
+    }
+
+    // The same row changed on both sides at the same instant.
+    void tieStep() {
+        const Kind& kind = kKinds[pick(2)];
+        std::vector<Json> live = backendLive(kind);
+        if (live.empty()) return;
+        Json row = live[size_t(pick(int(live.size())))];
+        const QString cloudId = jsonString(row["cloud_id"]);
+        const QString key = kind.keyedByCloudId ? QStringLiteral("cloud_id") : QStringLiteral("id");
+        const QString where = QStringLiteral(" WHERE %1 = ? AND deleted_at IS NULL").arg(key);
+        if (db->queryValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind.localTable) + where, {cloudId}).toInt() == 0) return;
+        ++tieSteps;
+        const qint64 at = tick();
+        db->execute(QStringLiteral("UPDATE %1 SET amount = ?, updated_at = ?, is_dirty = 1").arg(kind.localTable) + where,
+                    {double(1000 + pick(9000)), localText(at), cloudId});
+        row["amount"] = double(1000 + pick(9000));
+        row.erase("sync_version");
+        await(phone->writeRow(kind.cloudTable, std::move(row), at));
+    }
+
+    void writePhoneHistory() {
+        for (int n = 1; n <= kPhoneHistoryRows; ++n) {
+            const QString label = QStringLiteral("h%1").arg(n);
+            created.insert(label);
+            phone->writeRowNow(backend(), kKinds[0].cloudTable, newRowFields(kKinds[0], label), tick());
+        }
+    }
+
     // ---- the phone: writes through its own client (or, during a desktop
     // cycle, straight onto the backend between two of the desktop's requests)
     void phoneStep(bool midCycle) {
+        if (pick(8) == 0) {
+            budgetStep(midCycle);
+            return;
+        }
         const Kind& kind = kKinds[pick(2)];
         std::vector<Json> live = backendLive(kind);
         const int what = live.empty() ? 0 : pick(4);  // create, edit, edit, delete
@@ -143,7 +241,8 @@ protected:
                     {"created_at", now},  {"updated_at", now},  {"is_dirty", 1}};
             if (kind.keyedByCloudId) row.set(QStringLiteral("categoryId"), QStringLiteral("food"));
             else row.set(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-            db->insert(kind.localTable, row);
+            const qint64 rowid = db->insert(kind.localTable, row);
+            if (pick(2) == 0) pushAsTheStoreDoes(kind, kind.keyedByCloudId ? QVariant(rowid) : row.value(QStringLiteral("id")));
             return;
         }
         const Row& row = live[pick(int(live.size()))];
@@ -151,12 +250,21 @@ protected:
         if (what < 3) {
             db->execute(QStringLiteral("UPDATE %1 SET amount = ?, updated_at = ?, is_dirty = 1 WHERE id = ?").arg(kind.localTable),
                         {double(1000 + pick(9000)), now, id});
+            if (pick(2) == 0) pushAsTheStoreDoes(kind, id);
             return;
         }
         deleted.insert(row.value(QLatin1String(kind.labelColumn)).toString());
         db->execute(QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = ? WHERE id = ?").arg(kind.localTable), {now, now, id});
         const QString cloudId = kind.keyedByCloudId ? row.value(QStringLiteral("cloud_id")).toString() : id.toString();
         if (!cloudId.isEmpty()) SyncPushService::recordPendingDeleteRow(*db, kind.cloudTable, cloudId);
+    }
+
+    // A store's own push of the row it just wrote.
+    void pushAsTheStoreDoes(const Kind& kind, const QVariant& id) {
+        ++rowPushes;
+        const QList<Row> rows = db->query(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(kind.localTable), {id});
+        if (rows.isEmpty()) return;
+        withMaybeFailingRequest([&] { await(push->pushRowAsync(kind.localTable, rows.front())); });
     }
 
     // One cycle, perhaps offline, perhaps with one failing request, perhaps
@@ -179,7 +287,9 @@ protected:
         backend().requestLog().setObserver([&](const devbackend::LoggedRequest&) {
             if (++requestsSeen == editAt) phoneStep(/*midCycle=*/true);
         });
-        const Result<SyncResult> result = await(service->syncNow());
+        const bool full = !offline && pick(8) == 0;
+        if (full) ++fullPulls;
+        const Result<SyncResult> result = await(full ? service->fullPull() : service->syncNow());
         backend().requestLog().setObserver({});
         for (int id : faults) backend().faults().remove(id);
         if (offline) {
@@ -194,20 +304,33 @@ protected:
     std::shared_ptr<SyncService> service;
     std::unique_ptr<test::PhoneSimulator> phone;
 
-    std::mt19937 random{20261215};
+    std::mt19937 random;
     qint64 clockMs = QDateTime::currentMSecsSinceEpoch() - 86'400'000;
     int labels = 0;
     std::set<QString> created;
     std::set<QString> deleted;
+    int budgetSteps = 0;
+    int tieSteps = 0;
+    int rowPushes = 0;
+    int fullPulls = 0;
 };
 
-TEST_F(SyncConvergenceTest, PhoneAndDesktopEndWithTheSameLiveRows) {
+TEST_P(SyncConvergenceTest, PhoneAndDesktopEndWithTheSameLiveRows) {
+    SCOPED_TRACE(QStringLiteral("seed %1 (replay with QUILLET_SYNC_SEEDS=%1,)").arg(GetParam()).toStdString());
+    writePhoneHistory();
+    // The first sign-in: a full pull that pages through the history.
+    const Result<SyncResult> first = await(service->smartPull());
+    ASSERT_TRUE(first.isSuccess()) << first.message().toStdString();
+    ASSERT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM incomes WHERE deleted_at IS NULL")).toInt(), kPhoneHistoryRows);
+
     int offlineCycles = 0;
-    for (int step = 0; step < 160; ++step) {
+    for (int step = 0; step < 200; ++step) {
         SCOPED_TRACE(step);
-        const int what = pick(10);
-        if (what < 4) phoneStep(/*midCycle=*/false);
-        else if (what < 8) desktopStep();
+        const int what = pick(20);
+        if (what < 7) phoneStep(/*midCycle=*/false);
+        else if (what < 14) desktopStep();
+        else if (what == 14) budgetStep(/*midCycle=*/false);
+        else if (what == 15) tieStep();
         else {
             if (offlineCycles == 0 && pick(6) == 0) offlineCycles = 1 + pick(3);
             desktopCycle(offlineCycles > 0);
@@ -242,8 +365,21 @@ TEST_F(SyncConvergenceTest, PhoneAndDesktopEndWithTheSameLiveRows) {
         if (!deleted.count(label)) EXPECT_TRUE(live.count(label)) << label.toStdString();
     }
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM pending_deletes")).toInt(), 0);
-    EXPECT_GT(live.size(), 10u);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM budgets WHERE is_dirty = 1")).toInt(), 0);
+    if (budgetSteps > 0) {
+        ASSERT_TRUE(phoneBudget().has_value());
+        EXPECT_EQ(desktopBudget(), *phoneBudget());
+    }
+
+    // Floors that every seed must reach, or the run proved little.
+    EXPECT_GT(live.size(), size_t(kPhoneHistoryRows) / 2);
+    EXPECT_GE(created.size() - size_t(kPhoneHistoryRows), 20u);
+    EXPECT_GE(deleted.size(), 5u);
+    EXPECT_GE(rowPushes, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SyncConvergenceTest, ::testing::ValuesIn(seedsToRun()),
+                         [](const ::testing::TestParamInfo<unsigned>& info) { return "seed" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace quillet

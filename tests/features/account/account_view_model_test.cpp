@@ -2,6 +2,7 @@
 
 #include "features/sync/data/sync_push_service.h"
 #include "platform/backend/auth_client.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@ namespace quillet {
 namespace {
 
 using test::awaitTask;
+using devbackend::FaultKind;
+using devbackend::FaultRule;
 
 const QString kNotLinked = QStringLiteral("AccountUiState.notLinked()");
 
@@ -75,6 +78,24 @@ TEST_F(AccountViewModelTest, SigningOutPurgesTurnsCloudSyncOffAndSignsOut) {
     EXPECT_FALSE(SyncPushService::instance().isSessionActive());
     EXPECT_FALSE(repository->currentUser());
     EXPECT_EQ(orchestrator->resets, 1);  // the signed-out event clears the merge flags
+}
+
+// The service's own sign-out failing (a server error, no network) still ends
+// the sign-in on this PC: the page shows not linked and nothing is left behind.
+TEST_F(AccountViewModelTest, UnlinkingEndsTheSignInHereEvenWhenTheServiceSignOutFails) {
+    for (const FaultKind kind : {FaultKind::serverError, FaultKind::dropConnection}) {
+        SCOPED_TRACE(int(kind));
+        awaitTask(accountViewModel().signInWithGoogle());
+        seedLocalData();
+        const int failing = backend().faults().inject(FaultRule{.kind = kind, .pathPrefix = QStringLiteral("/auth/v1/logout")});
+        test::LogCapture logs;
+        EXPECT_TRUE(awaitTask(accountViewModel().signOut()));
+        backend().faults().remove(failing);
+        EXPECT_TRUE(logs.contains(QStringLiteral("Sign-out on the service")));
+        EXPECT_EQ(accountState(), kNotLinked);
+        EXPECT_FALSE(repository->currentUser());
+        EXPECT_EQ(localExpenseCount(), 0);
+    }
 }
 
 TEST_F(AccountViewModelTest, ASignOutElsewhereShowsNotLinked) {

@@ -369,6 +369,35 @@ TEST_F(DesktopSessionTest, ALostSignInKeepsTheLocalDataAndOurOwnSignOutIsNoLoss)
     for (const Json& row : backend().rows(QStringLiteral("desktop_sessions"))) EXPECT_FALSE(row["is_active"].get<bool>());
 }
 
+// Completing the login after the browser returned: without a network the
+// sign-in stays and the gate says so; a refusal signs out and cleans up.
+TEST_F(DesktopSessionTest, ALoginCompletionThatFailsKeepsTheSignInOnlyWhenTheNetworkWasAtFault) {
+    startSession();
+    seedLocalData();
+    const int offline = backend().faults().inject(FaultRule{.kind = FaultKind::dropConnection, .method = "POST",
+                                                            .pathPrefix = QStringLiteral("/rest/v1/desktop_logins")});
+    signIn();
+    backend().faults().remove(offline);
+    settleState(errorState(AuthRepository::kNetworkUnstableMessage));
+    EXPECT_TRUE(repository->currentUser());
+    EXPECT_EQ(localExpenseCount(), 1);
+    EXPECT_FALSE(prefs->contains(DesktopSessionViewModel::kLoginExpiresAtKey));
+
+    TearDown();
+    SetUp();
+    startSession();
+    seedLocalData();
+    backend().faults().inject(FaultRule{.kind = FaultKind::errorCode, .method = "POST", .pathPrefix = QStringLiteral("/rest/v1/desktop_logins"),
+                                        .status = 403, .code = QStringLiteral("42501")});
+    test::LogCapture logs;
+    signIn();
+    settle([&] { return session->state().as<DesktopSessionError>() != nullptr; }, "the failed completion");
+    EXPECT_TRUE(logs.contains(QStringLiteral("Complete login failed: ")));
+    EXPECT_FALSE(repository->currentUser());
+    EXPECT_EQ(localExpenseCount(), 0);
+    EXPECT_FALSE(prefs->contains(DesktopSessionViewModel::kLoginExpiresAtKey));
+}
+
 TEST_F(DesktopSessionTest, AMergedAccountPurgesAndSignsOut) {
     startSession();
     signIn();

@@ -185,11 +185,15 @@ TEST_F(SyncLocalDataSourceTest, TheSingleRecordKeepsADirtyLocalVersionEvenWhenTh
 }
 
 TEST_F(SyncLocalDataSourceTest, SeededDefaultsAreNotCountedAsUserData) {
-    // Categories as the defaults leave them: marked default, no budget amount.
-    db->execute(QStringLiteral("UPDATE categories SET isDefault = 1, budget_amount = NULL"));
+    // A fresh database: the seeded categories, budget row and income categories.
     EXPECT_EQ(local->getTotalActiveRowCount(), 0);
     localIncome(QStringLiteral("inc-1"), QStringLiteral("2024-03-01T09:00:00.000"), 0);
     EXPECT_EQ(local->getTotalActiveRowCount(), 1);
+    // A seed the user renamed or budgeted, and a category of the user's own.
+    db->execute(QStringLiteral("UPDATE categories SET name = 'Groceries', is_dirty = 1 WHERE id = 'food'"));
+    db->execute(QStringLiteral("UPDATE categories SET budget_amount = 50000 WHERE id = 'cafe'"));
+    db->insert(QStringLiteral("categories"), Row{{"id", "pets"}, {"name", "Pets"}, {"emoji", "pets"}, {"sortOrder", 7}});
+    EXPECT_EQ(local->getTotalActiveRowCount(), 4);
 }
 
 }  // namespace

@@ -94,6 +94,41 @@ TEST_F(SyncRepositoryTest, FullPullReadsEveryTableOnceWritesTheRowsAndSetsTheCur
     EXPECT_EQ(LocalDataOwner::read(*preferences), userId);
 }
 
+// A machine whose cursor was set before a table was synchronised (an older
+// version of the application) reads that table whole once.
+TEST_F(SyncRepositoryTest, TablesNeverReadWholeAreBackfilledOnceByTheIncrementalPull) {
+    phoneIncome(QStringLiteral("old salary"));
+    ASSERT_TRUE(await(repository->pullAll()).isSuccess());
+    db->execute(QStringLiteral("DELETE FROM incomes"));
+    db->execute(QStringLiteral("DELETE FROM sync_table_coverage WHERE table_name IN ('incomes', 'expenses')"));
+
+    // The first backfill fails: the table stays uncovered and the cursor holds.
+    const SyncMeta before = repository->getSyncMeta();
+    const int failing = backend().faults().inject(FaultRule{.kind = FaultKind::serverError, .method = "GET", .pathPrefix = QStringLiteral("/rest/v1/sync_incomes")});
+    const Result<SyncResult> failed = await(repository->pullIncremental(true));
+    backend().faults().remove(failing);
+    ASSERT_TRUE(failed.isSuccess());
+    EXPECT_FALSE(failed.value().errors.isEmpty());
+    EXPECT_FALSE(repository->local().getBackfilledTables().contains(QStringLiteral("incomes")));
+    EXPECT_EQ(repository->getSyncMeta().lastSyncVersion, before.lastSyncVersion);
+    EXPECT_EQ(liveLocal(QStringLiteral("incomes")), 0);
+
+    backend().requestLog().clear();
+    const Result<SyncResult> backfilled = await(repository->pullIncremental(true));
+    ASSERT_TRUE(backfilled.isSuccess()) << backfilled.message().toStdString();
+    EXPECT_TRUE(backfilled.value().errors.isEmpty());
+    EXPECT_EQ(liveLocal(QStringLiteral("incomes")), 1);
+    // Expenses are pushed by every local write, so they are marked covered without a read.
+    EXPECT_TRUE(repository->local().getBackfilledTables().contains(QStringLiteral("incomes")));
+    EXPECT_TRUE(repository->local().getBackfilledTables().contains(QStringLiteral("expenses")));
+    EXPECT_EQ(reads(QStringLiteral("sync_expenses"), /*snapshot=*/false), 0);
+
+    backend().requestLog().clear();
+    ASSERT_TRUE(await(repository->pullIncremental(true)).isSuccess());
+    EXPECT_EQ(reads(QStringLiteral("sync_incomes"), /*snapshot=*/false), 0);  // covered now: not read whole again
+    EXPECT_EQ(liveLocal(QStringLiteral("incomes")), 1);
+}
+
 TEST_F(SyncRepositoryTest, AFailedFetchKeepsTheCursorWhileTheOtherTablesAreWritten) {
     phoneIncome(QStringLiteral("salary"));
     ASSERT_TRUE(await(repository->pullAll()).isSuccess());

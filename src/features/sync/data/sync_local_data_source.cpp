@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "core/time/instant.h"
+#include "data/default_categories.h"
 #include "features/receipt/data/expense_image_path_helper.h"
 #include "features/sync/data/sync_merge_sql.h"
 #include "features/sync/domain/conflict_detector.h"
@@ -495,11 +496,27 @@ void SyncLocalDataSource::resetImageUploadMarkers() {
 
 // ---- counts and reads ----
 
+namespace {
+
+// A category counts as the user's when the user made it (an id that is not
+// a seed), gave it a budget or changed it since it was seeded (dirty).
+// "isDefault" marks only "other", so it cannot tell the six other seeds
+// apart from the user's own categories.
+QString userCategoryCondition() {
+    QStringList seedIds;
+    for (const DefaultCategory& seed : DefaultCategories::expenseCategories(QStringLiteral("ko"))) {
+        seedIds << QStringLiteral("'%1'").arg(seed.id);
+    }
+    return QStringLiteral("deleted_at IS NULL AND (COALESCE(budget_amount, 0) > 0 OR is_dirty = 1 OR id NOT IN (%1))").arg(seedIds.join(u", "));
+}
+
+}  // namespace
+
 int SyncLocalDataSource::getTotalActiveRowCount() {
-    // Seeded defaults (categories without a budget, the default budget row,
-    // seed income categories) are not the user's data.
+    // Seeded defaults (categories as seeded, the default budget row, seed
+    // income categories) are not the user's data.
     static const std::map<QString, QString> conditions{
-        {QStringLiteral("categories"), QStringLiteral("deleted_at IS NULL AND (isDefault = 0 OR COALESCE(budget_amount, 0) > 0)")},
+        {QStringLiteral("categories"), userCategoryCondition()},
         {QStringLiteral("budgets"),
          QStringLiteral("deleted_at IS NULL AND (COALESCE(monthly_budget, 0) > 0 OR COALESCE(income, 0) > 0 OR COALESCE(fixed_expenses, 0) > 0 "
                         "OR COALESCE(start_day, 1) != 1 OR COALESCE(use_last_day_of_month, 0) != 0)")},

@@ -1,6 +1,8 @@
 #include "features/budget/data/budget_repository_impl.h"
+#include "features/dashboard/domain/month_transition_service.h"
 #include "features/sync/data/sync_push_service.h"
 
+#include "platform/clock/clock.h"
 #include "platform/prefs/preferences.h"
 #include "support/temp_dir.h"
 #include "sync_test_env.h"
@@ -70,6 +72,28 @@ TEST_F(BudgetSyncTest, AWriteWhilePushingIsOffStaysDirtyForTheNextSync) {
     EXPECT_TRUE(cloudRows(QStringLiteral("sync_budgets")).empty());
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT is_dirty FROM budgets")).toInt(), 1);
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT is_dirty FROM budget_history")).toInt(), 1);
+}
+
+TEST_F(BudgetSyncTest, AnArchivedMonthReachesItsTableAndIsCleanAfterwards) {
+    auto repository = std::make_shared<BudgetRepositoryImpl>();
+    ASSERT_TRUE(repository->save(BudgetEntity{.monthlyBudget = 400000}).isSuccess());
+    // Budgeting began before last month, so last month had this budget.
+    db->execute(QStringLiteral("UPDATE budget_history SET created_at = '2020-01-01T00:00:00.000'"));
+    db->execute(QStringLiteral("UPDATE budgets SET created_at = '2020-01-01T00:00:00.000'"));
+    const QDate lastMonth = Clock::current().now().date().addMonths(-1);
+    preferences->setString(MonthTransitionService::kLastCheckedMonthKey, MonthTransitionService::toYearMonth(lastMonth));
+    MonthTransitionService transition(repository, nullptr, preferences);
+    ASSERT_EQ(transition.checkAndHandleMonthTransition().value(), 1);
+    settle();
+
+    const std::vector<Json> months = cloudRows(QStringLiteral("sync_monthly_budget_history"));
+    ASSERT_EQ(months.size(), 1u);
+    EXPECT_EQ(jsonNumber(months[0].value("budget", Json())), 400000);
+    EXPECT_EQ(jsonNumber(months[0].value("saved", Json())), 400000);
+    EXPECT_EQ(jsonString(months[0].value("status", Json())), QStringLiteral("saved"));
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT is_dirty FROM monthly_budget_history")).toInt(), 0);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT cloud_id FROM monthly_budget_history")).toString(),
+              jsonString(months[0].value("cloud_id", Json())));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ void ensureTable(Database& database, const QString& table) {
     if (table == QLatin1String("budgets")) ExpenseSchema::create(database, ExpenseSchema::budgets());
     else if (table == QLatin1String("budget_history")) ExpenseSchema::create(database, ExpenseSchema::budgetHistory());
     else if (table == QLatin1String("budget_period_settings")) ExpenseSchema::create(database, ExpenseSchema::budgetPeriodSettings());
+    else if (table == QLatin1String("monthly_budget_history")) ExpenseSchema::create(database, ExpenseSchema::monthlyBudgetHistory());
     else throw Error(QStringLiteral("not a budget table: ") + table);
     if (table == QLatin1String("budget_history")) {
         database.exec(QStringLiteral(

@@ -16,8 +16,8 @@ namespace BudgetTables {
 
 // The connection start-up opened; throws Error before that.
 std::shared_ptr<Database> openDatabase();
-// Creates `budgets`, `budget_history` or `budget_period_settings` with the
-// sync columns when the file lacks it.
+// Creates `budgets`, `budget_history`, `budget_period_settings` or
+// `monthly_budget_history` with the sync columns when the file lacks it.
 void ensureTable(Database& database, const QString& table);
 // The push service once it installed itself, else null.
 RowPushTarget* pushTarget();

@@ -19,19 +19,6 @@ namespace {
 
 const QString kTag = QStringLiteral("RarivOrazuv");
 
-// Expenses excluded from the budget never count; with a filter only its
-// categories do; each amount is rounded before adding.
-qint64 budgetIncludedSum(const QList<Expense>& expenses, const std::optional<QStringList>& categoryIds) {
-    const bool filtered = categoryIds && !categoryIds->isEmpty();
-    qint64 sum = 0;
-    for (const Expense& expense : expenses) {
-        if (expense.isExcludedFromBudget) continue;
-        if (filtered && !categoryIds->contains(expense.categoryId)) continue;
-        sum += roundHalfAwayFromZero(expense.amount);
-    }
-    return sum;
-}
-
 }  // namespace
 
 const Provider<DailyBudgetService> dailyBudgetServiceProvider{
@@ -46,6 +33,17 @@ const Provider<DailyBudgetService> dailyBudgetServiceProvider{
         return std::make_shared<DailyBudgetService>(ref.watch(budgetRepositoryProvider), expenses);
     },
     QStringLiteral("dailyBudgetServiceProvider")};
+
+qint64 DailyBudgetService::budgetIncludedSum(const QList<Expense>& expenses, const std::optional<QStringList>& categoryIds) {
+    const bool filtered = categoryIds && !categoryIds->isEmpty();
+    qint64 sum = 0;
+    for (const Expense& expense : expenses) {
+        if (expense.isExcludedFromBudget) continue;
+        if (filtered && !categoryIds->contains(expense.categoryId)) continue;
+        sum += roundHalfAwayFromZero(expense.amount);
+    }
+    return sum;
+}
 
 DailyBudgetService::DailyBudgetService(std::shared_ptr<BudgetRepository> budgets, std::shared_ptr<ExpenseRepository> expenses,
                                        FixedExpenseTotal fixedExpenseTotal)

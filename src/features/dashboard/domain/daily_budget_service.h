@@ -4,6 +4,7 @@
 #include "features/budget/domain/budget_cycle.h"
 #include "features/budget/domain/budget_mode.h"
 #include "features/dashboard/domain/daily_budget_entity.h"
+#include "models/expense.h"
 #include "platform/state/provider.h"
 
 #include <QStringList>
@@ -38,6 +39,11 @@ public:
     static DailyBudgetEntity computeDailyBudget(const BudgetCycle& cycle, std::optional<qint64> dailySeedAmount,
                                                 BudgetMode mode, qint64 monthlyBudget, qint64 cycleSpent,
                                                 const QDateTime& date, qint64 spentToday, qint64 totalFixedExpense = 0);
+
+    // What counts against the budget: expenses excluded from it never do;
+    // with a filter only its categories do; each amount is rounded before
+    // adding.
+    static qint64 budgetIncludedSum(const QList<Expense>& expenses, const std::optional<QStringList>& categoryIds);
 
     // None when today is not overspent, and none in the fixed daily mode.
     static std::optional<RecoveryGuide> calculateRecoveryGuide(const DailyBudgetEntity& entity);

@@ -25,6 +25,7 @@ struct DashboardLoaded {
 using DashboardUiState = std::variant<DashboardLoading, DashboardLoaded>;
 
 class DailyBudgetService;
+class MonthTransitionService;
 
 // The home dashboard's state. It loads when it is made, so invalidating its
 // provider starts the dashboard afresh. It holds today's budget; the rest of
@@ -33,7 +34,10 @@ class DailyBudgetService;
 class DashboardViewModel : public QObject {
     Q_OBJECT
 public:
-    explicit DashboardViewModel(std::shared_ptr<DailyBudgetService> dailyBudget = {}, QObject* parent = nullptr);
+    // Each load first archives the months that ended (its result is only
+    // logged), then computes today's budget.
+    explicit DashboardViewModel(std::shared_ptr<DailyBudgetService> dailyBudget = {},
+                                std::shared_ptr<MonthTransitionService> monthTransition = {}, QObject* parent = nullptr);
 
     const DashboardUiState& state() const { return _state; }
     void onIntent(const DashboardIntent& intent);
@@ -45,6 +49,7 @@ private:
     void load();
 
     std::shared_ptr<DailyBudgetService> _dailyBudget;
+    std::shared_ptr<MonthTransitionService> _monthTransition;
     DashboardUiState _state = DashboardLoading{};
     int _loadCount = 0;
 };

@@ -1,12 +1,20 @@
 #include "features/main/presentation/desktop_tab_refresh.h"
 
 #include "core/shell/shell_providers.h"
+#include "features/dashboard/presentation/dashboard_view_model.h"
 
 namespace quillet {
 
 DesktopTabRefreshHooks::DesktopTabRefreshHooks() {
+    // Made on first read, the view model loads once by itself; a second
+    // load there would only repeat the same work.
+    add(DesktopNavTab::dashboard, [](ProviderContainer& container) {
+        const bool existed = container.exists(dashboardViewModelProvider);
+        const std::shared_ptr<DashboardViewModel> dashboard = container.read(dashboardViewModelProvider);
+        if (existed) dashboard->onIntent(RefreshDashboard{});
+    });
     // Each tab's screens add their reloads here once they exist:
-    //   dashboard: RefreshDashboard to the dashboard view model; invalidate the
+    //   dashboard: invalidate the
     //     home category budgets, today's spending by category and the monthly
     //     review service; RefreshExpenses to the expense list view model.
     //   calendar: invalidate the calendar month data.

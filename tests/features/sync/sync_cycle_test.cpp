@@ -209,7 +209,13 @@ TEST_F(SyncCycleTest, ACategoryRenameReachesTheBackendAndOutlivesAnOlderPhoneEdi
     ASSERT_TRUE(await(service->syncNow()).isSuccess());
     EXPECT_EQ(backendFood()["name"], "Market");
 
+    // The phone reads the new name.
     auto phone = phoneOfTheUser();
+    bool phoneSeesTheRename = false;
+    for (const Json& row : await(phone->liveRows(QStringLiteral("sync_categories"))))
+        phoneSeesTheRename |= row.value("cloud_id", Json()) == "food" && row.value("name", Json()) == "Market";
+    EXPECT_TRUE(phoneSeesTheRename);
+
     Json older = backendFood();
     older["name"] = "Phone's older name";
     older.erase("sync_version");

@@ -1,6 +1,7 @@
 #include "features/payment_method/presentation/payment_method_view_model.h"
 
 #include "core/shell/shell_providers.h"
+#include "features/budget/domain/budget_cycle_service.h"
 #include "features/payment_method/data/payment_method_providers.h"
 #include "features/payment_method/domain/payment_method_store.h"
 #include "platform/clock/clock.h"
@@ -21,25 +22,11 @@ namespace {
 const QDateTime kAllTimeFrom = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
 const QDateTime kAllTimeTo(QDate(2200, 1, 1), QTime(0, 0), QTimeZone::utc());
 
-// The first day of the target cycle that begins in a month: the start day,
-// or the month's last day when the month is shorter.
-QDate cycleStartIn(int year, int month, int startDay) {
-    const QDate first(year, month, 1);
-    return QDate(year, month, std::min(startDay, first.daysInMonth()));
-}
-
-// The monthly cycle starting on `startDay` that holds `now`, by local calendar days.
+// The monthly cycle starting on `startDay` that holds `now`: a budget cycle
+// of that start day (a short month starts it on its last day).
 std::pair<QDateTime, QDateTime> targetCycleContaining(const QDateTime& now, int startDay) {
-    const int day = std::clamp(startDay, 1, 31);
-    const QDate today = now.date();
-    QDate start = cycleStartIn(today.year(), today.month(), day);
-    if (now < start.startOfDay()) {
-        const QDate previous = QDate(today.year(), today.month(), 1).addMonths(-1);
-        start = cycleStartIn(previous.year(), previous.month(), day);
-    }
-    const QDate nextMonth = QDate(start.year(), start.month(), 1).addMonths(1);
-    const QDate next = cycleStartIn(nextMonth.year(), nextMonth.month(), day);
-    return {start.startOfDay(), next.startOfDay().addMSecs(-1)};
+    const BudgetCycle cycle = BudgetCycleService::cycleContaining(now, std::clamp(startDay, 1, 31));
+    return {cycle.start, cycle.end};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/dashboard/domain/month_transition_service.h"
+#include "services/category_service.h"
 #include "features/sync/data/sync_push_service.h"
 
 #include "platform/clock/clock.h"
@@ -94,6 +95,18 @@ TEST_F(BudgetSyncTest, AnArchivedMonthReachesItsTableAndIsCleanAfterwards) {
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT is_dirty FROM monthly_budget_history")).toInt(), 0);
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT cloud_id FROM monthly_budget_history")).toString(),
               jsonString(months[0].value("cloud_id", Json())));
+}
+
+TEST_F(BudgetSyncTest, ACategoryBudgetChangeReachesItsHistoryTable) {
+    CategoryService::resetCacheForTesting();
+    await(CategoryService::instance().updateCategoryBudget(QStringLiteral("food"), 120000));
+    settle();
+    const std::vector<Json> rows = cloudRows(QStringLiteral("sync_category_budget_history"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(jsonString(rows[0].value("category_id", Json())), QStringLiteral("food"));
+    EXPECT_EQ(jsonNumber(rows[0].value("budget_amount", Json())), 120000);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT is_dirty FROM category_budget_history")).toInt(), 0);
+    CategoryService::resetCacheForTesting();
 }
 
 }  // namespace

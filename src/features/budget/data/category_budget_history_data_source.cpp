@@ -2,6 +2,7 @@
 
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
+#include "core/database/statement.h"
 #include "core/time/instant.h"
 #include "data/row_push_target.h"
 #include "platform/clock/clock.h"
@@ -55,6 +56,28 @@ QCoro::Task<std::shared_ptr<Database>> openWithTable() {
 }
 
 }  // namespace
+
+QCoro::Task<QMap<QString, std::optional<qint64>>> CategoryBudgetHistoryDataSource::getBudgetsAtDate(QDate date) {
+    const std::shared_ptr<Database> database = co_await openWithTable();
+    const QString endOfDay = Instant::fromDateTime(QDateTime(date, QTime(23, 59, 59, 999))).toIso8601();
+    // Newest first per category, so the first row met decides.
+    Statement statement = database->prepare(QStringLiteral(
+        "SELECT category_id, budget_amount FROM category_budget_history WHERE created_at <= ? AND deleted_at IS NULL "
+        "ORDER BY category_id, created_at DESC, id DESC"));
+    statement.bindAll({endOfDay});
+    QMap<QString, std::optional<qint64>> budgets;
+    while (statement.step()) {
+        const QString categoryId = statement.columnText(0);
+        if (budgets.contains(categoryId)) continue;
+        budgets.insert(categoryId, statement.columnIsNull(1) ? std::nullopt : std::optional<qint64>(statement.columnInt64(1)));
+    }
+    co_return budgets;
+}
+
+QCoro::Task<QMap<QString, std::optional<qint64>>> CategoryBudgetHistoryDataSource::getBudgetsForMonth(int year, int month) {
+    const QDate first(year, month, 1);
+    co_return co_await getBudgetsAtDate(QDate(year, month, first.daysInMonth()));
+}
 
 QCoro::Task<bool> CategoryBudgetHistoryDataSource::hasAnyHistory() {
     const std::shared_ptr<Database> database = co_await openWithTable();

@@ -2,7 +2,9 @@
 
 #include "features/budget/data/category_budget_history_entity.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QMap>
 
 #include <optional>
 
@@ -26,6 +28,13 @@ public:
     // the id. Database errors reach
     // the caller.
     QCoro::Task<qint64> save(CategoryBudgetHistoryEntity entity);
+
+    // Category id -> the amount in force at the end of that local day (none:
+    // cleared). Of several rows at the latest time the one with the highest
+    // id decides: start-up re-dates every row to one instant.
+    QCoro::Task<QMap<QString, std::optional<qint64>>> getBudgetsAtDate(QDate date);
+    // The amounts in force at the end of the month's last day.
+    QCoro::Task<QMap<QString, std::optional<qint64>>> getBudgetsForMonth(int year, int month);
 
     // Whether any row is not soft-deleted.
     QCoro::Task<bool> hasAnyHistory();

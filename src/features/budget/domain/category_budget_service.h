@@ -1,0 +1,59 @@
+#pragma once
+
+#include "base/result.h"
+#include "features/budget/data/category_budget_history_data_source.h"
+#include "features/budget/domain/budget_cycle.h"
+#include "features/budget/domain/category_budget_entity.h"
+#include "platform/state/provider.h"
+
+#include <QDateTime>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace quillet {
+
+class BudgetRepository;
+class CategoryService;
+class ExpenseRepository;
+
+// For every expense category, the budget in force over a month or a cycle,
+// what was spent and what is left. The current period uses the amounts on
+// the categories; any other is judged by the history in force at its end.
+class CategoryBudgetService {
+public:
+    CategoryBudgetService(std::shared_ptr<BudgetRepository> budgets, std::shared_ptr<ExpenseRepository> expenses,
+                          CategoryService& categories);
+
+    // The cycle that begins in that month (the calendar month when the cycle
+    // cannot be read).
+    QCoro::Task<Result<QList<CategoryBudgetEntity>>> getAllCategoryBudgets(int year, int month);
+    QCoro::Task<Result<QList<CategoryBudgetEntity>>> getAllCategoryBudgetsForCycle(BudgetCycle cycle);
+
+private:
+    struct Period {
+        int year;
+        int month;
+        QDateTime start;
+        QDateTime end;
+        std::optional<bool> useCurrentCategoryBudgets;  // none: whether (year, month) is now's month
+        std::optional<QDateTime> historicalBudgetDate;  // none: the month's last day
+    };
+    QCoro::Task<Result<QList<CategoryBudgetEntity>>> compute(Period period);
+    std::pair<QDateTime, QDateTime> resolveRange(int year, int month);
+
+    std::shared_ptr<BudgetRepository> _budgets;
+    std::shared_ptr<ExpenseRepository> _expenses;
+    CategoryService& _categories;
+    CategoryBudgetHistoryDataSource _history;
+};
+
+extern const FutureProvider<std::shared_ptr<CategoryBudgetService>> categoryBudgetServiceFutureProvider;
+
+}  // namespace quillet

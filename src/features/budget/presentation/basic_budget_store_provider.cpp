@@ -1,0 +1,52 @@
+#include "features/budget/presentation/basic_budget_store_provider.h"
+
+#include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/data/personal_basic_budget_store.h"
+#include "features/budget/domain/category_budget_service.h"
+#include "features/expense/data/expense_repository_impl.h"
+#include "platform/state/provider_container.h"
+#include "services/category_service.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace quillet {
+
+namespace {
+
+// Stands for a shared ledger's store while shared ledgers are not on this machine.
+class SharedBasicBudgetUnavailable : public BasicBudgetStore {
+public:
+    QCoro::Task<Result<BasicBudgetSnapshot>> load() override { co_return unavailable(); }
+    QCoro::Task<VoidResult> save(BasicBudgetSaveRequest) override { co_return unavailable(); }
+    QCoro::Task<VoidResult> clear() override { co_return unavailable(); }
+    QCoro::Task<Result<QList<Category>>> getCategories() override { co_return unavailable(); }
+    QCoro::Task<Result<QList<FixedExpense>>> getFixedExpenses() override { co_return Success<QList<FixedExpense>>{{}}; }
+    QCoro::Task<Result<QList<CategoryBudgetEntity>>> getCategoryBudgets() override { co_return unavailable(); }
+
+private:
+    static Failure unavailable() { return Failure(QStringLiteral("Shared ledger budgets are not available")); }
+};
+
+}  // namespace
+
+const ValueProvider<SharedBasicBudgetStoreFactory> sharedBasicBudgetStoreFactoryProvider{
+    [](Ref&) -> SharedBasicBudgetStoreFactory {
+        return [](ProviderContainer&, const QString&) { return std::make_shared<SharedBasicBudgetUnavailable>(); };
+    },
+    QStringLiteral("sharedBasicBudgetStoreFactoryProvider")};
+
+const FamilyProvider<BasicBudgetStore, LedgerRef> basicBudgetStoreProvider{
+    [](Ref& ref, const LedgerRef& ledger) -> std::shared_ptr<BasicBudgetStore> {
+        if (ledger.sharedGroupId) {
+            const SharedBasicBudgetStoreFactory factory = ref.watch(sharedBasicBudgetStoreFactoryProvider);
+            return factory(ref.container(), *ledger.sharedGroupId);
+        }
+        const std::shared_ptr<BudgetRepository> budgets = ref.watch(budgetRepositoryProvider);
+        auto categoryBudgets =
+            std::make_shared<CategoryBudgetService>(budgets, ref.watch(expenseRepositoryProvider), CategoryService::instance());
+        // The active fixed expenses join when the fixed-expense service exists.
+        return std::make_shared<PersonalBasicBudgetStore>(budgets, categoryBudgets, CategoryService::instance());
+    },
+    QStringLiteral("basicBudgetStoreProvider")};
+
+}  // namespace quillet

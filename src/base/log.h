@@ -17,6 +17,8 @@ inline QString line(QStringView tag, const QString& message) {
 }
 }  // namespace detail
 
+// Step-by-step traces of a rule (matching, duplicate checks), at Qt's debug level.
+inline void debug(QStringView tag, const QString& message) { qDebug().noquote() << detail::line(tag, message); }
 inline void info(QStringView tag, const QString& message) { qInfo().noquote() << detail::line(tag, message); }
 inline void warning(QStringView tag, const QString& message) { qWarning().noquote() << detail::line(tag, message); }
 inline void error(QStringView tag, const QString& message) { qCritical().noquote() << detail::line(tag, message); }

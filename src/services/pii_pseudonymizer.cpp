@@ -1,6 +1,7 @@
 #include "services/pii_pseudonymizer.h"
 
 #include "build_config.h"
+#include "core/text/ecma_regex.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -10,44 +11,6 @@
 namespace quillet {
 
 namespace {
-
-// JavaScript's \s: ASCII white space plus the Unicode spaces (no-break space,
-// ideographic space, byte-order mark, ...). PCRE's \s without Unicode
-// properties would miss the full-width space of Japanese receipts.
-const QString kEcmaWhiteSpace =
-    QStringLiteral(R"(\t\n\x{0B}\f\r \x{A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF})");
-
-// Rewrites \s into JavaScript's white-space set, inside and outside classes.
-QString ecmaPattern(const QString& pattern) {
-    QString out;
-    bool inClass = false;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern.at(i);
-        if (c == u'\\' && i + 1 < pattern.size()) {
-            const QChar next = pattern.at(++i);
-            if (next == u's') {
-                out += inClass ? kEcmaWhiteSpace : QLatin1Char('[') + kEcmaWhiteSpace + QLatin1Char(']');
-            } else {
-                out += c;
-                out += next;
-            }
-            continue;
-        }
-        if (c == u'[' && !inClass) inClass = true;
-        else if (c == u']' && inClass) inClass = false;
-        out += c;
-    }
-    return out;
-}
-
-// No UseUnicodePropertiesOption: \d, \w and \b stay ASCII, as in JavaScript.
-QRegularExpression ecmaRegex(const QString& pattern, bool caseInsensitive = false) {
-    QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
-    if (caseInsensitive) options |= QRegularExpression::CaseInsensitiveOption;
-    QRegularExpression regex(ecmaPattern(pattern), options);
-    regex.optimize();
-    return regex;
-}
 
 QString replaceEach(const QString& text, const QRegularExpression& regex,
                     const std::function<QString(const QRegularExpressionMatch&)>& replacement) {
@@ -68,12 +31,6 @@ QString replaceEach(const QString& text, const QRegularExpression& regex,
 QString replaceAll(const QString& text, const QRegularExpression& regex, const QString& after) {
     if (!regex.isValid()) throw std::runtime_error("invalid pattern");
     return QString(text).replace(regex, after);
-}
-
-// JavaScript's String.trim: the same white-space set as \s.
-QString ecmaTrimmed(const QString& text) {
-    static const QRegularExpression edges = ecmaRegex(QStringLiteral(R"re(^\s+|\s+$)re"));
-    return replaceAll(text, edges, QString());
 }
 
 // The pseudonym tags inserted along the way are held aside while the later

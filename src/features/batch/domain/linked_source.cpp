@@ -1,0 +1,45 @@
+#include "features/batch/domain/linked_source.h"
+
+#include <QHashFunctions>
+
+namespace quillet {
+
+namespace {
+
+Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
+
+QString textForm(const std::optional<QString>& text) { return text.value_or(QStringLiteral("null")); }
+
+}  // namespace
+
+Json LinkedSource::toJson() const {
+    return Json{{"sourceType", paymentSourceTypeName(sourceType).toStdString()},
+                {"imagePath", textOrNull(imagePath)},
+                {"ocrText", textOrNull(ocrText)},
+                {"appName", textOrNull(appName)},
+                {"packageName", nullptr},
+                {"capturedAt", capturedAt.toMSecsSinceEpoch()},
+                {"addedAt", addedAt.toMSecsSinceEpoch()}};
+}
+
+QString LinkedSource::listToJson(const QList<LinkedSource>& sources) {
+    Json list = Json::array();
+    for (const LinkedSource& source : sources) list.push_back(source.toJson());
+    return QString::fromUtf8(dumpJson(list));
+}
+
+QString LinkedSource::toString() const {
+    return QStringLiteral("LinkedSource(sourceType: PaymentSourceType.") + paymentSourceTypeName(sourceType) +
+           QStringLiteral(", imagePath: ") + textForm(imagePath) + QStringLiteral(", ocrText: ") + textForm(ocrText) +
+           QStringLiteral(", appName: ") + textForm(appName) + QStringLiteral(", packageName: ") + textForm(packageName) +
+           QStringLiteral(", capturedAt: ") + capturedAt.toString(Qt::ISODateWithMs) + QStringLiteral(", addedAt: ") +
+           addedAt.toString(Qt::ISODateWithMs) + QLatin1Char(')');
+}
+
+size_t qHash(const LinkedSource& source, size_t seed) {
+    return qHashMulti(seed, int(source.sourceType), source.imagePath.value_or(QString()), source.ocrText.value_or(QString()),
+                      source.appName.value_or(QString()), source.packageName.value_or(QString()),
+                      source.capturedAt.toMSecsSinceEpoch(), source.addedAt.toMSecsSinceEpoch());
+}
+
+}  // namespace quillet

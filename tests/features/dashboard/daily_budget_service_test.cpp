@@ -183,7 +183,7 @@ TEST_F(DailyBudgetTodayTest, WithoutABudgetTheDashboardGetsTheNoBudgetTexts) {
     EXPECT_EQ(bare.monthlySpent, 0);
     EXPECT_EQ(bare.dailyLimit, 15000);  // 300,000 over the 20 days left
 
-    DashboardViewModel dashboard(service);
+    DashboardViewModel dashboard({.dailyBudget = service});
     const auto* loaded = std::get_if<DashboardLoaded>(&dashboard.state());
     ASSERT_TRUE(loaded && loaded->todayBudget);
     EXPECT_EQ(loaded->todayBudget->dailyLimit, 15000);

@@ -137,7 +137,7 @@ TEST_F(MonthTransitionTest, TheDashboardArchivesBeforeItComputesToday) {
     ASSERT_TRUE(repository->save(BudgetEntity{.monthlyBudget = 310000}).isSuccess());
     preferences->setString(MonthTransitionService::kLastCheckedMonthKey, QStringLiteral("2025-01"));
     clock.setNow(at(2025, 2, 1));
-    DashboardViewModel dashboard(std::make_shared<DailyBudgetService>(repository), service);
+    DashboardViewModel dashboard({.dailyBudget = std::make_shared<DailyBudgetService>(repository), .monthTransition = service});
     EXPECT_EQ(archivedRows(), 1);
     EXPECT_EQ(lastChecked(), QStringLiteral("2025-02"));
     ASSERT_TRUE(std::get<DashboardLoaded>(dashboard.state()).todayBudget);

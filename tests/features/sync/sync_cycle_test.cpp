@@ -1,6 +1,10 @@
 // A sync cycle against the development backend where it used to go wrong:
 // the session check without an answer, a row that has no cloud id yet, and
 // the two push paths meeting on one row.
+#include "data/legacy_data_repairs.h"
+#include "features/challenge/data/challenge_data_sources.h"
+#include "features/challenge/domain/savings_calculator_service.h"
+#include "features/challenge/domain/streak_tracking_service.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/data/sync_repository.h"
 #include "features/sync/data/sync_service.h"
@@ -223,6 +227,40 @@ TEST_F(SyncCycleTest, ACategoryRenameReachesTheBackendAndOutlivesAnOlderPhoneEdi
     ASSERT_TRUE(await(service->syncNow()).isSuccess());
     EXPECT_EQ(localName(), QStringLiteral("Market"));
     categories.setRowPushTarget(nullptr);
+}
+
+// No-spend days and statistics reach the desktop only by pulls; the
+// start-up reset of the streak counters stays local.
+TEST_F(SyncCycleTest, ThePhonesNoSpendDaysAndStreakArriveAndTheStartUpResetStaysLocal) {
+    auto phone = phoneOfTheUser();
+    const QDateTime day1(QDate(2025, 6, 9), QTime(0, 0));
+    const QDateTime day2(QDate(2025, 6, 10), QTime(0, 0));
+    await(phone->writeRow(QStringLiteral("sync_no_spend_days"), Json{{"date", day1.toMSecsSinceEpoch()}, {"daily_budget_saved", 12000}}));
+    await(phone->writeRow(QStringLiteral("sync_no_spend_days"), Json{{"date", day2.toMSecsSinceEpoch()}, {"daily_budget_saved", 8000}}));
+    await(phone->writeRow(QStringLiteral("sync_user_stats"),
+                          Json{{"current_streak", 2}, {"best_streak", 5}, {"last_ended_streak", 4},
+                               {"last_no_spend_date", day2.toMSecsSinceEpoch()}, {"consecutive_over_budget_days", 0}}));
+    const Result<SyncResult> pulled = await(service->syncNow());
+    ASSERT_TRUE(pulled.isSuccess()) << pulled.message().toStdString();
+
+    auto days = std::make_shared<NoSpendDayRepositoryImpl>();
+    auto streaks = std::make_shared<StreakRepositoryImpl>();
+    ASSERT_EQ(days->getByMonth(2025, 6).value().size(), 2);
+    EXPECT_EQ(days->getByMonth(2025, 6).value().first().date, day1);
+    SavingsCalculatorService savings(days, std::make_shared<StreakTrackingService>(streaks));
+    EXPECT_EQ(savings.calculateCurrentStreakSavings().value(), 20000);
+    EXPECT_EQ(streaks->getUserStats().value()->bestStreak, 5);
+
+    // The next start resets the counters locally and marks nothing dirty, so
+    // no sync sends them over the phone's.
+    LegacyDataRepairs::normalizeStaleStreakCounters(*db);
+    EXPECT_EQ(streaks->getUserStats().value()->currentStreak, 0);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM user_stats WHERE is_dirty = 1")).toInt(), 0);
+    ASSERT_TRUE(await(service->syncNow()).isSuccess());
+    const std::vector<Json> cloud = cloudRows(QStringLiteral("sync_user_stats"));
+    ASSERT_EQ(cloud.size(), 1u);
+    EXPECT_EQ(jsonNumber(cloud[0].value("current_streak", Json())), 2);
+    EXPECT_EQ(jsonNumber(cloud[0].value("last_ended_streak", Json())), 4);
 }
 
 }  // namespace

@@ -1,28 +1,45 @@
 #include "features/dashboard/presentation/dashboard_view_model.h"
 
 #include "base/log.h"
+#include "features/challenge/data/challenge_providers.h"
 #include "features/dashboard/domain/daily_budget_service.h"
 #include "features/dashboard/domain/month_transition_service.h"
 #include "platform/state/provider_container.h"
 
 namespace quillet {
 
+namespace {
+
+constexpr auto kTag = u"Dashboard";
+
+// Services that need the preferences store are missing only in a container
+// without it (a test); the dashboard then loads without them.
+template <typename P>
+auto readOptional(Ref& ref, const P& provider) -> decltype(ref.read(provider)) {
+    try {
+        return ref.read(provider);
+    } catch (const std::exception& error) {
+        log::warning(kTag, QStringLiteral("loading without %1: %2").arg(provider.name(), QString::fromUtf8(error.what())));
+        return {};
+    }
+}
+
+}  // namespace
+
 const Provider<DashboardViewModel> dashboardViewModelProvider{
     [](Ref& ref) {
-        std::shared_ptr<MonthTransitionService> monthTransition;
-        try {
-            monthTransition = ref.read(monthTransitionServiceProvider);
-        } catch (const std::exception& error) {
-            // Only a container without the preferences store (a test) lacks it.
-            log::warning(u"Dashboard", QStringLiteral("no month transition: ") + QString::fromUtf8(error.what()));
-        }
-        return std::make_shared<DashboardViewModel>(ref.read(dailyBudgetServiceProvider), monthTransition);
+        return std::make_shared<DashboardViewModel>(DashboardServices{
+            .dailyBudget = ref.read(dailyBudgetServiceProvider),
+            .monthTransition = readOptional(ref, monthTransitionServiceProvider),
+            .celebration = ref.read(celebrationServiceProvider),
+            .savings = ref.read(savingsCalculatorServiceProvider),
+            .recommendation = readOptional(ref, smartBudgetRecommendationServiceProvider),
+        });
     },
     QStringLiteral("dashboardViewModelProvider")};
 
-DashboardViewModel::DashboardViewModel(std::shared_ptr<DailyBudgetService> dailyBudget,
-                                       std::shared_ptr<MonthTransitionService> monthTransition, QObject* parent)
-    : QObject(parent), _dailyBudget(std::move(dailyBudget)), _monthTransition(std::move(monthTransition)) {
+DashboardViewModel::DashboardViewModel(DashboardServices services, QObject* parent)
+    : QObject(parent), _services(std::move(services)) {
     load();
 }
 
@@ -31,15 +48,28 @@ void DashboardViewModel::onIntent(const DashboardIntent& intent) {
 }
 
 void DashboardViewModel::load() {
-    if (_monthTransition) {
-        const Result<int> walked = _monthTransition->checkAndHandleMonthTransition();
-        if (walked.isFailure()) log::warning(u"Dashboard", walked.message());
+    if (_services.monthTransition) {
+        const Result<int> walked = _services.monthTransition->checkAndHandleMonthTransition();
+        if (walked.isFailure()) log::warning(kTag, walked.message());
     }
     DashboardLoaded loaded{++_loadCount};
-    if (_dailyBudget) {
-        const Result<DailyBudgetEntity> today = _dailyBudget->calculateTodayBudget();
+    if (_services.dailyBudget) {
+        const Result<DailyBudgetEntity> today = _services.dailyBudget->calculateTodayBudget();
         if (today.isSuccess()) loaded.todayBudget = today.value();
         else loaded.budgetMessage = today.message();
+    }
+    if (_services.celebration) {
+        const bool exhausted = loaded.todayBudget && loaded.todayBudget->remainingMonthlyBudget < 0;
+        const Result<std::optional<CelebrationEvent>> event = _services.celebration->checkCelebration(exhausted);
+        if (event.isSuccess()) loaded.celebration = event.value();
+    }
+    if (_services.savings) {
+        const Result<SavingsEntity> savings = _services.savings->getCurrentMonthSavings();
+        if (savings.isSuccess()) loaded.savings = savings.value();
+    }
+    if (_services.recommendation) {
+        const Result<std::optional<BudgetRecommendation>> recommendation = _services.recommendation->getRecommendation();
+        if (recommendation.isSuccess()) loaded.recommendation = recommendation.value();
     }
     _state = std::move(loaded);
     Q_EMIT stateChanged();

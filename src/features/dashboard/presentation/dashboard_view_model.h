@@ -1,5 +1,8 @@
 #pragma once
 
+#include "features/budget/domain/smart_budget_recommendation_service.h"
+#include "features/challenge/domain/celebration_service.h"
+#include "features/challenge/domain/savings_calculator_service.h"
 #include "features/dashboard/domain/daily_budget_entity.h"
 #include "platform/state/provider.h"
 
@@ -21,23 +24,35 @@ struct DashboardLoaded {
     // Today's budget, or why there is none ("NO_BUDGET_MODE", ...).
     std::optional<DailyBudgetEntity> todayBudget;
     QString budgetMessage;
+    // Each is none when there is nothing to show or its read failed.
+    std::optional<CelebrationEvent> celebration;
+    std::optional<SavingsEntity> savings;
+    std::optional<BudgetRecommendation> recommendation;
 };
 using DashboardUiState = std::variant<DashboardLoading, DashboardLoaded>;
 
 class DailyBudgetService;
 class MonthTransitionService;
 
+// What a dashboard load calls; a missing one is skipped.
+struct DashboardServices {
+    std::shared_ptr<DailyBudgetService> dailyBudget;
+    std::shared_ptr<MonthTransitionService> monthTransition;
+    std::shared_ptr<CelebrationService> celebration;
+    std::shared_ptr<SavingsCalculatorService> savings;
+    std::shared_ptr<SmartBudgetRecommendationService> recommendation;
+};
+
 // The home dashboard's state. It loads when it is made, so invalidating its
-// provider starts the dashboard afresh. It holds today's budget; the rest of
-// the dashboard's figures (pinned cards, savings) come with the dashboard
-// screen; the intents stay.
+// provider starts the dashboard afresh. The dashboard screen shows it once
+// it is built; the intents stay.
 class DashboardViewModel : public QObject {
     Q_OBJECT
 public:
-    // Each load first archives the months that ended (its result is only
-    // logged), then computes today's budget.
-    explicit DashboardViewModel(std::shared_ptr<DailyBudgetService> dailyBudget = {},
-                                std::shared_ptr<MonthTransitionService> monthTransition = {}, QObject* parent = nullptr);
+    // Each load runs, in order: the month transition (its result only
+    // logged), today's budget, the encouragement, this month's savings, the
+    // budget recommendation.
+    explicit DashboardViewModel(DashboardServices services = {}, QObject* parent = nullptr);
 
     const DashboardUiState& state() const { return _state; }
     void onIntent(const DashboardIntent& intent);
@@ -48,8 +63,7 @@ Q_SIGNALS:
 private:
     void load();
 
-    std::shared_ptr<DailyBudgetService> _dailyBudget;
-    std::shared_ptr<MonthTransitionService> _monthTransition;
+    DashboardServices _services;
     DashboardUiState _state = DashboardLoading{};
     int _loadCount = 0;
 };

@@ -19,6 +19,7 @@
 #include "core/currency/currency_provider.h"
 #include "core/database/database_factory.h"
 #include "core/database/database_helper.h"
+#include "core/database/local_database_file.h"
 #include "base/fire_and_forget.h"
 #include "base/json.h"
 #include "base/log.h"
@@ -31,6 +32,7 @@
 #include "features/receipt/data/expense_image_path_helper.h"
 #include "features/sync/data/posthog_sync_telemetry_sink.h"
 #include "features/sync/domain/sync_telemetry.h"
+#include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
 #include "native/tesseract_text_recognizer.h"
 #include "platform/backend/auth_client.h"
@@ -54,6 +56,8 @@
 #include "theme/app_theme.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
 
 #include <qcoro/qcorotask.h>
 
@@ -256,6 +260,24 @@ void DesktopStartup::runRootObject() {
     attachAnalyticsLifecycle(*window, analytics);
     window->show();
     _window = std::move(window);
+    tellAboutDatabaseSetAside();
+}
+
+void DesktopStartup::tellAboutDatabaseSetAside() {
+    const std::optional<QString> aside = LocalDatabaseFile::takeSetAsideFile();
+    if (!aside) return;
+    const QString name = QFileInfo(*aside).fileName();
+    _databaseNotice = tr3(QStringLiteral("가계부 파일이 손상되어 %1 이름으로 따로 보관했습니다. 새 파일로 시작합니다. "
+                                         "동기화된 데이터는 서버에서 다시 받아옵니다."),
+                          QStringLiteral("家計簿ファイルが破損していたため、%1 として別に保管しました。新しいファイルで起動します。"
+                                         "同期済みのデータはサーバーから再び取得されます。"),
+                          QStringLiteral("The ledger file was damaged and has been kept aside as %1. Quillet started with a new "
+                                         "file; data that was synced comes back from the backend."))
+                          .arg(name);
+    // Not modal: the window works while the notice stands.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quillet"), _databaseNotice, QMessageBox::Ok, _window.get());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void DesktopStartup::showFailure(const QString& error) {

@@ -74,6 +74,9 @@ public:
     ProviderContainer* container() const { return _container.get(); }
     const std::shared_ptr<Preferences>& preferences() const { return _preferences; }
     const std::shared_ptr<BackendClient>& backend() const { return _backend; }
+    // What the user was told about a damaged ledger file kept aside at this
+    // start (empty when nothing was).
+    const QString& databaseNotice() const { return _databaseNotice; }
 
 Q_SIGNALS:
     void finished();
@@ -85,6 +88,7 @@ private:
     void storeFirstRunFlags();
     void runRootObject();
     void showFailure(const QString& error);
+    void tellAboutDatabaseSetAside();
 
     Settings _settings;
     QString _failure;
@@ -94,6 +98,7 @@ private:
     std::unique_ptr<ProviderContainer> _container;
     std::unique_ptr<QWidget> _window;
     QString _deviceId;
+    QString _databaseNotice;
 };
 
 }  // namespace quillet

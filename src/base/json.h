@@ -2,6 +2,8 @@
 
 // The one JSON type of the program: ordered (keeps key order, so payloads go
 // out in the order peers expect) and typed (keeps 5.0 apart from 5).
+#include "base/result.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
@@ -32,7 +34,51 @@ inline double jsonNumber(const Json& value, double fallback = 0.0) {
     return fallback;
 }
 
+// Deeper nesting than any reply, file or payload of ours needs; a hostile
+// text nested thousands deep would otherwise exhaust the stack of whatever
+// walks the value afterwards (copies, dumps, comparisons).
+inline constexpr int kMaxJsonDepth = 512;
+
+// Whether arrays and objects nest past `limit`, counted outside strings.
+inline bool jsonNestsDeeperThan(const QByteArray& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    const char* end = text.constData() + text.size();
+    for (const char* at = text.constData(); at != end; ++at) {
+        const char c = *at;
+        if (inString) {
+            if (c == '\\') {
+                if (++at == end) break;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// The value of the text, or a Failure that says why there is none.
+inline Result<Json> parseJsonResult(const QByteArray& text) {
+    if (jsonNestsDeeperThan(text, kMaxJsonDepth)) {
+        return Failure(QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxJsonDepth));
+    }
+    try {
+        return Success<Json>{Json::parse(text.constData(), text.constData() + text.size())};
+    } catch (const Json::exception& error) {
+        return Failure(QStringLiteral("Malformed JSON: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+// A discarded value for malformed text or nesting past kMaxJsonDepth.
 inline Json parseJson(const QByteArray& text) {
+    if (jsonNestsDeeperThan(text, kMaxJsonDepth)) return Json(Json::value_t::discarded);
     return Json::parse(text.constData(), text.constData() + text.size(), nullptr, /*allow_exceptions=*/false);
 }
 

@@ -72,6 +72,13 @@ QCoro::Task<std::shared_ptr<Database>> ExpenseDatabase::openAndMigrate() {
 
 void ExpenseDatabase::createDatabase(Database& database, int) {
     using namespace ExpenseSchema;
+    // A file that reads version 0 but already holds the ledger (its version
+    // was lost) is brought forward by the migration; seeding it again would
+    // collide with its own rows.
+    if (database.tableExists(QStringLiteral("categories")) || database.tableExists(QStringLiteral("expenses"))) {
+        log::warning(u"ExpenseDatabase", QStringLiteral("Database without a version already holds the ledger; migrating it in place"));
+        return;
+    }
     create(database, categories());
     create(database, expenses());
     create(database, receiptImages());

@@ -14,6 +14,9 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -142,6 +145,39 @@ TEST_F(DesktopStartupTest, AFailureBeforeStepThreeIsOnlyLoggedAndShowsNothing) {
         EXPECT_FALSE(log.contains(QStringLiteral("Fatal error during initialization")));
         EXPECT_EQ(loggedSteps().last(), failingStep);
     }
+}
+
+TEST_F(DesktopStartupTest, ADamagedLedgerIsKeptAsideAndTheUserIsTold) {
+    ASSERT_FALSE(start()->failed());
+    env.restart();
+    {
+        QFile file(env.databasePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, 'x'));
+    }
+    auto again = start();
+    ASSERT_FALSE(again->failed()) << again->failure().toStdString();
+    EXPECT_TRUE(again->databaseNotice().contains(QStringLiteral("expense_database.db.damaged-"))) << again->databaseNotice().toStdString();
+    QStringList aside = QDir(env.folder()).entryList({QStringLiteral("expense_database.db.damaged-*")});
+    EXPECT_EQ(aside.size(), 1);
+    auto third = start();
+    EXPECT_TRUE(third->databaseNotice().isEmpty());
+}
+
+TEST_F(DesktopStartupTest, APreferencesPathThatIsAFolderEndsStartUpAndChangesNoOtherFile) {
+    ASSERT_TRUE(QDir().mkpath(preferencesPath()));
+    const QStringList before = QDir(env.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    log.clear();
+    auto startup = start();
+    EXPECT_TRUE(startup->failed());
+    EXPECT_TRUE(log.contains(QStringLiteral("[Desktop] Fatal error during initialization: "))) << log.lines().join('\n').toStdString();
+    EXPECT_NE(qobject_cast<StartupFailureScreen*>(startup->window()), nullptr);
+    EXPECT_TRUE(QFileInfo(preferencesPath()).isDir());
+    EXPECT_TRUE(QDir(preferencesPath()).isEmpty());
+    QStringList after = QDir(env.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& name : before) after.removeAll(name);
+    // Only the ledger's own files may have been made meanwhile.
+    for (const QString& name : after) EXPECT_TRUE(name.startsWith(QStringLiteral("expense_database.db"))) << name.toStdString();
 }
 
 TEST(DesktopInstallDateTest, TheStoredDateThenTheFirstStartThenToday) {

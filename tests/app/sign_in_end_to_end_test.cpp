@@ -46,6 +46,7 @@ protected:
         // Installed before the backend starts, so both sides keep one time.
         clock = std::make_unique<FakeClock>(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
         DevBackendFixture::SetUp();
+        backend().setDevelopmentSignIn(true);
         CategoryService::resetCacheForTesting();
     }
     void TearDown() override {

@@ -1,6 +1,7 @@
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
+#include "core/database/local_database_file.h"
 #include "data/expense_database.h"
 #include "data/legacy_data_repairs.h"
 #include "data/schema_migration.h"
@@ -193,7 +194,9 @@ TEST(ExpenseDatabaseTest, LaterStartsStillRepairWhatChangedSinceTheLastOne) {
     EXPECT_TRUE(plan.join(QLatin1Char(' ')).contains(QStringLiteral("idx_expenses_legacy_receipt_path"))) << plan.join(QLatin1Char('|')).toStdString();
 }
 
-TEST(ExpenseDatabaseTest, FileFromANewerReleaseKeepsItsRows) {
+// A newer release's file is not rewritten as version 5 (its rows and tables
+// stay for that release to open).
+TEST(ExpenseDatabaseTest, FileFromANewerReleaseIsRefusedAndKeepsItsRows) {
     DatabaseTestEnv env;
     {
         auto db = awaitTask(ExpenseDatabase::instance().database());
@@ -202,8 +205,10 @@ TEST(ExpenseDatabaseTest, FileFromANewerReleaseKeepsItsRows) {
         db->setUserVersion(7);
     }
     env.restart();
-    auto db = awaitTask(ExpenseDatabase::instance().database());
-    EXPECT_EQ(db->userVersion(), 5);
+    EXPECT_THROW(awaitTask(ExpenseDatabase::instance().database()), NewerDatabaseVersionError);
+    env.restart();
+    auto db = Database::open(env.databasePath());
+    EXPECT_EQ(db->userVersion(), 7);
     EXPECT_EQ(count(*db, QStringLiteral("expenses")), 1);
     EXPECT_TRUE(db->tableExists(QStringLiteral("future_table")));
 }

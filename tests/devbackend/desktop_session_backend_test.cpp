@@ -88,7 +88,9 @@ TEST_F(DesktopSessionBackendTest, AMergedAccountGetsTheForeignKeyAnswer) {
 }
 
 TEST_F(DesktopSessionBackendTest, APersonApprovesACodeOnThePairingPage) {
+    backend().setDevelopmentSignIn(true);
     auto kim = signedInClient(QStringLiteral("kim@example.com"));
+    signedInClient(QStringLiteral("lee@example.com"));
     const QString code = codeOf(generate(*kim, userIdOf(*kim)));
     QNetworkAccessManager browser;
     const auto post = [&](const QByteArray& form) {
@@ -104,8 +106,15 @@ TEST_F(DesktopSessionBackendTest, APersonApprovesACodeOnThePairingPage) {
     EXPECT_TRUE(page.contains(QStringLiteral("Not approved")));
     EXPECT_FALSE(page.contains(QStringLiteral("<b>000000")));  // what was typed is escaped
 
+    // Only in the name of the code's own account.
+    const auto [strangers, strangersPage] = post(QStringLiteral("code=%1&email=lee%40example.com").arg(code).toUtf8());
+    EXPECT_EQ(strangers, 400);
+    EXPECT_TRUE(strangersPage.contains(QStringLiteral("another account")));
+    EXPECT_EQ(post(QStringLiteral("code=%1").arg(code).toUtf8()).first, 400);
+    EXPECT_TRUE(backend().rows(QStringLiteral("desktop_sessions")).empty());
+
     // The code as the desktop shows it, grouped "123 456".
-    const auto [approved, done] = post(QStringLiteral("code=%1+%2").arg(code.left(3), code.mid(3)).toUtf8());
+    const auto [approved, done] = post(QStringLiteral("code=%1+%2&email=kim%40example.com").arg(code.left(3), code.mid(3)).toUtf8());
     EXPECT_EQ(approved, 200);
     EXPECT_TRUE(done.contains(QStringLiteral("Approved")));
     ASSERT_EQ(backend().rows(QStringLiteral("desktop_sessions")).size(), 1u);

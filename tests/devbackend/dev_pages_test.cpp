@@ -41,7 +41,13 @@ QCoro::Task<Answer> fetch(QNetworkAccessManager& network, QUrl url, QByteArray f
                      QString::fromUtf8(reply->readAll())};
 }
 
-class DevPagesTest : public test::DevBackendFixture {};
+class DevPagesTest : public test::DevBackendFixture {
+protected:
+    void SetUp() override {
+        DevBackendFixture::SetUp();
+        backend().setDevelopmentSignIn(true);
+    }
+};
 
 TEST_F(DevPagesTest, APersonSignsInThroughTheSignInPageAndReachesTheAppScheme) {
     auto client = newClient();

@@ -60,5 +60,19 @@ TEST(PreferencesTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_TRUE(QFile::exists(path + QStringLiteral(".corrupt")));
 }
 
+TEST(PreferencesTest, AFileNestedTooDeepIsKeptAsideLikeAnyUnreadableOne) {
+    test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("prefs.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"a\": " + QByteArray(20000, '[') + QByteArray(20000, ']') + "}");
+    file.close();
+    Preferences prefs(path);
+    EXPECT_TRUE(prefs.keys().isEmpty());
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".corrupt")));
+    EXPECT_TRUE(prefs.setString(QStringLiteral("selected_currency"), QStringLiteral("KRW")));
+    EXPECT_EQ(Preferences(path).getString(QStringLiteral("selected_currency")), QStringLiteral("KRW"));
+}
+
 }  // namespace
 }  // namespace quillet

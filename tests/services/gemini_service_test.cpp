@@ -371,6 +371,23 @@ TEST_F(GeminiServiceTest, ATimeOutIsBusyAndNoRequestWaitsLongerThanItsLimit) {
     EXPECT_EQ(report->value->message(), "AI_SERVER_BUSY");
 }
 
+TEST_F(GeminiServiceTest, RepliesNestedTooDeepGiveTheAiErrorTexts) {
+    const QString deepText = QString(100000, QLatin1Char('{')) + QString(100000, QLatin1Char('}'));
+    proxy->queueReply({200, GeminiProxyBackend::modelEnvelope(deepText)});
+    EXPECT_EQ(run(service->requestAiReport("p")).message(), "AI_REPORT_MALFORMED_JSON");
+
+    // The proxy's whole answer nested that deep reads as no JSON object.
+    backend().faults().inject({.kind = devbackend::FaultKind::rawBody, .pathPrefix = QStringLiteral("/functions/v1/gemini-proxy"),
+                               .status = 200, .body = QByteArray(100000, '[') + QByteArray(100000, ']'), .times = 1});
+    const QString image = writeImage(QStringLiteral("deep.jpg"));
+    try {
+        run(service->parsePaymentImage(image));
+        ADD_FAILURE() << "a reply without a JSON object was taken";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "The AI proxy answered no JSON object");
+    }
+}
+
 TEST_F(GeminiServiceTest, ReportAndRecipeReadOneObject) {
     const Result<Json> report = run(service->requestAiReport("payload"));
     ASSERT_TRUE(report.isSuccess()) << report.message().toStdString();

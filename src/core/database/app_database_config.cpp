@@ -2,6 +2,7 @@
 
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
+#include "core/database/local_database_file.h"
 #include "base/log.h"
 #include "base/result.h"
 #include "base/stack_trace.h"
@@ -48,7 +49,17 @@ std::shared_ptr<Database> AppDatabaseConfig::openLocalDatabase(std::function<voi
     options.create = std::move(create);
     options.upgrade = std::move(upgrade);
     options.downgrade = &AppDatabaseConfig::ignoreDowngrade;
-    return DatabaseFactory::instance().open(DatabaseFactory::defaultDatabasePath(), options);
+    const QString path = DatabaseFactory::defaultDatabasePath();
+    // The first open of the run checks the file: a newer version's file is
+    // refused, a damaged one kept aside for a new one, and either way the
+    // ledger is readable by this user alone.
+    if (!DatabaseFactory::instance().isOpen(path)) {
+        LocalDatabaseFile::setAsideIfDamaged(path, kSchemaVersion);
+        LocalDatabaseFile::restrictToOwner(path);
+    }
+    std::shared_ptr<Database> database = DatabaseFactory::instance().open(path, options);
+    LocalDatabaseFile::restrictToOwner(path);  // the journals SQLite just made
+    return database;
 }
 
 bool AppDatabaseConfig::isSqliteBusy(const QString& errorText) {

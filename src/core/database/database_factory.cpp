@@ -47,6 +47,12 @@ std::shared_ptr<Database> DatabaseFactory::open(const QString& path, const Datab
     return database;
 }
 
+bool DatabaseFactory::isOpen(const QString& path) const {
+    const QString key = path == QStringLiteral(":memory:") ? path : QFileInfo(path).absoluteFilePath();
+    const auto found = _connections.find(key);
+    return found != _connections.end() && found->second->isOpen();
+}
+
 void DatabaseFactory::forgetAll() { _connections.clear(); }
 
 void initDatabaseFactory() {

@@ -31,6 +31,8 @@ public:
 
     // Throws DatabaseError; a failed open leaves no entry behind.
     std::shared_ptr<Database> open(const QString& path, const DatabaseOpenOptions& options);
+    // Whether this process holds an open connection to the file.
+    bool isOpen(const QString& path) const;
     // Forgets every connection (they close when their last holder lets go);
     // tests use it to start again from a closed file.
     void forgetAll();

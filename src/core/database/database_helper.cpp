@@ -53,6 +53,9 @@ QCoro::Task<void> DatabaseHelper::ensureRequiredColumns() {
 
 void DatabaseHelper::onCreate(Database& database, int) {
     using namespace ExpenseSchema;
+    // Version 0 with the ledger inside: the version was lost, the rows were
+    // not; the migration at every start brings the file forward.
+    if (database.tableExists(QStringLiteral("categories")) || database.tableExists(QStringLiteral("expenses"))) return;
     for (const auto* table : {&categories(), &expenses(), &budgets(), &monthlyBudgetHistory(),
                               &noSpendDaysWithSavedDefault(), &userStats(), &streakHistory(), &fixedExpenses(),
                               &gifticons()})

@@ -39,7 +39,7 @@ QCoro::Task<Json> BackendClient::rpc(QString name, Json args, int timeoutMs) {
     const HttpReply reply = co_await send(std::move(request));
     if (!reply.isSuccess()) throwBackendError(reply);
     if (reply.body.trimmed().isEmpty()) co_return Json();
-    co_return parseJson(reply.body);
+    co_return parsedReplyBody(reply);
 }
 
 QCoro::Task<Json> BackendClient::rpcSingle(QString name, Json args, int timeoutMs) {

@@ -116,4 +116,13 @@ void throwBackendError(const HttpReply& reply) {
     throw BackendError(reply.status, code, message, text("details"), text("hint"));
 }
 
+Json parsedReplyBody(const HttpReply& reply) {
+    if (reply.body.trimmed().isEmpty()) return Json();
+    Result<Json> parsed = parseJsonResult(reply.body);
+    if (parsed.isFailure()) {
+        throw BackendError(reply.status, QString(), QStringLiteral("The backend's reply is not valid JSON: ") + parsed.message());
+    }
+    return std::move(parsed).value();
+}
+
 }  // namespace quillet

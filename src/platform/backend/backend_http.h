@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/json.h"
 #include "platform/backend/backend_config.h"
 
 #include <QByteArray>
@@ -64,4 +65,8 @@ namespace quillet {
 // describes (PostgREST's code/message/details/hint, or storage's
 // statusCode/error/message).
 [[noreturn]] void throwBackendError(const HttpReply& reply);
+// The JSON of a successful reply (null for an empty body); a body that does
+// not parse (malformed, or nested past the parser's limit) is a BackendError,
+// never an empty answer.
+Json parsedReplyBody(const HttpReply& reply);
 }  // namespace quillet

@@ -64,7 +64,7 @@ QCoro::Task<QStringList> StorageBucket::remove(QStringList paths, int timeoutMs)
     const HttpReply reply = co_await _client->send(std::move(request));
     if (!reply.isSuccess()) throwBackendError(reply);
     QStringList removed;
-    const Json body = parseJson(reply.body);
+    const Json body = parsedReplyBody(reply);
     if (body.is_array()) {
         for (const Json& entry : body) {
             if (entry.is_object()) removed << jsonString(entry.value("name", Json()));
@@ -84,7 +84,7 @@ QCoro::Task<std::vector<StorageEntry>> StorageBucket::list(QString prefix, int t
     const HttpReply reply = co_await _client->send(std::move(request));
     if (!reply.isSuccess()) throwBackendError(reply);
     std::vector<StorageEntry> entries;
-    const Json body = parseJson(reply.body);
+    const Json body = parsedReplyBody(reply);
     if (body.is_array()) {
         for (const Json& item : body) {
             if (!item.is_object()) continue;

@@ -197,7 +197,7 @@ QCoro::Task<TableQuery::Outcome> TableQuery::run(BackendClient* client, State st
     if (!reply.isSuccess()) throwBackendError(reply);
     Outcome outcome;
     if (!reply.body.trimmed().isEmpty()) {
-        const Json body = parseJson(reply.body);
+        const Json body = parsedReplyBody(reply);
         if (body.is_array()) {
             for (const Json& row : body) outcome.rows.push_back(row);
         } else if (body.is_object()) {

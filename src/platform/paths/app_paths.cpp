@@ -3,6 +3,8 @@
 #include "base/error.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace quillet {
@@ -18,8 +20,18 @@ QString AppPaths::applicationSupportFolder() {
     QString folder = folderOverride();
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty()) throw Error(QStringLiteral("The platform names no application-support folder"));
-    if (!QDir().mkpath(folder)) throw Error(QStringLiteral("Cannot create the application-support folder ") + folder);
+    if (!makePrivateFolder(folder)) throw Error(QStringLiteral("Cannot create the application-support folder ") + folder);
+    // The ledger and the preferences inside are personal: this user's alone,
+    // also where an older version left the folder open to others.
+    QFile::setPermissions(folder, kOwnerOnlyFolder);
     return folder;
+}
+
+bool AppPaths::makePrivateFolder(const QString& folder) {
+    if (QFileInfo(folder).isDir()) return true;
+    if (!QDir().mkpath(folder)) return false;
+    QFile::setPermissions(folder, kOwnerOnlyFolder);
+    return true;
 }
 
 void AppPaths::setApplicationSupportFolderOverride(const QString& folder) { folderOverride() = folder; }

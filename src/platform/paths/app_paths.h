@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 namespace quillet {
@@ -16,6 +17,12 @@ public:
     // Points the application-support folder elsewhere (tests give each test
     // its own temporary folder); an empty text restores the platform folder.
     static void setApplicationSupportFolderOverride(const QString& folder);
+
+    // Creates the folder (with its parents) when missing and makes the new
+    // folder this user's alone (0700); an existing folder is left as it is.
+    static bool makePrivateFolder(const QString& folder);
+    static constexpr QFileDevice::Permissions kOwnerOnlyFolder =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 };
 
 }  // namespace quillet

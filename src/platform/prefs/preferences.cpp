@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 #include "base/log.h"
+#include "platform/paths/app_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,11 +144,12 @@ QStringList Preferences::keys() const {
 bool Preferences::flush() { return save(); }
 
 bool Preferences::save() {
-    QDir().mkpath(QFileInfo(_filePath).absolutePath());
+    AppPaths::makePrivateFolder(QFileInfo(_filePath).absolutePath());
     // QSaveFile writes a temporary file and renames it over the old one only
-    // when everything was written.
+    // when everything was written; the temporary file is made this user's
+    // alone before it holds anything, and the rename keeps that.
     QSaveFile file(_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         log::warning(kTag, QStringLiteral("Could not write preferences: ") + file.errorString());
         return false;
     }

@@ -52,6 +52,7 @@ QCoro::Task<void> CountingCloudSyncSettings::setEnabled(bool enabled) {
 void AccountTestBase::SetUp() {
     clock = std::make_unique<FakeClock>(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
     DevBackendFixture::SetUp();
+    backend().setDevelopmentSignIn(true);  // the test browser signs in through it
     env = std::make_unique<DatabaseTestEnv>();
     auto opened = startTask(ExpenseDatabase::instance().database());
     settle([&] { return opened->done; }, "the local database");

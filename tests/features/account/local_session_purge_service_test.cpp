@@ -76,18 +76,24 @@ TEST_F(LocalSessionPurgeTest, ALockedDatabaseKeepsItsRowsAndTheirOwner) {
     EXPECT_EQ(LocalDataOwner::read(*prefs), QStringLiteral("user-a"));
 }
 
+// Rows of no recorded owner count as another's once they hold something to
+// hand over (an unsent change): their owner may have been lost with the
+// preferences.
 TEST_F(LocalSessionPurgeTest, ClaimingPurgesOnlyAnotherAccountsRows) {
     struct Case {
         std::optional<QString> owner;
+        bool unsent;
         bool purges;
     };
-    const Case cases[] = {{std::nullopt, false}, {QStringLiteral("user-b"), false}, {QStringLiteral("user-a"), true}};
+    const Case cases[] = {{std::nullopt, false, false}, {std::nullopt, true, true}, {QStringLiteral("user-b"), true, false},
+                          {QStringLiteral("user-a"), true, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.owner.value_or(QStringLiteral("(nobody)")).toStdString());
+        SCOPED_TRACE(c.owner.value_or(QStringLiteral("(nobody)")).toStdString() + (c.unsent ? " unsent" : " clean"));
         seedLocalData();
+        if (!c.unsent) database->execute(QStringLiteral("UPDATE expenses SET is_dirty = 0"));
         awaitTask(FileTokenStore(FileTokenStore::defaultPath()).save("session of user-b"));
-        if (c.owner) LocalDataOwner::record(*prefs, *c.owner);
-        else LocalDataOwner::clear(*prefs);
+        if (c.owner) LocalDataOwner::record(*prefs, database.get(), *c.owner);
+        else LocalDataOwner::clear(*prefs, database.get());
         const int before = localExpenseCount();
         EXPECT_EQ(awaitTask(LocalSessionPurgeService::claimLocalDataFor(QStringLiteral("user-b"))), c.purges);
         EXPECT_EQ(localExpenseCount(), c.purges ? 0 : before);

@@ -244,7 +244,7 @@ TEST_F(ExpenseImageSyncServiceTest, PersonalImagesLeaveOnlyForTheAccountThatOwns
     addExpense(QStringLiteral("mine"), QStringLiteral("mine.jpg"));
 
     // The local rows belong to another account: only the shared tables.
-    LocalDataOwner::record(*preferences, QStringLiteral("another-account"));
+    LocalDataOwner::record(*preferences, db.get(), QStringLiteral("another-account"));
     await(images->kick());
     ASSERT_EQ(images->lastPassWalks().size(), 2u);
     EXPECT_EQ(images->lastPassWalks()[0].table, QStringLiteral("shared_expenses"));
@@ -252,7 +252,7 @@ TEST_F(ExpenseImageSyncServiceTest, PersonalImagesLeaveOnlyForTheAccountThatOwns
     EXPECT_FALSE(localStamp(QStringLiteral("mine")).isValid());
 
     // Once they are the signed-in account's, they upload.
-    LocalDataOwner::record(*preferences, client->auth().currentUser()->id);
+    LocalDataOwner::record(*preferences, db.get(), client->auth().currentUser()->id);
     await(images->kick());
     EXPECT_TRUE(stored(QStringLiteral("mine"), QStringLiteral("original.jpg")));
 }

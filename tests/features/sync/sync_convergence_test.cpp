@@ -7,6 +7,7 @@
 // Without it the first eight seeds run.
 #include "core/database/database.h"
 #include "core/time/instant.h"
+#include "features/sync/data/local_data_owner.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/data/sync_repository.h"
 #include "features/sync/data/sync_service.h"
@@ -79,6 +80,8 @@ protected:
         repository = std::make_shared<SyncRepository>(std::move(dependencies));
         service = std::make_shared<SyncService>(repository, push, nullptr);
         push->setSessionActive(true, userId);
+        // What the login that opened this session recorded.
+        LocalDataOwner::record(*preferences, db.get(), userId);
         phone = phoneOfTheUser();
         random.seed(GetParam());
     }

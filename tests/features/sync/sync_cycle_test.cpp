@@ -5,6 +5,7 @@
 #include "features/challenge/data/challenge_data_sources.h"
 #include "features/challenge/domain/savings_calculator_service.h"
 #include "features/challenge/domain/streak_tracking_service.h"
+#include "features/sync/data/local_data_owner.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/data/sync_repository.h"
 #include "features/sync/data/sync_service.h"
@@ -40,6 +41,8 @@ protected:
         service = std::make_shared<SyncService>(repository, push, nullptr);
         writeDesktopSession();
         push->setSessionActive(true, userId);
+        // What the login that opened this session recorded.
+        LocalDataOwner::record(*preferences, db.get(), userId);
     }
     void TearDown() override {
         service.reset();

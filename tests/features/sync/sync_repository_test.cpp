@@ -148,6 +148,30 @@ TEST_F(SyncRepositoryTest, AFailedFetchKeepsTheCursorWhileTheOtherTablesAreWritt
     EXPECT_EQ(liveLocal(QStringLiteral("payment_methods")), 1);
 }
 
+TEST_F(SyncRepositoryTest, APageNestedTooDeepFailsItsTableCleanlyAndTheNextPassReadsIt) {
+    phoneIncome(QStringLiteral("salary"));
+    ASSERT_TRUE(await(repository->pullAll()).isSuccess());
+    const SyncMeta before = repository->getSyncMeta();
+    phoneIncome(QStringLiteral("bonus"));
+    repository->resetSyncMeta();
+    repository->local().updateSyncMeta(before);
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    backend().faults().inject(FaultRule{.kind = FaultKind::rawBody, .method = "GET", .pathPrefix = QStringLiteral("/rest/v1/sync_incomes"),
+                                        .status = 200, .body = deep, .nth = 2, .times = 1});
+    const Result<SyncResult> failed = await(repository->pullAll());
+    ASSERT_TRUE(failed.isSuccess());
+    ASSERT_EQ(failed.value().errors.size(), 1);
+    EXPECT_TRUE(failed.value().errors[0].startsWith(QStringLiteral("incomes: "))) << failed.value().errors[0].toStdString();
+    EXPECT_TRUE(failed.value().errors[0].contains(QStringLiteral("nested deeper"))) << failed.value().errors[0].toStdString();
+    EXPECT_EQ(repository->getSyncMeta(), before);
+    EXPECT_EQ(liveLocal(QStringLiteral("incomes")), 1);
+
+    const Result<SyncResult> next = await(repository->pullAll());
+    ASSERT_TRUE(next.isSuccess());
+    EXPECT_TRUE(next.value().errors.isEmpty());
+    EXPECT_EQ(liveLocal(QStringLiteral("incomes")), 2);
+}
+
 TEST_F(SyncRepositoryTest, AFullPullOverRowsAlreadyHereAppliesThePhonesDeletionsInBatches) {
     QStringList ids;
     for (int i = 0; i < 120; ++i) ids << jsonString(phoneIncome(QStringLiteral("i%1").arg(i))["cloud_id"]);
@@ -314,6 +338,34 @@ TEST_F(SyncRepositoryTest, QueuedDeletionsAreRetriedAndOnesRestoredLocallyDroppe
     EXPECT_EQ(await(phone->liveRows(QStringLiteral("sync_incomes"))).size(), 1u);
 }
 
+TEST_F(SyncRepositoryTest, TheOwnerIsKeptWithTheDataSoLostPreferencesHandNothingOver) {
+    phoneIncome(QStringLiteral("seed"));
+    ASSERT_TRUE(await(repository->pullAll()).isSuccess());
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT sync_user_id FROM sync_meta WHERE id = 1")).toString(), userId);
+    // Writing the cursor (a reset included) leaves the owner as it stands.
+    repository->resetSyncMeta();
+    EXPECT_EQ(LocalDataOwner::read(*preferences, db.get()), userId);
+    for (int i = 0; i < 5; ++i) {
+        db->insert(QStringLiteral("incomes"), Row{{"id", QStringLiteral("unsent-%1").arg(i)}, {"amount", 1.0}, {"date", qint64(1709251200000)},
+                                                  {"updated_at", "2024-03-01T09:00:00.000"}, {"is_dirty", 1}});
+    }
+
+    // The preferences file is lost and another account signs in on this PC.
+    auto freshPreferences = std::make_shared<Preferences>(folder.file(QStringLiteral("fresh.json")));
+    auto other = signedInClient(QStringLiteral("other@example.com"));
+    SyncRepository others({other.get(), [] { return kDeviceId; }, [this] { return db; }, freshPreferences});
+    EXPECT_FALSE(others.localDataBelongsToCurrentUser());
+    EXPECT_TRUE(repository->localDataBelongsToCurrentUser());
+
+    // Nobody recorded at all: unsent or pulled rows are held back all the same.
+    LocalDataOwner::clear(*preferences, db.get());
+    EXPECT_FALSE(others.localDataBelongsToCurrentUser());
+    EXPECT_FALSE(repository->localDataBelongsToCurrentUser());
+    db->execute(QStringLiteral("DELETE FROM incomes"));
+    db->execute(QStringLiteral("UPDATE sync_meta SET last_sync_version = 0"));
+    EXPECT_TRUE(others.localDataBelongsToCurrentUser());  // nothing left to hand over
+}
+
 TEST_F(SyncRepositoryTest, ASecondStartWhileOneRunsIsRefusedAndAnotherAccountsRowsAreNotPushed) {
     writeDesktopSession();
     phoneIncome(QStringLiteral("seed"));
@@ -326,7 +378,7 @@ TEST_F(SyncRepositoryTest, ASecondStartWhileOneRunsIsRefusedAndAnotherAccountsRo
     ASSERT_TRUE(first->value->isSuccess());
     EXPECT_EQ(sync.status(), SyncStatus::synced);
 
-    LocalDataOwner::record(*preferences, QStringLiteral("someone-else"));
+    LocalDataOwner::record(*preferences, db.get(), QStringLiteral("someone-else"));
     db->insert(QStringLiteral("incomes"), Row{{"id", "inc-other"}, {"amount", 1.0}, {"date", qint64(1709251200000)},
                                               {"updated_at", "2024-03-01T09:00:00.000"}, {"is_dirty", 1}});
     const Result<SyncResult> cycle = await(sync.syncNow());

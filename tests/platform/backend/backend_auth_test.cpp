@@ -21,6 +21,10 @@ using devbackend::FaultRule;
 
 class BackendAuthTest : public test::DevBackendFixture {
 protected:
+    void SetUp() override {
+        DevBackendFixture::SetUp();
+        backend().setDevelopmentSignIn(true);
+    }
     OAuthAuthorizeRequest googleRequest() const {
         return {QStringLiteral("google"), backend().baseUrl() + QStringLiteral("/functions/v1/desktop-oauth-callback"),
                 QStringLiteral("email"), {{QStringLiteral("prompt"), QStringLiteral("select_account")}}};

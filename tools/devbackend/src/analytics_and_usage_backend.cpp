@@ -77,10 +77,11 @@ void registerAnalyticsAndUsage(DevBackend& backend) {
     backend.registerPage({QStringLiteral("/batch/"), [&backend](const DevRequest& request) {
                               if (request.method != "POST") return DevReply::json(405, Json{{"error", "method not allowed"}});
                               const Json body = request.jsonBody();
-                              if (!body.is_object() || !body.value("batch", Json()).is_array() ||
-                                  jsonString(body.value("api_key", Json())).isEmpty()) {
-                                  return DevReply::json(400, Json{{"error", "invalid batch"}});
+                              if (!body.is_object() || jsonString(body.value("api_key", Json())).isEmpty()) {
+                                  return DevReply::json(401, Json{{"type", "authentication_error"}, {"code", "invalid_api_key"},
+                                                                  {"detail", "Project API key invalid. You can find your project API key in your settings."}});
                               }
+                              if (!body.value("batch", Json()).is_array()) return DevReply::json(400, Json{{"error", "invalid batch"}});
                               const auto sequence = static_cast<qint64>(backend.rows(kBatchTable).size()) + 1;
                               backend.writeRow(kBatchTable, Json{{"sequence", sequence}, {"received_at", backend.nowMs()}, {"body", body}});
                               return DevReply::json(200, Json{{"status", 1}});

@@ -31,6 +31,16 @@ DevReply authError(int status, const char* errorCode, const QString& message) {
     return DevReply::json(status, Json{{"code", status}, {"error_code", errorCode}, {"msg", toStd(message)}});
 }
 
+// The JSON object of a sign-up or token request; anything else is refused
+// as the hosted service refuses it.
+std::optional<Json> objectBody(const DevRequest& request) {
+    const Json body = request.jsonBody();
+    if (!body.is_object()) return std::nullopt;
+    return body;
+}
+
+DevReply badJson() { return authError(400, "bad_json", QStringLiteral("Could not parse request body as JSON")); }
+
 QString s256(const QString& verifier) {
     return QString::fromLatin1(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
@@ -100,15 +110,20 @@ DevReply AuthService::handle(const DevRequest& request, const QString& subPath) 
     if (subPath == QStringLiteral("signup") && request.method == "POST") return signUp(request);
     if (subPath == QStringLiteral("token") && request.method == "POST") return token(request);
     if (subPath == QStringLiteral("authorize") && request.method == "GET") return authorize(request);
-    if (subPath == QStringLiteral("dev/sign-in") && request.method == "GET") return signInPage(request);
-    if (subPath == QStringLiteral("dev/sign-in") && request.method == "POST") return signInSubmit(request);
+    if (subPath == QStringLiteral("dev/sign-in")) {
+        if (!servesDevelopmentPages(request)) return authError(404, "not_found", QStringLiteral("Not found"));
+        if (request.method == "GET") return signInPage(request);
+        if (request.method == "POST") return signInSubmit(request);
+    }
     if (subPath == QStringLiteral("user") && request.method == "GET") return user(request);
     if (subPath == QStringLiteral("logout") && request.method == "POST") return logout(request);
     return authError(404, "not_found", QStringLiteral("Not found"));
 }
 
 DevReply AuthService::signUp(const DevRequest& request) {
-    const Json body = request.jsonBody();
+    const std::optional<Json> parsed = objectBody(request);
+    if (!parsed) return badJson();
+    const Json& body = *parsed;
     const QString email = jsonString(body.value("email", Json())).trimmed();
     const QString password = jsonString(body.value("password", Json()));
     if (!email.contains(QLatin1Char('@'))) return authError(400, "validation_failed", QStringLiteral("Unable to validate email address: invalid format"));
@@ -134,7 +149,9 @@ DevReply AuthService::issueSession(const QString& userId) {
 
 DevReply AuthService::token(const DevRequest& request) {
     const QString grant = request.query.queryItemValue(QStringLiteral("grant_type"));
-    const Json body = request.jsonBody();
+    const std::optional<Json> parsed = objectBody(request);
+    if (!parsed) return badJson();
+    const Json& body = *parsed;
     if (grant == QStringLiteral("password")) {
         const QString email = jsonString(body.value("email", Json()));
         const QString password = jsonString(body.value("password", Json()));
@@ -177,6 +194,9 @@ DevReply AuthService::authorize(const DevRequest& request) {
     pending.challenge = request.query.queryItemValue(QStringLiteral("code_challenge"), QUrl::FullyDecoded);
     const QString method = request.query.queryItemValue(QStringLiteral("code_challenge_method")).toLower();
     if (pending.provider.isEmpty()) return authError(400, "validation_failed", QStringLiteral("Unsupported provider"));
+    if (!servesDevelopmentPages(request)) {
+        return authError(400, "validation_failed", QStringLiteral("Unsupported provider: provider is not enabled"));
+    }
     // Only the backend's own functions may receive the code: an open redirect
     // would hand it to anybody.
     if (!pending.redirectTo.startsWith(_baseUrl + QStringLiteral("/functions/v1/"))) {

@@ -30,6 +30,12 @@ public:
 
     void setAccessTokenLifetimeSeconds(int seconds) { _accessLifetimeSeconds = seconds; }
     void setBaseUrl(QString baseUrl) { _baseUrl = std::move(baseUrl); }
+    // Off: the authorize step refuses every provider, as a hosted project
+    // without one configured does; the sign-in page answers only callers on
+    // this machine even when on.
+    void setDevelopmentSignIn(bool enabled) { _developmentSignIn = enabled; }
+    // Whether the development pages may serve this request.
+    bool servesDevelopmentPages(const DevRequest& request) const { return _developmentSignIn && request.fromLoopback; }
 
     // The e-mail that the sign-in page signs in as when a person just clicks.
     static QString demoEmail() { return QStringLiteral("demo@quillet.dev"); }
@@ -58,6 +64,7 @@ private:
     std::function<qint64()> _nowMs;
     QString _baseUrl;
     int _accessLifetimeSeconds = 3600;
+    bool _developmentSignIn = false;
     QHash<QString, PendingAuthorize> _pending;
 };
 

@@ -40,6 +40,27 @@ DevReply forwardOAuthCallback(const FunctionRequest& request) {
     return DevReply::redirect(target.toString(QUrl::FullyEncoded));
 }
 
+// What the owner may do to a session over REST: end it, or move the end of
+// a running one to at most one session length from now. An ended session
+// stays ended, and who and which device it belongs to never change.
+void checkSessionChange(const DevBackend& backend, const Json& before, const Json& after) {
+    const auto refuse = [] {
+        return DevError(403, QStringLiteral("42501"),
+                        QStringLiteral("new row violates row-level security policy for table \"desktop_sessions\""));
+    };
+    for (const char* fixed : {"id", "user_id", "device_id", "created_at"}) {
+        if (before.value(fixed, Json()) != after.value(fixed, Json())) throw refuse();
+    }
+    const bool wasActive = before.value("is_active", Json()) == true;
+    const bool isActive = after.value("is_active", Json()) == true;
+    if (!isActive) return;
+    if (!wasActive) throw refuse();
+    const qint64 latestEnd = backend.nowMs() + (DesktopSessionBackend::kSessionSeconds + 60) * 1000LL;
+    if (after.value("expires_at", Json()) == before.value("expires_at", Json())) return;
+    const qint64 end = msOf(after.value("expires_at", Json()));
+    if (end == 0 || end > latestEnd) throw refuse();
+}
+
 }  // namespace
 
 DesktopSessionBackend::DesktopSessionBackend(DevBackend& backend) : QObject(&backend), _backend(backend) {
@@ -139,10 +160,19 @@ Json DesktopSessionBackend::approve(const QString& code, const QString& approved
 }
 
 DevReply DesktopSessionBackend::pairingPage(const DevRequest& request) {
+    if (!_backend.auth().servesDevelopmentPages(request)) return DevReply::html(404, DevPages::message(QStringLiteral("Not found")));
     if (request.method != "POST") return DevReply::html(200, DevPages::pairingForm({}));
     const QUrlQuery form(QString::fromUtf8(request.body).replace(QLatin1Char('+'), QLatin1Char(' ')));
     const QString code = form.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded).remove(QLatin1Char(' ')).trimmed();
+    const QString email = form.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded).trimmed();
     try {
+        // The page stands in for the phone of the code's own account: it
+        // approves only in the name of the user the code belongs to.
+        const Json row = findCode(code);
+        const QString approver = email.isEmpty() ? QString() : _backend.auth().userIdForEmail(email);
+        if (!row.is_null() && !isOwner(approver, row)) {
+            throw DevError(403, QStringLiteral("42501"), QStringLiteral("the code belongs to another account"));
+        }
         approve(code, QStringLiteral("dev-pairing-page"));
     } catch (const DevError& error) {
         return DevReply::html(400, DevPages::pairingForm(QStringLiteral("Not approved: ") + error.message));
@@ -166,6 +196,9 @@ void registerDesktopSessionBackend(DevBackend& backend) {
                            .fillDefaults = [&backend](Json& row, const QString&) {
                                if (!row.contains("is_active")) row["is_active"] = true;
                                if (!row.contains("created_at")) row["created_at"] = toStd(utcText(backend.nowMs()));
+                           },
+                           .checkChange = [&backend](const QString&, const Json& before, const Json& after) {
+                               checkSessionChange(backend, before, after);
                            }});
     backend.registerTable({.name = kLogins, .uniqueKeys = {{QStringLiteral("user_id"), QStringLiteral("device_id")}}});
     backend.registerTable({.name = kDevices, .uniqueKeys = {{QStringLiteral("user_id"), QStringLiteral("device_id")}}});

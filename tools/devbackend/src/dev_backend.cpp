@@ -24,6 +24,17 @@ namespace quillet::devbackend {
 
 namespace {
 
+// A body nested past the parser's limit, refused in the form its service
+// uses before anything reads it. Uploaded files are no JSON and are skipped.
+std::optional<DevReply> tooDeepRefusal(const DevRequest& request) {
+    const bool upload = request.path.startsWith(QStringLiteral("/storage/v1/object/")) && !request.header("Content-Type").contains("json");
+    if (upload || !jsonNestsDeeperThan(request.body, kMaxJsonDepth)) return std::nullopt;
+    if (request.path.startsWith(QStringLiteral("/auth/v1/"))) {
+        return DevReply::json(400, Json{{"code", 400}, {"error_code", "bad_json"}, {"msg", "Could not parse request body as JSON"}});
+    }
+    return DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json")).reply();
+}
+
 DevReply unauthorized(const QString& message) {
     return DevError(401, QStringLiteral("PGRST301"), message).reply();
 }
@@ -45,14 +56,14 @@ DevBackend::DevBackend(const QString& dataPath, QObject* parent)
     _rest = std::make_unique<RestEngine>(*_rowStore, *this);
     _auth = std::make_unique<AuthService>(*_db, now, QString());
     _storage = std::make_unique<StorageService>(*_db, now);
-    _server = std::make_unique<DevHttpServer>([this](DevRequest request) { return handle(std::move(request)); });
+    _server = std::make_unique<DevHttpServer>([this](DevRequest request) { return handle(std::move(request)); }, kMaxBodyBytes);
     registerBuiltIns();
 }
 
 DevBackend::~DevBackend() = default;
 
 quint16 DevBackend::listen(quint16 port) {
-    _port = _server->listen(QHostAddress::LocalHost, port);
+    _port = _server->listenOnLoopback(port);
     _auth->setBaseUrl(baseUrl());
     return _port;
 }
@@ -87,6 +98,7 @@ QString DevBackend::createUser(const QString& email, const QString& password) {
 
 void DevBackend::setClock(std::function<qint64()> nowMs) { _nowMs = std::move(nowMs); }
 void DevBackend::setAccessTokenLifetimeSeconds(int seconds) { _auth->setAccessTokenLifetimeSeconds(seconds); }
+void DevBackend::setDevelopmentSignIn(bool enabled) { _auth->setDevelopmentSignIn(enabled); }
 
 void DevBackend::registerBuiltIns() {
     registerPersonalSyncBackend(*this);
@@ -122,6 +134,8 @@ DevReply DevBackend::handle(DevRequest request) {
     if (std::optional<DevReply> fault = _faults.faultFor(request)) {
         reply = *fault;
         entry.injected = true;
+    } else if (std::optional<DevReply> refusal = tooDeepRefusal(request)) {
+        reply = *refusal;
     } else {
         try {
             reply = route(request);

@@ -36,6 +36,9 @@ public:
     explicit DevBackend(const QString& dataPath = {}, QObject* parent = nullptr);
     ~DevBackend() override;
 
+    // The largest request body taken; a larger one is answered 413 before it is read.
+    static constexpr qint64 kMaxBodyBytes = 16 * 1024 * 1024;
+
     // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or 0 on failure.
     quint16 listen(quint16 port = 0);
     QString baseUrl() const;
@@ -63,6 +66,9 @@ public:
     qint64 nowMs() const { return _nowMs(); }
     void setAccessTokenLifetimeSeconds(int seconds);
     void setConsoleLogging(bool enabled) { _consoleLogging = enabled; }
+    // The development sign-in (any address, no password) for a person trying
+    // the desktop, and for tests of the whole sign-in; off unless asked for.
+    void setDevelopmentSignIn(bool enabled);
 
 private:
     DevReply handle(DevRequest request);

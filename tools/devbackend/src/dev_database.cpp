@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
+
 #include <stdexcept>
 
 namespace quillet::devbackend {
@@ -36,8 +38,24 @@ void bindAll(sqlite3* db, sqlite3_stmt* statement, const QVariantList& params) {
 
 DevDatabase::DevDatabase(const QString& path) {
     const QByteArray name = path.isEmpty() ? QByteArray(":memory:") : path.toUtf8();
+    const std::string shown = "the data file " + path.toStdString();
+    if (!path.isEmpty() && QFileInfo(path).isDir()) throw DataFileError(shown + " is a folder");
     if (sqlite3_open_v2(name.constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        throw std::runtime_error("cannot open the development backend's database");
+        const std::string reason = _db ? sqlite3_errmsg(_db) : "out of memory";
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw DataFileError("cannot open " + shown + ": " + reason);
+    }
+    // Nothing is written before the file proved whole: a damaged one stays as it is.
+    try {
+        const std::vector<QVariantList> check = query("PRAGMA quick_check");
+        if (check.empty() || check.front().value(0).toString() != QStringLiteral("ok")) {
+            throw std::runtime_error(check.empty() ? "no answer" : check.front().value(0).toString().toStdString());
+        }
+    } catch (const std::exception& error) {
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw DataFileError(shown + " is damaged or no database: " + error.what());
     }
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA busy_timeout=5000");
@@ -78,5 +96,21 @@ std::vector<QVariantList> DevDatabase::query(const char* sql, const QVariantList
 }
 
 int DevDatabase::changes() const { return sqlite3_changes(_db); }
+
+void DevDatabase::transaction(const std::function<void()>& work) {
+    if (!sqlite3_get_autocommit(_db)) {  // already inside one: it decides for both
+        work();
+        return;
+    }
+    exec("BEGIN IMMEDIATE");
+    try {
+        work();
+    } catch (...) {
+        // SQLite may have rolled back by itself already (a full disk).
+        if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec("COMMIT");
+}
 
 }  // namespace quillet::devbackend

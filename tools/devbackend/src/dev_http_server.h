@@ -15,15 +15,21 @@ namespace quillet::devbackend {
 class DevHttpServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    explicit DevHttpServer(std::function<DevReply(DevRequest)> handler, QObject* parent = nullptr);
+    DevHttpServer(std::function<DevReply(DevRequest)> handler, qint64 bodyLimit, QObject* parent = nullptr);
     ~DevHttpServer() override;
+
+    // Listens on 127.0.0.1 behind the body limit; the port, or 0 on failure.
+    quint16 listenOnLoopback(quint16 port);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    void writeReply(const QHttpServerRequest& request, QTcpSocket* socket, const DevReply& reply);
+
     std::function<DevReply(DevRequest)> _handler;
+    qint64 _bodyLimit;
     std::list<QHttpServerResponder> _held;
 };
 

@@ -26,8 +26,10 @@ QString message(const QString& text) { return page(QStringLiteral("Quillet devel
 QString pairingForm(const QString& notice) {
     const QString noticeHtml = notice.isEmpty() ? QString() : QStringLiteral("<p><b>%1</b></p>").arg(notice.toHtmlEscaped());
     return page(QStringLiteral("Approve a desktop"),
-                noticeHtml + QStringLiteral("<p>Enter the code that the desktop application shows, as the phone would.</p>"
+                noticeHtml + QStringLiteral("<p>Enter the code that the desktop application shows, as the phone would, "
+                                            "and the e-mail of the account signed in on that phone.</p>"
                                             "<form method=\"post\" action=\"/dev/pairing\">"
+                                            "<label>Signed in on the phone as <input name=\"email\"></label>"
                                             "<label>Code <input name=\"code\" autocomplete=\"off\"></label>"
                                             "<button type=\"submit\">Approve</button></form>"));
 }

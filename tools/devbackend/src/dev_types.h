@@ -27,6 +27,7 @@ struct DevRequest {
     QByteArray body;
     QString userId;
     bool expiredToken = false;
+    bool fromLoopback = false;  // the caller is on this machine
 
     QByteArray header(const QByteArray& name) const;
     Json jsonBody() const { return parseJson(body); }
@@ -77,6 +78,9 @@ struct TableSpec {
     std::function<void(Json& row, const QString& userId)> fillDefaults;
     // Further constraints (foreign keys...): throw DevError to refuse a row.
     std::function<void(const Json& row, DevBackend& backend)> check;
+    // What a caller may change in a stored row (an update's check of the new
+    // row against the old one): throw DevError to refuse.
+    std::function<void(const QString& userId, const Json& before, const Json& after)> checkChange;
 };
 
 struct ProcedureCall {

@@ -32,6 +32,10 @@ std::optional<DevReply> FaultInjector::faultFor(const DevRequest& request) {
         case FaultKind::errorCode:
             reply = DevError(rule.status, rule.code, rule.message).reply();
             break;
+        case FaultKind::rawBody:
+            reply.status = rule.status;
+            reply.body = rule.body;
+            break;
         }
         return reply;
     }

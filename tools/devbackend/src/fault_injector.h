@@ -11,6 +11,7 @@ enum class FaultKind {
     serverError,  // answer `status` (5xx) with a plain error body
     errorCode,    // answer `status` with the REST error `code`/`message`
     dropConnection,
+    rawBody,      // answer `status` with `body` as it stands (a reply no hosted backend should send)
 };
 
 // A failure to play on matching requests: every one, or only the n-th.
@@ -21,6 +22,7 @@ struct FaultRule {
     int status = 500;
     QString code;
     QString message = QStringLiteral("Injected failure");
+    QByteArray body;
     int nth = 0;     // 1-based; 0: every matching request
     int times = -1;  // how often it fires; -1: without end
 };

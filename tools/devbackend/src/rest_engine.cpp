@@ -49,12 +49,22 @@ const TableSpec& RestEngine::requireTable(const QString& name) const {
 DevReply RestEngine::handle(const DevRequest& request, const QString& tableName) {
     const TableSpec& definition = requireTable(tableName);
     if (request.method == "GET" || request.method == "HEAD") return select(definition, request);
-    if (request.method == "POST") {
-        return insertOrUpsert(definition, request, preferValue(request).contains(QStringLiteral("resolution=")));
+    if (request.method != "POST" && request.method != "PATCH" && request.method != "DELETE") {
+        throw DevError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method"));
     }
-    if (request.method == "PATCH") return update(definition, request);
-    if (request.method == "DELETE") return remove(definition, request);
-    throw DevError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method"));
+    // One request is one statement of the database: its rows (and the
+    // versions they take) commit together or not at all.
+    DevReply reply;
+    _store.together([&] {
+        if (request.method == "POST") {
+            reply = insertOrUpsert(definition, request, preferValue(request).contains(QStringLiteral("resolution=")));
+        } else if (request.method == "PATCH") {
+            reply = update(definition, request);
+        } else {
+            reply = remove(definition, request);
+        }
+    });
+    return reply;
 }
 
 bool RestEngine::allows(const TableSpec& definition, const QString& userId, const Json& row, TableOperation operation) const {
@@ -247,6 +257,7 @@ DevReply RestEngine::insertOrUpsert(const TableSpec& definition, const DevReques
             Json merged = *match;
             for (auto it = row.begin(); it != row.end(); ++it) merged[it.key()] = it.value();
             ensureOwnedAndAllowed(definition, request.userId, merged, TableOperation::update);
+            if (definition.checkChange) definition.checkChange(request.userId, *match, merged);
             existing.checkUnique(merged, match);
             if (definition.check) definition.check(merged, _backend);
             stamp(definition, merged);
@@ -287,6 +298,7 @@ DevReply RestEngine::update(const TableSpec& definition, const DevRequest& reque
         Json merged = row;
         for (auto it = values.begin(); it != values.end(); ++it) merged[it.key()] = it.value();
         ensureOwnedAndAllowed(definition, request.userId, merged, TableOperation::update);
+        if (definition.checkChange) definition.checkChange(request.userId, row, merged);
         checkUnique(definition, merged, all, &row);
         if (definition.check) definition.check(merged, _backend);
         stamp(definition, merged);

@@ -8,6 +8,41 @@ RowStore::RowStore(DevDatabase& db) : _db(db) {
     _db.exec("CREATE TABLE IF NOT EXISTS rest_rows (tbl TEXT NOT NULL, row_key TEXT NOT NULL, data TEXT NOT NULL, "
              "PRIMARY KEY (tbl, row_key))");
     _db.exec("CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+    raiseVersionCounterToRows();
+}
+
+// A counter lowered or lost in the file would hand out versions below rows
+// that exist, and desktops past those never read the new rows.
+void RowStore::raiseVersionCounterToRows() {
+    _db.exec("INSERT INTO counters (name, value) "
+             "SELECT 'sync_version', COALESCE(MAX(CAST(json_extract(data, '$.sync_version') AS INTEGER)), 0) "
+             "FROM rest_rows WHERE json_valid(data) "
+             "ON CONFLICT (name) DO UPDATE SET value = MAX(value, excluded.value)");
+}
+
+void RowStore::together(const std::function<void()>& work) {
+    if (_inTransaction) {
+        work();
+        return;
+    }
+    _inTransaction = true;
+    _touched.clear();
+    try {
+        _db.transaction(work);
+    } catch (...) {
+        _inTransaction = false;
+        for (const QString& table : _touched) reload(table);
+        throw;
+    }
+    _inTransaction = false;
+}
+
+void RowStore::reload(const QString& table) {
+    const auto found = _tables.find(table);
+    if (found == _tables.end()) return;
+    const QString ownerColumn = found->second.versionOwnerColumn;
+    _tables.erase(found);
+    if (!ownerColumn.isEmpty()) indexVersions(table, ownerColumn);
 }
 
 QString RowStore::keyOf(const Json& row, const QStringList& keyColumns) {
@@ -94,6 +129,7 @@ const std::vector<Json>& RowStore::rows(const QString& table) const { return loa
 
 void RowStore::put(const QString& table, const Json& row, const QStringList& keyColumns) {
     Table& stored = loaded(table);
+    if (_inTransaction) _touched.insert(table);
     const QString key = keyOf(row, keyColumns);
     _db.exec("INSERT INTO rest_rows (tbl, row_key, data) VALUES (?, ?, ?) "
              "ON CONFLICT (tbl, row_key) DO UPDATE SET data = excluded.data",
@@ -112,6 +148,7 @@ void RowStore::put(const QString& table, const Json& row, const QStringList& key
 
 void RowStore::remove(const QString& table, const Json& row, const QStringList& keyColumns) {
     Table& stored = loaded(table);
+    if (_inTransaction) _touched.insert(table);
     const QString key = keyOf(row, keyColumns);
     _db.exec("DELETE FROM rest_rows WHERE tbl = ? AND row_key = ?", {table, key});
     const auto found = stored.indexByKey.find(key);

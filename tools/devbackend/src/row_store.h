@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace quillet::devbackend {
@@ -36,8 +38,13 @@ public:
     // whole-number version, or a version given twice), so the caller must scan.
     const std::map<qint64, QString>* versionsOf(const QString& table, const QString& owner) const;
 
-    // Strictly greater than every version handed out before, across restarts.
+    // Strictly greater than every version handed out before, and than every
+    // version stored (the counter is raised to the rows at start), across restarts.
     qint64 nextSyncVersion();
+
+    // Runs `work` as one transaction: its writes all land or none do, in the
+    // file and in memory (a table written before a failure is read again).
+    void together(const std::function<void()>& work);
 
     static QString keyOf(const Json& row, const QStringList& keyColumns);
 
@@ -50,11 +57,15 @@ private:
         int rowsOutsideIndex = 0;
     };
     Table& loaded(const QString& table) const;
+    void reload(const QString& table);
+    void raiseVersionCounterToRows();
     static void addToVersionIndex(Table& table, const Json& row, const QString& key);
     static void removeFromVersionIndex(Table& table, const Json& row, const QString& key);
 
     DevDatabase& _db;
     mutable std::map<QString, Table> _tables;
+    bool _inTransaction = false;
+    std::set<QString> _touched;  // tables written in the running transaction
 };
 
 }  // namespace quillet::devbackend

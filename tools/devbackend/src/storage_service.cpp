@@ -13,6 +13,8 @@ DevError storageError(int status, const char* error, const QString& message) {
     return DevError(status, QString::fromLatin1(error), message);
 }
 
+DevError invalidBody(const QString& message) { return storageError(400, "InvalidRequest", message); }
+
 DevReply storageReply(const DevError& error) {
     return DevReply::json(error.status, Json{{"statusCode", toStd(QString::number(error.status))},
                                              {"error", toStd(error.code)},
@@ -112,9 +114,11 @@ DevReply StorageService::download(const DevRequest& request, const QString& buck
 DevReply StorageService::remove(const DevRequest& request, const QString& bucketName) {
     const BucketSpec& bucket = requireBucket(bucketName);
     const Json body = request.jsonBody();
-    const Json prefixes = body.is_object() ? body.value("prefixes", Json::array()) : Json::array();
+    const Json prefixes = body.is_object() ? body.value("prefixes", Json()) : Json();
+    if (!prefixes.is_array()) throw invalidBody(QStringLiteral("body must have required property 'prefixes'"));
     QStringList paths;
     for (const Json& prefix : prefixes) {
+        if (!prefix.is_string()) throw invalidBody(QStringLiteral("body/prefixes must be array of strings"));
         const QString path = jsonString(prefix);
         requireAccess(bucket, request.userId, path);
         paths << path;
@@ -131,7 +135,10 @@ DevReply StorageService::remove(const DevRequest& request, const QString& bucket
 DevReply StorageService::list(const DevRequest& request, const QString& bucketName) {
     const BucketSpec& bucket = requireBucket(bucketName);
     const Json body = request.jsonBody();
-    QString prefix = body.is_object() ? jsonString(body.value("prefix", Json())) : QString();
+    if (!body.is_object() || !body.value("prefix", Json()).is_string()) {
+        throw invalidBody(QStringLiteral("body must have required property 'prefix'"));
+    }
+    QString prefix = jsonString(body["prefix"]);
     while (prefix.endsWith(QLatin1Char('/'))) prefix.chop(1);
     const QString start = prefix.isEmpty() ? QString() : prefix + QLatin1Char('/');
     Json entries = Json::array();

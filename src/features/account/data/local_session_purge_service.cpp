@@ -69,7 +69,7 @@ QCoro::Task<void> purgeAccountData() {
     // emptied the old owner stays recorded, so that the rows are still kept
     // from another account's pushes.
     if (tablesCleared) {
-        if (const auto& preferences = preferencesSlot()) LocalDataOwner::clear(*preferences);
+        if (const auto& preferences = preferencesSlot()) LocalDataOwner::clear(*preferences, ExpenseDatabase::instance().openDatabase().get());
     }
 }
 
@@ -91,20 +91,24 @@ QCoro::Task<bool> LocalSessionPurgeService::claimLocalDataFor(QString userId) {
         log::warning(kTag, QStringLiteral("No preferences: the local data owner is not checked"));
         co_return false;
     }
-    const std::optional<QString> owner = LocalDataOwner::read(*preferences);
+    const std::shared_ptr<Database> database = ExpenseDatabase::instance().openDatabase();
+    const std::optional<QString> owner = LocalDataOwner::read(*preferences, database.get());
+    // Rows whose owner was lost (an old database whose preferences went) are
+    // treated as another account's: they may be somebody else's ledger.
+    const bool unowned = !owner && database && LocalDataOwner::holdsAccountData(*database);
     bool purged = false;
-    if (owner && *owner != userId) {
+    if ((owner && *owner != userId) || unowned) {
         log::info(kTag, QStringLiteral("Local data belongs to another account — purging before this login"));
         co_await purgeAccountData();
         log::info(kTag, QStringLiteral("Local session data purged"));
         purged = true;
         // A purge that could not empty the tables keeps the old owner: this
         // login must not go on and take those rows for its own.
-        if (LocalDataOwner::read(*preferences)) {
+        if (LocalDataOwner::read(*preferences, database.get()) || (unowned && LocalDataOwner::holdsAccountData(*database))) {
             throw Error(QStringLiteral("the local data of another account could not be removed"));
         }
     }
-    LocalDataOwner::record(*preferences, userId);
+    LocalDataOwner::record(*preferences, database.get(), userId);
     co_return purged;
 }
 

@@ -109,7 +109,9 @@ bool ExpenseImageSyncService::personalRowsBelongToSignedInUser() const {
     if (!_dependencies.client) return false;
     const auto user = _dependencies.client->auth().currentUser();
     if (!user || user->id.isEmpty()) return false;
-    return !_dependencies.preferences || LocalDataOwner::belongsTo(*_dependencies.preferences, user->id);
+    if (!_dependencies.preferences) return true;
+    const std::shared_ptr<Database> db = _dependencies.database ? _dependencies.database() : ExpenseDatabase::instance().openDatabase();
+    return LocalDataOwner::belongsTo(*_dependencies.preferences, db.get(), user->id);
 }
 
 QCoro::Task<void> ExpenseImageSyncService::uploadPass() {

@@ -477,7 +477,17 @@ SyncMeta SyncLocalDataSource::getSyncMeta() {
 }
 
 void SyncLocalDataSource::updateSyncMeta(const SyncMeta& meta) {
-    database()->insert(QStringLiteral("sync_meta"), meta.toRow(), Database::ConflictAction::Replace);
+    // The row also records whose rows these are (`sync_user_id`); a cursor
+    // written without an owner leaves that record as it stands.
+    const Row row = meta.toRow();
+    if (meta.syncUserId) {
+        database()->insert(QStringLiteral("sync_meta"), row, Database::ConflictAction::Replace);
+        return;
+    }
+    database()->execute(QStringLiteral("INSERT INTO sync_meta (id, last_sync_at, last_sync_version) VALUES (1, ?, ?) "
+                                       "ON CONFLICT (id) DO UPDATE SET last_sync_at = excluded.last_sync_at, "
+                                       "last_sync_version = excluded.last_sync_version"),
+                        {row.value(QStringLiteral("last_sync_at")), row.value(QStringLiteral("last_sync_version"))});
 }
 
 void SyncLocalDataSource::resetImageUploadMarkers() {

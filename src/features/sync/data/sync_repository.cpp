@@ -76,7 +76,8 @@ bool SyncRepository::localDataBelongsToCurrentUser() const {
     const std::optional<QString> user = currentUserId();
     if (!user) return false;
     if (!_dependencies.preferences) return true;
-    return LocalDataOwner::belongsTo(*_dependencies.preferences, *user);
+    const std::shared_ptr<Database> db = _dependencies.database ? _dependencies.database() : std::shared_ptr<Database>();
+    return LocalDataOwner::belongsTo(*_dependencies.preferences, db.get(), *user);
 }
 
 void SyncRepository::recordLocalDataOwner() {
@@ -84,8 +85,9 @@ void SyncRepository::recordLocalDataOwner() {
     if (!user || !_dependencies.preferences) return;
     // A database that holds another account's rows keeps its owner: taking
     // it over here would let that account's unsent rows go to this one.
-    if (!LocalDataOwner::belongsTo(*_dependencies.preferences, *user)) return;
-    LocalDataOwner::record(*_dependencies.preferences, *user);
+    const std::shared_ptr<Database> db = _dependencies.database ? _dependencies.database() : std::shared_ptr<Database>();
+    if (!LocalDataOwner::belongsTo(*_dependencies.preferences, db.get(), *user)) return;
+    LocalDataOwner::record(*_dependencies.preferences, db.get(), *user);
 }
 
 QString SyncRepository::syncResultLabel(const Result<SyncResult>& result) {

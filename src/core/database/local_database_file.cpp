@@ -1,0 +1,87 @@
+#include "core/database/local_database_file.h"
+
+#include "base/log.h"
+#include "core/database/database.h"
+#include "core/database/database_error.h"
+#include "platform/clock/clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace quillet {
+
+namespace {
+
+constexpr QStringView kTag = u"AppDatabase";
+const QString kJournalSuffixes[] = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+std::optional<QString>& setAsideSlot() {
+    static std::optional<QString> file;
+    return file;
+}
+
+bool isDamage(const DatabaseError& error) {
+    return error.primaryResultCode() == SQLITE_CORRUPT || error.primaryResultCode() == SQLITE_NOTADB;
+}
+
+// The reason the file cannot serve, or none when it is whole. Throws the
+// errors that are no damage (busy, no permission).
+std::optional<QString> damageOf(const QString& path, int version) {
+    std::unique_ptr<Database> database;
+    try {
+        database = Database::open(path);
+        const int stored = database->userVersion();
+        if (stored > version) throw NewerDatabaseVersionError(path, stored);
+        const QString check = database->queryValue(QStringLiteral("PRAGMA quick_check")).toString();
+        if (check != QStringLiteral("ok")) return check;
+    } catch (const DatabaseError& error) {
+        if (!isDamage(error)) throw;
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+void moveAside(const QString& from, const QString& to) {
+    if (!QFile::exists(from)) return;
+    if (!QFile::rename(from, to)) throw Error(QStringLiteral("Cannot move the damaged database file %1 aside").arg(from));
+}
+
+}  // namespace
+
+NewerDatabaseVersionError::NewerDatabaseVersionError(const QString& path, int version)
+    : Error(QStringLiteral("The ledger file %1 was written by a newer version of Quillet (database version %2). "
+                           "Update Quillet to open it; the file was left unchanged.")
+                .arg(path)
+                .arg(version)) {}
+
+std::optional<QString> LocalDatabaseFile::setAsideIfDamaged(const QString& path, int version) {
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) return std::nullopt;
+    const std::optional<QString> damage = damageOf(path, version);
+    if (!damage) return std::nullopt;
+    const QString stamp = Clock::current().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFile::exists(aside); ++n) aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    moveAside(path, aside);
+    for (const QString& suffix : kJournalSuffixes) moveAside(path + suffix, aside + suffix);
+    log::error(kTag, QStringLiteral("The database file was damaged (%1); kept aside as %2, starting on a new file").arg(*damage, aside));
+    setAsideSlot() = aside;
+    return aside;
+}
+
+void LocalDatabaseFile::restrictToOwner(const QString& path) {
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFile::exists(path)) {
+        QFile created(path);
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) created.close();
+    }
+    QFile::setPermissions(path, ownerOnly);
+    for (const QString& suffix : kJournalSuffixes) {
+        if (QFile::exists(path + suffix)) QFile::setPermissions(path + suffix, ownerOnly);
+    }
+}
+
+std::optional<QString> LocalDatabaseFile::takeSetAsideFile() { return std::exchange(setAsideSlot(), std::nullopt); }
+
+}  // namespace quillet

@@ -1,0 +1,179 @@
+#include "support/await_task.h"
+#include "support/dev_backend_fixture.h"
+
+#include "platform/backend/auth_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <gtest/gtest.h>
+
+namespace quillet {
+namespace {
+
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    Json json() const { return parseJson(body); }
+};
+
+enum class Caller { nobody, keyOnly, user };
+
+// Requests as an outside program would send them: any method, any bytes.
+class HostileRequestsTest : public test::DevBackendFixture {
+protected:
+    void SetUp() override {
+        DevBackendFixture::SetUp();
+        client = signedInClient(QStringLiteral("probe@example.com"));
+    }
+
+    Answer send(const QByteArray& method, const QString& path, Caller caller, const QByteArray& body,
+                const QByteArray& contentType = "application/json") {
+        QNetworkRequest request(QUrl(backend().baseUrl() + path));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        if (!contentType.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        if (caller != Caller::nobody) request.setRawHeader("apikey", backend().publishableKey().toUtf8());
+        if (caller == Caller::user) {
+            request.setRawHeader("Authorization", "Bearer " + client->auth().currentSession()->accessToken.toUtf8());
+        }
+        QNetworkReply* reply = network.sendCustomRequest(request, method, body);
+        test::awaitTask([](QNetworkReply* r) -> QCoro::Task<void> { co_await qCoro(r).waitForFinished(); }(reply));
+        reply->deleteLater();
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    }
+
+    bool healthy() { return send("GET", QStringLiteral("/health"), Caller::nobody, {}, {}).status == 200; }
+
+    std::unique_ptr<BackendClient> client;
+    QNetworkAccessManager network;
+};
+
+QByteArray nested(int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); }
+
+// Each request with the status and error code the hosted backend answers
+// (the code read from "code", the auth service's "error_code", storage's
+// "error"), and the server still answers afterwards.
+TEST_F(HostileRequestsTest, MalformedRequestsGetTheHostedRefusalsAndTheServerGoesOn) {
+    struct Probe {
+        const char* name;
+        QByteArray method;
+        QString path;
+        Caller caller;
+        QByteArray body;
+        int status;
+        QString code;
+    };
+    const QByteArray deep = nested(100000);
+    const Probe probes[] = {
+        {"deep upsert without a key", "POST", "/rest/v1/sync_incomes", Caller::nobody, deep, 400, "PGRST102"},
+        {"deep upsert", "POST", "/rest/v1/sync_incomes", Caller::user, deep, 400, "PGRST102"},
+        {"deep batch", "POST", "/batch/", Caller::nobody, "{\"api_key\":\"k\",\"batch\":" + deep + "}", 400, "PGRST102"},
+        {"deep procedure arguments", "POST", "/rest/v1/rpc/get_current_usage", Caller::keyOnly, "{\"p\":" + deep + "}", 400, "PGRST102"},
+        {"deep sign-up", "POST", "/auth/v1/signup", Caller::keyOnly, deep, 400, "bad_json"},
+        {"deep update", "PATCH", "/rest/v1/sync_incomes?cloud_id=eq.x", Caller::user, "{\"memo\":" + deep + "}", 400, "PGRST102"},
+        {"sign-up cut short", "POST", "/auth/v1/signup", Caller::keyOnly, "{", 400, "bad_json"},
+        {"sign-up as a list", "POST", "/auth/v1/signup", Caller::keyOnly, "[1]", 400, "bad_json"},
+        {"sign-up as a text", "POST", "/auth/v1/signup", Caller::keyOnly, "\"x\"", 400, "bad_json"},
+        {"sign-up without a body", "POST", "/auth/v1/signup", Caller::keyOnly, "", 400, "bad_json"},
+        {"password grant cut short", "POST", "/auth/v1/token?grant_type=password", Caller::keyOnly, "{", 400, "bad_json"},
+        {"password grant without a body", "POST", "/auth/v1/token?grant_type=password", Caller::keyOnly, "", 400, "bad_json"},
+        {"refresh grant as a list", "POST", "/auth/v1/token?grant_type=refresh_token", Caller::keyOnly, "[1]", 400, "bad_json"},
+        {"pkce grant as a text", "POST", "/auth/v1/token?grant_type=pkce", Caller::keyOnly, "\"x\"", 400, "bad_json"},
+        {"storage list as a list", "POST", "/storage/v1/object/list/expense-images", Caller::user, "[1]", 400, "InvalidRequest"},
+        {"storage list with a number prefix", "POST", "/storage/v1/object/list/expense-images", Caller::user, "{\"prefix\":5}", 400, "InvalidRequest"},
+        {"storage delete as a text", "DELETE", "/storage/v1/object/expense-images", Caller::user, "\"x\"", 400, "InvalidRequest"},
+        {"storage delete of numbers", "DELETE", "/storage/v1/object/expense-images", Caller::user, "{\"prefixes\":[1]}", 400, "InvalidRequest"},
+        {"batch without a key", "POST", "/batch/", Caller::nobody, "{\"batch\":[]}", 401, "invalid_api_key"},
+        {"trace", "TRACE", "/rest/v1/sync_incomes", Caller::user, "", 405, ""},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.name);
+        const Answer answer = send(probe.method, probe.path, probe.caller, probe.body);
+        EXPECT_EQ(answer.status, probe.status) << answer.body.left(300).toStdString();
+        if (!probe.code.isEmpty()) {
+            const Json body = answer.json();
+            ASSERT_TRUE(body.is_object()) << answer.body.left(300).toStdString();
+            const Json code = body.contains("error_code") ? body["error_code"] : body.contains("error") ? body["error"] : body.value("code", Json());
+            EXPECT_EQ(jsonString(code), probe.code) << answer.body.left(300).toStdString();
+        }
+        EXPECT_TRUE(healthy());
+    }
+    EXPECT_TRUE(backend().rows(QStringLiteral("sync_incomes")).empty());
+}
+
+// A body announced past the limit is refused from its headers: the server
+// never waits for (or keeps) the rest.
+TEST_F(HostileRequestsTest, ABodyPastTheLimitIsRefusedBeforeItIsRead) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, QUrl(backend().baseUrl()).port());
+    ASSERT_TRUE(test::processEventsUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    const qint64 announced = 50LL * 1024 * 1024;
+    const QByteArray head = "POST /batch/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                            QByteArray::number(announced) + "\r\n\r\n{\"batch\":[";
+    socket.write(head + QByteArray(64 * 1024, ' '));
+    QByteArray received;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        received += socket.readAll();
+        return received.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState;
+    }));
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 413")) << received.left(200).toStdString();
+    EXPECT_EQ(backend().requestLog().count("POST", QStringLiteral("/batch/")), 0);
+    EXPECT_TRUE(healthy());
+
+    // Just under the limit is read and answered by the service itself.
+    const Answer within = send("POST", QStringLiteral("/batch/"), Caller::nobody,
+                               "{\"batch\":[],\"pad\":\"" + QByteArray(1024 * 1024, 'x') + "\"}");
+    EXPECT_EQ(within.status, 401);
+}
+
+TEST_F(HostileRequestsTest, TheDevelopmentSignInIsOffUnlessAskedFor) {
+    const auto authorizeStatus = [&] {
+        const QString address = QStringLiteral("/auth/v1/authorize?provider=google&redirect_to=") +
+                                QString::fromLatin1(QUrl::toPercentEncoding(backend().baseUrl() + QStringLiteral("/functions/v1/desktop-oauth-callback"))) +
+                                QStringLiteral("&code_challenge=abc&code_challenge_method=s256");
+        return send("GET", address, Caller::nobody, {}, {}).status;
+    };
+    EXPECT_EQ(authorizeStatus(), 400);
+    EXPECT_EQ(send("GET", QStringLiteral("/auth/v1/dev/sign-in?attempt=x"), Caller::nobody, {}, {}).status, 404);
+    EXPECT_EQ(send("GET", QStringLiteral("/dev/pairing"), Caller::nobody, {}, {}).status, 404);
+    backend().setDevelopmentSignIn(true);
+    EXPECT_EQ(authorizeStatus(), 302);
+    EXPECT_EQ(send("GET", QStringLiteral("/dev/pairing"), Caller::nobody, {}, {}).status, 200);
+}
+
+// An ended session stays ended, and a running one is extended by at most a
+// session length; the desktop's own end and extension still work.
+TEST_F(HostileRequestsTest, DesktopSessionsChangeOnlyTheWaysTheDesktopChangesThem) {
+    const QString userId = userIdOf(*client);
+    const qint64 now = backend().nowMs();
+    const auto at = [](qint64 ms) { return toStd(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs)); };
+    Json ended = backend().writeRow(QStringLiteral("desktop_sessions"), Json{{"user_id", toStd(userId)}, {"device_id", "pc-old"},
+                                                                            {"is_active", false}, {"expires_at", at(now - 1000)}});
+    backend().writeRow(QStringLiteral("desktop_sessions"), Json{{"user_id", toStd(userId)}, {"device_id", "pc-1"},
+                                                                {"is_active", true}, {"expires_at", at(now + 600000)}});
+    const auto patch = [&](const QString& device, const Json& values) {
+        return send("PATCH", QStringLiteral("/rest/v1/desktop_sessions?device_id=eq.") + device, Caller::user, dumpJson(values)).status;
+    };
+    const auto sessionOf = [&](const QString& device) {
+        for (const Json& row : backend().rows(QStringLiteral("desktop_sessions")))
+            if (jsonString(row["device_id"]) == device) return row;
+        return Json();
+    };
+    // Revived to a far date: matches nothing it may change.
+    patch(QStringLiteral("pc-old"), Json{{"is_active", true}, {"expires_at", "2099-01-01T00:00:00.000Z"}});
+    EXPECT_EQ(sessionOf(QStringLiteral("pc-old"))["is_active"], false);
+    EXPECT_EQ(patch(QStringLiteral("pc-1"), Json{{"expires_at", "2099-01-01T00:00:00.000Z"}}), 403);
+    EXPECT_EQ(patch(QStringLiteral("pc-1"), Json{{"expires_at", "soon"}}), 403);
+    EXPECT_EQ(patch(QStringLiteral("pc-1"), Json{{"device_id", "pc-2"}}), 403);
+    EXPECT_EQ(patch(QStringLiteral("pc-1"), Json{{"expires_at", at(now + 1800 * 1000)}}), 204);
+    EXPECT_EQ(jsonString(sessionOf(QStringLiteral("pc-1"))["expires_at"]), QString::fromStdString(at(now + 1800 * 1000)));
+    EXPECT_EQ(patch(QStringLiteral("pc-1"), Json{{"is_active", false}}), 204);
+    EXPECT_EQ(sessionOf(QStringLiteral("pc-1"))["is_active"], false);
+    (void)ended;
+}
+
+}  // namespace
+}  // namespace quillet

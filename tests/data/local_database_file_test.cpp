@@ -4,6 +4,7 @@
 #include "platform/paths/app_paths.h"
 #include "platform/prefs/preferences.h"
 #include "support/database_test_env.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,17 +16,6 @@ using namespace quillet;
 using namespace quillet::test;
 
 namespace {
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 qint64 count(Database& db, const QString& table) {
     return db.queryValue(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
@@ -67,7 +57,7 @@ TEST(LocalDatabaseFileTest, AFileOfANewerVersionIsRefusedAndLeftUnchanged) {
         auto db = Database::open(env.databasePath());
         db->setUserVersion(99);
     }
-    const QByteArray before = bytesOf(env.databasePath());
+    const QByteArray before = test::bytesOf(env.databasePath());
     try {
         awaitTask(ExpenseDatabase::instance().database());
         ADD_FAILURE() << "a newer file was opened";
@@ -76,7 +66,7 @@ TEST(LocalDatabaseFileTest, AFileOfANewerVersionIsRefusedAndLeftUnchanged) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("99")));
     }
     env.restart();
-    EXPECT_EQ(bytesOf(env.databasePath()), before);
+    EXPECT_EQ(test::bytesOf(env.databasePath()), before);
     EXPECT_FALSE(LocalDatabaseFile::takeSetAsideFile());
     EXPECT_EQ(Database::open(env.databasePath())->userVersion(), 99);
 }
@@ -101,8 +91,8 @@ TEST(LocalDatabaseFileTest, ADamagedFileIsKeptAsideAndANewOneTakesItsPlace) {
         SCOPED_TRACE(c.name);
         DatabaseTestEnv env;
         writeLedger(env);
-        const QByteArray damaged = c.damage(bytesOf(env.databasePath()));
-        writeBytes(env.databasePath(), damaged);
+        const QByteArray damaged = c.damage(test::bytesOf(env.databasePath()));
+        ASSERT_TRUE(test::writeBytes(env.databasePath(), damaged));
 
         auto db = awaitTask(ExpenseDatabase::instance().database());
         EXPECT_EQ(db->userVersion(), 5);
@@ -112,7 +102,7 @@ TEST(LocalDatabaseFileTest, ADamagedFileIsKeptAsideAndANewOneTakesItsPlace) {
         ASSERT_TRUE(aside);
         EXPECT_TRUE(QFileInfo(*aside).fileName().startsWith(QStringLiteral("expense_database.db.damaged-")));
         EXPECT_EQ(QFileInfo(*aside).absolutePath(), QFileInfo(env.databasePath()).absolutePath());
-        EXPECT_EQ(bytesOf(*aside), damaged);
+        EXPECT_EQ(test::bytesOf(*aside), damaged);
         EXPECT_FALSE(LocalDatabaseFile::takeSetAsideFile());  // told once
     }
 }

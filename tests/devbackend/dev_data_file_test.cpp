@@ -1,4 +1,5 @@
 #include "support/temp_dir.h"
+#include "support/file_bytes.h"
 
 #include "dev_backend.h"
 #include "dev_database.h"
@@ -16,17 +17,6 @@ namespace {
 using devbackend::DataFileError;
 using devbackend::DevBackend;
 
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 // A backend file with enough rows to span many pages.
 void fillDataFile(const QString& path) {
     DevBackend backend(path);
@@ -42,19 +32,19 @@ TEST(DevDataFileTest, ADamagedDataFileIsRefusedWithItsReasonAndLeftAsItIs) {
         std::function<void(const QString&)> damage;
     };
     const Case cases[] = {
-        {"garbage header", [](const QString& path) { writeBytes(path, QByteArray(8192, 'x')); }},
+        {"garbage header", [](const QString& path) { ASSERT_TRUE(test::writeBytes(path, QByteArray(8192, 'x'))); }},
         {"truncated",
          [](const QString& path) {
              fillDataFile(path);
-             const QByteArray whole = bytesOf(path);
-             writeBytes(path, whole.left(whole.size() / 2));
+             const QByteArray whole = test::bytesOf(path);
+             ASSERT_TRUE(test::writeBytes(path, whole.left(whole.size() / 2)));
          }},
         {"pages overwritten",
          [](const QString& path) {
              fillDataFile(path);
-             QByteArray bytes = bytesOf(path);
+             QByteArray bytes = test::bytesOf(path);
              bytes.replace(4096, 4096 * 8, QByteArray(4096 * 8, char(0x5a)));
-             writeBytes(path, bytes);
+             ASSERT_TRUE(test::writeBytes(path, bytes));
          }},
         {"a folder in its place", [](const QString& path) { QDir().mkpath(path); }},
     };
@@ -62,14 +52,14 @@ TEST(DevDataFileTest, ADamagedDataFileIsRefusedWithItsReasonAndLeftAsItIs) {
         SCOPED_TRACE(c.name);
         const QString path = dir.file(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".db"));
         c.damage(path);
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = test::bytesOf(path);
         try {
             DevBackend backend(path);
             ADD_FAILURE() << "a damaged file was opened";
         } catch (const DataFileError& error) {
             EXPECT_TRUE(QString::fromUtf8(error.what()).contains(path)) << error.what();
         }
-        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_EQ(test::bytesOf(path), before);
         EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
     }
 }

@@ -76,7 +76,7 @@ bool SyncRepository::localDataBelongsToCurrentUser() const {
     const std::optional<QString> user = currentUserId();
     if (!user) return false;
     if (!_dependencies.preferences) return true;
-    const std::shared_ptr<Database> db = _dependencies.database ? _dependencies.database() : std::shared_ptr<Database>();
+    const std::shared_ptr<Database> db = _dependencies.database ? _dependencies.database() : ExpenseDatabase::instance().openDatabase();
     return LocalDataOwner::belongsTo(*_dependencies.preferences, db.get(), *user);
 }
 
@@ -85,7 +85,7 @@ void SyncRepository::recordLocalDataOwner() {
     if (!user || !_dependencies.preferences) return;
     // A database that holds another account's rows keeps its owner: taking
     // it over here would let that account's unsent rows go to this one.
-    const std::shared_ptr<Database> db = _dependencies.database ? _dependencies.database() : std::shared_ptr<Database>();
+    const std::shared_ptr<Database> db = _dependencies.database ? _dependencies.database() : ExpenseDatabase::instance().openDatabase();
     if (!LocalDataOwner::belongsTo(*_dependencies.preferences, db.get(), *user)) return;
     LocalDataOwner::record(*_dependencies.preferences, db.get(), *user);
 }

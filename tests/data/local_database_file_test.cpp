@@ -78,7 +78,7 @@ TEST(LocalDatabaseFileTest, ADamagedFileIsKeptAsideAndANewOneTakesItsPlace) {
     };
     const Case cases[] = {
         {"truncated", [](const QByteArray& whole) { return whole.left(whole.size() / 2); }},
-        {"garbage header", [](const QByteArray& whole) { return QByteArray(100, 'x') + whole.mid(100); }},
+        {"garbage header", [](const QByteArray& whole) { return QByteArray(QByteArray(100, 'x') + whole.mid(100)); }},
         {"pages overwritten",
          [](const QByteArray& whole) {
              QByteArray bytes = whole;

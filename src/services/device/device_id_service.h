@@ -18,7 +18,11 @@ public:
 
     explicit DeviceIdService(std::shared_ptr<Preferences> preferences = nullptr);
     static DeviceIdService& instance();
-    void setPreferences(std::shared_ptr<Preferences> preferences) { _preferences = std::move(preferences); }
+    // The identifier is the given store's: another store forgets the one read before.
+    void setPreferences(std::shared_ptr<Preferences> preferences) {
+        if (preferences != _preferences) _deviceId.reset();
+        _preferences = std::move(preferences);
+    }
 
     // Throws when no preferences store is set or the new identifier could not
     // be written (an identifier that would change at the next start is worse

@@ -76,16 +76,13 @@ TEST_F(LocalSessionPurgeTest, ALockedDatabaseKeepsItsRowsAndTheirOwner) {
     EXPECT_EQ(LocalDataOwner::read(*prefs), QStringLiteral("user-a"));
 }
 
-// Rows of no recorded owner count as another's once they hold something to
-// hand over (an unsent change): their owner may have been lost with the
-// preferences.
 TEST_F(LocalSessionPurgeTest, ClaimingPurgesOnlyAnotherAccountsRows) {
     struct Case {
         std::optional<QString> owner;
         bool unsent;
         bool purges;
     };
-    const Case cases[] = {{std::nullopt, false, false}, {std::nullopt, true, true}, {QStringLiteral("user-b"), true, false},
+    const Case cases[] = {{std::nullopt, false, false}, {std::nullopt, true, false}, {QStringLiteral("user-b"), true, false},
                           {QStringLiteral("user-a"), true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.owner.value_or(QStringLiteral("(nobody)")).toStdString() + (c.unsent ? " unsent" : " clean"));

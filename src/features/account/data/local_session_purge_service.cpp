@@ -93,18 +93,15 @@ QCoro::Task<bool> LocalSessionPurgeService::claimLocalDataFor(QString userId) {
     }
     const std::shared_ptr<Database> database = ExpenseDatabase::instance().openDatabase();
     const std::optional<QString> owner = LocalDataOwner::read(*preferences, database.get());
-    // Rows whose owner was lost (an old database whose preferences went) are
-    // treated as another account's: they may be somebody else's ledger.
-    const bool unowned = !owner && database && LocalDataOwner::holdsAccountData(*database);
     bool purged = false;
-    if ((owner && *owner != userId) || unowned) {
+    if (owner && *owner != userId) {
         log::info(kTag, QStringLiteral("Local data belongs to another account — purging before this login"));
         co_await purgeAccountData();
         log::info(kTag, QStringLiteral("Local session data purged"));
         purged = true;
         // A purge that could not empty the tables keeps the old owner: this
         // login must not go on and take those rows for its own.
-        if (LocalDataOwner::read(*preferences, database.get()) || (unowned && LocalDataOwner::holdsAccountData(*database))) {
+        if (LocalDataOwner::read(*preferences, database.get())) {
             throw Error(QStringLiteral("the local data of another account could not be removed"));
         }
     }

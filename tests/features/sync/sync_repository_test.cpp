@@ -357,12 +357,11 @@ TEST_F(SyncRepositoryTest, TheOwnerIsKeptWithTheDataSoLostPreferencesHandNothing
     EXPECT_FALSE(others.localDataBelongsToCurrentUser());
     EXPECT_TRUE(repository->localDataBelongsToCurrentUser());
 
-    // Nobody recorded at all: unsent or pulled rows are held back all the same.
+    // Nobody recorded at all: unsent rows are held back all the same.
     LocalDataOwner::clear(*preferences, db.get());
     EXPECT_FALSE(others.localDataBelongsToCurrentUser());
     EXPECT_FALSE(repository->localDataBelongsToCurrentUser());
     db->execute(QStringLiteral("DELETE FROM incomes"));
-    db->execute(QStringLiteral("UPDATE sync_meta SET last_sync_version = 0"));
     EXPECT_TRUE(others.localDataBelongsToCurrentUser());  // nothing left to hand over
 }
 

@@ -65,10 +65,6 @@ bool LocalDataOwner::belongsTo(const Preferences& preferences, Database* databas
 }
 
 bool LocalDataOwner::holdsAccountData(Database& database) {
-    if (database.tableExists(QStringLiteral("sync_meta")) &&
-        database.queryValue(QStringLiteral("SELECT COALESCE(MAX(last_sync_version), 0) FROM sync_meta")).toLongLong() > 0) {
-        return true;
-    }
     for (const SyncTable& table : syncTables()) {
         if (!database.tableExists(table.localTable) || !database.columnNames(table.localTable).contains(QStringLiteral("is_dirty"))) continue;
         // The name comes from the fixed list of synced tables.

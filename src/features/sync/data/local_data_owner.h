@@ -28,12 +28,12 @@ public:
     static void clear(Preferences& preferences, Database* database = nullptr);
 
     // True when the rows may be pushed for this user: this user owns them, or
-    // nobody does and there is nothing to hand over (no dirty row, nothing
-    // pulled). Rows with no recorded owner are kept back like another's.
+    // nobody does and there is nothing to hand over (no dirty row). Unsent
+    // rows with no recorded owner are kept back like another's.
     static bool belongsTo(const Preferences& preferences, Database* database, const QString& userId);
     static bool belongsTo(const Preferences& preferences, const QString& userId) { return belongsTo(preferences, nullptr, userId); }
 
-    // Rows whose owner would matter: unsent changes, or rows a pull wrote.
+    // Rows whose owner would matter: unsent changes.
     static bool holdsAccountData(Database& database);
 };
 

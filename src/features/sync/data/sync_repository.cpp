@@ -86,7 +86,8 @@ void SyncRepository::recordLocalDataOwner() {
     // A database that holds another account's rows keeps its owner: taking
     // it over here would let that account's unsent rows go to this one.
     const std::shared_ptr<Database> db = _dependencies.database ? _dependencies.database() : ExpenseDatabase::instance().openDatabase();
-    if (!LocalDataOwner::belongsTo(*_dependencies.preferences, db.get(), *user)) return;
+    const std::optional<QString> owner = LocalDataOwner::read(*_dependencies.preferences, db.get());
+    if (owner && *owner != *user) return;
     LocalDataOwner::record(*_dependencies.preferences, db.get(), *user);
 }
 

@@ -1,5 +1,6 @@
 // What happens right after a sign-in: the first synchronisation chosen from
 // what the local database holds, and the cloud-sync setting it relies on.
+#include "features/sync/data/local_data_owner.h"
 #include "features/sync/data/post_login_sync_orchestrator.h"
 
 #include "core/database/database.h"
@@ -122,6 +123,7 @@ TEST_F(PostLoginSyncTest, AReturningUserRunsTheNormalCycleThatPushesWhatWasDirty
 }
 
 TEST_F(PostLoginSyncTest, AMergeDecidedBeforeTheFirstPullGoesStraightToTheCycle) {
+    LocalDataOwner::record(*preferences, db.get(), userId);  // what the login recorded
     localIncome(QStringLiteral("kept"), /*dirty=*/true);
     preferences->setInt(PostLoginSyncOrchestrator::kMergeDecidedAtKey, 1);
 

@@ -140,16 +140,20 @@ TEST_F(BudgetSyncTest, ACustomBudgetAndItsHistoryReachTheirTablesThroughItsLife)
     budget.startDate = budget.startDate.addDays(3);
     ASSERT_TRUE(budgets.updateBudget(budget, CustomBudgetApplyMode::nextPeriod).isSuccess());
     settle();
-    int liveHistory = 0;
-    for (const Json& row : cloudRows(QStringLiteral("sync_custom_budget_history")))
-        if (row.value("deleted_at", Json()).is_null()) ++liveHistory;
-    EXPECT_EQ(liveHistory, 1);
+    // Deletes are not counted as pushes in flight: wait for them on the backend.
+    const auto liveHistory = [this] {
+        int live = 0;
+        for (const Json& row : cloudRows(QStringLiteral("sync_custom_budget_history")))
+            if (row.value("deleted_at", Json()).is_null()) ++live;
+        return live;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return liveHistory() == 1; }));
 
     ASSERT_TRUE(budgets.deleteBudget(budget.id).isSuccess());
-    settle();
-    rows = cloudRows(QStringLiteral("sync_custom_budgets"));
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_FALSE(rows[0].value("deleted_at", Json()).is_null());
+    EXPECT_TRUE(processEventsUntil([this] {
+        const std::vector<Json> budgetRows = cloudRows(QStringLiteral("sync_custom_budgets"));
+        return budgetRows.size() == 1u && !budgetRows[0].value("deleted_at", Json()).is_null();
+    }));
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT is_dirty FROM custom_budgets")).toInt(), 1);
 }
 

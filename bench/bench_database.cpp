@@ -5,6 +5,7 @@
 // file beside a bare open with the same pragmas; the migration beside bare
 // SQL doing the same DDL and data writes in one transaction. The ratios are
 // printed on the last lines.
+#include "bench_support.h"
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
@@ -28,6 +29,7 @@
 #include <sqlite3.h>
 
 using namespace quillet;
+using bench::openBlocking;
 
 namespace {
 constexpr int kExpenses = 100000;
@@ -80,17 +82,6 @@ void forgetConnections() {
     ExpenseDatabase::instance().reset();
     DatabaseHelper::instance().reset();
     DatabaseFactory::instance().forgetAll();
-}
-
-std::shared_ptr<Database> openBlocking() {
-    std::shared_ptr<Database> result;
-    bool done = false;
-    [](std::shared_ptr<Database>& out, bool& finished) -> QCoro::Task<void> {
-        out = co_await ExpenseDatabase::instance().database();
-        finished = true;
-    }(result, done);
-    while (!done) QCoreApplication::processEvents();
-    return result;
 }
 
 const char* kMonthSql =

@@ -2,7 +2,6 @@
 // sum of the same cycle; and the cycle picker over nineteen years with 200
 // history rows, beside a bare read of those rows. Each pair runs in this
 // program and prints the ratio. `--expenses N` makes a smaller ledger.
-#include "bench_support.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
 #include "core/database/database_helper.h"
@@ -14,6 +13,8 @@
 #include "platform/clock/clock.h"
 #include "platform/paths/app_paths.h"
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -22,8 +23,7 @@
 #include <functional>
 
 using namespace quillet;
-using bench::microsPerRun;
-using bench::openBlocking;
+using namespace quillet::bench;
 
 namespace {
 

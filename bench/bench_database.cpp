@@ -5,7 +5,6 @@
 // file beside a bare open with the same pragmas; the migration beside bare
 // SQL doing the same DDL and data writes in one transaction. The ratios are
 // printed on the last lines.
-#include "bench_support.h"
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
@@ -13,6 +12,8 @@
 #include "data/expense_database.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "platform/paths/app_paths.h"
+
+#include "bench_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +30,7 @@
 #include <sqlite3.h>
 
 using namespace quillet;
-using bench::openBlocking;
+using namespace quillet::bench;
 
 namespace {
 constexpr int kExpenses = 100000;
@@ -77,12 +78,6 @@ struct Folder {
     QString path() const { return dir.filePath(QStringLiteral("expense_database.db")); }
     Folder() { AppPaths::setApplicationSupportFolderOverride(dir.path()); }
 };
-
-void forgetConnections() {
-    ExpenseDatabase::instance().reset();
-    DatabaseHelper::instance().reset();
-    DatabaseFactory::instance().forgetAll();
-}
 
 const char* kMonthSql =
     "SELECT * FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date < ? ORDER BY date DESC";
@@ -158,30 +153,6 @@ BareMigration bareMigrationFrom(const QString& migratedPath, const QString& vers
     return {sql};
 }
 
-// Times each side and prints the ratio on the last lines.
-struct Ratios {
-    std::vector<std::pair<std::string, double>> lines;
-    void add(const std::string& name, double ours, double bare) { lines.emplace_back(name, ours / bare); }
-    void print() const {
-        for (const auto& [name, ratio] : lines) std::printf("ratio %-40s %6.2fx\n", name.c_str(), ratio);
-    }
-};
-Ratios& ratios() {
-    static Ratios r;
-    return r;
-}
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename F>
-double timeMs(F&& body) {
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 }  // namespace
 
 static void BM_MigrateVersionOneFile(benchmark::State& state) {

@@ -1,0 +1,79 @@
+// What the database benches share: opening the local database outside an
+// event loop, forgetting the open connections between runs, timing one
+// body, and the ratio lines printed at the end of a run.
+#pragma once
+
+#include "core/database/database.h"
+#include "core/database/database_factory.h"
+#include "core/database/database_helper.h"
+#include "data/expense_database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quillet::bench {
+
+inline std::shared_ptr<Database> openBlocking() {
+    std::shared_ptr<Database> result;
+    bool done = false;
+    [](std::shared_ptr<Database>& out, bool& finished) -> QCoro::Task<void> {
+        out = co_await ExpenseDatabase::instance().database();
+        finished = true;
+    }(result, done);
+    while (!done) QCoreApplication::processEvents();
+    return result;
+}
+
+inline void forgetConnections() {
+    ExpenseDatabase::instance().reset();
+    DatabaseHelper::instance().reset();
+    DatabaseFactory::instance().forgetAll();
+}
+
+// Each pair of timings (ours, the bare baseline) as one ratio line.
+struct Ratios {
+    std::vector<std::pair<std::string, double>> lines;
+    void add(const std::string& name, double ours, double bare) { lines.emplace_back(name, ours / bare); }
+    void print() const {
+        for (const auto& [name, ratio] : lines) std::printf("ratio %-48s %8.2fx\n", name.c_str(), ratio);
+    }
+};
+inline Ratios& ratios() {
+    static Ratios r;
+    return r;
+}
+
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Microseconds per run, the best of five rounds.
+inline double microsPerRun(int runs, const std::function<void()>& work) {
+    double best = 1e18;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < runs; ++i) work();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1000.0 / runs);
+    }
+    return best;
+}
+
+template <typename F>
+double timeMs(F&& body) {
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace quillet::bench

@@ -3,6 +3,7 @@
 #include "support/scripted_session_view_models.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
+#include "widgets/phrase_wrap_label.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ T* shown(const QWidget* root, const QString& name) {
 }
 
 inline QString shownText(const QWidget* root, const QString& name) {
+    if (auto* wrapped = shown<PhraseWrapLabel>(root, name)) return wrapped->sourceText();
     if (auto* label = shown<QLabel>(root, name)) return label->text();
     if (auto* button = shown<QAbstractButton>(root, name)) return button->text();
     return QStringLiteral("<not shown>");

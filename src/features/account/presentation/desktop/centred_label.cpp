@@ -5,12 +5,10 @@
 
 namespace quillet {
 
-QLabel* centredLabel(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+PhraseWrapLabel* centredLabel(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* label = new PhraseWrapLabel(text, parent);
     label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
     return label;
 }
 

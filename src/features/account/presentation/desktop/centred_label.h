@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMargins>
 
+#include "widgets/phrase_wrap_label.h"
+
 class QBoxLayout;
 class QVBoxLayout;
 
@@ -11,8 +13,8 @@ namespace quillet {
 
 // A centred, wrapping label of plain text, the building block of the
 // session screens' columns (plain, since names, addresses and error
-// messages come from outside).
-QLabel* centredLabel(const QString& text, const QString& objectName, QWidget* parent);
+// messages come from outside); it breaks lines between words and phrases.
+PhraseWrapLabel* centredLabel(const QString& text, const QString& objectName, QWidget* parent);
 
 // Adds to `into` a frameless scroll area holding a column of at most
 // `maxWidth` pixels, centred across the page, and gives that column's

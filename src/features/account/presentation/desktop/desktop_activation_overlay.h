@@ -14,6 +14,7 @@ namespace quillet {
 
 class DesktopSessionUiState;
 class DesktopSessionViewModel;
+class PhraseWrapLabel;
 class ProviderContainer;
 
 // The modal card over the routed pages while this PC is signed in but has
@@ -56,8 +57,8 @@ private:
 
     std::shared_ptr<DesktopSessionViewModel> _viewModel;
     QFrame* _card = nullptr;
-    QLabel* _title = nullptr;
-    QLabel* _subtitle = nullptr;
+    PhraseWrapLabel* _title = nullptr;
+    PhraseWrapLabel* _subtitle = nullptr;
     QVBoxLayout* _cardLayout = nullptr;
     QWidget* _stateArea = nullptr;
     QPixmap _backdrop;

@@ -95,6 +95,8 @@ std::vector<Case> cases() {
         {"/stats/category-analysis", {}, "DesktopCategoryAnalysisScreen", P, {}},
         {"/stats/category/abc", {}, "DesktopCategoryDetailScreen", P, {{"categoryId", "abc"}}},
         {"/settings/payment-method", {}, "PaymentMethodManagementScreen", P, {}},
+        {"/settings/category", {}, "CategoryManagementPage", P, {{"isIncome", false}}},
+        {"/settings/category?tab=income", {}, "CategoryManagementPage", P, {{"isIncome", true}}},
         {"/settings/display", {}, "DesktopDisplaySettingsScreen", P, {}},
         {"/settings/currency", {}, "DesktopCurrencySettingsScreen", P, {}},
         {"/settings/notification", {}, "DesktopNotificationSettingsScreen", P, {}},

@@ -19,8 +19,12 @@ namespace {
 constexpr int kGap = 12;      // below each card
 constexpr int kPadding = 16;  // inside the card
 constexpr int kButton = 32;
+constexpr int kRoomBelowLast = 88;  // for the add button
 
-QRect cardRect(const QRect& rect) { return rect.adjusted(0, 0, -1, -kGap); }
+int cardHeight(bool withBar) { return withBar ? 150 : 138; }
+QRect cardRect(const QRect& rect, bool withBar = false) {
+    return QRect(rect.left(), rect.top(), rect.width() - 1, cardHeight(withBar));
+}
 
 QFont pixelFont(const QFont& base, int size, QFont::Weight weight = QFont::Normal) {
     QFont font = base;
@@ -30,7 +34,7 @@ QFont pixelFont(const QFont& base, int size, QFont::Weight weight = QFont::Norma
 }
 
 const PaymentMethodItem* itemOf(const QModelIndex& index) {
-    const auto* model = qobject_cast<const PaymentMethodListModel*>(index.model());
+    const auto* model = dynamic_cast<const PaymentMethodListModel*>(index.model());
     if (!model || index.row() >= model->rowCount()) return nullptr;
     return &model->item(index.row());
 }
@@ -77,7 +81,8 @@ PaymentMethodCardDelegate::Part PaymentMethodCardDelegate::partAt(const QRect& r
 QSize PaymentMethodCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const PaymentMethodItem* item = itemOf(index);
     const bool bar = item && item->progress();
-    return {option.rect.width(), (bar ? 150 : 138) + kGap};
+    const bool last = index.row() == index.model()->rowCount() - 1;
+    return {option.rect.width(), cardHeight(bar) + kGap + (last ? kRoomBelowLast : 0)};
 }
 
 void PaymentMethodCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -86,7 +91,7 @@ void PaymentMethodCardDelegate::paint(QPainter* painter, const QStyleOptionViewI
     if (!item) return;
     const PaymentMethodCardTexts texts = paymentMethodCardTexts(*item, _formatter);
     const AppColors& colours = AppColors::of(option.widget);
-    const QRect card = cardRect(option.rect);
+    const QRect card = cardRect(option.rect, texts.progress.has_value());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath outline;

@@ -173,8 +173,6 @@ QWidget* PaymentMethodManagementScreen::buildListView() {
     layout->addWidget(_hint);
     _model = new PaymentMethodListModel(this);
     _list = new PaymentMethodCardList(_model, *_formatter, view);
-    // Room below the last card for the add button.
-    _list->setViewportMargins(0, 0, 0, 88);
     _list->onEdit = [this](int row) { fireAndForget(openEditSheet(_model->item(row).method), kTag); };
     _list->onDelete = [this](int row) { fireAndForget(confirmDelete(_model->item(row).method), kTag); };
     _list->onReorder = [this](int from, int to) { reorderItem(from, to); };

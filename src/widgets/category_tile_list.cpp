@@ -43,7 +43,7 @@ public:
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const AppColors& colours = AppColors::of(option.widget);
+        const AppColors& colours = AppColors::of(option.widget ? option.widget->window() : nullptr);
         const QRect rect = option.rect;
         const QString text = index.data(Qt::DisplayRole).toString();
         painter->save();

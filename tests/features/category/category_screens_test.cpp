@@ -98,11 +98,11 @@ TEST_F(CategoryScreensTest, TheRouteOpensThePersonalCategoryPage) {
     navigator.resize(900, 700);
     navigator.go(QStringLiteral("/"));
     navigator.push(QStringLiteral("/settings/category"));
-    ASSERT_TRUE(processEventsUntil([&] { return navigator.findChild<CategoryManagementPage*>() != nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return dynamic_cast<CategoryManagementPage*>(navigator.topScreen()) != nullptr; }));
     navigator.push(QStringLiteral("/settings/category?tab=income"));
     ASSERT_TRUE(processEventsUntil([&] {
-        const auto pages = navigator.findChildren<CategoryManagementPage*>();
-        return pages.size() == 2 && pages.last()->tabs()->currentIndex() == 1;
+        auto* top = dynamic_cast<CategoryManagementPage*>(navigator.topScreen());
+        return top && top->tabs()->currentIndex() == 1;
     }));
 }
 

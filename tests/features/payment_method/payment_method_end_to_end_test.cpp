@@ -53,8 +53,8 @@ struct App {
         auto* item = scaffold->tabContent(5)->findChild<QAbstractButton*>(QStringLiteral("more_menu_payment_method"));
         if (!item) return nullptr;
         item->click();
-        processEventsUntil([&] { return qobject_cast<PaymentMethodManagementScreen*>(navigator->topScreen()); });
-        return qobject_cast<PaymentMethodManagementScreen*>(navigator->topScreen());
+        processEventsUntil([&] { return dynamic_cast<PaymentMethodManagementScreen*>(navigator->topScreen()); });
+        return dynamic_cast<PaymentMethodManagementScreen*>(navigator->topScreen());
     }
 
     std::shared_ptr<test::ScriptedSessionViewModel> session = std::make_shared<test::ScriptedSessionViewModel>();

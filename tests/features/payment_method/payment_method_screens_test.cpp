@@ -309,12 +309,14 @@ TEST_F(PaymentMethodScreensTest, TheStatsSectionSharesOverTheMethodsShown) {
         << section.rowTexts().join(' ').toStdString();
 
     // A range without payment methods takes no space.
-    PaymentMethodStatsSection none(container, QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
-                                   QDateTime(QDate(2024, 1, 31), QTime(0, 0)));
-    none.show();
+    QWidget host;
+    auto* none = new PaymentMethodStatsSection(container, QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
+                                               QDateTime(QDate(2024, 1, 31), QTime(0, 0)), std::nullopt, std::nullopt,
+                                               &host);
+    host.show();
     processEventsUntil([] { return false; }, 100);
-    EXPECT_FALSE(none.isVisible());
-    EXPECT_TRUE(none.rowTexts().isEmpty());
+    EXPECT_FALSE(none->isVisible());
+    EXPECT_TRUE(none->rowTexts().isEmpty());
 
     // 1 and 2: 33 % and 67 %.
     PaymentMethodEntity one;

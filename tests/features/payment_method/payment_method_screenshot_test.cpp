@@ -2,6 +2,7 @@
 #include "core/currency/currency_provider.h"
 #include "core/database/database.h"
 #include "data/expense_database.h"
+#include "features/payment_method/data/payment_method_providers.h"
 #include "features/payment_method/presentation/desktop/payment_method_edit_sheet.h"
 #include "features/payment_method/presentation/desktop/payment_method_management_screen.h"
 #include "features/payment_method/presentation/desktop/payment_method_picker.h"

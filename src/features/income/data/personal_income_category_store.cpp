@@ -6,7 +6,10 @@ namespace quillet {
 
 QCoro::Task<Result<QList<IncomeCategory>>> PersonalIncomeCategoryStore::getAll(bool) {
     try {
-        co_return Success<QList<IncomeCategory>>{co_await _dataSource.getAll()};
+        // Awaited into a local first: a co_await inside a braced initializer
+        // loses its temporary with this compiler.
+        QList<IncomeCategory> categories = co_await _dataSource.getAll();
+        co_return Success<QList<IncomeCategory>>{std::move(categories)};
     } catch (...) {
         co_return failureFromCurrent(QStringLiteral("Failed to load income categories: "));
     }
@@ -44,7 +47,8 @@ QCoro::Task<Result<void>> PersonalIncomeCategoryStore::remove(QString id) {
 
 QCoro::Task<Result<int>> PersonalIncomeCategoryStore::countIncomesUsing(QString id) {
     try {
-        co_return Success<int>{co_await _dataSource.countIncomesUsing(id)};
+        const int count = co_await _dataSource.countIncomesUsing(id);
+        co_return Success<int>{count};
     } catch (...) {
         co_return failureFromCurrent(QStringLiteral("Failed to count incomes using category: "));
     }

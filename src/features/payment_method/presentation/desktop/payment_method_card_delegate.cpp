@@ -90,7 +90,7 @@ void PaymentMethodCardDelegate::paint(QPainter* painter, const QStyleOptionViewI
     const PaymentMethodItem* item = itemOf(index);
     if (!item) return;
     const PaymentMethodCardTexts texts = paymentMethodCardTexts(*item, _formatter);
-    const AppColors& colours = AppColors::of(option.widget);
+    const AppColors& colours = AppColors::of(option.widget ? option.widget->window() : nullptr);
     const QRect card = cardRect(option.rect, texts.progress.has_value());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -24,7 +24,7 @@ public:
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const AppColors& colours = AppColors::of(option.widget);
+        const AppColors& colours = AppColors::of(option.widget ? option.widget->window() : nullptr);
         const bool selected = index.data(SelectedRole).toBool();
         const QRect rect = option.rect;
         painter->save();

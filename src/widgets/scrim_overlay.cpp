@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,6 +21,9 @@ ScrimOverlay::ScrimOverlay(QWidget* parent, qreal opacity, bool withCard) : QWid
         _cardLayout = new QVBoxLayout(_card);
         _cardLayout->setContentsMargins(24, 24, 24, 20);
         _cardLayout->setSpacing(12);
+        // The card's widgets show one turn after they are added: it is sized
+        // again whenever its layout changes.
+        _card->installEventFilter(this);
     }
     parent->installEventFilter(this);
     fit();
@@ -29,6 +33,7 @@ ScrimOverlay::ScrimOverlay(QWidget* parent, qreal opacity, bool withCard) : QWid
 
 bool ScrimOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) fit();
+    if (watched == _card && event->type() == QEvent::LayoutRequest) fit();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -38,8 +43,15 @@ void ScrimOverlay::fit() {
     const int width = std::min(420, std::max(200, this->width() - 48));
     const int maxHeight = std::max(120, int(window()->height() * 0.7));
     _card->setFixedWidth(width);
-    const int wanted = _card->hasHeightForWidth() ? _card->heightForWidth(width) : _card->sizeHint().height();
-    const int height = std::min(maxHeight, std::max(wanted, _card->minimumHeight()));
+    // Widgets added to a shown card appear only on the next turn; counted now,
+    // the card gets their height at once.
+    for (QWidget* child : _card->findChildren<QWidget*>())
+        if (child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
+    QLayout* layout = _card->layout();
+    layout->invalidate();
+    int wanted = layout->sizeHint().height();
+    if (layout->hasHeightForWidth()) wanted = std::max(wanted, layout->totalHeightForWidth(width));
+    const int height = std::min(maxHeight, std::max(wanted, _cardMinimumHeight));
     _card->setFixedHeight(height);
     _card->move((this->width() - width) / 2, (this->height() - height) / 2);
 }

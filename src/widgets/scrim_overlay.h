@@ -23,6 +23,8 @@ public:
     QFrame* card() const { return _card; }
     // Covers the parent again and sizes the card to its content.
     void fit();
+    // The card is never shorter than this (when the window is tall enough).
+    void setCardMinimumHeight(int height) { _cardMinimumHeight = height; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,6 +33,7 @@ protected:
 
 private:
     qreal _opacity;
+    int _cardMinimumHeight = 0;
     QFrame* _card = nullptr;
     QVBoxLayout* _cardLayout = nullptr;
 };

@@ -78,7 +78,7 @@ CategoryEditOverlay::CategoryEditOverlay(QWidget* parent, std::optional<Category
         if (onCancel && !_processing) onCancel();
     });
     connect(_confirm, &QPushButton::clicked, this, &CategoryEditOverlay::confirm);
-    card()->setMinimumHeight(560);
+    setCardMinimumHeight(560);
     fit();
     _name->setFocus();
 }

@@ -13,6 +13,8 @@
 #include "platform/clock/clock.h"
 #include "platform/paths/app_paths.h"
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -21,21 +23,11 @@
 #include <functional>
 
 using namespace quillet;
+using namespace quillet::bench;
 
 namespace {
 
 constexpr qint64 kDayMs = 86400000;
-
-std::shared_ptr<Database> openBlocking() {
-    std::shared_ptr<Database> result;
-    bool done = false;
-    [](std::shared_ptr<Database>& out, bool& finished) -> QCoro::Task<void> {
-        out = co_await ExpenseDatabase::instance().database();
-        finished = true;
-    }(result, done);
-    while (!done) QCoreApplication::processEvents();
-    return result;
-}
 
 // Microseconds per run, the best of five rounds.
 double microsPerRun(int runs, const std::function<void()>& work) {

@@ -13,6 +13,8 @@
 #include "features/expense/data/expense_repository_impl.h"
 #include "platform/paths/app_paths.h"
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <sqlite3.h>
 
 using namespace quillet;
+using namespace quillet::bench;
 
 namespace {
 constexpr int kExpenses = 100000;
@@ -75,23 +78,6 @@ struct Folder {
     QString path() const { return dir.filePath(QStringLiteral("expense_database.db")); }
     Folder() { AppPaths::setApplicationSupportFolderOverride(dir.path()); }
 };
-
-void forgetConnections() {
-    ExpenseDatabase::instance().reset();
-    DatabaseHelper::instance().reset();
-    DatabaseFactory::instance().forgetAll();
-}
-
-std::shared_ptr<Database> openBlocking() {
-    std::shared_ptr<Database> result;
-    bool done = false;
-    [](std::shared_ptr<Database>& out, bool& finished) -> QCoro::Task<void> {
-        out = co_await ExpenseDatabase::instance().database();
-        finished = true;
-    }(result, done);
-    while (!done) QCoreApplication::processEvents();
-    return result;
-}
 
 const char* kMonthSql =
     "SELECT * FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date < ? ORDER BY date DESC";
@@ -167,30 +153,6 @@ BareMigration bareMigrationFrom(const QString& migratedPath, const QString& vers
     return {sql};
 }
 
-// Times each side and prints the ratio on the last lines.
-struct Ratios {
-    std::vector<std::pair<std::string, double>> lines;
-    void add(const std::string& name, double ours, double bare) { lines.emplace_back(name, ours / bare); }
-    void print() const {
-        for (const auto& [name, ratio] : lines) std::printf("ratio %-40s %6.2fx\n", name.c_str(), ratio);
-    }
-};
-Ratios& ratios() {
-    static Ratios r;
-    return r;
-}
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename F>
-double timeMs(F&& body) {
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 }  // namespace
 
 static void BM_MigrateVersionOneFile(benchmark::State& state) {

@@ -2,7 +2,7 @@
 // its 2048 × 1536 PNG with the expense band, beside a bare QImageReader
 // decode at that size in the same program. Each runs in a child process so
 // its peak memory is its own.
-#include "bench_support.h"
+#include "image_bench_support.h"
 #include "features/expense/domain/expense_image_share_renderer.h"
 
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 // pass of 20 receipts against the development backend (on a thread of its
 // own) and reports the longest gap between the ticks of a 16 ms timer on
 // this thread (above 50 ms a person sees the window stutter).
-#include "bench_support.h"
+#include "image_bench_support.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
 #include "core/database/database_helper.h"

@@ -1,66 +1,66 @@
+// What the database benches share: opening the local database outside an
+// event loop, forgetting the open connections between runs, timing one
+// body, and the ratio lines printed at the end of a run.
 #pragma once
-// Helpers shared by the image benches: a camera-like JPEG, and a run of
-// some work in a child process so that its peak memory is its own.
 
-#include <QBuffer>
-#include <QByteArray>
+#include "core/database/database.h"
+#include "core/database/database_factory.h"
+#include "core/database/database_helper.h"
+#include "data/expense_database.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QImageWriter>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include <functional>
+namespace quillet::bench {
 
-namespace {
-
-// A camera-like photo: gradients and shapes, so the encoder has real work.
-inline QByteArray cameraJpeg(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) line[x] = qRgb((x * 255) / width, (y * 255) / height, ((x ^ y) & 0xFF));
-    }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(92);
-    writer.write(image);
-    return jpeg;
+inline std::shared_ptr<Database> openBlocking() {
+    std::shared_ptr<Database> result;
+    bool done = false;
+    [](std::shared_ptr<Database>& out, bool& finished) -> QCoro::Task<void> {
+        out = co_await ExpenseDatabase::instance().database();
+        finished = true;
+    }(result, done);
+    while (!done) QCoreApplication::processEvents();
+    return result;
 }
 
-struct Measured {
-    double ms = 0;
-    long peakKb = 0;
+inline void forgetConnections() {
+    ExpenseDatabase::instance().reset();
+    DatabaseHelper::instance().reset();
+    DatabaseFactory::instance().forgetAll();
+}
+
+// Each pair of timings (ours, the bare baseline) as one ratio line.
+struct Ratios {
+    std::vector<std::pair<std::string, double>> lines;
+    void add(const std::string& name, double ours, double bare) { lines.emplace_back(name, ours / bare); }
+    void print() const {
+        for (const auto& [name, ratio] : lines) std::printf("ratio %-48s %8.2fx\n", name.c_str(), ratio);
+    }
 };
-
-// Runs `work` in a child process; its wall time and peak resident memory.
-inline Measured inChild(const std::function<void()>& work) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        Measured measured;
-        measured.ms = timer.nsecsElapsed() / 1e6;
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        measured.peakKb = usage.ru_maxrss;
-        [[maybe_unused]] const ssize_t written = write(pipeFds[1], &measured, sizeof measured);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    Measured measured;
-    [[maybe_unused]] const ssize_t got = read(pipeFds[0], &measured, sizeof measured);
-    close(pipeFds[0]);
-    waitpid(child, nullptr, 0);
-    return measured;
+inline Ratios& ratios() {
+    static Ratios r;
+    return r;
 }
 
-}  // namespace
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename F>
+double timeMs(F&& body) {
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace quillet::bench

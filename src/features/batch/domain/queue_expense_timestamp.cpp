@@ -2,9 +2,9 @@
 
 #include "core/text/ecma_regex.h"
 #include "core/time/calendar.h"
+#include "core/time/dashed_date_fields.h"
 
 #include <QDate>
-#include <QStringList>
 
 namespace quillet {
 
@@ -25,15 +25,10 @@ std::optional<int> halfDayMinutes(int hour, int minute, bool afternoon) {
 }
 
 std::optional<QDate> parseDate(const QString& text) {
-    const QStringList parts = text.split(QLatin1Char('-'));
-    if (parts.size() != 3) return std::nullopt;
-    bool okYear = false, okMonth = false, okDay = false;
-    const int year = parts[0].toInt(&okYear);
-    const int month = parts[1].toInt(&okMonth);
-    const int day = parts[2].toInt(&okDay);
-    if (!okYear || !okMonth || !okDay) return std::nullopt;
+    const std::optional<DateFields> fields = dashedDateFields(text);
+    if (!fields) return std::nullopt;
     // The 30th of February or a month 13 is refused, not rolled over.
-    const QDate date(year, month, day);
+    const QDate date(fields->year, fields->month, fields->day);
     if (!date.isValid()) return std::nullopt;
     return date;
 }

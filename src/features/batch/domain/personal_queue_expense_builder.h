@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/time/instant.h"
+#include "features/expense/domain/parsed_expense_data.h"
+#include "models/expense.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quillet {
+
+// Turns an analysed queue item into a personal expense (no id, no image),
+// entered by scan.
+class PersonalQueueExpenseBuilder {
+public:
+    // `missingStoreText` names an expense whose parsed store is empty.
+    static Expense build(const std::optional<QString>& aiSuggestedCategoryId, const QString& categoryId,
+                         qint64 timestamp, const QString& missingStoreText, const Instant& now,
+                         const std::optional<QString>& ocrText, const ParsedExpenseData& parsed);
+};
+
+}  // namespace quillet

@@ -168,7 +168,7 @@ TEST(DesktopRouterTest, EveryLocationResolvesToItsScreenArgumentsAndPageKind) {
 
 TEST(DesktopRouterTest, RoutesAreRegisteredInTheirOrderAndFixedSegmentsWin) {
     DesktopRouter router;
-    ASSERT_EQ(router.routes().size(), 38u);
+    ASSERT_EQ(router.routes().size(), 39u);
     EXPECT_EQ(router.routes().front().pattern, QStringLiteral("/"));
     EXPECT_EQ(router.routes()[4].pattern, QStringLiteral("/expense/add"));
     EXPECT_EQ(router.routes()[9].pattern, QStringLiteral("/expense/:id"));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,6 +54,18 @@ inline Ratios& ratios() {
 inline double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Microseconds per run, the best of five rounds.
+inline double microsPerRun(int runs, const std::function<void()>& work) {
+    double best = 1e18;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < runs; ++i) work();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1000.0 / runs);
+    }
+    return best;
 }
 
 template <typename F>

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <optional>
 
 namespace quillet {
@@ -15,6 +17,11 @@ class RowPushTarget {
 public:
     virtual ~RowPushTarget() = default;
     virtual void pushRow(const QString& table, const Row& row) = 0;
+    // The same push for a caller that waits until it is done.
+    virtual QCoro::Task<void> pushRowAwaited(QString table, Row row) {
+        pushRow(table, row);
+        co_return;
+    }
     virtual void pushDelete(const QString& table, const QString& localId, const std::optional<QString>& cloudId) = 0;
     virtual bool isPushSessionActive() const = 0;
 };

@@ -1,4 +1,6 @@
 #include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/domain/custom_budget_service.h"
+#include "features/expense/data/expense_repository_impl.h"
 #include "features/dashboard/domain/month_transition_service.h"
 #include "services/category_service.h"
 #include "features/sync/data/sync_push_service.h"
@@ -107,6 +109,64 @@ TEST_F(BudgetSyncTest, ACategoryBudgetChangeReachesItsHistoryTable) {
     EXPECT_EQ(jsonNumber(rows[0].value("budget_amount", Json())), 120000);
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT is_dirty FROM category_budget_history")).toInt(), 0);
     CategoryService::resetCacheForTesting();
+}
+
+TEST_F(BudgetSyncTest, ACustomBudgetAndItsHistoryReachTheirTablesThroughItsLife) {
+    CustomBudgetService budgets(std::make_shared<ExpenseRepositoryImpl>());
+    CustomBudgetEntity budget;
+    budget.id = QStringLiteral("0c9a6f1e-2b7d-4e43-9d1a-5f8e3c2b1a70");
+    budget.name = QStringLiteral("Trip");
+    budget.amount = 300000;
+    budget.categoryIds = {QStringLiteral("food")};
+    budget.startDate = Clock::current().now().addMonths(-2).date().startOfDay();
+    ASSERT_TRUE(budgets.createBudget(budget).isSuccess());
+    settle();
+    std::vector<Json> rows = cloudRows(QStringLiteral("sync_custom_budgets"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(jsonString(rows[0].value("cloud_id", Json())), budget.id);
+    EXPECT_EQ(jsonString(rows[0].value("category_ids", Json())), QStringLiteral("[\"food\"]"));
+    ASSERT_EQ(cloudRows(QStringLiteral("sync_custom_budget_history")).size(), 1u);
+
+    budget.amount = 350000;
+    ASSERT_TRUE(budgets.updateBudget(budget, CustomBudgetApplyMode::currentPeriod).isSuccess());
+    settle();
+    rows = cloudRows(QStringLiteral("sync_custom_budgets"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(jsonNumber(rows[0].value("amount", Json())), 350000);
+    EXPECT_EQ(cloudRows(QStringLiteral("sync_custom_budget_history")).size(), 2u);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM custom_budget_history WHERE is_dirty = 1 OR cloud_id IS NULL")).toInt(), 0);
+
+    // A new start date replaces the history: the old rows are deleted there too.
+    budget.startDate = budget.startDate.addDays(3);
+    ASSERT_TRUE(budgets.updateBudget(budget, CustomBudgetApplyMode::nextPeriod).isSuccess());
+    settle();
+    // Deletes are not counted as pushes in flight: wait for them on the backend.
+    const auto liveHistory = [this] {
+        int live = 0;
+        for (const Json& row : cloudRows(QStringLiteral("sync_custom_budget_history")))
+            if (row.value("deleted_at", Json()).is_null()) ++live;
+        return live;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return liveHistory() == 1; }));
+
+    ASSERT_TRUE(budgets.deleteBudget(budget.id).isSuccess());
+    EXPECT_TRUE(processEventsUntil([this] {
+        const std::vector<Json> budgetRows = cloudRows(QStringLiteral("sync_custom_budgets"));
+        return budgetRows.size() == 1u && !budgetRows[0].value("deleted_at", Json()).is_null();
+    }));
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT is_dirty FROM custom_budgets")).toInt(), 1);
+}
+
+TEST_F(BudgetSyncTest, AHistoryRowDeletedWhileItsFirstPushRunsEndsDeletedOnTheBackend) {
+    CustomBudgetHistoryDataSource history;
+    history.save({.customBudgetId = QStringLiteral("b1"), .amount = 1000, .effectiveFrom = QDate(2025, 1, 1).startOfDay()});
+    // The push is still under way: the row has no cloud id yet.
+    ASSERT_TRUE(db->queryValue(QStringLiteral("SELECT cloud_id FROM custom_budget_history")).isNull());
+    EXPECT_EQ(history.softDeleteAllForBudget(QStringLiteral("b1")), 1);
+    settle();
+    const std::vector<Json> rows = cloudRows(QStringLiteral("sync_custom_budget_history"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0].value("deleted_at", Json()).is_null());
 }
 
 }  // namespace

@@ -14,16 +14,10 @@ class PaymentMethodPushTest : public test::SyncTestBase {
 protected:
     void SetUp() override {
         SyncTestBase::SetUp();
-        service = std::make_unique<SyncPushService>(SyncPushService::Dependencies{
-            .client = client.get(), .deviceId = [] { return kDeviceId; }, .database = [this] { return db; }});
-        ExpenseDatabase::instance().setRowPushTarget(service.get());
-        writeDesktopSession();
-        service->setSessionActive(true, userId);
+        service = startPushService();
     }
     void TearDown() override {
-        processEventsUntil([this] { return service->inFlightCount() == 0; });
-        ExpenseDatabase::instance().setRowPushTarget(nullptr);
-        service.reset();
+        stopPushService(service);
         SyncTestBase::TearDown();
     }
     void settle() { ASSERT_TRUE(processEventsUntil([this] { return service->inFlightCount() == 0; })); }

@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace quillet {
+class SyncPushService;
+}
+
 namespace quillet::test {
 
 class DatabaseTestEnv;
@@ -80,6 +84,11 @@ protected:
     std::unique_ptr<BackendClient> sameUserClient(std::optional<BackendConfig> settings = std::nullopt);
     // The user's phone, signed in on a client of its own.
     std::unique_ptr<PhoneSimulator> phoneOfTheUser() { return std::make_unique<PhoneSimulator>(sameUserClient()); }
+
+    // A push service of this user with its session on, installed as the
+    // stores' push target; the stop waits for its pushes and uninstalls it.
+    std::unique_ptr<SyncPushService> startPushService();
+    static void stopPushService(std::unique_ptr<SyncPushService>& service);
 
     std::vector<Json> cloudRows(const QString& table) { return backend().rows(table); }
     int requests(const QByteArray& method, const QString& path) { return backend().requestLog().count(method, path); }

@@ -27,12 +27,7 @@ qint64 BudgetDataSource::insert(const BudgetEntity& budget) {
     Row row = budget.toMap(now);
     row.set(QStringLiteral("created_at"), nowText);
     row.set(QStringLiteral("updated_at"), nowText);
-    Row stored = row;
-    stored.set(QStringLiteral("is_dirty"), 1);
-    const qint64 id = database->insert(kTable, stored);
-    row.set(QStringLiteral("id"), id);
-    if (RowPushTarget* target = BudgetTables::pushTarget()) target->pushRow(kTable, row);
-    return id;
+    return BudgetTables::insertDirtyAndPush(*database, kTable, row);
 }
 
 int BudgetDataSource::update(const BudgetEntity& budget) {

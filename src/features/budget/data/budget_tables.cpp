@@ -6,6 +6,7 @@
 #include "core/time/instant.h"
 #include "data/expense_database.h"
 #include "data/expense_schema.h"
+#include "data/row_push_target.h"
 #include "platform/clock/clock.h"
 
 namespace quillet::BudgetTables {
@@ -23,6 +24,8 @@ void ensureTable(Database& database, const QString& table) {
     else if (table == QLatin1String("budget_history")) ExpenseSchema::create(database, ExpenseSchema::budgetHistory());
     else if (table == QLatin1String("budget_period_settings")) ExpenseSchema::create(database, ExpenseSchema::budgetPeriodSettings());
     else if (table == QLatin1String("monthly_budget_history")) ExpenseSchema::create(database, ExpenseSchema::monthlyBudgetHistory());
+    else if (table == QLatin1String("custom_budgets")) ExpenseSchema::create(database, ExpenseSchema::customBudgets());
+    else if (table == QLatin1String("custom_budget_history")) ExpenseSchema::create(database, ExpenseSchema::customBudgetHistory());
     else throw Error(QStringLiteral("not a budget table: ") + table);
     if (table == QLatin1String("budget_history")) {
         database.exec(QStringLiteral(
@@ -34,9 +37,23 @@ void ensureTable(Database& database, const QString& table) {
         {"source_device", "TEXT DEFAULT 'mobile'"}, {"updated_at", "TEXT"}, {"created_at", "TEXT"}};
     for (const auto& [column, definition] : syncColumns)
         DatabaseHelper::addColumnIfNotExists(database, table, QString::fromLatin1(column), QString::fromLatin1(definition));
+    // History rows get their cloud id from the push, one per row.
+    if (table == QLatin1String("custom_budget_history")) {
+        database.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_custom_budget_history_cloud_id "
+                                     "ON custom_budget_history (cloud_id) WHERE cloud_id IS NOT NULL"));
+    }
 }
 
 RowPushTarget* pushTarget() { return ExpenseDatabase::instance().rowPushTarget(); }
+
+qint64 insertDirtyAndPush(Database& database, const QString& table, Row row) {
+    Row stored = row;
+    stored.set(QStringLiteral("is_dirty"), 1);
+    const qint64 id = database.insert(table, stored);
+    row.set(QStringLiteral("id"), id);
+    if (RowPushTarget* target = pushTarget()) target->pushRow(table, row);
+    return id;
+}
 
 QString isoText(const QDateTime& time) { return Instant::fromDateTime(time.toLocalTime()).toIso8601(); }
 

@@ -1,6 +1,7 @@
 #include "features/budget/data/personal_basic_budget_store.h"
 
 #include "core/time/calendar.h"
+#include "features/budget/data/budget_category_loader.h"
 #include "features/budget/domain/budget_period_resolver.h"
 #include "features/budget/domain/budget_repository.h"
 #include "features/budget/domain/category_budget_service.h"
@@ -82,12 +83,8 @@ QCoro::Task<VoidResult> PersonalBasicBudgetStore::save(BasicBudgetSaveRequest re
 QCoro::Task<VoidResult> PersonalBasicBudgetStore::clear() { co_return _budgets->clearBudget(); }
 
 QCoro::Task<Result<QList<Category>>> PersonalBasicBudgetStore::getCategories() {
-    try {
-        const QList<Category> categories = co_await _categories.getCategories();
-        co_return Success<QList<Category>>{categories};
-    } catch (...) {
-        co_return Failure(QStringLiteral("Failed to load categories: ") + describeException(std::current_exception()));
-    }
+    Result<QList<Category>> categories = co_await loadBudgetCategories(_categories);
+    co_return categories;
 }
 
 QCoro::Task<Result<QList<FixedExpense>>> PersonalBasicBudgetStore::getFixedExpenses() {

@@ -8,6 +8,7 @@
 #include "core/time/instant.h"
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/budget_repository.h"
+#include "features/expense/domain/cycle_spending_service.h"
 #include "features/dashboard/domain/daily_budget_service.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/domain/expense_repository.h"
@@ -82,7 +83,7 @@ Result<qint64> SmartBudgetRecommendationService::getMonthlySpent(int year, int m
     const Result<QList<Expense>> expenses =
         _expenses->getByDateRange(calendar::startOfDay(first), calendar::startOfDay(calendar::lastDayOfMonth(first)));
     if (expenses.isFailure()) return Failure(expenses.message());
-    return Success<qint64>{DailyBudgetService::budgetIncludedSum(expenses.value(), std::nullopt)};
+    return Success<qint64>{CycleSpendingService::budgetIncludedSum(expenses.value())};
 }
 
 qint64 SmartBudgetRecommendationService::recommendedAmount(qint64 lastMonthSpent) const {

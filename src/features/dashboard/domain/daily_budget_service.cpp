@@ -8,6 +8,7 @@
 #include "features/budget/domain/budget_period_resolver.h"
 #include "features/budget/domain/budget_repository.h"
 #include "features/budget/domain/daily_limit_formula.h"
+#include "features/expense/domain/cycle_spending_service.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/domain/expense_repository.h"
 #include "platform/clock/clock.h"
@@ -34,17 +35,6 @@ const Provider<DailyBudgetService> dailyBudgetServiceProvider{
     },
     QStringLiteral("dailyBudgetServiceProvider")};
 
-qint64 DailyBudgetService::budgetIncludedSum(const QList<Expense>& expenses, const std::optional<QStringList>& categoryIds) {
-    const bool filtered = categoryIds && !categoryIds->isEmpty();
-    qint64 sum = 0;
-    for (const Expense& expense : expenses) {
-        if (expense.isExcludedFromBudget) continue;
-        if (filtered && !categoryIds->contains(expense.categoryId)) continue;
-        sum += roundHalfAwayFromZero(expense.amount);
-    }
-    return sum;
-}
-
 DailyBudgetService::DailyBudgetService(std::shared_ptr<BudgetRepository> budgets, std::shared_ptr<ExpenseRepository> expenses,
                                        FixedExpenseTotal fixedExpenseTotal)
     : _budgets(std::move(budgets)), _expenses(std::move(expenses)), _fixedExpenseTotal(std::move(fixedExpenseTotal)) {}
@@ -54,7 +44,7 @@ qint64 DailyBudgetService::spentBetween(const QDateTime& start, const QDateTime&
     if (!_expenses) return 0;
     const Result<QList<Expense>> expenses = _expenses->getByDateRange(start, end);
     if (expenses.isFailure()) return 0;
-    return budgetIncludedSum(expenses.value(), categoryIds);
+    return CycleSpendingService::budgetIncludedSumForMain(expenses.value(), categoryIds);
 }
 
 Result<DailyBudgetEntity> DailyBudgetService::calculateTodayBudget() {

@@ -40,11 +40,6 @@ public:
                                                 BudgetMode mode, qint64 monthlyBudget, qint64 cycleSpent,
                                                 const QDateTime& date, qint64 spentToday, qint64 totalFixedExpense = 0);
 
-    // What counts against the budget: expenses excluded from it never do;
-    // with a filter only its categories do; each amount is rounded before
-    // adding.
-    static qint64 budgetIncludedSum(const QList<Expense>& expenses, const std::optional<QStringList>& categoryIds);
-
     // None when today is not overspent, and none in the fixed daily mode.
     static std::optional<RecoveryGuide> calculateRecoveryGuide(const DailyBudgetEntity& entity);
 

@@ -7,6 +7,7 @@
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/budget_repository.h"
 #include "features/dashboard/domain/daily_budget_service.h"
+#include "features/expense/domain/cycle_spending_service.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/domain/expense_repository.h"
 #include "platform/clock/clock.h"
@@ -101,7 +102,7 @@ void MonthTransitionService::archiveMonth(int year, int month) {
         // Archiving "nothing spent" for a month that could not be read would
         // be wrong for good; failing leaves the month to the next check.
         if (expenses.isFailure()) throw Error(expenses.message());
-        spent = DailyBudgetService::budgetIncludedSum(expenses.value(),
+        spent = CycleSpendingService::budgetIncludedSumForMain(expenses.value(),
                                                       resolveIncludedCategoryIdsAt(*_budgets, calendar::startOfDay(first)));
     }
     const MonthlyBudgetHistory history = MonthlyBudgetHistory::closing(year, month, budget.value(), spent);

@@ -1,8 +1,6 @@
 #include "features/expense/data/expense_data_source.h"
 
-#include "base/error.h"
 #include "core/database/database.h"
-#include "data/expense_database.h"
 
 namespace quillet {
 
@@ -11,9 +9,7 @@ ExpenseDataSource::ExpenseDataSource(DatabaseSource database) { _dependencies.da
 ExpenseDataSource::ExpenseDataSource(Dependencies dependencies) : _dependencies(std::move(dependencies)) {}
 
 std::shared_ptr<Database> ExpenseDataSource::database() const {
-    std::shared_ptr<Database> db = _dependencies.database ? _dependencies.database() : ExpenseDatabase::instance().openDatabase();
-    if (!db) throw Error(QStringLiteral("the local database is not open"));
-    return db;
+    return _dependencies.openDatabase();
 }
 
 }  // namespace quillet

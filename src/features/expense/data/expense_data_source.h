@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/expense/data/expense_store_context.h"
 #include "features/expense/domain/expense_aggregates.h"
 #include "models/expense.h"
 
@@ -18,8 +19,6 @@
 namespace quillet {
 
 class Database;
-class ExpenseImageSyncService;
-class RowPushTarget;
 
 // The personal ledger's `expenses` table: every write the application makes
 // to it and the queries of the lists, the calendar, the charts and the
@@ -34,18 +33,41 @@ class RowPushTarget;
 class ExpenseDataSource {
 public:
     using DatabaseSource = std::function<std::shared_ptr<Database>()>;
-
-    struct Dependencies {
-        // None: the connection that start-up opened.
-        DatabaseSource database;
-        // None: the push target that ExpenseDatabase holds (none installed: rows stay dirty).
-        std::function<RowPushTarget*()> pushTarget;
-        // None: no upload pass is started; the next synchronisation uploads.
-        std::shared_ptr<ExpenseImageSyncService> imageSync;
-    };
+    using Dependencies = ExpenseStoreContext;
 
     explicit ExpenseDataSource(DatabaseSource database = {});
     explicit ExpenseDataSource(Dependencies dependencies);
+
+    // ---- writes ----
+
+    // The new local id. Stamps both times (whatever the Expense carried) and
+    // copies a receipt from outside the receipts folder in first.
+    QCoro::Task<qint64> insert(Expense expense);
+    // The number of rows changed: 0 without an id, for an id with no row and
+    // for a soft-deleted row, which stays as it is. Keeps the stored
+    // `created_at` and `cloud_id`; a changed receipt clears the upload marks,
+    // and the old file goes when nothing else uses it.
+    QCoro::Task<int> update(Expense expense);
+    // The soft delete: the number of live rows deleted (0 or 1). The
+    // tombstone is queued in the same transaction, so a push lost with the
+    // process is sent by the next synchronisation; the push removes it. A
+    // row deleted before has its deletion sent again.
+    int remove(qint64 id);
+
+    struct InsertAllOptions {
+        bool awaitSyncPush = false;  // wait until every row's push is done
+        bool skipPush = false;       // neither push nor upload: the rows stay dirty
+    };
+    // The new local ids in list order; all rows or none. Tombstones queued
+    // for the cloud ids the list brings back are cancelled with it.
+    QCoro::Task<QList<qint64>> insertAll(QList<Expense> expenses, InsertAllOptions options);
+    // One expense updated and the new ones inserted in one transaction (the
+    // conversion into an instalment series); the new ids in order. Throws
+    // when the expense has no id or no row.
+    QList<qint64> updateAndInsertAll(const Expense& updated, const QList<Expense>& created);
+    // Removes the receipt of a live expense: the rows changed, 0 when there
+    // is none or it has no receipt.
+    int removeImage(qint64 id);
 
     // Live expenses, newest first ("date DESC, id DESC").
     QList<Expense> getAll();
@@ -71,6 +93,13 @@ public:
 private:
     std::shared_ptr<Database> database() const;
     QList<Expense> readExpenses(Database& database, const QString& where, const QVariantList& values);
+
+    QCoro::Task<Row> insertRow(Expense expense);
+    // The row of a new or updated expense with its receipt as a managed name.
+    QCoro::Task<void> ensureManagedImage(Row& row);
+    void publishRow(const Row& row);
+    void pushStoredRows(Database& database, const QList<qint64>& ids);
+    void kickImageUpload();
 
     Dependencies _dependencies;
 };

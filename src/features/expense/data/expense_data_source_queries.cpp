@@ -35,12 +35,13 @@ QString prefixPattern(QString text) {
 }  // namespace
 
 QList<Expense> ExpenseDataSource::readExpenses(Database& database, const QString& where, const QVariantList& values) {
-    Statement statement = database.prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() +
-                                           QStringLiteral(" FROM expenses WHERE ") + where + kNewestFirst);
-    statement.bindAll(values);
+    // Cached: a month read runs on every tab refresh and budget computation.
+    CachedStatement statement = database.cached(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() +
+                                                QStringLiteral(" FROM expenses WHERE ") + where + kNewestFirst);
+    statement->bindAll(values);
     ExpenseRowReader reader;
     QList<Expense> expenses;
-    while (statement.step()) expenses.append(reader.read(statement));
+    while (statement->step()) expenses.append(reader.read(*statement));
     return expenses;
 }
 
@@ -88,12 +89,13 @@ std::optional<ExpenseDateRange> ExpenseDataSource::getExpenseDateRange(bool excl
 QStringList ExpenseDataSource::suggestStores(const QString& typed) {
     const QString trimmed = typed.trimmed();
     if (trimmed.isEmpty()) return {};
-    Statement statement = database()->prepare(QStringLiteral(
+    // Cached: it runs on every keystroke of the store field.
+    CachedStatement statement = database()->cached(QStringLiteral(
         "SELECT store FROM expenses WHERE deleted_at IS NULL AND TRIM(store) != '' AND store LIKE ? ESCAPE '\\' "
         "GROUP BY store ORDER BY MAX(date) DESC LIMIT ?"));
-    statement.bindAll({prefixPattern(trimmed), 5});
+    statement->bindAll({prefixPattern(trimmed), 5});
     QStringList stores;
-    while (statement.step()) stores.append(statement.columnText(0));
+    while (statement->step()) stores.append(statement->columnText(0));
     return stores;
 }
 

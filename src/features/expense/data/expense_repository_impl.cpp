@@ -1,5 +1,6 @@
 #include "features/expense/data/expense_repository_impl.h"
 
+#include "base/log.h"
 #include "platform/state/provider_container.h"
 
 namespace quillet {
@@ -16,14 +17,79 @@ auto withExceptionStyle(const QString& message, F&& call) -> Result<decltype(cal
     }
 }
 
+// A fixed prefix followed by what was thrown, nothing attached.
+Failure textStyleFailure(const QString& prefix) { return Failure(prefix + describeException(std::current_exception())); }
+
 }  // namespace
 
 const Provider<ExpenseRepository> expenseRepositoryProvider{
-    [](Ref&) -> std::shared_ptr<ExpenseRepository> { return std::make_shared<ExpenseRepositoryImpl>(); },
+    [](Ref& ref) -> std::shared_ptr<ExpenseRepository> {
+        return std::make_shared<ExpenseRepositoryImpl>(std::make_shared<ExpenseDataSource>(ExpenseStoreContext::ofContainer(ref)));
+    },
     QStringLiteral("expenseRepositoryProvider")};
 
 ExpenseRepositoryImpl::ExpenseRepositoryImpl(std::shared_ptr<ExpenseDataSource> dataSource)
     : _dataSource(std::move(dataSource)) {}
+
+QCoro::Task<Result<qint64>> ExpenseRepositoryImpl::save(Expense expense) {
+    try {
+        co_return Success<qint64>{co_await _dataSource->insert(std::move(expense))};
+    } catch (...) {
+        co_return textStyleFailure(QStringLiteral("Failed to save expense: "));
+    }
+}
+
+QCoro::Task<Result<void>> ExpenseRepositoryImpl::update(Expense expense) {
+    if (!expense.id) co_return Failure(QStringLiteral("Expense ID is required"));
+    int changed = 0;
+    try {
+        changed = co_await _dataSource->update(std::move(expense));
+    } catch (...) {
+        co_return Failure(QStringLiteral("Failed to update expense"), std::current_exception());
+    }
+    if (changed == 0) co_return Failure(QStringLiteral("Expense not found for update"));
+    co_return ok();
+}
+
+Result<void> ExpenseRepositoryImpl::remove(qint64 id) {
+    try {
+        if (_dataSource->remove(id) == 0) return Failure(QStringLiteral("Expense not found for deletion"));
+        return ok();
+    } catch (...) {
+        return Failure(QStringLiteral("Failed to delete expense"), std::current_exception());
+    }
+}
+
+QCoro::Task<Result<QList<qint64>>> ExpenseRepositoryImpl::saveAll(QList<Expense> expenses) {
+    try {
+        co_return Success<QList<qint64>>{co_await _dataSource->insertAll(std::move(expenses), {})};
+    } catch (...) {
+        co_return textStyleFailure(QStringLiteral("Failed to save expenses in batch: "));
+    }
+}
+
+Result<QList<qint64>> ExpenseRepositoryImpl::updateAndSaveAll(const Expense& updated, const QList<Expense>& created) {
+    try {
+        return Success<QList<qint64>>{_dataSource->updateAndInsertAll(updated, created)};
+    } catch (...) {
+        return textStyleFailure(QStringLiteral("Failed to save installment conversion: "));
+    }
+}
+
+QCoro::Task<Result<BatchSaveReport>> ExpenseRepositoryImpl::saveAllForImport(QList<Expense> expenses) {
+    const int count = int(expenses.size());
+    BatchSaveReport report;
+    try {
+        report.savedIds = co_await _dataSource->insertAll(std::move(expenses), {.skipPush = true});
+        co_return Success<BatchSaveReport>{report};
+    } catch (...) {
+        log::warning(QStringLiteral("ExpenseRepo"),
+                     QStringLiteral("saveAllForImport chunk failed: ") + describeException(std::current_exception()));
+    }
+    // One transaction: nothing of the chunk was stored.
+    for (int index = 0; index < count; ++index) report.failedIndexes.insert(index);
+    co_return Success<BatchSaveReport>{report};
+}
 
 Result<QList<Expense>> ExpenseRepositoryImpl::getAll() {
     return withExceptionStyle(QStringLiteral("Failed to fetch expense list"), [&] { return _dataSource->getAll(); });

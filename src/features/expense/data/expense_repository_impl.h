@@ -14,6 +14,12 @@ class ExpenseRepositoryImpl : public ExpenseRepository {
 public:
     explicit ExpenseRepositoryImpl(std::shared_ptr<ExpenseDataSource> dataSource = std::make_shared<ExpenseDataSource>());
 
+    QCoro::Task<Result<qint64>> save(Expense expense) override;
+    QCoro::Task<Result<void>> update(Expense expense) override;
+    Result<void> remove(qint64 id) override;
+    QCoro::Task<Result<QList<qint64>>> saveAll(QList<Expense> expenses) override;
+    Result<QList<qint64>> updateAndSaveAll(const Expense& updated, const QList<Expense>& created) override;
+    QCoro::Task<Result<BatchSaveReport>> saveAllForImport(QList<Expense> expenses) override;
     Result<QList<Expense>> getAll() override;
     Result<QList<Expense>> getByDateRange(const QDateTime& start, const QDateTime& end) override;
     Result<QList<Expense>> getByDate(const QDateTime& day) override;
@@ -26,7 +32,8 @@ private:
     std::shared_ptr<ExpenseDataSource> _dataSource;
 };
 
-// The personal ExpenseRepository over the connection start-up opened; kept
+// The personal ExpenseRepository over the connection start-up opened, the
+// push target ExpenseDatabase holds and the container's image upload; kept
 // while the container lives.
 extern const Provider<ExpenseRepository> expenseRepositoryProvider;
 

@@ -2,10 +2,13 @@
 
 #include "base/result.h"
 #include "features/expense/domain/expense_aggregates.h"
+#include "models/batch_save_report.h"
 #include "models/expense.h"
 
 #include <QDateTime>
 #include <QList>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -16,6 +19,23 @@ namespace quillet {
 class ExpenseRepository {
 public:
     virtual ~ExpenseRepository() = default;
+
+    // The new local id.
+    virtual QCoro::Task<Result<qint64>> save(Expense expense) = 0;
+    // "Expense ID is required" without an id; "Expense not found for update"
+    // when no live expense has it.
+    virtual QCoro::Task<Result<void>> update(Expense expense) = 0;
+    // The soft delete; "Expense not found for deletion" when no live expense
+    // has the id.
+    virtual Result<void> remove(qint64 id) = 0;
+    // All or none; the new ids in list order.
+    virtual QCoro::Task<Result<QList<qint64>>> saveAll(QList<Expense> expenses) = 0;
+    // The conversion into an instalment series: one expense updated, the
+    // new ones inserted, in one transaction.
+    virtual Result<QList<qint64>> updateAndSaveAll(const Expense& updated, const QList<Expense>& created) = 0;
+    // An import chunk, stored unpushed (the next synchronisation sends it);
+    // never a Failure: a chunk that cannot be stored reports every index.
+    virtual QCoro::Task<Result<BatchSaveReport>> saveAllForImport(QList<Expense> expenses) = 0;
 
     virtual Result<QList<Expense>> getAll() = 0;
     // The expenses not soft-deleted from the first moment of `start`'s day up

@@ -67,6 +67,7 @@ public:
 
     // RowPushTarget: the same pushes, started without waiting.
     void pushRow(const QString& table, const Row& row) override;
+    QCoro::Task<void> pushRowAwaited(QString table, Row row) override { return pushRowAsync(std::move(table), std::move(row)); }
     void pushDelete(const QString& table, const QString& localId, const std::optional<QString>& cloudId) override;
     bool isPushSessionActive() const override { return _sessionActive; }
 

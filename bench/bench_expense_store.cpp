@@ -1,0 +1,177 @@
+// The expense store on 100,000 expenses over eight years: a one-month
+// getByDateRange mapped to records, store suggestions per keystroke (p50 and
+// p95) and a 10,000-row insertAll, each beside the same SQL run bare in this
+// program, with the ratio. The month read should stay within 1.3x of bare
+// SQL and use idx_expenses_date. `--expenses N` makes a smaller ledger.
+#include "bench_support.h"
+#include "core/database/database.h"
+#include "core/database/statement.h"
+#include "data/expense_database.h"
+#include "features/expense/data/expense_data_source.h"
+#include "features/expense/data/expense_row_reader.h"
+#include "platform/paths/app_paths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace quillet;
+using bench::microsPerRun;
+using bench::openBlocking;
+
+namespace {
+
+template <typename T>
+T awaitBlocking(QCoro::Task<T> task) {
+    std::optional<T> result;
+    [](QCoro::Task<T> inner, std::optional<T>& out) -> QCoro::Task<void> { out = co_await std::move(inner); }(std::move(task), result);
+    while (!result) QCoreApplication::processEvents();
+    return *result;
+}
+
+// Each call timed on its own; the 50th and 95th percentile in microseconds.
+std::pair<double, double> percentiles(const std::vector<std::function<void()>>& calls, int rounds) {
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto& call : calls) {
+            QElapsedTimer timer;
+            timer.start();
+            call();
+            times.push_back(double(timer.nsecsElapsed()) / 1000.0);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times[times.size() * 95 / 100]};
+}
+
+void report(const char* label, double measured, const char* bareLabel, double bare) {
+    std::printf("%-40s %10.1f us\n%-40s %10.1f us\nratio %.2fx\n\n", label, measured, bareLabel, bare, measured / bare);
+}
+
+const QStringList kStores{QStringLiteral("Starbucks"), QStringLiteral("Star Mart"), QStringLiteral("Subway"),
+                          QStringLiteral("GS25"), QStringLiteral("Olive Young"), QStringLiteral("이마트"),
+                          QStringLiteral("Stationery 100%"), QStringLiteral("Steak_House")};
+
+Expense generated(int i, qint64 date) {
+    Expense expense;
+    expense.store = kStores[i % kStores.size()] + (i % 5 == 0 ? QStringLiteral(" %1").arg(i % 400) : QString());
+    expense.amount = 1000.5 + i % 50000;
+    expense.categoryId = i % 3 ? QStringLiteral("food") : QStringLiteral("cafe");
+    expense.date = date;
+    expense.memo = i % 4 == 0 ? std::optional<QString>(QStringLiteral("memo %1").arg(i)) : std::nullopt;
+    expense.isExcludedFromBudget = i % 17 == 0;
+    return expense;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int count = 100000;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--expenses") count = QByteArray(argv[i + 1]).toInt();
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+
+    QTemporaryDir dir;
+    AppPaths::setApplicationSupportFolderOverride(dir.path());
+    const std::shared_ptr<Database> db = openBlocking();
+    ExpenseDataSource source;
+
+    const QDateTime end(QDate(2025, 3, 31), QTime(23, 0));
+    const qint64 first = end.addYears(-8).toMSecsSinceEpoch();
+    const qint64 step = (end.toMSecsSinceEpoch() - first) / count;
+    QList<Expense> ledger;
+    for (int i = 0; i < count; ++i) ledger.append(generated(i, first + qint64(i) * step));
+    (void)awaitBlocking(source.insertAll(ledger, {.skipPush = true}));
+    db->exec(QStringLiteral("ANALYZE"));
+    std::printf("%d expenses over 8 years\n\n", count);
+
+    // One month mapped to records.
+    const QDateTime monthStart(QDate(2025, 2, 1), QTime(0, 0));
+    const QDateTime monthEnd(QDate(2025, 2, 28), QTime(0, 0));
+    const QString monthSql = QStringLiteral("SELECT ") + ExpenseRowReader::selectList() +
+                             QStringLiteral(" FROM expenses WHERE date >= ? AND date < ? AND deleted_at IS NULL ORDER BY date DESC, id DESC");
+    for (const Row& row : db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + monthSql,
+                                    {monthStart.toMSecsSinceEpoch(), monthEnd.addDays(1).toMSecsSinceEpoch()}))
+        std::printf("plan: %s\n", row.value(QStringLiteral("detail")).toString().toUtf8().constData());
+    int monthRows = 0;
+    const double month = microsPerRun(50, [&] { monthRows = int(source.getByDateRange(monthStart, monthEnd).size()); });
+    Statement bareMonth = db->prepare(monthSql);
+    const double bareMonthRead = microsPerRun(50, [&] {
+        bareMonth.bindAll({monthStart.toMSecsSinceEpoch(), monthEnd.addDays(1).toMSecsSinceEpoch()});
+        qint64 sum = 0;
+        while (bareMonth.step()) {
+            for (int column = 0; column < bareMonth.columnCount(); ++column) {
+                switch (bareMonth.columnType(column)) {
+                case Statement::ColumnType::Integer: sum += bareMonth.columnInt64(column); break;
+                case Statement::ColumnType::Real: sum += qint64(bareMonth.columnDouble(column)); break;
+                case Statement::ColumnType::Text: sum += bareMonth.columnText(column).size(); break;
+                default: break;
+                }
+            }
+        }
+        bareMonth.reset();
+        (void)sum;
+    });
+    std::printf("month rows: %d\n", monthRows);
+    report("getByDateRange (one month, records)", month, "same SQL bare, columns read", bareMonthRead);
+
+    // Store suggestions, one call per keystroke of a few typed names.
+    std::vector<std::function<void()>> typed;
+    std::vector<std::function<void()>> bareTyped;
+    Statement bareSuggest = db->prepare(QStringLiteral(
+        "SELECT store FROM expenses WHERE deleted_at IS NULL AND TRIM(store) != '' AND store LIKE ? ESCAPE '\\' "
+        "GROUP BY store ORDER BY MAX(date) DESC LIMIT ?"));
+    for (const QString name : {QStringLiteral("Starbucks"), QStringLiteral("Stationery 100%"), QStringLiteral("olive"),
+                               QStringLiteral("이마트")}) {
+        for (int length = 1; length <= name.size(); ++length) {
+            const QString prefix = name.left(length);
+            typed.push_back([&source, prefix] { (void)source.suggestStores(prefix); });
+            QString pattern = prefix;
+            pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
+            pattern += QLatin1Char('%');
+            bareTyped.push_back([&bareSuggest, pattern] {
+                bareSuggest.bindAll({pattern, 5});
+                while (bareSuggest.step()) (void)bareSuggest.columnText(0);
+                bareSuggest.reset();
+            });
+        }
+    }
+    const auto [p50, p95] = percentiles(typed, 5);
+    const auto [bareP50, bareP95] = percentiles(bareTyped, 5);
+    report("suggestStores per keystroke, p50", p50, "same SQL bare, p50", bareP50);
+    report("suggestStores per keystroke, p95", p95, "same SQL bare, p95", bareP95);
+
+    // 10,000 new rows in one call.
+    QList<Expense> batch;
+    for (int i = 0; i < 10000; ++i) batch.append(generated(i, first + qint64(i) * step));
+    QElapsedTimer timer;
+    timer.start();
+    (void)awaitBlocking(source.insertAll(batch, {.skipPush = true}));
+    const double insertAll = double(timer.nsecsElapsed()) / 1000.0;
+    timer.restart();
+    db->transaction([&] {
+        Statement insert = db->prepare(QStringLiteral(
+            "INSERT INTO expenses (store, amount, categoryId, date, originalText, imagePath, items, memo, is_fixed_expense, "
+            "fixed_expense_id, is_installment, installment_months, installment_current, installment_group_id, is_early_payoff, "
+            "is_excluded_from_budget, created_at, updated_at, input_source, ai_suggested_category_id, payment_method_id, "
+            "cloud_id, is_dirty) VALUES (?, ?, ?, ?, NULL, NULL, '[]', ?, 0, NULL, 0, NULL, NULL, NULL, 0, ?, ?, ?, NULL, NULL, NULL, ?, 1)"));
+        const QString now = QStringLiteral("2025-03-10T09:00:00.000");
+        for (int i = 0; i < batch.size(); ++i) {
+            const Expense& expense = batch[i];
+            insert.bindAll({expense.store, expense.amount, expense.categoryId, expense.date,
+                            expense.memo ? QVariant(*expense.memo) : QVariant(), expense.isExcludedFromBudget ? 1 : 0, now, now,
+                            QStringLiteral("bare-%1").arg(i)});
+            insert.step();
+            insert.reset();
+        }
+    });
+    const double bareInsert = double(timer.nsecsElapsed()) / 1000.0;
+    report("insertAll of 10,000 expenses", insertAll, "same inserts bare in one transaction", bareInsert);
+    return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "features/budget/domain/custom_budget_service.h"
+#include "features/budget/domain/custom_budget_status_entity.h"
+#include "platform/state/provider.h"
+
+#include <QList>
+
+namespace quillet {
+
+// The personal custom budget service over the personal expense repository;
+// kept while the container lives.
+extern const Provider<CustomBudgetService> customBudgetServiceProvider;
+
+// The statuses of the personal custom budgets for the home dashboard's
+// cards, computed again after every change of expense data. On the way it
+// drops pinned cards of budgets that no longer exist (never when there are
+// no budgets at all, so a failed read cannot clear the pins). Released when
+// nobody watches it.
+extern const FutureProvider<QList<CustomBudgetStatusEntity>> activeCustomBudgetStatusesProvider;
+
+}  // namespace quillet

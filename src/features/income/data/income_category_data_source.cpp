@@ -1,5 +1,6 @@
 #include "features/income/data/income_category_data_source.h"
 
+#include "base/fire_and_forget.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
 #include "core/time/now_instant.h"
@@ -76,9 +77,17 @@ QCoro::Task<int> IncomeCategoryDataSource::softDelete(QString id) {
                                     {now, now, id});
     RowPushTarget* target = _database.rowPushTarget();
     if (changed > 0 && target) {
-        // A seed was stored without a push: the backend gets the row before its deletion.
-        if (live && live->value(QStringLiteral("is_seed")).toInt() == 1) target->pushRow(kTable, *live);
-        target->pushDelete(kTable, id, std::nullopt);
+        if (live && live->value(QStringLiteral("is_seed")).toInt() == 1) {
+            // A seed was stored without a push: the backend gets the row, then its deletion.
+            fireAndForget(
+                [](RowPushTarget* target, Row row, QString id) -> QCoro::Task<void> {
+                    co_await target->pushRowAwaited(kTable, row);
+                    target->pushDelete(kTable, id, std::nullopt);
+                }(target, *live, id),
+                QStringLiteral("IncomeCategoryDataSource"));
+        } else {
+            target->pushDelete(kTable, id, std::nullopt);
+        }
     }
     co_return changed;
 }

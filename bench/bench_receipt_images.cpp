@@ -5,6 +5,7 @@
 // pass of 20 receipts against the development backend (on a thread of its
 // own) and reports the longest gap between the ticks of a 16 ms timer on
 // this thread (above 50 ms a person sees the window stutter).
+#include "image_bench_support.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
 #include "core/database/database_helper.h"
@@ -59,53 +60,6 @@ T awaitBlocking(QCoro::Task<T> task) {
     }(std::move(task), result);
     while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-// A camera-like photo: gradients and shapes, so the encoder has real work.
-QByteArray cameraJpeg(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) line[x] = qRgb((x * 255) / width, (y * 255) / height, ((x ^ y) & 0xFF));
-    }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(92);
-    writer.write(image);
-    return jpeg;
-}
-
-struct Measured {
-    double ms = 0;
-    long peakKb = 0;
-};
-
-// Runs `work` in a child process; its wall time and peak resident memory.
-Measured inChild(const std::function<void()>& work) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        Measured measured;
-        measured.ms = timer.nsecsElapsed() / 1e6;
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        measured.peakKb = usage.ru_maxrss;
-        [[maybe_unused]] const ssize_t written = write(pipeFds[1], &measured, sizeof measured);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    Measured measured;
-    [[maybe_unused]] const ssize_t got = read(pipeFds[0], &measured, sizeof measured);
-    close(pipeFds[0]);
-    waitpid(child, nullptr, 0);
-    return measured;
 }
 
 void reencodeBench() {

@@ -16,10 +16,20 @@ SnackMessage::SnackMessage(QWidget* parent) : QLabel(parent) {
     parent->installEventFilter(this);
 }
 
+SnackMessage* SnackMessage::of(QWidget* area) {
+    if (auto* existing = area->findChild<SnackMessage*>(QStringLiteral("snack_message"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new SnackMessage(area);
+}
+
 void SnackMessage::showMessage(const QString& text, int durationMs) {
     const bool dark = AppColors::of(parentWidget()).isDark;
+    showMessage(text, durationMs, dark ? QColor(0x424242) : QColor(0x111817));
+}
+
+void SnackMessage::showMessage(const QString& text, int durationMs, const QColor& background) {
     setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 10px 18px;")
-                      .arg(dark ? QStringLiteral("#424242") : QStringLiteral("#111817")));
+                      .arg(background.name()));
     setText(text);
     adjustSize();
     place();

@@ -21,6 +21,7 @@
 #include "features/income/presentation/desktop/income_entry_screen.h"
 #include "features/notification/presentation/desktop/desktop_notification_settings_screen.h"
 #include "features/payment_method/presentation/desktop/payment_method_management_screen.h"
+#include "features/category/presentation/desktop/category_management_page.h"
 #include "features/settings/presentation/desktop/desktop_app_info_screen.h"
 #include "features/settings/presentation/desktop/desktop_currency_settings_screen.h"
 #include "features/settings/presentation/desktop/desktop_data_management_screen.h"
@@ -114,7 +115,14 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
         {QStringLiteral("DesktopCategoryAnalysisScreen"), standIn<DesktopCategoryAnalysisScreen>()},
         {QStringLiteral("DesktopCategoryDetailScreen"), standIn<DesktopCategoryDetailScreen>()},
         {QStringLiteral("DesktopStatsWrapper"), standIn<DesktopStatsWrapper>()},
-        {QStringLiteral("PaymentMethodManagementScreen"), standIn<PaymentMethodManagementScreen>()},
+        {QStringLiteral("PaymentMethodManagementScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return new PaymentMethodManagementScreen(context.container, context.page.arguments);
+         }},
+        {QStringLiteral("CategoryManagementPage"),
+         [](const PageContext& context) -> QWidget* {
+             return new CategoryManagementPage(context.container, context.page.arguments);
+         }},
         {QStringLiteral("DesktopNotificationSettingsScreen"), standIn<DesktopNotificationSettingsScreen>()},
         {QStringLiteral("DesktopUsageScreen"), standIn<DesktopUsageScreen>()},
         {QStringLiteral("DesktopAccountScreen"),

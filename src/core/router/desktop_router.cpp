@@ -298,6 +298,13 @@ DesktopRouter::DesktopRouter() {
                          {{QStringLiteral("categoryId"), state.pathParameter(QStringLiteral("id"))}});
          }},
         simple(QStringLiteral("/settings/payment-method"), R, QStringLiteral("PaymentMethodManagementScreen")),
+        {QStringLiteral("/settings/category"),
+         [](const RouteState& state) {
+             QVariantMap arguments;
+             arguments.insert(QStringLiteral("isIncome"), state.queryValue(QStringLiteral("tab")) == QStringLiteral("income"));
+             return page(state, QStringLiteral("/settings/category"), PageKind::right,
+                         QStringLiteral("CategoryManagementPage"), arguments);
+         }},
         simple(QStringLiteral("/settings/display"), R, QStringLiteral("DesktopDisplaySettingsScreen")),
         simple(QStringLiteral("/settings/currency"), R, QStringLiteral("DesktopCurrencySettingsScreen")),
         simple(QStringLiteral("/settings/notification"), R, QStringLiteral("DesktopNotificationSettingsScreen")),

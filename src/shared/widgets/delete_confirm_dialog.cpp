@@ -13,7 +13,8 @@
 
 namespace quillet {
 
-DeleteConfirmDialog::DeleteConfirmDialog(const QString& title, const QString& message, QWidget* parent)
+DeleteConfirmDialog::DeleteConfirmDialog(const QString& title, const QString& message, QWidget* parent,
+                                         const QString& cancelText, const QString& deleteText)
     : QDialog(parent) {
     setObjectName(QStringLiteral("delete_confirm_dialog"));
     setModal(true);
@@ -42,10 +43,10 @@ DeleteConfirmDialog::DeleteConfirmDialog(const QString& title, const QString& me
     messageLabel->setWordWrap(true);
     layout->addWidget(messageLabel);
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
+    auto* cancel = new QPushButton(cancelText, this);
     cancel->setObjectName(QStringLiteral("delete_confirm_cancel"));
     cancel->setProperty("outlined", true);
-    auto* remove = new QPushButton(QStringLiteral("삭제"), this);
+    auto* remove = new QPushButton(deleteText, this);
     remove->setObjectName(QStringLiteral("delete_confirm_delete"));
     remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(AppColors::danger.name()));
     buttons->addWidget(cancel, 1);
@@ -62,7 +63,12 @@ DeleteConfirmDialog::DeleteConfirmDialog(const QString& title, const QString& me
 }
 
 QCoro::Task<std::optional<bool>> DeleteConfirmDialog::show(QWidget* parent, const QString& title, const QString& message) {
-    QPointer<DeleteConfirmDialog> dialog = new DeleteConfirmDialog(title, message, parent);
+    return show(parent, title, message, QStringLiteral("취소"), QStringLiteral("삭제"));
+}
+
+QCoro::Task<std::optional<bool>> DeleteConfirmDialog::show(QWidget* parent, const QString& title, const QString& message,
+                                                           const QString& cancelText, const QString& deleteText) {
+    QPointer<DeleteConfirmDialog> dialog = new DeleteConfirmDialog(title, message, parent, cancelText, deleteText);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);

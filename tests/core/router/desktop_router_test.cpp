@@ -95,6 +95,8 @@ std::vector<Case> cases() {
         {"/stats/category-analysis", {}, "DesktopCategoryAnalysisScreen", P, {}},
         {"/stats/category/abc", {}, "DesktopCategoryDetailScreen", P, {{"categoryId", "abc"}}},
         {"/settings/payment-method", {}, "PaymentMethodManagementScreen", P, {}},
+        {"/settings/category", {}, "CategoryManagementPage", P, {{"isIncome", false}}},
+        {"/settings/category?tab=income", {}, "CategoryManagementPage", P, {{"isIncome", true}}},
         {"/settings/display", {}, "DesktopDisplaySettingsScreen", P, {}},
         {"/settings/currency", {}, "DesktopCurrencySettingsScreen", P, {}},
         {"/settings/notification", {}, "DesktopNotificationSettingsScreen", P, {}},
@@ -166,7 +168,7 @@ TEST(DesktopRouterTest, EveryLocationResolvesToItsScreenArgumentsAndPageKind) {
 
 TEST(DesktopRouterTest, RoutesAreRegisteredInTheirOrderAndFixedSegmentsWin) {
     DesktopRouter router;
-    ASSERT_EQ(router.routes().size(), 38u);
+    ASSERT_EQ(router.routes().size(), 39u);
     EXPECT_EQ(router.routes().front().pattern, QStringLiteral("/"));
     EXPECT_EQ(router.routes()[4].pattern, QStringLiteral("/expense/add"));
     EXPECT_EQ(router.routes()[9].pattern, QStringLiteral("/expense/:id"));

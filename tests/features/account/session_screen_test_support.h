@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/scoped_language.h"
 #include "support/scripted_session_view_models.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
@@ -14,16 +15,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace quillet::test {
-
-// Sets the interface language for one test.
-class ScopedLanguage {
-public:
-    explicit ScopedLanguage(AppLanguage language) : _before(currentLanguage()) { setCurrentLanguage(language); }
-    ~ScopedLanguage() { setCurrentLanguage(_before); }
-
-private:
-    AppLanguage _before;
-};
 
 // Lets views replaced in a click handler go, as the next turn of the loop would.
 inline void settle() {

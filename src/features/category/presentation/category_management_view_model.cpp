@@ -52,6 +52,13 @@ QCoro::Task<void> CategoryManagementViewModel::onIntent(CategoryManagementIntent
     const auto* current = std::get_if<CategoryManagementLoaded>(&_state);
     if (!current) co_return;
     CategoryManagementLoaded start = *current;
+    // A second confirm (Enter twice, a double click) while the store works
+    // must not add, change or delete a second time.
+    const bool storeCall = std::holds_alternative<AddCategory>(intent) || std::holds_alternative<UpdateCategory>(intent) ||
+                           std::holds_alternative<DeleteCategory>(intent) ||
+                           std::holds_alternative<OpenDeleteDialog>(intent) ||
+                           std::holds_alternative<ReorderCategories>(intent);
+    if (storeCall && start.isProcessing) co_return;
     CategoryManagementLoaded next = start;
     if (std::holds_alternative<OpenAddDialog>(intent)) {
         next.showAddDialog = true;

@@ -1,0 +1,66 @@
+#pragma once
+// Helpers shared by the image benches: a camera-like JPEG, and a run of
+// some work in a child process so that its peak memory is its own.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageWriter>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+// A camera-like photo: gradients and shapes, so the encoder has real work.
+inline QByteArray cameraJpeg(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) line[x] = qRgb((x * 255) / width, (y * 255) / height, ((x ^ y) & 0xFF));
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(92);
+    writer.write(image);
+    return jpeg;
+}
+
+struct Measured {
+    double ms = 0;
+    long peakKb = 0;
+};
+
+// Runs `work` in a child process; its wall time and peak resident memory.
+inline Measured inChild(const std::function<void()>& work) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        Measured measured;
+        measured.ms = timer.nsecsElapsed() / 1e6;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        measured.peakKb = usage.ru_maxrss;
+        [[maybe_unused]] const ssize_t written = write(pipeFds[1], &measured, sizeof measured);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    Measured measured;
+    [[maybe_unused]] const ssize_t got = read(pipeFds[0], &measured, sizeof measured);
+    close(pipeFds[0]);
+    waitpid(child, nullptr, 0);
+    return measured;
+}
+
+}  // namespace

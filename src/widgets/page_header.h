@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace quillet {
+
+// The top row of a pushed page: a back arrow that pops the page through its
+// guard, the title, and room for actions at the right.
+class PageHeader : public QWidget {
+public:
+    PageHeader(const QString& title, QWidget* parent);
+
+    QLabel* title() const { return _title; }
+    void addAction(QWidget* action);
+
+private:
+    QLabel* _title;
+    QHBoxLayout* _layout;
+};
+
+}  // namespace quillet

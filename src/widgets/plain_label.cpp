@@ -1,0 +1,26 @@
+#include "widgets/plain_label.h"
+
+#include "theme/app_colors.h"
+
+namespace quillet {
+
+QLabel* plainLabel(const QString& text, const QString& objectName, QWidget* parent, int pixelSize,
+                   QFont::Weight weight) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* mutedLabel(const QString& text, const QString& objectName, QWidget* parent) {
+    QLabel* label = plainLabel(text, objectName, parent, 12);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::of(parent).textSecondary.name()));
+    return label;
+}
+
+}  // namespace quillet

@@ -20,21 +20,10 @@
 #include <functional>
 
 using namespace quillet;
+using bench::microsPerRun;
 using bench::openBlocking;
 
 namespace {
-
-// Microseconds per run, the best of five rounds.
-double microsPerRun(int runs, const std::function<void()>& work) {
-    double best = 1e18;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < runs; ++i) work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1000.0 / runs);
-    }
-    return best;
-}
 
 void report(const char* label, double measured, const char* bareLabel, double bare) {
     std::printf("%-40s %10.1f us\n%-40s %10.1f us\nratio %.2fx\n\n", label, measured, bareLabel, bare, measured / bare);

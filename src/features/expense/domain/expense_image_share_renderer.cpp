@@ -126,24 +126,25 @@ ExpenseShareOverlayLayout ExpenseImageShareRenderer::layoutOverlay(const QSizeF&
     const qreal D = std::max(brandHeight, C);
 
     const qreal limit = W - 2 * P - B - G - (brandWidth + (withIcon ? iconGap + C : 0)) - 0.04 * U;
-    struct Spec {
+    // The band's lines, top to bottom; an absent text takes no line.
+    struct BandLine {
         std::optional<QString> text;
         qreal size;
         int weight;
         qreal opacity;
-        int lines;
+        int maxLines;
     };
-    const Spec specs[] = {{info.amountText, 0.058 * U, 800, 1.0, 1},
-                          {info.storeText, 0.036 * U, 600, 0.95, 1},
-                          {info.dateTimeText, 0.029 * U, 500, 0.85, 1},
-                          {info.memoText, 0.029 * U, 400, 0.8, 2}};
+    const BandLine lines[] = {{info.amountText, 0.058 * U, 800, 1.0, 1},
+                               {info.storeText, 0.036 * U, 600, 0.95, 1},
+                               {info.dateTimeText, 0.029 * U, 500, 0.85, 1},
+                               {info.memoText, 0.029 * U, 400, 0.8, 2}};
     qreal T = 0;
-    for (const Spec& spec : specs) {
-        if (!spec.text) continue;
-        const auto [text, height] = fitText(*spec.text, bandFont(spec.size, spec.weight), limit, spec.lines);
+    for (const BandLine& line : lines) {
+        if (!line.text) continue;
+        const auto [text, height] = fitText(*line.text, bandFont(line.size, line.weight), limit, line.maxLines);
         if (!layout.texts.isEmpty()) T += L;
-        layout.texts.append({text, QRectF(0, 0, std::max<qreal>(0, limit), height), spec.size, spec.weight, spec.opacity,
-                             spec.lines});
+        layout.texts.append({text, QRectF(0, 0, std::max<qreal>(0, limit), height), line.size, line.weight, line.opacity,
+                             line.maxLines});
         T += height;
     }
     const qreal Y = H - 0.8 * P;

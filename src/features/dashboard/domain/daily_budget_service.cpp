@@ -24,12 +24,7 @@ const QString kTag = QStringLiteral("RarivOrazuv");
 
 const Provider<DailyBudgetService> dailyBudgetServiceProvider{
     [](Ref& ref) {
-        std::shared_ptr<ExpenseRepository> expenses;
-        try {
-            expenses = ref.watch(expenseRepositoryProvider);
-        } catch (...) {
-            expenses = nullptr;
-        }
+        const std::shared_ptr<ExpenseRepository> expenses = expenseRepositoryIfAvailable(ref);
         // The fixed-expense total joins when the fixed-expense service exists.
         return std::make_shared<DailyBudgetService>(ref.watch(budgetRepositoryProvider), expenses);
     },

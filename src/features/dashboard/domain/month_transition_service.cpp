@@ -26,12 +26,7 @@ const QString kTag = QStringLiteral("MonthTransition");
 
 const Provider<MonthTransitionService> monthTransitionServiceProvider{
     [](Ref& ref) {
-        std::shared_ptr<ExpenseRepository> expenses;
-        try {
-            expenses = ref.watch(expenseRepositoryProvider);
-        } catch (...) {
-            expenses = nullptr;
-        }
+        const std::shared_ptr<ExpenseRepository> expenses = expenseRepositoryIfAvailable(ref);
         return std::make_shared<MonthTransitionService>(ref.watch(budgetRepositoryProvider), expenses,
                                                         ref.watch(sharedPreferencesProvider));
     },

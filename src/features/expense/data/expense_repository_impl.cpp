@@ -28,6 +28,14 @@ const Provider<ExpenseRepository> expenseRepositoryProvider{
     },
     QStringLiteral("expenseRepositoryProvider")};
 
+std::shared_ptr<ExpenseRepository> expenseRepositoryIfAvailable(Ref& ref) {
+    try {
+        return ref.watch(expenseRepositoryProvider);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 ExpenseRepositoryImpl::ExpenseRepositoryImpl(std::shared_ptr<ExpenseDataSource> dataSource)
     : _dataSource(std::move(dataSource)) {}
 

@@ -37,4 +37,8 @@ private:
 // while the container lives.
 extern const Provider<ExpenseRepository> expenseRepositoryProvider;
 
+// expenseRepositoryProvider, or none when it cannot be built (no ledger
+// open): the budget services then count nothing spent instead of failing.
+std::shared_ptr<ExpenseRepository> expenseRepositoryIfAvailable(Ref& ref);
+
 }  // namespace quillet

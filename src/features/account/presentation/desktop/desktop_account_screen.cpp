@@ -1,6 +1,5 @@
 #include "features/account/presentation/desktop/desktop_account_screen.h"
 
-#include "app/navigator/desktop_navigator.h"
 #include "base/fire_and_forget.h"
 #include "core/shell/shell_analytics.h"
 #include "features/account/data/auth_repository.h"
@@ -15,6 +14,7 @@
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
+#include "widgets/page_header.h"
 #include "widgets/progress_spinner.h"
 
 #include <QLabel>
@@ -52,21 +52,7 @@ DesktopAccountScreen::DesktopAccountScreen(ProviderContainer& container, const Q
     layout->setContentsMargins(24, 16, 24, 24);
     layout->setSpacing(12);
 
-    auto* header = new QHBoxLayout;
-    auto* back = new QPushButton(this);
-    back->setObjectName(QStringLiteral("page_back"));
-    back->setProperty("flat", true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setIcon(IconFont::icon(QStringLiteral("arrow_back"), AppColors::primary, 20));
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto* navigator = DesktopNavigator::of(this)) navigator->maybePop();
-    });
-    header->addWidget(back);
-    auto* title = new QLabel(tr3(QStringLiteral("계정 연동"), QStringLiteral("アカウント連携"), QStringLiteral("Account")), this);
-    title->setObjectName(QStringLiteral("page_title"));
-    setPixelFont(title, 16, QFont::DemiBold);
-    header->addWidget(title, 1);
-    layout->addLayout(header);
+    layout->addWidget(new PageHeader(tr3(QStringLiteral("계정 연동"), QStringLiteral("アカウント連携"), QStringLiteral("Account")), this));
 
     _columnLayout = addCentredScrollColumn(layout, kMaxColumnWidth, QMargins(0, 24, 0, 24), QStringLiteral("account_column"));
     _columnLayout->addStretch(1);

@@ -3,7 +3,6 @@
 #include "features/expense/domain/expense_repository.h"
 #include "features/expense/domain/installment_calculator.h"
 
-#include <stdexcept>
 
 namespace quillet {
 
@@ -46,22 +45,20 @@ QList<Expense> InstallmentService::createInstallmentSeries(const SeriesForm& for
 }
 
 QCoro::Task<Result<qint64>> InstallmentService::createAndSaveInstallmentExpenses(SeriesForm form) {
-    std::optional<Result<qint64>> outcome;
+    const QString failurePrefix = QStringLiteral("할부 지출 저장 실패: ");
+    QList<Expense> series;
     try {
-        const QList<Expense> series = createInstallmentSeries(form);
-        if (series.isEmpty()) throw std::runtime_error("empty series");
-        const Result<QList<qint64>> saved = co_await _repository->saveAll(series);
-        if (saved.isFailure()) {
-            outcome = saved.failure();
-        } else if (saved.value().isEmpty()) {
-            throw std::runtime_error("no id returned");
-        } else {
-            outcome = Success<qint64>{saved.value().first()};
-        }
+        series = createInstallmentSeries(form);
     } catch (...) {
-        outcome = Failure(QStringLiteral("할부 지출 저장 실패: ") + describeException(std::current_exception()));
+        co_return Failure(failurePrefix + describeException(std::current_exception()));
     }
-    co_return *outcome;
+    if (series.isEmpty()) co_return Failure(failurePrefix + QStringLiteral("no payments"));
+    // Assigned in a plain statement: g++ 12 mishandles the temporary of a
+    // co_await that initialises a const local.
+    Result<QList<qint64>> saved = Failure(QString());
+    saved = co_await _repository->saveAll(series);
+    if (saved.isFailure()) co_return saved.failure();
+    co_return Success<qint64>{saved.value().first()};
 }
 
 Result<qint64> InstallmentService::convertToInstallmentSeries(const Expense& expense, qint64 total, int months) {

@@ -8,6 +8,7 @@
 // - the save of 5,000 rows through the repository (rows per second and the
 //   longest stall of the event loop), against a bare one-transaction insert.
 #include "bench_support.h"
+#include "event_loop_gap.h"
 #include "core/database/statement.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/domain/bulk_entry_saver.h"
@@ -22,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
@@ -176,20 +176,12 @@ int main(int argc, char** argv) {
     Category food;
     food.id = QStringLiteral("food");
     BulkEntrySaver saver(std::make_shared<ExpenseRepositoryImpl>(), std::make_shared<NoIncomes>());
-    QElapsedTimer sinceTick;
-    qint64 longestStallNs = 0;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestStallNs = std::max(longestStallNs, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
+    bench::EventLoopGap stalls;
     bool done = false;
     BulkSaveOutcome outcome;
     QElapsedTimer saveTimer;
     saveTimer.start();
-    sinceTick.start();
-    ticker.start();
+    stalls.start();
     [](BulkEntrySaver& s, QList<std::pair<qint64, BulkExpenseRow>> r, Category c, BulkSaveOutcome& out,
        bool& finished) -> QCoro::Task<void> {
         QList<Category> categories{c};
@@ -198,7 +190,7 @@ int main(int argc, char** argv) {
     }(saver, rows, food, outcome, done);
     while (!done) QCoreApplication::processEvents();
     const double save = double(saveTimer.nsecsElapsed()) / 1e6;
-    ticker.stop();
+    stalls.stop();
 
     const double bareInsert = bench::timeMs([&] {
         db->transaction([&] {
@@ -217,7 +209,7 @@ int main(int argc, char** argv) {
     });
     std::printf("save of %d rows                      %9.2f ms, %.0f rows/s, longest stall %.2f ms\n"
                 "bare insert in one transaction        %9.2f ms, %.0f rows/s\n\n",
-                outcome.saved, save, outcome.saved / (save / 1000.0), double(longestStallNs) / 1e6, bareInsert,
+                outcome.saved, save, outcome.saved / (save / 1000.0), stalls.longestGapMs(), bareInsert,
                 rows.size() / (bareInsert / 1000.0));
     ratios.add("save of 5,000 rows vs bare transaction", save, bareInsert);
     ratios.print();

@@ -89,7 +89,6 @@ TEST_F(ExpenseRowReaderTest, AMalformedRowFailsTheReadAsTheGenericReadDoesAndThe
 TEST_F(ExpenseRowReaderTest, BudgetSpendingReadsGiveWhatTheWholeReadGives) {
     ScopedTimeZone zone("America/New_York");
     const QDate first(2025, 3, 8), last(2025, 3, 10);  // a daylight-saving change inside
-    const QVariant null;
     struct Seeded {
         qint64 date;
         Row extra;
@@ -97,7 +96,7 @@ TEST_F(ExpenseRowReaderTest, BudgetSpendingReadsGiveWhatTheWholeReadGives) {
     const Seeded seeded[] = {
         {localMs(first, QTime(0, 0)), {{"amount", 1.5}}},
         {localMs(first, QTime(9, 0)), {{"amount", -1.5}, {"categoryId", "cafe"}}},
-        {localMs(QDate(2025, 3, 9), QTime(3, 0)), {{"amount", 2.4}, {"categoryId", null}}},
+        {localMs(QDate(2025, 3, 9), QTime(3, 0)), {{"amount", 2.4}, {"categoryId", ""}}},
         {localMs(QDate(2025, 3, 9), QTime(3, 0)), {{"amount", 7}, {"categoryId", 5}}},
         {localMs(last, QTime(23, 59, 59, 999)), {{"amount", 10.5}}},
         {localMs(last, QTime(12, 0)), {{"amount", 100}, {"is_excluded_from_budget", 1}}},
@@ -111,7 +110,7 @@ TEST_F(ExpenseRowReaderTest, BudgetSpendingReadsGiveWhatTheWholeReadGives) {
 
     ExpenseRepositoryImpl repository;
     const QDateTime start(first, QTime(15, 0)), end(last, QTime(1, 0));
-    const std::optional<QStringList> filters[] = {std::nullopt, QStringList{}, QStringList{"food"}, QStringList{"other", "cafe"},
+    const std::optional<QStringList> filters[] = {std::nullopt, QStringList{}, QStringList{"food"}, QStringList{"other", "cafe"}, QStringList{""},
                                                   QStringList{"gift"}};
     for (const std::optional<QStringList>& categories : filters) {
         SCOPED_TRACE(categories ? categories->join(",").toStdString() : "absent");

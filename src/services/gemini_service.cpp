@@ -12,10 +12,10 @@
 #include "services/ai_service_ports.h"
 #include "services/category_service.h"
 #include "services/gemini_exceptions.h"
+#include "services/gemini_image_request.h"
 #include "services/gemini_reply_text.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 
 #include <qcoro/qcorotask.h>
@@ -99,11 +99,13 @@ Json detailsOf(const FunctionError& error) {
 // Tries a busy proxy again: a 503 without one of the two final codes on
 // attempt 1 or 2 waits 1 or 2 seconds and goes again. Everything else
 // reaches the caller unchanged.
-QCoro::Task<FunctionResponse> invokeWithRetry(ContextPtr context, Json body, int timeoutMs = GeminiService::kSingleTimeoutMs) {
+QCoro::Task<FunctionResponse> invokeWithRetry(ContextPtr context, QByteArray jsonBody,
+                                              int timeoutMs = GeminiService::kSingleTimeoutMs) {
     for (int attempt = 1;; ++attempt) {
         qint64 waitMs = 0;
         try {
-            FunctionResponse reply = co_await context->ports.backend->functions().invoke(kFunctionName, body, {}, timeoutMs);
+            FunctionResponse reply =
+                co_await context->ports.backend->functions().invokeWithJsonText(kFunctionName, jsonBody, {}, timeoutMs);
             if (attempt > 1) {
                 logLine(QStringLiteral("503 retry succeeded on attempt %1").arg(attempt));
                 report(context, [&](AiAnalytics& analytics) { analytics.logEdgeFunction503Retry(attempt, true); });
@@ -166,24 +168,23 @@ QCoro::Task<QList<ParsedPaymentData>> parseImage(ContextPtr context, QString ima
     const QList<PaymentMethodEntity> methods = co_await paymentMethodsOf(context);
     const QStringList methodNames = buildAiPaymentMethodNames(methods);
 
-    QFile file(imagePath);
-    if (!file.exists()) co_return QList<ParsedPaymentData>();
-    if (!file.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("Cannot read the image file: ") + file.errorString());
-    const QByteArray bytes = file.readAll();
+    if (!QFileInfo::exists(imagePath)) co_return QList<ParsedPaymentData>();
     const QString mimeType = GeminiService::imageMimeType(QFileInfo(imagePath).fileName());
-    logLine(QStringLiteral("Payment Vision: %1 bytes, %2").arg(bytes.size()).arg(mimeType));
-
     const QString deviceId = co_await context->ports.deviceId();
     Json body = Json::object();
     body["type"] = "payment_vision";
     body["text"] = "";
-    body["image"] = bytes.toBase64().toStdString();
+    body["image"] = "";  // written in by the worker
     body["mimeType"] = mimeType;
     appendCommonKeys(body, categories, methodNames, true, deviceId, context->locale);
 
+    const QByteArray bodyWithoutImage = dumpJson(body);
+    const GeminiImageRequest::Body request = co_await GeminiImageRequest::buildOnWorker(imagePath, bodyWithoutImage);
+    logLine(QStringLiteral("Payment Vision: %1 bytes, %2").arg(request.imageBytes).arg(mimeType));
+
     FunctionResponse reply;
     try {
-        reply = co_await invokeWithRetry(context, std::move(body), GeminiService::kImageTimeoutMs);
+        reply = co_await invokeWithRetry(context, request.json, GeminiService::kImageTimeoutMs);
     } catch (const FunctionError& error) {
         logLine(QStringLiteral("Payment Vision exception: ") + errorText(error));
         throwMappedError(error.status(), detailsOf(error));
@@ -227,7 +228,8 @@ QCoro::Task<std::optional<Json>> callBatch(ContextPtr context, GeminiRequestType
     FunctionResponse reply;
     bool noReply = false;
     try {
-        reply = co_await invokeWithRetry(context, std::move(body), GeminiService::kBatchTimeoutMs);
+        const QByteArray jsonBody = dumpJson(body);
+        reply = co_await invokeWithRetry(context, jsonBody, GeminiService::kBatchTimeoutMs);
     } catch (const FunctionError& error) {
         const Json details = detailsOf(error);
         logLine(QStringLiteral("Batch FunctionException: status=%1, details=%2").arg(error.status()).arg(bodyText(details)));
@@ -374,7 +376,8 @@ QCoro::Task<std::optional<Json>> callSingle(ContextPtr context, GeminiRequestTyp
     FunctionResponse reply;
     bool noReply = false;
     try {
-        reply = co_await invokeWithRetry(context, std::move(body), GeminiService::kSingleTimeoutMs);
+        const QByteArray jsonBody = dumpJson(body);
+        reply = co_await invokeWithRetry(context, jsonBody, GeminiService::kSingleTimeoutMs);
     } catch (const FunctionError& error) {
         const Json details = detailsOf(error);
         logLine(QStringLiteral("FunctionException: status=%1, details=%2").arg(error.status()).arg(bodyText(details)));

@@ -104,7 +104,10 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
         {QStringLiteral("SharedCategoryManagementScreen"), standIn<SharedCategoryManagementScreen>()},
         {QStringLiteral("SharedCustomBudgetSettingsScreen"), standIn<SharedCustomBudgetSettingsScreen>()},
         {QStringLiteral("ExpenseSearchScreen"), standIn<ExpenseSearchScreen>()},
-        {QStringLiteral("DesktopBulkExpenseScreen"), standIn<DesktopBulkExpenseScreen>()},
+        {QStringLiteral("DesktopBulkExpenseScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return new DesktopBulkExpenseScreen(context.container, context.page.arguments);
+         }},
         {QStringLiteral("DesktopExpenseEntryScreen"), standIn<DesktopExpenseEntryScreen>()},
         {QStringLiteral("DesktopCalendarScreen"), standIn<DesktopCalendarScreen>()},
         {QStringLiteral("DesktopExpenseWrapper"), standIn<DesktopExpenseWrapper>()},

@@ -12,6 +12,11 @@ namespace quillet {
 
 QCoro::Task<FunctionResponse> EdgeFunctions::invoke(QString name, Json body, QList<QPair<QByteArray, QByteArray>> headers,
                                                     int timeoutMs) const {
+    return invokeWithJsonText(std::move(name), dumpJson(body), std::move(headers), timeoutMs);
+}
+
+QCoro::Task<FunctionResponse> EdgeFunctions::invokeWithJsonText(QString name, QByteArray jsonBody,
+                                                                QList<QPair<QByteArray, QByteArray>> headers, int timeoutMs) const {
     static const QRegularExpression functionName(QStringLiteral("^[A-Za-z0-9_-]+$"));
     if (!functionName.match(name).hasMatch()) throw Error(QStringLiteral("Not a valid function name: ") + name);
     HttpRequest request;
@@ -19,7 +24,7 @@ QCoro::Task<FunctionResponse> EdgeFunctions::invoke(QString name, Json body, QLi
     request.path = QStringLiteral("/functions/v1/") + name;
     request.headers = {{"Content-Type", "application/json"}};
     request.headers.append(headers);
-    request.body = dumpJson(body);
+    request.body = std::move(jsonBody);
     request.timeoutMs = timeoutMs;
     const HttpReply reply = co_await _client->send(std::move(request));
     if (!reply.isSuccess()) throw FunctionError(reply.status, reply.body);

@@ -25,6 +25,10 @@ public:
 
     QCoro::Task<FunctionResponse> invoke(QString name, Json body, QList<QPair<QByteArray, QByteArray>> headers = {},
                                          int timeoutMs = 0) const;
+    // The same with a body already written as JSON text (a large one that
+    // was written off the user-interface thread).
+    QCoro::Task<FunctionResponse> invokeWithJsonText(QString name, QByteArray jsonBody,
+                                                     QList<QPair<QByteArray, QByteArray>> headers = {}, int timeoutMs = 0) const;
 
 private:
     BackendClient* _client;

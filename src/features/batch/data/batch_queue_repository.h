@@ -21,16 +21,19 @@ class ExpenseDatabase;
 class BatchQueueRepository {
 public:
     explicit BatchQueueRepository(ExpenseDatabase& database);
+    // The writes are virtual so that a test can hold one back or fail it
+    // while the queue waits on it.
+    virtual ~BatchQueueRepository() = default;
 
     // One plain insert per item in list order, in one transaction: an id that
     // already has a row stores none of them.
-    QCoro::Task<void> insertAll(QList<BatchImageItem> items);
+    virtual QCoro::Task<void> insertAll(QList<BatchImageItem> items);
     // The item's whole row, `created_at` stamped again; an id without a row
     // changes nothing.
-    QCoro::Task<void> update(BatchImageItem item);
-    QCoro::Task<void> deleteItem(QString id);
+    virtual QCoro::Task<void> update(BatchImageItem item);
+    virtual QCoro::Task<void> deleteItem(QString id);
     // One transaction for all; none for an empty list.
-    QCoro::Task<void> deleteAll(QStringList ids);
+    virtual QCoro::Task<void> deleteAll(QStringList ids);
 
     // The 29 columns of a row, in the order rowValues gives them.
     static const QStringList& columns();

@@ -2,6 +2,7 @@
 
 #include "features/expense/data/expense_store_context.h"
 #include "features/expense/domain/expense_aggregates.h"
+#include "features/expense/domain/linked_expense_records.h"
 #include "models/expense.h"
 
 #include <QDateTime>
@@ -96,7 +97,82 @@ public:
     // Their total in the categories, every category when absent or empty.
     qint64 sumBudgetSpending(const QDateTime& start, const QDateTime& end, const std::optional<QStringList>& categoryIds);
 
+    // ---- the deferred writes of a move between ledgers ----
+
+    // Stored like insert() (cloud id kept) but neither pushed nor uploaded;
+    // a tombstone queued for its cloud id is dropped. The new local id.
+    QCoro::Task<qint64> insertDeferred(Expense expense);
+    // Pushes the stored row (deleted or not) now; nothing for a missing id.
+    void publishDeferred(qint64 id);
+    // Removes the row for good: 0 or 1. A row whose last push succeeded
+    // leaves a tombstone in the same transaction; a dirty one leaves none.
+    int hardDeleteDeferred(qint64 id);
+    // The cloud id of the live row, none for a missing or deleted row.
+    std::optional<QString> cloudIdOf(qint64 id);
+    std::optional<qint64> findActiveIdByCloudId(const QString& cloudId);
+
+    // ---- rows selected by a link ----
+    //
+    // Bulk updates mark their rows dirty in the same statement and push them
+    // at once only while the push session is active; otherwise the next
+    // synchronisation sends them. Soft deletes queue their tombstones in the
+    // transaction of the deletion and start the deletion pushes after it.
+
+    // Month keys ("2025-03") of every live row linked to the fixed expense.
+    QSet<QString> getAutoRegisteredMonthsForFixed(const QString& fixedExpenseId);
+    // Cloud ids of its rows, deleted ones included.
+    QSet<QString> getAllCloudIdsForFixed(const QString& fixedExpenseId);
+    // Cancels the automatic registrations dated from `startMs` on; rows
+    // entered by hand stay. The number soft-deleted.
+    int softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,
+                                         const MonthlyCloudIdFunction& monthlyCloudId);
+    // Undoes that cancellation when the fixed expense is switched on again.
+    AutoRegistrationRestoreResult restoreAutoRegisteredFromDate(const AutoRegistrationRestoreRequest& request);
+    int updateBudgetExclusionByFixedExpenseId(const QString& fixedExpenseId, bool excluded);
+    // Soft-deletes the fixed expense's live rows dated from `startMs` on.
+    int deleteByFixedExpenseIdAfterDate(const QString& fixedExpenseId, qint64 startMs);
+    // Turns its live rows dated before `endMs` into ordinary expenses.
+    int unmarkFixedExpenseUntilDate(const QString& fixedExpenseId, qint64 endMs);
+
+    // The live rows of an instalment series, first instalment first.
+    QList<Expense> getByInstallmentGroupId(const QString& groupId);
+    // Column values of the fixed list the repository builds (category,
+    // store, memo, amount) set on every live row of the series.
+    int updateInstallmentGroup(const QString& groupId, const Row& values);
+    int deleteInstallmentGroup(const QString& groupId);
+    // Pays the series off at instalment `currentNumber`: that row takes the
+    // remaining total, the later ones are soft-deleted. Writes nothing and
+    // answers (0, 0) when no live row carries that number.
+    EarlyPayoffResult completeEarlyPayoff(const QString& groupId, qint64 currentNumber);
+
+    // Moves the live expenses of a category to another (before it is deleted).
+    int updateCategoryToEtc(const QString& categoryId, const QString& targetCategoryId);
+
+    // Rows dated in [startMs, endMs) whose store is one of `stores`, deleted
+    // ones included; the empty store also matches rows without a store.
+    QList<ImportDedupRow> getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs);
+    // Which of the cloud ids a row (of any state) has.
+    QSet<QString> getExistingCloudIds(const QStringList& cloudIds);
+    // Removes an import's rows for good in one transaction; rows the backend
+    // already has leave tombstones. The number removed.
+    int deleteAllByIdsForImportUndo(const QList<qint64>& ids);
+
 private:
+    struct RowToDelete {
+        qint64 id = 0;
+        QString cloudId;
+    };
+    // Inside the caller's transaction: soft-deletes the live rows and queues
+    // their tombstones; the number of rows changed.
+    int softDeleteRows(Database& database, const QList<RowToDelete>& rows, const QString& now);
+    void pushDeletes(const QList<RowToDelete>& rows);
+    // The rows of `where` with their cloud ids, a new one for a row without.
+    QList<RowToDelete> rowsToDelete(Database& database, const QString& where, const QVariantList& values);
+    int softDeleteWhere(const QString& where, const QVariantList& values);
+    // Re-reads the live rows and pushes them, only while the session is active.
+    void pushWhileActive(Database& database, const QList<qint64>& ids);
+    QList<qint64> idsWhere(Database& database, const QString& where, const QVariantList& values);
+
     std::shared_ptr<Database> database() const;
     QList<Expense> readExpenses(Database& database, const QString& where, const QVariantList& values);
 

@@ -31,6 +31,24 @@ public:
     Result<qint64> sumBudgetSpending(const QDateTime& start, const QDateTime& end,
                                      const std::optional<QStringList>& categoryIds) override;
 
+    Result<QList<Expense>> getByInstallmentGroupId(const QString& groupId) override;
+    Result<int> updateInstallmentGroup(double amount, const QString& categoryId, const QString& groupId,
+                                       const std::optional<QString>& memo, const QString& store) override;
+    Result<int> deleteInstallmentGroup(const QString& groupId) override;
+    Result<EarlyPayoffResult> completeEarlyPayoff(qint64 currentNumber, const QString& groupId) override;
+    Result<QSet<QString>> getAutoRegisteredMonthsForFixed(const QString& fixedExpenseId) override;
+    Result<QSet<QString>> getAllCloudIdsForFixed(const QString& fixedExpenseId) override;
+    Result<int> softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,
+                                                 const MonthlyCloudIdFunction& monthlyCloudId) override;
+    Result<AutoRegistrationRestoreResult> restoreAutoRegisteredFromDate(const AutoRegistrationRestoreRequest& request) override;
+    Result<int> updateBudgetExclusionByFixedExpenseId(const QString& fixedExpenseId, bool excluded) override;
+    Result<int> deleteByFixedExpenseIdAfterDate(const QString& fixedExpenseId, qint64 startMs) override;
+    Result<int> unmarkFixedExpenseUntilDate(const QString& fixedExpenseId, qint64 endMs) override;
+    Result<int> updateCategoryToEtc(const QString& categoryId, const QString& targetCategoryId) override;
+    Result<QList<ImportDedupRow>> getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs) override;
+    Result<QSet<QString>> getExistingCloudIdsForImport(const QStringList& cloudIds) override;
+    Result<int> deleteAllForImportUndo(const QList<qint64>& ids) override;
+
 private:
     std::shared_ptr<ExpenseDataSource> _dataSource;
 };

@@ -2,11 +2,13 @@
 
 #include "base/result.h"
 #include "features/expense/domain/expense_aggregates.h"
+#include "features/expense/domain/linked_expense_records.h"
 #include "models/batch_save_report.h"
 #include "models/expense.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
@@ -57,6 +59,34 @@ public:
     // Always counts the expenses excluded from the budget.
     virtual Result<std::optional<ExpenseDateRange>> getExpenseDateRange() = 0;
     virtual Result<QList<CategoryBucketSum>> getCategorySumsByBuckets(const QList<ExpenseDateBucket>& buckets) = 0;
+
+    // ---- expenses selected by a link ----
+
+    // The live rows of an instalment series, first instalment first.
+    virtual Result<QList<Expense>> getByInstallmentGroupId(const QString& groupId) = 0;
+    // Sets category, store and amount on the series; a memo that is not
+    // given leaves the memos alone, an empty one clears them.
+    virtual Result<int> updateInstallmentGroup(double amount, const QString& categoryId, const QString& groupId,
+                                               const std::optional<QString>& memo, const QString& store) = 0;
+    virtual Result<int> deleteInstallmentGroup(const QString& groupId) = 0;
+    virtual Result<EarlyPayoffResult> completeEarlyPayoff(qint64 currentNumber, const QString& groupId) = 0;
+
+    virtual Result<QSet<QString>> getAutoRegisteredMonthsForFixed(const QString& fixedExpenseId) = 0;
+    virtual Result<QSet<QString>> getAllCloudIdsForFixed(const QString& fixedExpenseId) = 0;
+    virtual Result<int> softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,
+                                                         const MonthlyCloudIdFunction& monthlyCloudId) = 0;
+    virtual Result<AutoRegistrationRestoreResult> restoreAutoRegisteredFromDate(const AutoRegistrationRestoreRequest& request) = 0;
+    virtual Result<int> updateBudgetExclusionByFixedExpenseId(const QString& fixedExpenseId, bool excluded) = 0;
+    virtual Result<int> deleteByFixedExpenseIdAfterDate(const QString& fixedExpenseId, qint64 startMs) = 0;
+    virtual Result<int> unmarkFixedExpenseUntilDate(const QString& fixedExpenseId, qint64 endMs) = 0;
+
+    // Moves the live expenses of a category to another.
+    virtual Result<int> updateCategoryToEtc(const QString& categoryId, const QString& targetCategoryId) = 0;
+
+    virtual Result<QList<ImportDedupRow>> getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs) = 0;
+    virtual Result<QSet<QString>> getExistingCloudIdsForImport(const QStringList& cloudIds) = 0;
+    // The import's rows removed for good; the number removed.
+    virtual Result<int> deleteAllForImportUndo(const QList<qint64>& ids) = 0;
 };
 
 }  // namespace quillet

@@ -15,6 +15,10 @@ struct LedgerRef {
     static LedgerRef personal() { return {}; }
     static LedgerRef shared(const QString& groupId) { return {groupId}; }
     bool isShared() const { return sharedGroupId.has_value(); }
+    // "personal", or "shared(<group id>)".
+    QString text() const {
+        return sharedGroupId ? QStringLiteral("shared(") + *sharedGroupId + QLatin1Char(')') : QStringLiteral("personal");
+    }
     bool operator==(const LedgerRef&) const = default;
     // Keys provider families.
     bool operator<(const LedgerRef& other) const { return sharedGroupId < other.sharedGroupId; }

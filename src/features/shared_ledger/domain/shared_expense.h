@@ -28,7 +28,11 @@ struct SharedExpense {
     std::optional<QList<PurchaseItem>> items;
     std::optional<QString> memo;
     bool isFixedExpense = false;
+    std::optional<QString> fixedExpenseId;
     bool isInstallment = false;
+    std::optional<qint64> installmentMonths;
+    std::optional<qint64> installmentCurrent;
+    std::optional<QString> installmentGroupId;
     bool isEarlyPayoff = false;
     bool isExcludedFromBudget = false;
     std::optional<Instant> createdAt;
@@ -36,6 +40,9 @@ struct SharedExpense {
     std::optional<Instant> deletedAt;
     std::optional<ExpenseInputSource> inputSource;
     std::optional<QString> aiSuggestedCategoryId;
+    std::optional<QString> paymentMethodId;
+    std::optional<Instant> imageUploadedAt;
+    std::optional<Instant> imagePurgedAt;
 
     bool operator==(const SharedExpense&) const = default;
 };

@@ -1,0 +1,385 @@
+// ExpenseDataSource: the operations on rows selected by a link (a fixed
+// expense, an instalment series, a category, an import) rather than by one id.
+#include "features/expense/data/expense_data_source.h"
+
+#include "core/database/database.h"
+#include "core/database/sql_placeholders.h"
+#include "core/database/statement.h"
+#include "core/rounding.h"
+#include "core/time/now_instant.h"
+#include "data/expense_schema.h"
+#include "data/row_push_target.h"
+#include "features/expense/data/expense_row_reader.h"
+#include "features/sync/data/sync_push_service.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillet {
+
+namespace {
+
+const QString kTable = QStringLiteral("expenses");
+const QString kCloudTable = QStringLiteral("sync_expenses");
+
+QString newCloudId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QVariantList idValues(const QList<qint64>& ids) {
+    QVariantList values;
+    values.reserve(ids.size());
+    for (qint64 id : ids) values << id;
+    return values;
+}
+
+QDate localDateOf(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().date(); }
+
+// The month an automatic registration was made for: the row's own month or,
+// when the user moved its date across a month end, the month before or after.
+std::optional<AutoRegisteredMonth> matchAutoRegMonth(qint64 dateMs, const QVariant& cloudId,
+                                                     const MonthlyCloudIdFunction& monthlyCloudId) {
+    if (!cloudId.isValid() || cloudId.isNull() || cloudId.typeId() != QMetaType::QString) return std::nullopt;
+    const QString stored = cloudId.toString();
+    const QDate date = localDateOf(dateMs);
+    for (const int offset : {0, -1, 1}) {
+        const int total = date.year() * 12 + (date.month() - 1) + offset;
+        const int year = int(std::floor(total / 12.0));
+        const int month = total - year * 12 + 1;
+        if (monthlyCloudId(year, month) == stored) return AutoRegisteredMonth{year, month};
+    }
+    return std::nullopt;
+}
+
+// Local midnight of the payment day in that month, the day clamped to the
+// month's length (31 in February is its last day).
+qint64 clampedPaymentDate(int year, int month, int day) {
+    const QDate first(year, month, 1);
+    return QDate(year, month, std::clamp(day, 1, first.daysInMonth())).startOfDay().toMSecsSinceEpoch();
+}
+
+}  // namespace
+
+// ---- shared steps ----
+
+QList<qint64> ExpenseDataSource::idsWhere(Database& database, const QString& where, const QVariantList& values) {
+    QList<qint64> ids;
+    for (const Row& row : database.query(QStringLiteral("SELECT id FROM expenses WHERE ") + where, values))
+        ids.append(row.value(QStringLiteral("id")).toLongLong());
+    return ids;
+}
+
+void ExpenseDataSource::pushWhileActive(Database& database, const QList<qint64>& ids) {
+    RowPushTarget* target = _dependencies.push();
+    if (!target || ids.isEmpty() || !target->isPushSessionActive()) return;
+    pushStoredRows(database, ids);
+}
+
+QList<ExpenseDataSource::RowToDelete> ExpenseDataSource::rowsToDelete(Database& database, const QString& where,
+                                                                     const QVariantList& values) {
+    QList<RowToDelete> rows;
+    for (const Row& row : database.query(QStringLiteral("SELECT id, cloud_id FROM expenses WHERE ") + where, values)) {
+        const QVariant cloudId = row.value(QStringLiteral("cloud_id"));
+        rows.append({row.value(QStringLiteral("id")).toLongLong(), cloudId.isNull() ? newCloudId() : cloudId.toString()});
+    }
+    return rows;
+}
+
+int ExpenseDataSource::softDeleteRows(Database& database, const QList<RowToDelete>& rows, const QString& now) {
+    if (rows.isEmpty()) return 0;
+    ExpenseSchema::create(database, ExpenseSchema::pendingDeletes());
+    int changed = 0;
+    for (const RowToDelete& row : rows) {
+        const int deleted = database.execute(QStringLiteral("UPDATE expenses SET deleted_at = ?, updated_at = ?, cloud_id = ? "
+                                                            "WHERE id = ? AND deleted_at IS NULL"),
+                                             {now, now, row.cloudId, row.id});
+        // The tombstone lands with the deletion, so a push lost with the
+        // process is sent by the next synchronisation.
+        if (deleted > 0) SyncPushService::recordPendingDeleteRow(database, kCloudTable, row.cloudId);
+        changed += deleted;
+    }
+    return changed;
+}
+
+void ExpenseDataSource::pushDeletes(const QList<RowToDelete>& rows) {
+    RowPushTarget* target = _dependencies.push();
+    if (!target) return;
+    for (const RowToDelete& row : rows) target->pushDelete(kTable, QString::number(row.id), row.cloudId);
+}
+
+int ExpenseDataSource::softDeleteWhere(const QString& where, const QVariantList& values) {
+    const std::shared_ptr<Database> db = database();
+    const QString now = nowInstant().toIso8601();
+    int changed = 0;
+    QList<RowToDelete> rows;
+    db->transaction([&] {
+        rows = rowsToDelete(*db, where, values);
+        changed = softDeleteRows(*db, rows, now);
+    });
+    pushDeletes(rows);
+    return changed;
+}
+
+// ---- fixed expenses ----
+
+QSet<QString> ExpenseDataSource::getAutoRegisteredMonthsForFixed(const QString& fixedExpenseId) {
+    QSet<QString> months;
+    for (const Row& row : database()->query(QStringLiteral("SELECT date FROM expenses WHERE fixed_expense_id = ? AND deleted_at IS NULL"),
+                                            {fixedExpenseId})) {
+        if (row.isNull(QStringLiteral("date"))) continue;
+        const QDate date = localDateOf(row.value(QStringLiteral("date")).toLongLong());
+        months.insert(expenseMonthKey(date.year(), date.month()));
+    }
+    return months;
+}
+
+QSet<QString> ExpenseDataSource::getAllCloudIdsForFixed(const QString& fixedExpenseId) {
+    QSet<QString> cloudIds;
+    for (const Row& row :
+         database()->query(QStringLiteral("SELECT cloud_id FROM expenses WHERE fixed_expense_id = ? AND cloud_id IS NOT NULL"), {fixedExpenseId}))
+        cloudIds.insert(row.value(QStringLiteral("cloud_id")).toString());
+    return cloudIds;
+}
+
+int ExpenseDataSource::softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,
+                                                        const MonthlyCloudIdFunction& monthlyCloudId) {
+    const std::shared_ptr<Database> db = database();
+    const QString now = nowInstant().toIso8601();
+    QList<RowToDelete> rows;
+    int changed = 0;
+    db->transaction([&] {
+        for (const Row& row : db->query(QStringLiteral("SELECT id, cloud_id, date FROM expenses "
+                                                       "WHERE fixed_expense_id = ? AND date >= ? AND deleted_at IS NULL"),
+                                        {fixedExpenseId, startMs})) {
+            // Only rows the registration made for their month (or a neighbour) go.
+            if (!matchAutoRegMonth(row.value(QStringLiteral("date")).toLongLong(), row.value(QStringLiteral("cloud_id")), monthlyCloudId))
+                continue;
+            rows.append({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("cloud_id")).toString()});
+        }
+        changed = softDeleteRows(*db, rows, now);
+    });
+    pushDeletes(rows);
+    return changed;
+}
+
+AutoRegistrationRestoreResult ExpenseDataSource::restoreAutoRegisteredFromDate(const AutoRegistrationRestoreRequest& request) {
+    const std::shared_ptr<Database> db = database();
+    const QString now = nowInstant().toIso8601();
+    const std::optional<FixedExpenseDeactivationSnapshot>& snapshot = request.snapshot;
+    AutoRegistrationRestoreResult result;
+    QList<qint64> restored;
+    for (const Row& row : db->query(QStringLiteral("SELECT id, cloud_id, date, deleted_at, store, amount, categoryId FROM expenses "
+                                                   "WHERE fixed_expense_id = ? AND deleted_at IS NOT NULL"),
+                                    {request.fixedExpenseId})) {
+        const qint64 date = row.value(QStringLiteral("date")).toLongLong();
+        const std::optional<AutoRegisteredMonth> match = matchAutoRegMonth(date, row.value(QStringLiteral("cloud_id")), request.monthlyCloudId);
+        if (!match) continue;
+        if (request.deactivatedAt) {
+            // Only what the switch-off cancelled comes back; earlier deletions were the user's.
+            if (row.isNull(QStringLiteral("deleted_at")) || row.value(QStringLiteral("deleted_at")).toString() < *request.deactivatedAt)
+                continue;
+        } else if (request.lowerDateBoundMs && date < *request.lowerDateBoundMs) {
+            continue;
+        }
+        const QString monthKey = expenseMonthKey(match->year, match->month);
+        if (request.skippedMonthKeys.contains(monthKey)) continue;
+
+        // A value the user changed on the row survives; an untouched one
+        // follows the fixed expense's current settings.
+        const QString storedStore = row.value(QStringLiteral("store")).toString();
+        const double storedAmount = row.value(QStringLiteral("amount")).toDouble();
+        const QVariant storedCategory = row.value(QStringLiteral("categoryId"));
+        const QString store = snapshot && snapshot->store == storedStore ? request.name : storedStore;
+        const double amount = snapshot && snapshot->amount == storedAmount ? request.amount : storedAmount;
+        const QVariant category =
+            snapshot && !storedCategory.isNull() && snapshot->categoryId == storedCategory.toString() ? QVariant(request.categoryId) : storedCategory;
+        qint64 newDate = date;
+        if (snapshot && snapshot->paymentDay && date == clampedPaymentDate(match->year, match->month, *snapshot->paymentDay))
+            newDate = clampedPaymentDate(match->year, match->month, request.paymentDay);
+
+        if (newDate < request.cutoffMs) {
+            result.elapsedMonthKeys.insert(monthKey);
+            continue;
+        }
+        const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+        db->execute(QStringLiteral("UPDATE expenses SET deleted_at = NULL, store = ?, amount = ?, categoryId = ?, date = ?, "
+                                   "is_fixed_expense = 1, is_excluded_from_budget = ?, updated_at = ?, is_dirty = 1 WHERE id = ?"),
+                    {store, amount, category, newDate, request.isExcludedFromBudget ? 1 : 0, now, id});
+        restored.append(id);
+    }
+    pushWhileActive(*db, restored);
+    result.restored = int(restored.size());
+    return result;
+}
+
+int ExpenseDataSource::updateBudgetExclusionByFixedExpenseId(const QString& fixedExpenseId, bool excluded) {
+    const std::shared_ptr<Database> db = database();
+    const QString where = QStringLiteral("fixed_expense_id = ? AND deleted_at IS NULL");
+    const QList<qint64> ids = idsWhere(*db, where, {fixedExpenseId});
+    const int changed =
+        db->execute(QStringLiteral("UPDATE expenses SET is_excluded_from_budget = ?, updated_at = ?, is_dirty = 1 WHERE ") + where,
+                    {excluded ? 1 : 0, nowInstant().toIso8601(), fixedExpenseId});
+    if (changed > 0) pushWhileActive(*db, ids);
+    return changed;
+}
+
+int ExpenseDataSource::deleteByFixedExpenseIdAfterDate(const QString& fixedExpenseId, qint64 startMs) {
+    return softDeleteWhere(QStringLiteral("fixed_expense_id = ? AND date >= ? AND deleted_at IS NULL"), {fixedExpenseId, startMs});
+}
+
+int ExpenseDataSource::unmarkFixedExpenseUntilDate(const QString& fixedExpenseId, qint64 endMs) {
+    const std::shared_ptr<Database> db = database();
+    const QString where = QStringLiteral("fixed_expense_id = ? AND date < ? AND deleted_at IS NULL");
+    const QList<qint64> ids = idsWhere(*db, where, {fixedExpenseId, endMs});
+    const int changed = db->execute(
+        QStringLiteral("UPDATE expenses SET is_fixed_expense = 0, fixed_expense_id = NULL, updated_at = ?, is_dirty = 1 WHERE ") + where,
+        {nowInstant().toIso8601(), fixedExpenseId, endMs});
+    pushWhileActive(*db, ids);
+    return changed;
+}
+
+// ---- instalment series ----
+
+QList<Expense> ExpenseDataSource::getByInstallmentGroupId(const QString& groupId) {
+    CachedStatement statement = database()->cached(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() +
+                                                   QStringLiteral(" FROM expenses WHERE installment_group_id = ? AND deleted_at IS NULL "
+                                                                  "ORDER BY installment_current ASC"));
+    statement->bindAll({groupId});
+    ExpenseRowReader reader;
+    QList<Expense> series;
+    while (statement->step()) series.append(reader.read(*statement));
+    return series;
+}
+
+int ExpenseDataSource::updateInstallmentGroup(const QString& groupId, const Row& values) {
+    const std::shared_ptr<Database> db = database();
+    const QString where = QStringLiteral("installment_group_id = ? AND deleted_at IS NULL");
+    const QList<qint64> ids = idsWhere(*db, where, {groupId});
+    Row changes = values;
+    changes.set(QStringLiteral("updated_at"), nowInstant().toIso8601());
+    changes.set(QStringLiteral("is_dirty"), 1);
+    const int changed = db->update(kTable, changes, where, {groupId});
+    if (changed > 0) pushWhileActive(*db, ids);
+    return changed;
+}
+
+int ExpenseDataSource::deleteInstallmentGroup(const QString& groupId) {
+    return softDeleteWhere(QStringLiteral("installment_group_id = ? AND deleted_at IS NULL"), {groupId});
+}
+
+EarlyPayoffResult ExpenseDataSource::completeEarlyPayoff(const QString& groupId, qint64 currentNumber) {
+    const QList<Expense> series = getByInstallmentGroupId(groupId);
+    const auto current = std::find_if(series.begin(), series.end(),
+                                      [&](const Expense& row) { return row.installmentCurrent == currentNumber; });
+    // No live row carries the number (it was deleted meanwhile): a stand-in
+    // row could be both the one that takes the total and one that is deleted.
+    if (current == series.end() || !current->id) return {};
+    const qint64 currentId = *current->id;
+
+    QList<Expense> later;
+    double remaining = current->amount;
+    for (const Expense& row : series) {
+        if (row.installmentCurrent.value_or(0) <= currentNumber || !row.id) continue;
+        later.append(row);
+        remaining += row.amount;
+    }
+    const std::shared_ptr<Database> db = database();
+    const QString now = nowInstant().toIso8601();
+    if (later.isEmpty()) {
+        db->execute(QStringLiteral("UPDATE expenses SET is_early_payoff = 1, updated_at = ?, is_dirty = 1 WHERE id = ?"), {now, currentId});
+        pushWhileActive(*db, {currentId});
+        return {0, roundHalfAwayFromZero(current->amount)};
+    }
+
+    QList<RowToDelete> deleted;
+    for (const Expense& row : later) deleted.append({*row.id, row.cloudId.value_or(newCloudId())});
+    db->transaction([&] {
+        db->execute(QStringLiteral("UPDATE expenses SET amount = ?, is_early_payoff = 1, updated_at = ?, is_dirty = 1 WHERE id = ?"),
+                    {remaining, now, currentId});
+        softDeleteRows(*db, deleted, now);
+    });
+    pushStoredRows(*db, {currentId});
+    pushDeletes(deleted);
+    return {int(deleted.size()), roundHalfAwayFromZero(remaining)};
+}
+
+// ---- categories ----
+
+int ExpenseDataSource::updateCategoryToEtc(const QString& categoryId, const QString& targetCategoryId) {
+    const std::shared_ptr<Database> db = database();
+    const QString where = QStringLiteral("categoryId = ? AND deleted_at IS NULL");
+    const QList<qint64> ids = idsWhere(*db, where, {categoryId});
+    const int changed = db->execute(QStringLiteral("UPDATE expenses SET categoryId = ?, updated_at = ?, is_dirty = 1 WHERE ") + where,
+                                    {targetCategoryId, nowInstant().toIso8601(), categoryId});
+    pushWhileActive(*db, ids);
+    return changed;
+}
+
+// ---- spreadsheet import ----
+
+QList<ImportDedupRow> ExpenseDataSource::getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs) {
+    if (stores.isEmpty()) return {};
+    QStringList distinct = stores;
+    distinct.removeDuplicates();
+    const std::shared_ptr<Database> db = database();
+    QList<ImportDedupRow> rows;
+    for (int from = 0; from < distinct.size(); from += kSqlIdsPerStatement) {
+        const QStringList chunk = distinct.mid(from, kSqlIdsPerStatement);
+        QVariantList values{startMs, endMs};
+        for (const QString& store : chunk) values << store;
+        const QString orNull = chunk.contains(QString()) ? QStringLiteral(" OR store IS NULL") : QString();
+        Statement statement = db->prepare(QStringLiteral("SELECT date, amount, store, cloud_id, deleted_at FROM expenses "
+                                                         "WHERE date >= ? AND date < ? AND (store IN (") +
+                                          sqlPlaceholders(int(chunk.size())) + QLatin1Char(')') + orNull + QLatin1Char(')'));
+        statement.bindAll(values);
+        while (statement.step()) {
+            ImportDedupRow row;
+            row.date = statement.columnInt64(0);
+            row.amount = statement.columnDouble(1);
+            row.store = statement.columnIsNull(2) ? QString() : statement.columnText(2);
+            if (!statement.columnIsNull(3)) row.cloudId = statement.columnText(3);
+            row.deleted = !statement.columnIsNull(4);
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
+QSet<QString> ExpenseDataSource::getExistingCloudIds(const QStringList& cloudIds) {
+    if (cloudIds.isEmpty()) return {};
+    const std::shared_ptr<Database> db = database();
+    QSet<QString> existing;
+    for (int from = 0; from < cloudIds.size(); from += kSqlIdsPerStatement) {
+        const QStringList chunk = cloudIds.mid(from, kSqlIdsPerStatement);
+        QVariantList values;
+        for (const QString& cloudId : chunk) values << cloudId;
+        Statement statement =
+            db->prepare(QStringLiteral("SELECT cloud_id FROM expenses WHERE cloud_id IN (") + sqlPlaceholders(int(chunk.size())) + QLatin1Char(')'));
+        statement.bindAll(values);
+        while (statement.step())
+            if (!statement.columnIsNull(0)) existing.insert(statement.columnText(0));
+    }
+    return existing;
+}
+
+int ExpenseDataSource::deleteAllByIdsForImportUndo(const QList<qint64>& ids) {
+    if (ids.isEmpty()) return 0;
+    const std::shared_ptr<Database> db = database();
+    int total = 0;
+    db->transaction([&] {
+        ExpenseSchema::create(*db, ExpenseSchema::pendingDeletes());
+        for (int from = 0; from < ids.size(); from += kSqlIdsPerStatement) {
+            const QVariantList chunk = idValues(ids.mid(from, kSqlIdsPerStatement));
+            const QString list = sqlPlaceholders(int(chunk.size()));
+            // Rows still dirty never reached the backend: nothing to delete there.
+            for (const Row& row : db->query(QStringLiteral("SELECT cloud_id FROM expenses WHERE id IN (") + list +
+                                                QStringLiteral(") AND cloud_id IS NOT NULL AND is_dirty = 0"),
+                                            chunk))
+                SyncPushService::recordPendingDeleteRow(*db, kCloudTable, row.value(QStringLiteral("cloud_id")).toString());
+            total += db->execute(QStringLiteral("DELETE FROM expenses WHERE id IN (") + list + QLatin1Char(')'), chunk);
+        }
+    });
+    return total;
+}
+
+}  // namespace quillet

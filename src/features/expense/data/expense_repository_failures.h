@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/result.h"
+
+#include <QString>
+
+namespace quillet::expense_repository {
+
+// A fixed message with the caught exception attached.
+template <typename F>
+auto withExceptionStyle(const QString& message, F&& call) -> Result<decltype(call())> {
+    try {
+        return Success<decltype(call())>{call()};
+    } catch (...) {
+        return Failure(message, std::current_exception());
+    }
+}
+
+// A fixed prefix followed by what was thrown, nothing attached.
+template <typename F>
+auto withTextStyle(const QString& prefix, F&& call) -> Result<decltype(call())> {
+    try {
+        return Success<decltype(call())>{call()};
+    } catch (...) {
+        return Failure(prefix + describeException(std::current_exception()));
+    }
+}
+
+}  // namespace quillet::expense_repository

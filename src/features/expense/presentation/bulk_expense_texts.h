@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+namespace quillet {
+
+struct BulkSaveOutcome;
+
+// The texts of the bulk-entry grid. The grid speaks Korean in every
+// language; only the paste keys follow the platform.
+namespace bulk_texts {
+
+QString title();
+QString hint();  // names the platform's paste keys
+QString clipboardEmpty();
+QString nothingToSave();
+QString categoriesUnavailable();
+QString noImportableData();
+QString unreadableFile();
+QString templateSaved();
+QString templateFailed();
+QString templateDialogTitle();
+QString savingProgress(int savedSoFar);  // "20건 저장 중..."
+QString columnName(int column);          // 0 date .. 4 memo
+
+// "3건을 2행 금액 열부터 붙여넣었습니다"
+QString pasted(int lineCount, int startRow, int startColumn);
+// "25건 저장 완료", "지출 1건·수입 2건 저장 완료", "..., 1건 실패"
+QString saveSummary(const BulkSaveOutcome& outcome);
+// "12건의 데이터를 가져왔습니다" or "지출 3건·수입 1건을 가져왔습니다"
+QString imported(int expenseCount, int incomeCount);
+// "데이터 시트 2개는 가져오지 않았습니다 (지출내역·수입내역 시트만 읽습니다)"
+QString skippedSheets(int count);
+// "davivirevur_udoredor_20250115_103000.xlsx"
+QString templateFileName();
+
+}  // namespace bulk_texts
+
+}  // namespace quillet

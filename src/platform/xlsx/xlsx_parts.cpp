@@ -1,0 +1,273 @@
+#include "platform/xlsx/xlsx_parts.h"
+
+#include "base/error.h"
+#include "platform/xlsx/xlsx_serial_date.h"
+
+#include <QDir>
+#include <QXmlStreamReader>
+
+namespace quillet::xlsx {
+
+namespace {
+
+// A reader that refuses document type declarations: without them no entity
+// can be declared, so none is expanded.
+class PartReader : public QXmlStreamReader {
+public:
+    explicit PartReader(const QByteArray& xml) : QXmlStreamReader(xml) {}
+
+    bool nextStart() {
+        while (!atEnd()) {
+            const TokenType token = readNext();
+            if (token == DTD) throw quillet::Error(QStringLiteral("Workbook part declares a document type"));
+            if (token == StartElement) return true;
+        }
+        finish();
+        return false;
+    }
+    // Throws for malformed XML once the reader has stopped.
+    void finish() {
+        if (hasError()) throw quillet::Error(QStringLiteral("Malformed workbook part: ") + errorString());
+    }
+    bool isStart(QLatin1StringView local) const { return isStartElement() && name() == local; }
+    QString attribute(QLatin1StringView local) const {
+        for (const QXmlStreamAttribute& attribute : attributes())
+            if (attribute.name() == local) return attribute.value().toString();
+        return {};
+    }
+    // The text of the plain-text elements below the current one, without
+    // the phonetic guides (<rPh>) that Japanese workbooks add to names.
+    QString runText() {
+        QString text;
+        int depth = 1;
+        while (depth > 0 && !atEnd()) {
+            const TokenType token = readNext();
+            if (token == DTD) throw quillet::Error(QStringLiteral("Workbook part declares a document type"));
+            if (token == StartElement) {
+                if (name() == QLatin1StringView("rPh")) {
+                    skipCurrentElement();
+                } else if (name() == QLatin1StringView("t")) {
+                    text += readElementText(IncludeChildElements);
+                } else {
+                    ++depth;
+                }
+            } else if (token == EndElement) {
+                --depth;
+            }
+        }
+        return text;
+    }
+};
+
+QString resolvePartPath(const QString& folder, const QString& target) {
+    if (target.startsWith(QLatin1Char('/'))) return QDir::cleanPath(target.mid(1));
+    return QDir::cleanPath(folder.isEmpty() ? target : folder + QLatin1Char('/') + target);
+}
+
+// "B12" as (row 11, column 1); -1 for what is not a cell reference.
+std::pair<int, int> cellPosition(const QString& reference) {
+    qint64 column = 0;
+    qsizetype i = 0;
+    for (; i < reference.size() && reference[i].isLetter() && reference[i].unicode() < 128; ++i) {
+        column = column * 26 + (reference[i].toUpper().unicode() - 'A' + 1);
+        if (column > 1'000'000) return {-1, -1};
+    }
+    bool ok = false;
+    const int row = reference.mid(i).toInt(&ok);
+    if (i == 0 || !ok || row < 1) return {-1, -1};
+    return {row - 1, int(column - 1)};
+}
+
+double parseNumber(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok) throw quillet::Error(QStringLiteral("Malformed number in a cell"));
+    return value;
+}
+
+XlsxCell numberCell(double value, XlsxNumberKind kind, bool date1904) {
+    if (kind == XlsxNumberKind::number) return XlsxCell::ofNumber(value);
+    const auto when = xlsxSerialToDateTime(value, date1904);
+    if (!when) return XlsxCell::ofNumber(value);
+    XlsxCell cell;
+    cell.number = value;
+    if (kind == XlsxNumberKind::time) {
+        cell.kind = XlsxCell::Kind::time;
+        cell.time = when->time();
+    } else {
+        cell.kind = kind == XlsxNumberKind::date ? XlsxCell::Kind::date : XlsxCell::Kind::dateTime;
+        cell.dateTime = *when;
+    }
+    return cell;
+}
+
+XlsxCell readCell(PartReader& reader, const SheetContext& context) {
+    const QString type = reader.attribute(QLatin1StringView("t"));
+    const QString styleText = reader.attribute(QLatin1StringView("s"));
+    QString value;
+    bool hasValue = false;
+    QString inlineText;
+    bool hasInline = false;
+    int depth = 1;
+    while (depth > 0 && !reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::DTD) throw quillet::Error(QStringLiteral("Workbook part declares a document type"));
+        if (token == QXmlStreamReader::StartElement) {
+            if (reader.name() == QLatin1StringView("v")) {
+                value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                hasValue = true;
+            } else if (reader.name() == QLatin1StringView("is")) {
+                inlineText = reader.runText();
+                hasInline = true;
+            } else {
+                reader.skipCurrentElement();  // the formula and extensions
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    reader.finish();
+
+    if (type == QLatin1StringView("inlineStr")) return hasInline ? XlsxCell::ofText(inlineText) : XlsxCell{};
+    if (!hasValue) return {};
+    if (type == QLatin1StringView("s")) {
+        bool ok = false;
+        const int index = value.trimmed().toInt(&ok);
+        if (!ok || index < 0 || index >= context.sharedStrings.size())
+            throw quillet::Error(QStringLiteral("Shared string index out of range"));
+        return XlsxCell::ofText(context.sharedStrings[index]);
+    }
+    if (type == QLatin1StringView("str")) return XlsxCell::ofText(value);
+    if (type == QLatin1StringView("b")) {
+        XlsxCell cell;
+        cell.kind = XlsxCell::Kind::boolean;
+        cell.boolean = value.trimmed() == QLatin1StringView("1");
+        return cell;
+    }
+    if (type == QLatin1StringView("e")) {
+        XlsxCell cell;
+        cell.kind = XlsxCell::Kind::error;
+        cell.text = value;
+        return cell;
+    }
+    if (type == QLatin1StringView("d")) {
+        QDateTime when = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
+        if (!when.isValid()) throw quillet::Error(QStringLiteral("Malformed date in a cell"));
+        when.setTimeSpec(Qt::UTC);
+        XlsxCell cell;
+        cell.kind = when.time() == QTime(0, 0) ? XlsxCell::Kind::date : XlsxCell::Kind::dateTime;
+        cell.dateTime = when;
+        return cell;
+    }
+    const int style = styleText.isEmpty() ? 0 : styleText.toInt();
+    const XlsxNumberKind kind = style >= 0 && style < context.styles.size() ? context.styles[style] : XlsxNumberKind::number;
+    return numberCell(parseNumber(value), kind, context.date1904);
+}
+
+}  // namespace
+
+QHash<QString, Relationship> parseRelationships(const QByteArray& xml, const QString& partFolder) {
+    QHash<QString, Relationship> relationships;
+    PartReader reader(xml);
+    while (reader.nextStart()) {
+        if (!reader.isStart(QLatin1StringView("Relationship"))) continue;
+        if (reader.attribute(QLatin1StringView("TargetMode")) == QLatin1StringView("External")) continue;
+        const QString type = reader.attribute(QLatin1StringView("Type"));
+        relationships.insert(reader.attribute(QLatin1StringView("Id")),
+                             {type.mid(type.lastIndexOf(QLatin1Char('/')) + 1),
+                              resolvePartPath(partFolder, reader.attribute(QLatin1StringView("Target")))});
+    }
+    return relationships;
+}
+
+WorkbookPart parseWorkbookPart(const QByteArray& xml) {
+    WorkbookPart workbook;
+    PartReader reader(xml);
+    while (reader.nextStart()) {
+        if (reader.isStart(QLatin1StringView("workbookPr"))) {
+            const QString value = reader.attribute(QLatin1StringView("date1904"));
+            workbook.date1904 = value == QLatin1StringView("1") || value == QLatin1StringView("true");
+        } else if (reader.isStart(QLatin1StringView("sheet"))) {
+            workbook.sheets.append({reader.attribute(QLatin1StringView("name")), reader.attribute(QLatin1StringView("id"))});
+        }
+    }
+    return workbook;
+}
+
+QList<QString> parseSharedStrings(const QByteArray& xml) {
+    QList<QString> strings;
+    PartReader reader(xml);
+    while (reader.nextStart()) {
+        if (reader.isStart(QLatin1StringView("si"))) strings.append(reader.runText());
+    }
+    reader.finish();
+    return strings;
+}
+
+QList<XlsxNumberKind> parseCellStyles(const QByteArray& xml) {
+    QHash<int, QString> customCodes;
+    QList<XlsxNumberKind> styles;
+    PartReader reader(xml);
+    bool inCellFormats = false;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::DTD) throw quillet::Error(QStringLiteral("Workbook part declares a document type"));
+        if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1StringView("cellXfs")) inCellFormats = false;
+        if (token != QXmlStreamReader::StartElement) continue;
+        if (reader.name() == QLatin1StringView("numFmt")) {
+            customCodes.insert(reader.attribute(QLatin1StringView("numFmtId")).toInt(),
+                               reader.attribute(QLatin1StringView("formatCode")));
+        } else if (reader.name() == QLatin1StringView("cellXfs")) {
+            inCellFormats = true;
+        } else if (inCellFormats && reader.name() == QLatin1StringView("xf")) {
+            const int id = reader.attribute(QLatin1StringView("numFmtId")).toInt();
+            styles.append(classifyNumberFormat(id, customCodes.value(id)));
+        }
+    }
+    reader.finish();
+    return styles;
+}
+
+QList<XlsxRow> parseWorksheet(const QByteArray& xml, const SheetContext& context) {
+    QList<XlsxRow> rows;
+    PartReader reader(xml);
+    XlsxRow row;
+    int nextRow = 0;
+    int nextColumn = 0;
+    bool inRow = false;
+    const auto closeRow = [&] {
+        if (inRow && row.hasValues()) rows.append(std::move(row));
+        row = {};
+        inRow = false;
+    };
+    while (reader.nextStart()) {
+        if (reader.isStart(QLatin1StringView("row"))) {
+            closeRow();
+            const QString number = reader.attribute(QLatin1StringView("r"));
+            const int index = number.isEmpty() ? nextRow : number.toInt() - 1;
+            if (index < 0 || index >= context.limits.maxRows || (!rows.isEmpty() && index <= rows.last().index))
+                throw quillet::Error(QStringLiteral("Row number out of order or range"));
+            row.index = index;
+            nextRow = index + 1;
+            nextColumn = 0;
+            inRow = true;
+        } else if (reader.isStart(QLatin1StringView("c")) && inRow) {
+            const QString reference = reader.attribute(QLatin1StringView("r"));
+            int column = nextColumn;
+            if (!reference.isEmpty()) {
+                const auto [cellRow, cellColumn] = cellPosition(reference);
+                if (cellRow != row.index || cellColumn < 0) throw quillet::Error(QStringLiteral("Malformed cell reference"));
+                column = cellColumn;
+            }
+            if (column >= context.limits.maxColumns || (!row.cells.isEmpty() && column <= row.cells.last().first))
+                throw quillet::Error(QStringLiteral("Cell column out of order or range"));
+            nextColumn = column + 1;
+            XlsxCell cell = readCell(reader, context);
+            if (!cell.isEmpty()) row.cells.append({column, std::move(cell)});
+        }
+    }
+    closeRow();
+    return rows;
+}
+
+}  // namespace quillet::xlsx

@@ -1,0 +1,77 @@
+#include "platform/xlsx/xlsx_reader.h"
+
+#include "base/error.h"
+#include "platform/xlsx/xlsx_parts.h"
+#include "platform/xlsx/zip_archive_reader.h"
+
+namespace quillet {
+
+namespace {
+
+QByteArray required(Result<QByteArray> part) {
+    if (part.isFailure()) throw Error(part.message());
+    return std::move(part).value();
+}
+
+QString folderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+QString relationshipsPathOf(const QString& part) {
+    const QString folder = folderOf(part);
+    const QString file = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
+    return (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") + file + QStringLiteral(".rels");
+}
+
+XlsxWorkbook decode(ZipArchiveReader& archive, const XlsxLimits& limits) {
+    QString workbookPath = QStringLiteral("xl/workbook.xml");
+    if (archive.contains(QStringLiteral("_rels/.rels"))) {
+        const auto root = xlsx::parseRelationships(required(archive.read(QStringLiteral("_rels/.rels"))), {});
+        for (const auto& relationship : root)
+            if (relationship.type == QLatin1StringView("officeDocument")) workbookPath = relationship.target;
+    }
+    const xlsx::WorkbookPart workbookPart = xlsx::parseWorkbookPart(required(archive.read(workbookPath)));
+    const auto relationships =
+        xlsx::parseRelationships(required(archive.read(relationshipsPathOf(workbookPath))), folderOf(workbookPath));
+
+    QString sharedStringsPath;
+    QString stylesPath;
+    for (const auto& relationship : relationships) {
+        if (relationship.type == QLatin1StringView("sharedStrings")) sharedStringsPath = relationship.target;
+        if (relationship.type == QLatin1StringView("styles")) stylesPath = relationship.target;
+    }
+    const QList<QString> sharedStrings = sharedStringsPath.isEmpty() || !archive.contains(sharedStringsPath)
+                                             ? QList<QString>{}
+                                             : xlsx::parseSharedStrings(required(archive.read(sharedStringsPath)));
+    const QList<XlsxNumberKind> styles = stylesPath.isEmpty() || !archive.contains(stylesPath)
+                                             ? QList<XlsxNumberKind>{}
+                                             : xlsx::parseCellStyles(required(archive.read(stylesPath)));
+
+    XlsxWorkbook workbook;
+    workbook.date1904 = workbookPart.date1904;
+    const xlsx::SheetContext context{sharedStrings, styles, workbookPart.date1904, limits};
+    for (const xlsx::SheetEntry& entry : workbookPart.sheets) {
+        const auto relationship = relationships.constFind(entry.relationshipId);
+        if (relationship == relationships.constEnd()) throw Error(QStringLiteral("Sheet without a part: ") + entry.name);
+        XlsxSheet sheet;
+        sheet.name = entry.name;
+        sheet.rows = xlsx::parseWorksheet(required(archive.read(relationship->target)), context);
+        workbook.sheets.append(std::move(sheet));
+    }
+    return workbook;
+}
+
+}  // namespace
+
+Result<XlsxWorkbook> XlsxReader::read(const QByteArray& bytes, const XlsxLimits& limits) {
+    ZipArchiveReader archive(bytes, limits);
+    if (auto opened = archive.open(); opened.isFailure()) return opened.failure();
+    try {
+        return Success<XlsxWorkbook>{decode(archive, limits)};
+    } catch (const std::exception& error) {
+        return Failure(QString::fromUtf8(error.what()), std::current_exception());
+    }
+}
+
+}  // namespace quillet

@@ -1,0 +1,34 @@
+#include "widgets/file_dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+namespace quillet {
+
+namespace {
+
+QString filterOf(const QStringList& extensions) {
+    QStringList patterns;
+    for (const QString& extension : extensions) patterns << QStringLiteral("*.") + extension;
+    return patterns.join(QLatin1Char(' ')).prepend(QStringLiteral("(")).append(QStringLiteral(")"));
+}
+
+class NativeFileDialogs : public FileDialogs {
+public:
+    QString openFile(QWidget* parent, const QString& title, const QStringList& extensions) override {
+        return QFileDialog::getOpenFileName(parent, title, QString(), filterOf(extensions));
+    }
+    QString saveFile(QWidget* parent, const QString& title, const QString& proposedName,
+                     const QStringList& extensions) override {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QFileDialog::getSaveFileName(parent, title, QDir(folder).filePath(proposedName), filterOf(extensions));
+    }
+};
+
+}  // namespace
+
+const Provider<FileDialogs> fileDialogsProvider{[](Ref&) { return std::make_shared<NativeFileDialogs>(); },
+                                                QStringLiteral("fileDialogsProvider")};
+
+}  // namespace quillet

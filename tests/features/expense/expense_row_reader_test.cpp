@@ -100,6 +100,7 @@ TEST_F(ExpenseRowReaderTest, BudgetSpendingReadsGiveWhatTheWholeReadGives) {
         {localMs(QDate(2025, 3, 9), QTime(3, 0)), {{"amount", 7}, {"categoryId", 5}}},
         {localMs(last, QTime(23, 59, 59, 999)), {{"amount", 10.5}}},
         {localMs(last, QTime(12, 0)), {{"amount", 100}, {"is_excluded_from_budget", 1}}},
+        // The column's integer affinity stores these two as 1 as well.
         {localMs(last, QTime(12, 0)), {{"amount", 200}, {"is_excluded_from_budget", 1.0}}},
         {localMs(last, QTime(12, 0)), {{"amount", 300}, {"is_excluded_from_budget", "1"}, {"categoryId", "cafe"}}},
         {localMs(last, QTime(12, 0)), {{"amount", 400}, {"deleted_at", "2025-03-10T12:00:00.000"}}},
@@ -119,7 +120,7 @@ TEST_F(ExpenseRowReaderTest, BudgetSpendingReadsGiveWhatTheWholeReadGives) {
         ASSERT_TRUE(narrow.isSuccess()) << narrow.message().toStdString();
         EXPECT_EQ(narrow.value(), whole.value());
     }
-    EXPECT_EQ(repository.sumBudgetSpending(start, end, std::nullopt).value(), 2 - 2 + 2 + 7 + 11 + 200 + 300);
+    EXPECT_EQ(repository.sumBudgetSpending(start, end, std::nullopt).value(), 2 - 2 + 2 + 7 + 11);
 
     const auto byDateAndAmount = [](QList<BudgetSpendingEntry> entries) {
         std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
@@ -130,7 +131,7 @@ TEST_F(ExpenseRowReaderTest, BudgetSpendingReadsGiveWhatTheWholeReadGives) {
     const QList<BudgetSpendingEntry> narrow = repository.getBudgetSpending(start, end).value();
     EXPECT_TRUE(std::is_sorted(narrow.begin(), narrow.end(), [](const auto& a, const auto& b) { return a.dateMs < b.dateMs; }));
     EXPECT_EQ(narrow, byDateAndAmount(repository.ExpenseRepository::getBudgetSpending(start, end).value()));
-    EXPECT_EQ(narrow.size(), 7);
+    EXPECT_EQ(narrow.size(), 5);
 }
 
 TEST_F(ExpenseRowReaderTest, AMalformedRowFailsTheBudgetReadsAsItFailsTheWholeRead) {

@@ -5,12 +5,14 @@
 // pass of 20 receipts against the development backend (on a thread of its
 // own) and reports the longest gap between the ticks of a 16 ms timer on
 // this thread (above 50 ms a person sees the window stutter).
+#include "await_blocking.h"
+#include "backend_on_thread.h"
+#include "event_loop_gap.h"
 #include "image_bench_support.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
 #include "core/database/database_helper.h"
 #include "data/expense_database.h"
-#include "dev_backend.h"
 #include "features/receipt/data/expense_image_path_helper.h"
 #include "features/receipt/data/receipt_image_encoder.h"
 #include "features/sync/data/expense_image_sync_service.h"
@@ -18,7 +20,6 @@
 #include "platform/backend/backend_client.h"
 #include "platform/backend/memory_token_store.h"
 #include "platform/paths/app_paths.h"
-#include "product_features.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -31,8 +32,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -44,23 +43,9 @@
 #include <functional>
 
 using namespace quillet;
+using bench::awaitBlocking;
 
 namespace {
-
-template <typename T>
-T awaitBlocking(QCoro::Task<T> task) {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    [](QCoro::Task<T> inner, auto& out) -> QCoro::Task<void> {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(inner);
-            out = true;
-        } else {
-            out = co_await std::move(inner);
-        }
-    }(std::move(task), result);
-    while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
 
 void reencodeBench() {
     const QByteArray photo = cameraJpeg(4000, 3000);
@@ -85,50 +70,12 @@ void reencodeBench() {
     std::printf("  (parent before fork: %ld MB resident)\n", before.ru_maxrss / 1024);
 }
 
-class BackendOnThread {
-public:
-    BackendOnThread() {
-        _thread.start();
-        _context.moveToThread(&_thread);
-        onBackend([this] {
-            _backend = std::make_unique<devbackend::DevBackend>();
-            _backend->setConsoleLogging(false);
-            devbackend::registerProductFeatures(*_backend);
-            _backend->listen(0);
-        });
-    }
-    ~BackendOnThread() {
-        onBackend([this] { _backend.reset(); });
-        _thread.quit();
-        _thread.wait();
-    }
-    template <typename Body>
-    void onBackend(Body body) {
-        QMetaObject::invokeMethod(&_context, body, Qt::BlockingQueuedConnection);
-    }
-    BackendConfig config() {
-        BackendConfig config;
-        onBackend([&] {
-            config.baseUrl = QUrl(_backend->baseUrl());
-            config.publishableKey = _backend->publishableKey();
-        });
-        config.defaultTimeoutMs = 30000;
-        return config;
-    }
-    devbackend::DevBackend& backend() { return *_backend; }
-
-private:
-    QThread _thread;
-    QObject _context;
-    std::unique_ptr<devbackend::DevBackend> _backend;
-};
-
 void uploadPassBench(int receipts, int width, int height) {
     QTemporaryDir folder;
     AppPaths::setApplicationSupportFolderOverride(folder.path());
     ExpenseImagePathHelper::init();
     std::shared_ptr<Database> db = awaitBlocking(ExpenseDatabase::instance().database());
-    BackendOnThread server;
+    bench::BackendOnThread server;
     BackendClient client(server.config(), std::make_unique<MemoryTokenStore>());
     awaitBlocking(client.auth().signUp(QStringLiteral("bench@example.com"), QStringLiteral("password123")));
     const QString userId = client.auth().currentUser()->id;
@@ -150,24 +97,14 @@ void uploadPassBench(int receipts, int width, int height) {
     ExpenseImageSyncService images(
         {.client = &client, .database = [db] { return db; }, .pushSessionActive = [] { return true; }});
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    QTimer frame;
-    frame.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&frame, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-    });
-    frame.start(16);
+    bench::EventLoopGap gap;
+    gap.start();
     awaitBlocking(images.kick());
-    frame.stop();
-    const double totalMs = clock.nsecsElapsed() / 1e6;
+    gap.stop();
+    const double totalMs = gap.elapsedMs();
     const int stamped = db->queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE image_uploaded_at IS NOT NULL")).toInt();
     std::printf("upload pass: %d receipts of %dx%d, %d uploaded in %.0f ms; longest gap between 16 ms ticks %.1f ms (goal < 50)\n",
-                receipts, width, height, stamped, totalMs, longestGap / 1e6);
+                receipts, width, height, stamped, totalMs, gap.longestGapMs());
     db.reset();
     ExpenseDatabase::instance().reset();
     DatabaseHelper::instance().reset();

@@ -8,6 +8,8 @@
 // ticks of a 16 ms timer (a frame; above 50 ms a person sees the window
 // stutter), and what the run left behind: rows still dirty, rows missing on
 // the backend.
+#include "await_blocking.h"
+#include "backend_on_thread.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
 #include "core/database/database_helper.h"
@@ -39,69 +41,13 @@
 #include <vector>
 
 using namespace quillet;
+using bench::awaitBlocking;
 
 namespace {
 
 constexpr int kWrites = 1000;
 constexpr int kFrameMs = 16;
 const QString kDeviceId = QStringLiteral("bench-desktop");
-
-// Runs a task to its end on this thread's event loop.
-template <typename T>
-T awaitBlocking(QCoro::Task<T> task) {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    [](QCoro::Task<T> inner, auto& out) -> QCoro::Task<void> {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(inner);
-            out = true;
-        } else {
-            out = co_await std::move(inner);
-        }
-    }(std::move(task), result);
-    while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-// The development backend on its own thread; every call into it is run there.
-class BackendOnThread {
-public:
-    BackendOnThread() {
-        _thread.start();
-        _context.moveToThread(&_thread);
-        onBackend([this] {
-            _backend = std::make_unique<devbackend::DevBackend>();
-            _backend->setConsoleLogging(false);
-            devbackend::registerProductFeatures(*_backend);
-            _backend->listen(0);
-        });
-    }
-    ~BackendOnThread() {
-        onBackend([this] { _backend.reset(); });
-        _thread.quit();
-        _thread.wait();
-    }
-
-    template <typename Body>
-    void onBackend(Body body) {
-        QMetaObject::invokeMethod(&_context, body, Qt::BlockingQueuedConnection);
-    }
-    devbackend::DevBackend& backend() { return *_backend; }
-
-    BackendConfig config() {
-        BackendConfig config;
-        onBackend([&] {
-            config.baseUrl = QUrl(_backend->baseUrl());
-            config.publishableKey = _backend->publishableKey();
-        });
-        config.defaultTimeoutMs = 10000;
-        return config;
-    }
-
-private:
-    QThread _thread;
-    QObject _context;
-    std::unique_ptr<devbackend::DevBackend> _backend;
-};
 
 // A fresh local database file in its own application-support folder.
 struct LocalDatabase {
@@ -153,9 +99,9 @@ std::vector<RunResult> g_results;
 // (insert with is_dirty = 1, then pushRow without waiting). A pace of 0
 // writes them all in one turn of the event loop; otherwise one every `paceMs`.
 RunResult runWrites(int paceMs) {
-    BackendOnThread server;
+    bench::BackendOnThread server;
     LocalDatabase local;
-    BackendClient client(server.config(), std::make_unique<MemoryTokenStore>());
+    BackendClient client(server.config(10000), std::make_unique<MemoryTokenStore>());
     awaitBlocking(client.auth().signUp(QStringLiteral("bench@example.com"), QStringLiteral("password123")));
     const QString userId = client.auth().currentUser()->id;
     server.onBackend([&] {

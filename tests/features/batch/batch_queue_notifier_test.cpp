@@ -3,12 +3,16 @@
 #include "core/database/database.h"
 #include "data/expense_database.h"
 #include "features/batch/data/batch_queue_repository.h"
+#include "features/receipt/data/expense_image_path_helper.h"
 #include "platform/clock/fake_clock.h"
 #include "support/database_test_env.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/recorded_analytics.h"
+#include "support/temp_dir.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -260,6 +264,43 @@ TEST_F(BatchQueueNotifierTest, AWriteFailingInAMergeLeavesTheQueueUsable) {
     EXPECT_EQ(logs.count("queuing match check for later: e"), 0);
     EXPECT_EQ(notifier.itemById("d")->linkedSources.size(), 2);
     EXPECT_EQ(stateIds(), QStringList({"a", "d"}));
+}
+
+TEST_F(BatchQueueNotifierTest, AMergedCameraCaptureIsDeletedOnlyInsideTheReceiptsFolder) {
+    TempDir support;
+    TempDir elsewhere;
+    const QString receipts = support.path() + "/receipts";
+    ASSERT_TRUE(QDir().mkpath(receipts));
+    ExpenseImagePathHelper::setReceiptsFolder(receipts);
+    const auto fileAt = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("jpeg");
+        return path;
+    };
+    const QString inside = fileAt(receipts + "/receipt_1.jpg");
+    const QString outside = fileAt(elsewhere.path() + "/receipt_2.jpg");
+    const QString gallery = fileAt(receipts + "/receipt_3.jpg");
+    struct Case {
+        QString path;
+        PaymentSourceType source;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {inside, PaymentSourceType::camera, true},
+        {outside, PaymentSourceType::camera, false},
+        {gallery, PaymentSourceType::gallery, false},
+    };
+    for (const Case& c : cases) {
+        BatchImageItem incoming = itemOf({.id = "n", .source = c.source});
+        incoming.imagePath = c.path;
+        for (const BatchImageItem& item : QList<BatchImageItem>(notifier.state())) awaitTask(notifier.removeItem(item.id));
+        queue({itemOf({.id = "a"})}, incoming);
+        awaitTask(notifier.updateItemAndCheckMatching(incoming));
+        EXPECT_FALSE(stateIds().contains("n"));
+        EXPECT_EQ(!QFile::exists(c.path), c.deleted) << c.path.toStdString();
+    }
+    ExpenseImagePathHelper::setReceiptsFolder(std::nullopt);
 }
 
 }  // namespace

@@ -102,16 +102,6 @@ std::optional<RateLimitExceededInfo> rateLimitOf(const std::exception_ptr& error
     return std::nullopt;
 }
 
-bool isRateLimitError(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const GeminiApiException& api) {
-        return api.error().code == ApiErrorCode::rateLimitExceeded;
-    } catch (...) {
-        return false;
-    }
-}
-
 // Images strictly one after another. A usage-limit error fails the rest of
 // them without sending; any other error fails only its own image. False
 // when the run was cancelled.
@@ -130,16 +120,18 @@ QCoro::Task<bool> analyzeImageItems(std::shared_ptr<Work> work, QList<BatchImage
         }
         if (work->cancelled) co_return false;
 
-        if (error && isRateLimitError(error)) {
+        const std::optional<AnalysisFailure> failure =
+            error ? std::optional(BatchAnalysisOutcomes::imageError(error)) : std::nullopt;
+        if (failure && failure->isRateLimited) {
             if (const std::optional<RateLimitExceededInfo> info = rateLimitOf(error)) work->reportRateLimit(*info);
-            deliverImageFailure(*work, item, BatchAnalysisOutcomes::imageError(error));
+            deliverImageFailure(*work, item, *failure);
             for (qsizetype later = index + 1; later < images.size(); ++later)
                 deliverImageFailure(*work, images[later], BatchAnalysisOutcomes::imageSkippedByRateLimit());
             co_return !work->cancelled;
         }
-        if (error) {
+        if (failure) {
             log::info(kTag, QStringLiteral("❌ 이미지 분석 오류: ") + BatchAnalysisOutcomes::errorTypeName(error));
-            deliverImageFailure(*work, item, BatchAnalysisOutcomes::imageError(error));
+            deliverImageFailure(*work, item, *failure);
             continue;
         }
         if (payments.isEmpty()) {

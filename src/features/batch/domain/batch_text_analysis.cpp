@@ -83,6 +83,17 @@ RateLimitExceededInfo joinedRateLimit(const BatchResponse& last) {
     return info;
 }
 
+// The quality event of one text outcome, with what every text outcome shares.
+AiAnalysisOutcome textQuality(const BatchImageItem& item, const QString& traceId, const QString& text, const QString& outcome) {
+    AiAnalysisOutcome quality;
+    quality.traceId = traceId;
+    quality.sourceType = item.sourceType;
+    quality.requestType = AiRecognitionQualityLogger::requestTypeForSource(item.sourceType);
+    quality.outcome = outcome;
+    quality.ocrText = text;
+    return quality;
+}
+
 }  // namespace
 
 BatchTextAnalysis::BatchTextAnalysis(std::shared_ptr<GeminiService> gemini, QList<BatchImageItem> items, Deliver deliver,
@@ -224,14 +235,9 @@ void BatchTextAnalysis::acceptPayments(const Entry& entry, const QList<ParsedPay
                                                              .aiAmountDigits = int(QString::number(payment.amount).size()),
                                                              .aiStoreLength = int(payment.store.size()),
                                                              .aiCategory = payment.category});
-        AiAnalysisOutcome quality;
-        quality.traceId = result.itemId;
-        quality.sourceType = entry.item.sourceType;
-        quality.requestType = AiRecognitionQualityLogger::requestTypeForSource(entry.item.sourceType);
-        quality.outcome = QStringLiteral("ai_success");
+        AiAnalysisOutcome quality = textQuality(entry.item, result.itemId, entry.text, QStringLiteral("ai_success"));
         quality.success = true;
         quality.resultCount = int(payments.size());
-        quality.ocrText = entry.text;
         quality.parsedData = result.parsedData;
         AiRecognitionQualityLogger::logAnalysisResult(quality);
         maybeLogSuspicious(payment, entry.text, result.itemId, entry.isNotification);
@@ -252,11 +258,7 @@ void BatchTextAnalysis::discard(const Entry& entry, const QString& outcome, cons
                                                          .autoDiscarded = true,
                                                          .aiReturnedEmpty = aiReturnedEmpty,
                                                          .paymentPatternCheckTriggered = true});
-    AiAnalysisOutcome quality;
-    quality.traceId = entry.item.id;
-    quality.sourceType = entry.item.sourceType;
-    quality.requestType = AiRecognitionQualityLogger::requestTypeForSource(entry.item.sourceType);
-    quality.outcome = outcome;
+    AiAnalysisOutcome quality = textQuality(entry.item, entry.item.id, entry.text, outcome);
     quality.aiReturnedEmpty = aiReturnedEmpty;
     quality.autoDiscarded = true;
     quality.resultCount = parsed ? 1 : 0;
@@ -264,7 +266,6 @@ void BatchTextAnalysis::discard(const Entry& entry, const QString& outcome, cons
     // A discarded notification is no payment of the user's: its redacted
     // text shows what the guard let go.
     quality.forceIncludeText = true;
-    quality.ocrText = entry.text;
     quality.parsedData = parsed;
     AiRecognitionQualityLogger::logAnalysisResult(quality);
 }
@@ -279,14 +280,9 @@ void BatchTextAnalysis::fail(const Entry& entry, const std::optional<QString>& s
     result.isRateLimited = isRateLimited;
     if (!deliver(result)) return;
     ++_failed;
-    AiAnalysisOutcome quality;
-    quality.traceId = entry.item.id;
-    quality.sourceType = entry.item.sourceType;
-    quality.requestType = AiRecognitionQualityLogger::requestTypeForSource(entry.item.sourceType);
-    quality.outcome = outcome;
+    AiAnalysisOutcome quality = textQuality(entry.item, entry.item.id, entry.text, outcome);
     quality.aiReturnedEmpty = aiReturnedEmpty;
     quality.errorCode = errorCode;
-    quality.ocrText = entry.text;
     AiRecognitionQualityLogger::logAnalysisResult(quality);
 }
 

@@ -121,4 +121,15 @@ Result<QList<CategoryBucketSum>> ExpenseRepositoryImpl::getCategorySumsByBuckets
                               [&] { return _dataSource->getCategorySumsByBuckets(buckets); });
 }
 
+Result<QList<BudgetSpendingEntry>> ExpenseRepositoryImpl::getBudgetSpending(const QDateTime& start, const QDateTime& end) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
+                              [&] { return _dataSource->getBudgetSpending(start, end); });
+}
+
+Result<qint64> ExpenseRepositoryImpl::sumBudgetSpending(const QDateTime& start, const QDateTime& end,
+                                                        const std::optional<QStringList>& categoryIds) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
+                              [&] { return _dataSource->sumBudgetSpending(start, end, categoryIds); });
+}
+
 }  // namespace quillet

@@ -58,6 +58,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorotask.h>
 
@@ -84,6 +86,7 @@ DesktopStartup::DesktopStartup(Settings settings) : _settings(std::move(settings
 DesktopStartup::~DesktopStartup() {
     // The process-wide services keep plain pointers to what this start-up
     // made; none may outlive it.
+    _databaseCheck.waitForFinished();
     AppConfigService::instance().setBackendClient(nullptr);
     ExpenseDatabase::instance().setRowPushTarget(nullptr);
     _window.reset();
@@ -261,6 +264,27 @@ void DesktopStartup::runRootObject() {
     window->show();
     _window = std::move(window);
     tellAboutDatabaseSetAside();
+    checkDatabaseInBackground();
+}
+
+void DesktopStartup::checkDatabaseInBackground() {
+    const QString path = DatabaseFactory::defaultDatabasePath();
+    // The worker only reads and writes files; what it found is logged here,
+    // on the main thread.
+    _databaseCheck = QtConcurrent::run([path]() -> std::optional<QString> {
+        try {
+            return LocalDatabaseFile::checkWholeFile(path);
+        } catch (...) {
+            return std::nullopt;  // busy or unreadable: the next run checks again
+        }
+    });
+    auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, this, [watcher] {
+        if (const std::optional<QString> damage = watcher->result())
+            log::error(kTag, QStringLiteral("The database file failed its check (%1); it is kept aside at the next start").arg(*damage));
+        watcher->deleteLater();
+    });
+    watcher->setFuture(_databaseCheck);
 }
 
 void DesktopStartup::tellAboutDatabaseSetAside() {

@@ -3,10 +3,13 @@
 #include "platform/backend/backend_config.h"
 #include "platform/state/provider.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 #include <functional>
 #include <memory>
@@ -77,6 +80,9 @@ public:
     // What the user was told about a damaged ledger file kept aside at this
     // start (empty when nothing was).
     const QString& databaseNotice() const { return _databaseNotice; }
+    // The whole-file check of the ledger started once the window is up; a
+    // damage it finds is set aside at the next start.
+    QFuture<std::optional<QString>> databaseCheck() const { return _databaseCheck; }
 
 Q_SIGNALS:
     void finished();
@@ -89,6 +95,7 @@ private:
     void runRootObject();
     void showFailure(const QString& error);
     void tellAboutDatabaseSetAside();
+    void checkDatabaseInBackground();
 
     Settings _settings;
     QString _failure;
@@ -99,6 +106,7 @@ private:
     std::unique_ptr<QWidget> _window;
     QString _deviceId;
     QString _databaseNotice;
+    QFuture<std::optional<QString>> _databaseCheck;
 };
 
 }  // namespace quillet

@@ -5,12 +5,15 @@
 #include "app/app_root.h"
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
+#include "core/database/database.h"
+#include "data/expense_database.h"
 #include "platform/backend/memory_token_store.h"
 #include "platform/prefs/preferences.h"
 #include "services/category_service.h"
 #include "services/usage/app_config_service.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
+#include "support/file_bytes.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -163,6 +166,37 @@ TEST_F(DesktopStartupTest, ADamagedLedgerIsKeptAsideAndTheUserIsTold) {
     EXPECT_EQ(aside.size(), 1) << aside.join(QLatin1Char(' ')).toStdString();
     auto third = start();
     EXPECT_TRUE(third->databaseNotice().isEmpty());
+}
+
+TEST_F(DesktopStartupTest, DamageFoundByTheCheckAfterTheWindowIsUpIsSetAsideAtTheNextStart) {
+    {
+        auto first = start();
+        ASSERT_FALSE(first->failed()) << first->failure().toStdString();
+        first->databaseCheck().waitForFinished();
+        EXPECT_EQ(first->databaseCheck().result(), std::nullopt);
+        auto db = test::awaitTask(ExpenseDatabase::instance().database());
+        for (int i = 0; i < 300; ++i) {
+            db->execute(QStringLiteral("INSERT INTO expenses (store, amount, categoryId, date, memo) VALUES ('Shop', 1.0, 'food', 1, ?)"),
+                        {QString(400, QLatin1Char('m'))});
+        }
+    }
+    env.restart();
+    QByteArray bytes = test::bytesOf(env.databasePath());
+    const qsizetype middle = (bytes.size() / 2 / 4096) * 4096;
+    bytes.replace(middle, 4096 * 4, QByteArray(4096 * 4, char(0x5a)));
+    ASSERT_TRUE(test::writeBytes(env.databasePath(), bytes));
+
+    {
+        auto damagedRun = start();
+        ASSERT_FALSE(damagedRun->failed());
+        EXPECT_TRUE(damagedRun->databaseNotice().isEmpty()) << "opening reads too little to see it";
+        damagedRun->databaseCheck().waitForFinished();
+        EXPECT_TRUE(damagedRun->databaseCheck().result().has_value());
+        test::processEventsUntil([this] { return log.contains(QStringLiteral("failed its check")); }, 1000);
+        EXPECT_TRUE(log.contains(QStringLiteral("failed its check")));
+    }
+    auto next = start();
+    EXPECT_TRUE(next->databaseNotice().contains(QStringLiteral("expense_database.db.damaged-"))) << next->databaseNotice().toStdString();
 }
 
 TEST_F(DesktopStartupTest, APreferencesPathThatIsAFolderEndsStartUpAndChangesNoOtherFile) {

@@ -75,17 +75,19 @@ TEST(LocalDatabaseFileTest, ADamagedFileIsKeptAsideAndANewOneTakesItsPlace) {
     struct Case {
         const char* name;
         std::function<QByteArray(const QByteArray&)> damage;
+        bool seenAtOpen;  // otherwise only the whole-file check of a run finds it
     };
     const Case cases[] = {
-        {"truncated", [](const QByteArray& whole) { return whole.left(whole.size() / 2); }},
-        {"garbage header", [](const QByteArray& whole) { return QByteArray(QByteArray(100, 'x') + whole.mid(100)); }},
+        {"truncated", [](const QByteArray& whole) { return whole.left(whole.size() / 2); }, false},
+        {"garbage header", [](const QByteArray& whole) { return QByteArray(QByteArray(100, 'x') + whole.mid(100)); }, true},
         {"pages overwritten",
          [](const QByteArray& whole) {
              QByteArray bytes = whole;
              const qsizetype middle = (bytes.size() / 2 / 4096) * 4096;
              bytes.replace(middle, 4096 * 4, QByteArray(4096 * 4, char(0x5a)));
              return bytes;
-         }},
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +96,12 @@ TEST(LocalDatabaseFileTest, ADamagedFileIsKeptAsideAndANewOneTakesItsPlace) {
         const QByteArray damaged = c.damage(test::bytesOf(env.databasePath()));
         ASSERT_TRUE(test::writeBytes(env.databasePath(), damaged));
 
+        if (!c.seenAtOpen) {
+            // The run that meets the damage works on and marks the file.
+            ASSERT_TRUE(LocalDatabaseFile::checkWholeFile(env.databasePath()));
+            EXPECT_FALSE(LocalDatabaseFile::takeSetAsideFile());
+            EXPECT_EQ(test::bytesOf(env.databasePath()), damaged);
+        }
         auto db = awaitTask(ExpenseDatabase::instance().database());
         EXPECT_EQ(db->userVersion(), 5);
         EXPECT_EQ(count(*db, QStringLiteral("expenses")), 0);
@@ -104,7 +112,21 @@ TEST(LocalDatabaseFileTest, ADamagedFileIsKeptAsideAndANewOneTakesItsPlace) {
         EXPECT_EQ(QFileInfo(*aside).absolutePath(), QFileInfo(env.databasePath()).absolutePath());
         EXPECT_EQ(test::bytesOf(*aside), damaged);
         EXPECT_FALSE(LocalDatabaseFile::takeSetAsideFile());  // told once
+        db.reset();
+        env.restart();
+        awaitTask(ExpenseDatabase::instance().database());
+        EXPECT_FALSE(LocalDatabaseFile::takeSetAsideFile()) << "the new file is not set aside again";
     }
+}
+
+TEST(LocalDatabaseFileTest, AWholeFilePassesItsCheckAndStaysInPlace) {
+    DatabaseTestEnv env;
+    writeLedger(env);
+    EXPECT_EQ(LocalDatabaseFile::checkWholeFile(env.databasePath()), std::nullopt);
+    EXPECT_EQ(LocalDatabaseFile::checkWholeFile(env.folder() + QStringLiteral("/missing.db")), std::nullopt);
+    auto db = awaitTask(ExpenseDatabase::instance().database());
+    EXPECT_EQ(count(*db, QStringLiteral("expenses")), 301);
+    EXPECT_FALSE(LocalDatabaseFile::takeSetAsideFile());
 }
 
 TEST(LocalDatabaseFileTest, TheLedgerAndThePreferencesAreThisUsersAlone) {

@@ -77,24 +77,36 @@ QVariant Database::queryValue(const QString& sql, const QVariantList& values) {
     return statement->column(0);
 }
 
+namespace {
+QString insertVerb(Database::ConflictAction onConflict) {
+    if (onConflict == Database::ConflictAction::Ignore) return QStringLiteral("INSERT OR IGNORE");
+    if (onConflict == Database::ConflictAction::Replace) return QStringLiteral("INSERT OR REPLACE");
+    return QStringLiteral("INSERT");
+}
+}  // namespace
+
 qint64 Database::insert(const QString& table, const Row& row, ConflictAction onConflict) {
-    requireIdentifier(table);
-    QString verb = QStringLiteral("INSERT");
-    if (onConflict == ConflictAction::Ignore) verb = QStringLiteral("INSERT OR IGNORE");
-    if (onConflict == ConflictAction::Replace) verb = QStringLiteral("INSERT OR REPLACE");
     if (row.isEmpty()) {
-        execute(verb + QStringLiteral(" INTO ") + table + QStringLiteral(" DEFAULT VALUES"));
+        requireIdentifier(table);
+        execute(insertVerb(onConflict) + QStringLiteral(" INTO ") + table + QStringLiteral(" DEFAULT VALUES"));
         return lastInsertRowId();
     }
+    CachedStatement statement = insertStatement(table, row.columns(), onConflict);
+    statement->bindAll(row.values());
+    statement->execute();
+    return lastInsertRowId();
+}
+
+CachedStatement Database::insertStatement(const QString& table, const QStringList& columns, ConflictAction onConflict) {
+    requireIdentifier(table);
     QStringList placeholders;
-    for (const auto& column : row.columns()) {
+    for (const auto& column : columns) {
         requireIdentifier(column);
         placeholders << QStringLiteral("?");
     }
-    execute(verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") + row.columns().join(QStringLiteral(", ")) +
-                QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'),
-            row.values());
-    return lastInsertRowId();
+    return cached(insertVerb(onConflict) + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
+                  columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) +
+                  QLatin1Char(')'));
 }
 
 int Database::update(const QString& table, const Row& values, const QString& where, const QVariantList& whereValues) {

@@ -67,6 +67,11 @@ public:
 
     // INSERT of the row's columns in their order; returns the new row id.
     qint64 insert(const QString& table, const Row& row, ConflictAction onConflict = ConflictAction::Abort);
+    // The cached INSERT of these columns, for a loop over many rows: bind
+    // each row's values in the same order and execute; lastInsertRowId()
+    // gives its id. The text is built and checked once, not per row.
+    CachedStatement insertStatement(const QString& table, const QStringList& columns,
+                                    ConflictAction onConflict = ConflictAction::Abort);
     // UPDATE of the row's columns where `where` holds (its own "?" bound from
     // whereValues); returns the number of rows changed.
     int update(const QString& table, const Row& values, const QString& where, const QVariantList& whereValues = {});

@@ -26,21 +26,29 @@ bool isDamage(const DatabaseError& error) {
     return error.primaryResultCode() == SQLITE_CORRUPT || error.primaryResultCode() == SQLITE_NOTADB;
 }
 
-// The reason the file cannot serve, or none when it is whole. Throws the
-// errors that are no damage (busy, no permission).
+// Written beside the file by a check that found it damaged; read at the
+// next start.
+QString damageNotePath(const QString& path) { return path + QStringLiteral(".damage-found"); }
+
+std::optional<QString> damageNoteOf(const QString& path) {
+    QFile note(damageNotePath(path));
+    if (!note.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QString reason = QString::fromUtf8(note.read(4096)).trimmed();
+    return reason.isEmpty() ? QStringLiteral("quick_check failed") : reason;
+}
+
+// The reason the file cannot serve, or none as far as opening it tells.
+// Throws the errors that are no damage (busy, no permission).
 std::optional<QString> damageOf(const QString& path, int version) {
-    std::unique_ptr<Database> database;
     try {
-        database = Database::open(path);
+        auto database = Database::open(path);
         const int stored = database->userVersion();
         if (stored > version) throw NewerDatabaseVersionError(path, stored);
-        const QString check = database->queryValue(QStringLiteral("PRAGMA quick_check")).toString();
-        if (check != QStringLiteral("ok")) return check;
     } catch (const DatabaseError& error) {
         if (!isDamage(error)) throw;
         return error.message();
     }
-    return std::nullopt;
+    return damageNoteOf(path);
 }
 
 void moveAside(const QString& from, const QString& to) {
@@ -57,7 +65,10 @@ NewerDatabaseVersionError::NewerDatabaseVersionError(const QString& path, int ve
                 .arg(version)) {}
 
 std::optional<QString> LocalDatabaseFile::setAsideIfDamaged(const QString& path, int version) {
-    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) return std::nullopt;
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
+        QFile::remove(damageNotePath(path));  // the file it spoke of is gone
+        return std::nullopt;
+    }
     const std::optional<QString> damage = damageOf(path, version);
     if (!damage) return std::nullopt;
     const QString stamp = Clock::current().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -65,9 +76,29 @@ std::optional<QString> LocalDatabaseFile::setAsideIfDamaged(const QString& path,
     for (int n = 2; QFile::exists(aside); ++n) aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
     moveAside(path, aside);
     for (const QString& suffix : kJournalSuffixes) moveAside(path + suffix, aside + suffix);
+    QFile::remove(damageNotePath(path));
     log::error(kTag, QStringLiteral("The database file was damaged (%1); kept aside as %2, starting on a new file").arg(*damage, aside));
     setAsideSlot() = aside;
     return aside;
+}
+
+std::optional<QString> LocalDatabaseFile::checkWholeFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    std::optional<QString> damage;
+    try {
+        auto database = Database::open(path);
+        const QString check = database->queryValue(QStringLiteral("PRAGMA quick_check")).toString();
+        if (check != QStringLiteral("ok")) damage = check;
+    } catch (const DatabaseError& error) {
+        if (!isDamage(error)) throw;
+        damage = error.message();
+    }
+    if (!damage) return std::nullopt;
+    QFile note(damageNotePath(path));
+    if (note.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        note.write(damage->left(1000).toUtf8());
+    }
+    return damage;
 }
 
 void LocalDatabaseFile::restrictToOwner(const QString& path) {

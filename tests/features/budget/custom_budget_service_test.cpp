@@ -213,6 +213,15 @@ TEST_F(CustomBudgetServiceTest, PeriodSpendingByCategoryAndDay) {
     EXPECT_TRUE(none.dailySpends.isEmpty());
 }
 
+// What the expense store hands the timeline: the counted expenses, rounded.
+QList<BudgetSpendingEntry> spendingOf(const QList<Expense>& expenses) {
+    QList<BudgetSpendingEntry> entries;
+    for (const Expense& expense : expenses) {
+        if (!expense.isExcludedFromBudget) entries.append({expense.date, roundHalfAwayFromZero(expense.amount), expense.categoryId});
+    }
+    return entries;
+}
+
 // The rollover rule word for word: each period scans every expense.
 CustomBudgetRolloverChain::Chain literalChain(const QList<CustomBudgetPeriod>& periods, const QList<CustomBudgetHistoryEntity>& history,
                                               const CustomBudgetEntity& budget, const QList<Expense>& expenses) {
@@ -283,7 +292,7 @@ TEST(CustomBudgetRolloverChainTest, TheOneSweepMatchesTheLiteralRuleOnRandomLedg
 
         const QList<CustomBudgetPeriod> periods = CustomBudgetPeriodService::completedPeriodsBefore(now, budget);
         const CustomBudgetRolloverChain::Chain swept =
-            CustomBudgetRolloverChain::build(periods, history, budget, CustomBudgetSpendingTimeline(expenses));
+            CustomBudgetRolloverChain::build(periods, history, budget, CustomBudgetSpendingTimeline(spendingOf(expenses)));
         const CustomBudgetRolloverChain::Chain literal = literalChain(periods, history, budget, expenses);
         ASSERT_EQ(swept.entries, literal.entries) << "round " << round;
         ASSERT_EQ(swept.finalCarry, literal.finalCarry) << "round " << round;

@@ -46,12 +46,11 @@ TEST(ExpenseLedgerMovePolicyTest, TheFirstCheckThatAppliesGivesTheVerdict) {
     for (const Case& c : cases) EXPECT_EQ(ExpenseLedgerMovePolicy::evaluate(c.input), c.want) << c.name;
 }
 
-TEST(ExpenseLedgerMoveMapperTest, AMovedExpenseArrivesAsAPlainOne) {
-    ExpenseLedgerMoveFields fields;
-    fields.store = "Cafe";
-    fields.amount = 4500;
-    fields.date = QDateTime(QDate(2025, 3, 9), QTime(12, 0));
-    fields.categoryId = "food";
+class LedgerMovePartsTest : public LedgerMoveTest {};
+
+TEST_F(LedgerMovePartsTest, TheMapperMakesAMovedExpenseAPlainOne) {
+    ExpenseLedgerMoveFields fields = LedgerMoveTest::fields();
+    fields.memo.clear();
     fields.paymentMethodId = "card";
     const Instant now = *Instant::parse(u"2025-03-10T09:30:00.000");
 
@@ -78,8 +77,6 @@ TEST(ExpenseLedgerMoveMapperTest, AMovedExpenseArrivesAsAPlainOne) {
     EXPECT_EQ(shared.inputSource, ExpenseInputSource::scan);
     EXPECT_FALSE(shared.id);
 }
-
-class LedgerMovePartsTest : public LedgerMoveTest {};
 
 TEST_F(LedgerMovePartsTest, TheJournalReadsBackItsEntriesOldestFirstAndKeepsTheRecoveryFlag) {
     TempDir folder;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 namespace quillet::test {
 namespace {
 
@@ -78,6 +81,74 @@ TEST_F(ExpenseRowReaderTest, AMalformedRowFailsTheReadAsTheGenericReadDoesAndThe
         ASSERT_TRUE(result.isFailure());
         EXPECT_EQ(result.message(), "Failed to fetch expense list");
         EXPECT_EQ(describeException(result.exception()), c.message);
+    }
+}
+
+// The narrow budget reads against the whole read of the same window: the
+// same rows count, rounded the same way, in the same categories.
+TEST_F(ExpenseRowReaderTest, BudgetSpendingReadsGiveWhatTheWholeReadGives) {
+    ScopedTimeZone zone("America/New_York");
+    const QDate first(2025, 3, 8), last(2025, 3, 10);  // a daylight-saving change inside
+    struct Seeded {
+        qint64 date;
+        Row extra;
+    };
+    const Seeded seeded[] = {
+        {localMs(first, QTime(0, 0)), {{"amount", 1.5}}},
+        {localMs(first, QTime(9, 0)), {{"amount", -1.5}, {"categoryId", "cafe"}}},
+        {localMs(QDate(2025, 3, 9), QTime(3, 0)), {{"amount", 2.4}, {"categoryId", ""}}},
+        {localMs(QDate(2025, 3, 9), QTime(3, 0)), {{"amount", 7}, {"categoryId", 5}}},
+        {localMs(last, QTime(23, 59, 59, 999)), {{"amount", 10.5}}},
+        {localMs(last, QTime(12, 0)), {{"amount", 100}, {"is_excluded_from_budget", 1}}},
+        // The column's integer affinity stores these two as 1 as well.
+        {localMs(last, QTime(12, 0)), {{"amount", 200}, {"is_excluded_from_budget", 1.0}}},
+        {localMs(last, QTime(12, 0)), {{"amount", 300}, {"is_excluded_from_budget", "1"}, {"categoryId", "cafe"}}},
+        {localMs(last, QTime(12, 0)), {{"amount", 400}, {"deleted_at", "2025-03-10T12:00:00.000"}}},
+        {localMs(first.addDays(-1), QTime(23, 59, 59, 999)), {{"amount", 1000}}},
+        {localMs(last.addDays(1), QTime(0, 0)), {{"amount", 2000}}},
+    };
+    for (const Seeded& row : seeded) insertRow("store", row.date, row.extra);
+
+    ExpenseRepositoryImpl repository;
+    const QDateTime start(first, QTime(15, 0)), end(last, QTime(1, 0));
+    const std::optional<QStringList> filters[] = {std::nullopt, QStringList{}, QStringList{"food"}, QStringList{"other", "cafe"}, QStringList{""},
+                                                  QStringList{"gift"}};
+    for (const std::optional<QStringList>& categories : filters) {
+        SCOPED_TRACE(categories ? categories->join(",").toStdString() : "absent");
+        const Result<qint64> narrow = repository.sumBudgetSpending(start, end, categories);
+        const Result<qint64> whole = repository.ExpenseRepository::sumBudgetSpending(start, end, categories);
+        ASSERT_TRUE(narrow.isSuccess()) << narrow.message().toStdString();
+        EXPECT_EQ(narrow.value(), whole.value());
+    }
+    EXPECT_EQ(repository.sumBudgetSpending(start, end, std::nullopt).value(), 2 - 2 + 2 + 7 + 11);
+
+    const auto byDateAndAmount = [](QList<BudgetSpendingEntry> entries) {
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.dateMs, a.amount, a.categoryId) < std::tie(b.dateMs, b.amount, b.categoryId);
+        });
+        return entries;
+    };
+    const QList<BudgetSpendingEntry> narrow = repository.getBudgetSpending(start, end).value();
+    EXPECT_TRUE(std::is_sorted(narrow.begin(), narrow.end(), [](const auto& a, const auto& b) { return a.dateMs < b.dateMs; }));
+    EXPECT_EQ(narrow, byDateAndAmount(repository.ExpenseRepository::getBudgetSpending(start, end).value()));
+    EXPECT_EQ(narrow.size(), 5);
+}
+
+TEST_F(ExpenseRowReaderTest, AMalformedRowFailsTheBudgetReadsAsItFailsTheWholeRead) {
+    const QDate day(2025, 3, 10);
+    const std::pair<const char*, QVariant> cases[] = {
+        {"store", QByteArray("\x01")}, {"amount", "a lot"}, {"date", double(localMs(day)) + 0.5}};
+    ExpenseRepositoryImpl repository;
+    for (const auto& [column, value] : cases) {
+        SCOPED_TRACE(column);
+        database->execute("DELETE FROM expenses");
+        insertRow("store", localMs(day), {{column, value}});
+        const QDateTime at(day, QTime(12, 0));
+        ASSERT_TRUE(repository.getByDateRange(at, at).isFailure());
+        const Result<qint64> sum = repository.sumBudgetSpending(at, at, std::nullopt);
+        ASSERT_TRUE(sum.isFailure());
+        EXPECT_EQ(sum.message(), "Failed to fetch expenses by date range");
+        EXPECT_TRUE(repository.getBudgetSpending(at, at).isFailure());
     }
 }
 

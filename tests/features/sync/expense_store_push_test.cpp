@@ -38,6 +38,17 @@ protected:
         return expense;
     }
 
+    SyncRepository nextSynchronisation() {
+        return SyncRepository(SyncRepository::Dependencies{client.get(), [] { return kDeviceId; }, [this] { return db; }, nullptr});
+    }
+    qint64 saved(const QString& category) {
+        Expense expense = coffee();
+        expense.categoryId = category;
+        const Result<qint64> id = await(repository.save(expense));
+        EXPECT_TRUE(id.isSuccess()) << id.message().toStdString();
+        return id.value();
+    }
+
     std::unique_ptr<SyncPushService> service;
     ExpenseRepositoryImpl repository;
 };
@@ -85,6 +96,44 @@ TEST_F(ExpenseStorePushTest, ADeleteWhosePushNeverRanArrivesWithTheNextSynchroni
     ASSERT_TRUE(repository.remove(second.value()).isSuccess());
     EXPECT_TRUE(processEventsUntil([&] { return cloudRow("sync_expenses", cloudIdOf(second.value()))->value("deleted_at", Json()).is_string(); }));
     EXPECT_TRUE(processEventsUntil([&] { return db->queryValue("SELECT COUNT(*) FROM pending_deletes").toInt() == 0; }));
+}
+
+TEST_F(ExpenseStorePushTest, ACategoryMoveMadeWhileThePushSessionIsOffArrivesWithTheNextSynchronisation) {
+    const qint64 first = saved("hobby");
+    const qint64 second = saved("hobby");
+    settle();
+    ASSERT_EQ(cloudRow("sync_expenses", cloudIdOf(first))->value("category_id", Json()), "hobby");
+
+    service->setSessionActive(false);
+    ASSERT_EQ(repository.updateCategoryToEtc("hobby", "other").value(), 2);
+    settle();
+    EXPECT_EQ(cloudRow("sync_expenses", cloudIdOf(first))->value("category_id", Json()), "hobby");
+
+    service->setSessionActive(true, userId);
+    const Result<int> pushed = await(nextSynchronisation().pushDirty());
+    ASSERT_TRUE(pushed.isSuccess()) << pushed.message().toStdString();
+    for (const qint64 id : {first, second}) {
+        EXPECT_EQ(cloudRow("sync_expenses", cloudIdOf(id))->value("category_id", Json()), "other");
+        EXPECT_EQ(db->queryValue("SELECT is_dirty FROM expenses WHERE id = ?", {id}).toInt(), 0);
+    }
+}
+
+TEST_F(ExpenseStorePushTest, AnImportUndoDeletesItsPushedRowsOnTheBackendWithTheNextSynchronisation) {
+    const qint64 pushedRow = saved("food");
+    settle();
+    const QString pushedCloudId = cloudIdOf(pushedRow);
+    ASSERT_TRUE(cloudRow("sync_expenses", pushedCloudId));
+    // An import row that never left this device.
+    const Result<BatchSaveReport> imported = await(repository.saveAllForImport({coffee()}));
+    ASSERT_EQ(imported.value().savedIds.size(), 1);
+
+    ASSERT_EQ(repository.deleteAllForImportUndo({pushedRow, imported.value().savedIds[0]}).value(), 2);
+    EXPECT_FALSE(cloudRow("sync_expenses", pushedCloudId)->value("deleted_at", Json()).is_string());
+    const Result<int> retried = await(nextSynchronisation().retryPendingDeletes());
+    ASSERT_TRUE(retried.isSuccess()) << retried.message().toStdString();
+    EXPECT_TRUE(cloudRow("sync_expenses", pushedCloudId)->value("deleted_at", Json()).is_string());
+    EXPECT_EQ(cloudRows("sync_expenses").size(), 1u);
+    EXPECT_EQ(db->queryValue("SELECT COUNT(*) FROM pending_deletes").toInt(), 0);
 }
 
 }  // namespace

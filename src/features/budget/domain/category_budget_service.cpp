@@ -1,6 +1,5 @@
 #include "features/budget/domain/category_budget_service.h"
 
-#include "core/rounding.h"
 #include "core/time/calendar.h"
 #include "data/expense_database.h"
 #include "features/budget/data/budget_repository_impl.h"
@@ -56,14 +55,11 @@ QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::getAllCa
 QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::compute(Period period) {
     try {
         const QList<Category> categories = co_await _categories.getCategories();
-        const Result<QList<Expense>> expenses = _expenses->getByDateRange(period.start, period.end);
-        if (expenses.isFailure()) co_return Failure(expenses.message());
+        const Result<QList<BudgetSpendingEntry>> entries = _expenses->getBudgetSpending(period.start, period.end);
+        if (entries.isFailure()) co_return Failure(entries.message());
 
         QHash<QString, qint64> spent;
-        for (const Expense& expense : expenses.value()) {
-            if (expense.isExcludedFromBudget) continue;
-            spent[expense.categoryId] += roundHalfAwayFromZero(expense.amount);
-        }
+        for (const BudgetSpendingEntry& entry : entries.value()) spent[entry.categoryId] += entry.amount;
 
         const QDate today = Clock::current().now().date();
         const bool useCurrent =

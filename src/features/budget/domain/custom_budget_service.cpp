@@ -1,7 +1,6 @@
 #include "features/budget/domain/custom_budget_service.h"
 
 #include "base/error.h"
-#include "core/rounding.h"
 #include "core/time/calendar.h"
 #include "features/budget/domain/custom_budget_period_service.h"
 #include "features/budget/domain/custom_budget_rollover_chain.h"
@@ -47,10 +46,10 @@ bool settingsChanged(const CustomBudgetEntity& before, const CustomBudgetEntity&
 
 CustomBudgetService::CustomBudgetService(std::shared_ptr<ExpenseRepository> expenses) : _expenses(std::move(expenses)) {}
 
-QList<Expense> CustomBudgetService::readExpenses(const QDateTime& start, const QDateTime& end) {
-    Result<QList<Expense>> expenses = _expenses->getByDateRange(start, end);
-    if (expenses.isFailure()) throw Error(expenses.message());
-    return std::move(expenses).value();
+QList<BudgetSpendingEntry> CustomBudgetService::readSpending(const QDateTime& start, const QDateTime& end) {
+    Result<QList<BudgetSpendingEntry>> spending = _expenses->getBudgetSpending(start, end);
+    if (spending.isFailure()) throw Error(spending.message());
+    return std::move(spending).value();
 }
 
 Result<QList<CustomBudgetEntity>> CustomBudgetService::getAllBudgets() {
@@ -69,7 +68,7 @@ std::optional<CustomBudgetStatusEntity> CustomBudgetService::computeStatus(const
     const QList<CustomBudgetPeriod> completed = CustomBudgetPeriodService::completedPeriodsBefore(at, budget);
 
     const QDateTime readFrom = completed.isEmpty() ? current->start : completed.first().start;
-    const CustomBudgetSpendingTimeline spending(readExpenses(readFrom, current->end));
+    const CustomBudgetSpendingTimeline spending(readSpending(readFrom, current->end));
     const CustomBudgetRolloverChain::Chain chain = CustomBudgetRolloverChain::build(completed, history, budget, spending);
     // Expenses dated after the end of the status day do not count yet.
     const QDateTime countedUntil = std::min(current->end, endOfDayOf(at));
@@ -112,9 +111,9 @@ Result<QList<CustomBudgetRolloverEntry>> CustomBudgetService::getRolloverHistory
         const QList<CustomBudgetPeriod> completed = CustomBudgetPeriodService::completedPeriodsBefore(now, *budget);
         if (completed.isEmpty()) return Success<QList<CustomBudgetRolloverEntry>>{{}};
         const QList<CustomBudgetHistoryEntity> history = _history.getHistoryForBudget(id);
-        const Result<QList<Expense>> expenses = _expenses->getByDateRange(completed.first().start, completed.last().end);
-        if (expenses.isFailure()) return Failure(expenses.message());
-        const CustomBudgetSpendingTimeline spending(expenses.value());
+        Result<QList<BudgetSpendingEntry>> entries = _expenses->getBudgetSpending(completed.first().start, completed.last().end);
+        if (entries.isFailure()) return Failure(entries.message());
+        const CustomBudgetSpendingTimeline spending(std::move(entries).value());
         return Success<QList<CustomBudgetRolloverEntry>>{CustomBudgetRolloverChain::build(completed, history, *budget, spending).entries};
     } catch (...) {
         return failureFromCurrent(kRolloverFailed);
@@ -124,21 +123,20 @@ Result<QList<CustomBudgetRolloverEntry>> CustomBudgetService::getRolloverHistory
 Result<CustomBudgetPeriodSpending> CustomBudgetService::getPeriodSpending(const QStringList& categoryIds, const QDateTime& start,
                                                                           const QDateTime& end) {
     try {
-        const Result<QList<Expense>> expenses = _expenses->getByDateRange(start, end);
-        if (expenses.isFailure()) return Failure(expenses.message());
+        const Result<QList<BudgetSpendingEntry>> entries = _expenses->getBudgetSpending(start, end);
+        if (entries.isFailure()) return Failure(entries.message());
         const qint64 fromMs = start.toMSecsSinceEpoch();
         const qint64 toMs = std::min(end, endOfDayOf(Clock::current().now())).toMSecsSinceEpoch();
         const QSet<QString> categories = setOf(categoryIds);
         QHash<QString, qint64> byCategory;
         QMap<QDate, qint64> byDay;
         qint64 total = 0;
-        for (const Expense& expense : expenses.value()) {
-            if (expense.date < fromMs || expense.date > toMs || expense.isExcludedFromBudget) continue;
-            if (!categories.isEmpty() && !categories.contains(expense.categoryId)) continue;
-            const qint64 amount = roundHalfAwayFromZero(expense.amount);
-            byCategory[expense.categoryId] += amount;
-            byDay[QDateTime::fromMSecsSinceEpoch(expense.date).date()] += amount;
-            total += amount;
+        for (const BudgetSpendingEntry& entry : entries.value()) {
+            if (entry.dateMs < fromMs || entry.dateMs > toMs) continue;
+            if (!categories.isEmpty() && !categories.contains(entry.categoryId)) continue;
+            byCategory[entry.categoryId] += entry.amount;
+            byDay[QDateTime::fromMSecsSinceEpoch(entry.dateMs).date()] += entry.amount;
+            total += entry.amount;
         }
         CustomBudgetPeriodSpending spending;
         for (auto it = byCategory.cbegin(); it != byCategory.cend(); ++it) {

@@ -7,6 +7,7 @@
 #include "features/budget/domain/custom_budget_period_spending.h"
 #include "features/budget/domain/custom_budget_rollover_entry.h"
 #include "features/budget/domain/custom_budget_status_entity.h"
+#include "features/expense/domain/expense_aggregates.h"
 #include "models/expense.h"
 
 #include <QDateTime>
@@ -50,7 +51,7 @@ private:
     std::optional<CustomBudgetStatusEntity> computeStatus(const CustomBudgetEntity& budget, const QDateTime& at);
     // The expenses of whole days from `start` through `end`; a failed read
     // is raised with the repository's message.
-    QList<Expense> readExpenses(const QDateTime& start, const QDateTime& end);
+    QList<BudgetSpendingEntry> readSpending(const QDateTime& start, const QDateTime& end);
     void saveHistory(const CustomBudgetEntity& budget, const QDateTime& effectiveFrom);
 
     std::shared_ptr<ExpenseRepository> _expenses;

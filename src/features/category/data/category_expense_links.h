@@ -18,10 +18,9 @@ public:
 
     // Live expenses of the category.
     QCoro::Task<int> countLive(QString categoryId);
-    // Moves every live expense of `categoryId` to `targetId` in one
-    // transaction, stamped and marked dirty, then hands each moved row to
-    // the push target; returns how many moved. Deleted expenses keep their
-    // category.
+    // Moves every live expense of `categoryId` to `targetId`, stamped and
+    // marked dirty (the expense store's updateCategoryToEtc); returns how
+    // many moved. Deleted expenses keep their category.
     QCoro::Task<int> moveLive(QString categoryId, QString targetId);
 
 private:

@@ -8,7 +8,6 @@
 #include "features/budget/domain/budget_period_resolver.h"
 #include "features/budget/domain/budget_repository.h"
 #include "features/budget/domain/daily_limit_formula.h"
-#include "features/expense/domain/cycle_spending_service.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/domain/expense_repository.h"
 #include "platform/clock/clock.h"
@@ -37,9 +36,8 @@ DailyBudgetService::DailyBudgetService(std::shared_ptr<BudgetRepository> budgets
 qint64 DailyBudgetService::spentBetween(const QDateTime& start, const QDateTime& end,
                                         const std::optional<QStringList>& categoryIds) {
     if (!_expenses) return 0;
-    const Result<QList<Expense>> expenses = _expenses->getByDateRange(start, end);
-    if (expenses.isFailure()) return 0;
-    return CycleSpendingService::budgetIncludedSumForMain(expenses.value(), categoryIds);
+    const Result<qint64> spent = _expenses->sumBudgetSpending(start, end, categoryIds);
+    return spent.isSuccess() ? spent.value() : 0;
 }
 
 Result<DailyBudgetEntity> DailyBudgetService::calculateTodayBudget() {

@@ -7,7 +7,6 @@
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/budget_repository.h"
 #include "features/dashboard/domain/daily_budget_service.h"
-#include "features/expense/domain/cycle_spending_service.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/domain/expense_repository.h"
 #include "platform/clock/clock.h"
@@ -92,13 +91,13 @@ void MonthTransitionService::archiveMonth(int year, int month) {
     const QDate first(year, month, 1);
     qint64 spent = 0;
     if (_expenses) {
-        const Result<QList<Expense>> expenses =
-            _expenses->getByDateRange(calendar::startOfDay(first), calendar::endOfDay(calendar::lastDayOfMonth(first)));
+        const Result<qint64> sum =
+            _expenses->sumBudgetSpending(calendar::startOfDay(first), calendar::endOfDay(calendar::lastDayOfMonth(first)),
+                                         resolveIncludedCategoryIdsAt(*_budgets, calendar::startOfDay(first)));
         // Archiving "nothing spent" for a month that could not be read would
         // be wrong for good; failing leaves the month to the next check.
-        if (expenses.isFailure()) throw Error(expenses.message());
-        spent = CycleSpendingService::budgetIncludedSumForMain(expenses.value(),
-                                                      resolveIncludedCategoryIdsAt(*_budgets, calendar::startOfDay(first)));
+        if (sum.isFailure()) throw Error(sum.message());
+        spent = sum.value();
     }
     const MonthlyBudgetHistory history = MonthlyBudgetHistory::closing(year, month, budget.value(), spent);
     _history.save(history);

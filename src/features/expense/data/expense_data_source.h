@@ -90,6 +90,12 @@ public:
     // toward the budget; both ends of a bucket count, and an expense in two
     // buckets counts in the first.
     QList<CategoryBucketSum> getCategorySumsByBuckets(const QList<ExpenseDateBucket>& buckets);
+    // The budget-counted expenses of getByDateRange's window as budget sums
+    // read them, oldest first; only the columns those sums need are read, and
+    // they are checked as the whole read checks them.
+    QList<BudgetSpendingEntry> getBudgetSpending(const QDateTime& start, const QDateTime& end);
+    // Their total in the categories, every category when absent or empty.
+    qint64 sumBudgetSpending(const QDateTime& start, const QDateTime& end, const std::optional<QStringList>& categoryIds);
 
     // ---- the deferred writes of a move between ledgers ----
 

@@ -21,7 +21,7 @@ QCoro::Task<Result<qint64>> ExpenseDataSourceLedgerMovePort::insertDeferred(Expe
         }
         co_return Success<qint64>{co_await _dataSource->insertDeferred(std::move(expense))};
     } catch (...) {
-        co_return Failure(QStringLiteral("Failed to prepare moved expense: ") + describeException(std::current_exception()));
+        co_return expense_repository::textStyleFailure(QStringLiteral("Failed to prepare moved expense: "));
     }
 }
 

@@ -4,7 +4,9 @@
 #include "base/log.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
+#include "core/rounding.h"
 #include "features/expense/data/expense_row_reader.h"
+#include "models/row_values.h"
 
 #include <cmath>
 
@@ -32,6 +34,36 @@ QString prefixPattern(QString text) {
     return text + QLatin1Char('%');
 }
 
+// The columns budget sums read, in the order BudgetColumns expects.
+const auto kBudgetColumns = QStringLiteral(
+    "SELECT store, amount, date, categoryId, is_excluded_from_budget FROM expenses "
+    "WHERE date >= ? AND date < ? AND deleted_at IS NULL");
+
+// One row of kBudgetColumns, with ExpenseRowReader's rules for each column:
+// a row it would refuse is refused here, a missing category is "other" and
+// only an integer 1 excludes.
+class BudgetColumns {
+public:
+    explicit BudgetColumns(const Statement& statement) : _statement(statement) {
+        using Type = Statement::ColumnType;
+        if (statement.columnType(0) != Type::Text) RowValues::typeError(QStringLiteral("store"), "text");
+        const Type amountType = statement.columnType(1);
+        if (amountType != Type::Integer && amountType != Type::Real) RowValues::typeError(QStringLiteral("amount"), "a number");
+        if (statement.columnType(2) != Type::Integer) RowValues::typeError(QStringLiteral("date"), "an integer");
+    }
+    bool excluded() const {
+        return _statement.columnType(4) == Statement::ColumnType::Integer && _statement.columnInt64(4) == 1;
+    }
+    qint64 amount() const { return roundHalfAwayFromZero(_statement.columnDouble(1)); }
+    qint64 dateMs() const { return _statement.columnInt64(2); }
+    bool hasCategory() const { return _statement.columnType(3) == Statement::ColumnType::Text; }
+    QByteArrayView categoryUtf8() const { return hasCategory() ? _statement.columnUtf8(3) : QByteArrayView("other"); }
+    QString categoryId() const { return hasCategory() ? _statement.columnText(3) : QStringLiteral("other"); }
+
+private:
+    const Statement& _statement;
+};
+
 }  // namespace
 
 QList<Expense> ExpenseDataSource::readExpenses(Database& database, const QString& where, const QVariantList& values) {
@@ -55,6 +87,36 @@ QList<Expense> ExpenseDataSource::getByDateRange(const QDateTime& start, const Q
 }
 
 QList<Expense> ExpenseDataSource::getByDate(const QDateTime& day) { return getByDateRange(day, day); }
+
+QList<BudgetSpendingEntry> ExpenseDataSource::getBudgetSpending(const QDateTime& start, const QDateTime& end) {
+    CachedStatement statement = database()->cached(kBudgetColumns + QStringLiteral(" ORDER BY date, id"));
+    statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
+    QList<BudgetSpendingEntry> entries;
+    while (statement->step()) {
+        const BudgetColumns row(*statement);
+        if (!row.excluded()) entries.append({row.dateMs(), row.amount(), row.categoryId()});
+    }
+    return entries;
+}
+
+qint64 ExpenseDataSource::sumBudgetSpending(const QDateTime& start, const QDateTime& end,
+                                            const std::optional<QStringList>& categoryIds) {
+    // Compared as stored bytes, so that no row's category becomes a QString.
+    QList<QByteArray> categories;
+    if (categoryIds) {
+        for (const QString& id : *categoryIds) categories.append(id.toUtf8());
+    }
+    CachedStatement statement = database()->cached(kBudgetColumns);
+    statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
+    qint64 sum = 0;
+    while (statement->step()) {
+        const BudgetColumns row(*statement);
+        if (row.excluded()) continue;
+        if (!categories.isEmpty() && !categories.contains(row.categoryUtf8())) continue;
+        sum += row.amount();
+    }
+    return sum;
+}
 
 std::optional<Expense> ExpenseDataSource::getById(qint64 id) {
     const std::shared_ptr<Database> db = database();

@@ -196,7 +196,8 @@ QCoro::Task<QList<qint64>> ExpenseDataSource::insertAll(QList<Expense> expenses,
         if (expense.cloudId && !expense.cloudId->isEmpty()) returningCloudIds << *expense.cloudId;
         Row row = expense.toMap();
         row.remove(QStringLiteral("id"));
-        co_await ensureManagedImage(row);
+        if (!row.isNull(kImagePath)) co_await ensureManagedImage(row);
+        stampNew(row, now);
         rows.append(std::move(row));
     }
     // Copies are made before the transaction, so it holds only the inserts.
@@ -213,10 +214,21 @@ QCoro::Task<QList<qint64>> ExpenseDataSource::insertAll(QList<Expense> expenses,
                             chunk);
             }
         }
+        // Every record gives the same columns, so one compiled insert serves
+        // them all; a row that differs would take the generic insert.
+        const QStringList columns = rows.first().columns();
+        CachedStatement insert = db->insertStatement(kTable, columns);
         for (Row& row : rows) {
-            stampNew(row, now);
-            const qint64 id = db->insert(kTable, row);
-            row.set(QStringLiteral("id"), id);
+            qint64 id = 0;
+            if (row.columns() == columns) {
+                insert->bindAll(row.values());
+                insert->execute();
+                insert->reset();
+                id = db->lastInsertRowId();
+            } else {
+                id = db->insert(kTable, row);
+            }
+            row.append(QStringLiteral("id"), id);
             ids.append(id);
         }
     });

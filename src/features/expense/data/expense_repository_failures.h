@@ -16,13 +16,16 @@ auto withExceptionStyle(const QString& message, F&& call) -> Result<decltype(cal
     }
 }
 
-// A fixed prefix followed by what was thrown, nothing attached.
+// A fixed prefix followed by what is being thrown, nothing attached; for a catch block.
+inline Failure textStyleFailure(const QString& prefix) { return Failure(prefix + describeException(std::current_exception())); }
+
+// The text style around a call.
 template <typename F>
 auto withTextStyle(const QString& prefix, F&& call) -> Result<decltype(call())> {
     try {
         return Success<decltype(call())>{call()};
     } catch (...) {
-        return Failure(prefix + describeException(std::current_exception()));
+        return textStyleFailure(prefix);
     }
 }
 

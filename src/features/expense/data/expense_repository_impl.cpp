@@ -1,26 +1,13 @@
 #include "features/expense/data/expense_repository_impl.h"
 
 #include "base/log.h"
+#include "features/expense/data/expense_repository_failures.h"
 #include "platform/state/provider_container.h"
 
 namespace quillet {
 
-namespace {
-
-// A fixed message with the caught exception attached.
-template <typename F>
-auto withExceptionStyle(const QString& message, F&& call) -> Result<decltype(call())> {
-    try {
-        return Success<decltype(call())>{call()};
-    } catch (...) {
-        return Failure(message, std::current_exception());
-    }
-}
-
-// A fixed prefix followed by what was thrown, nothing attached.
-Failure textStyleFailure(const QString& prefix) { return Failure(prefix + describeException(std::current_exception())); }
-
-}  // namespace
+using expense_repository::textStyleFailure;
+using expense_repository::withExceptionStyle;
 
 const Provider<ExpenseRepository> expenseRepositoryProvider{
     [](Ref& ref) -> std::shared_ptr<ExpenseRepository> {
@@ -128,6 +115,17 @@ Result<std::optional<ExpenseDateRange>> ExpenseRepositoryImpl::getExpenseDateRan
 Result<QList<CategoryBucketSum>> ExpenseRepositoryImpl::getCategorySumsByBuckets(const QList<ExpenseDateBucket>& buckets) {
     return withExceptionStyle(QStringLiteral("Failed to aggregate expenses by buckets"),
                               [&] { return _dataSource->getCategorySumsByBuckets(buckets); });
+}
+
+Result<QList<BudgetSpendingEntry>> ExpenseRepositoryImpl::getBudgetSpending(const QDateTime& start, const QDateTime& end) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
+                              [&] { return _dataSource->getBudgetSpending(start, end); });
+}
+
+Result<qint64> ExpenseRepositoryImpl::sumBudgetSpending(const QDateTime& start, const QDateTime& end,
+                                                        const std::optional<QStringList>& categoryIds) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
+                              [&] { return _dataSource->sumBudgetSpending(start, end, categoryIds); });
 }
 
 }  // namespace quillet

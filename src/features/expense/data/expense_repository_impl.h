@@ -27,6 +27,9 @@ public:
     Result<QList<Expense>> getByCategoryId(const QString& categoryId) override;
     Result<std::optional<ExpenseDateRange>> getExpenseDateRange() override;
     Result<QList<CategoryBucketSum>> getCategorySumsByBuckets(const QList<ExpenseDateBucket>& buckets) override;
+    Result<QList<BudgetSpendingEntry>> getBudgetSpending(const QDateTime& start, const QDateTime& end) override;
+    Result<qint64> sumBudgetSpending(const QDateTime& start, const QDateTime& end,
+                                     const std::optional<QStringList>& categoryIds) override;
 
     Result<QList<Expense>> getByInstallmentGroupId(const QString& groupId) override;
     Result<int> updateInstallmentGroup(double amount, const QString& categoryId, const QString& groupId,

@@ -19,6 +19,17 @@ struct ExpenseDateBucket {
     QDateTime end;
 };
 
+// What a budget sum reads of one expense that counts toward budgets (not
+// excluded from them): its date, its amount rounded half away from zero and
+// its category.
+struct BudgetSpendingEntry {
+    qint64 dateMs = 0;
+    qint64 amount = 0;
+    QString categoryId;
+
+    bool operator==(const BudgetSpendingEntry&) const = default;
+};
+
 // The spending of one category inside one bucket, in whole units.
 struct CategoryBucketSum {
     qint64 amount = 0;

@@ -96,9 +96,8 @@ QCoro::Task<ExpenseLedgerMoveService::MoveResult> ExpenseLedgerMoveService::disp
     std::optional<MoveResult> result;
     std::exception_ptr raised;
     try {
-        if (!request.source.isShared() && request.target.isShared()) result = co_await personalToShared(request, ids);
-        else if (request.source.isShared() && !request.target.isShared()) result = co_await sharedToPersonal(request, ids);
-        else if (request.source.isShared() && request.target.isShared()) result = co_await sharedToShared(request, ids);
+        if (request.target.isShared()) result = co_await intoSharedLedger(request, ids);
+        else if (request.source.isShared()) result = co_await intoPersonalLedger(request, ids);
         else result = Failure(kInvalidRequest);
     } catch (...) {
         raised = std::current_exception();
@@ -121,71 +120,65 @@ QCoro::Task<void> ExpenseLedgerMoveService::resolveFailedMove(LedgerMovePendingE
     }
 }
 
-QCoro::Task<ExpenseLedgerMoveService::MoveResult> ExpenseLedgerMoveService::personalToShared(const ExpenseLedgerMoveRequest& request,
+QCoro::Task<ExpenseLedgerMoveService::MoveResult> ExpenseLedgerMoveService::intoSharedLedger(const ExpenseLedgerMoveRequest& request,
                                                                                             const MoveIds& ids) {
     const std::optional<QString> actor = trimmedOrNone(request.actorUserId);
     if (!actor) co_return Failure(kInvalidRequest);
     const QString targetGroup = *request.target.sharedGroupId;
-    const PreparedImage image = co_await prepareImage(request.fields.imagePath);
-    QList<PreparedAttachment> attachments;
-    try {
-        attachments = co_await prepareAttachments(request.source, ids.sourceCloudId);
-    } catch (...) {
-        discardCopy(image.copy);
-        throw;
+    if (request.source.isShared()) {
+        const std::optional<Failure> missing = co_await verifySharedSource(*request.source.sharedGroupId, request.localId);
+        if (missing) co_return *missing;
     }
+    const PreparedCopies copies = co_await prepareCopies(request, ids.sourceCloudId);
 
     const Result<qint64> saved = co_await _dependencies.shared->saveMovedExpense(ExpenseLedgerMoveMapper::toShared(
-        ids.targetCloudId, *actor, request.fields, targetGroup, image.copy, _dependencies.now()));
+        ids.targetCloudId, *actor, request.fields, targetGroup, copies.image.copy, _dependencies.now()));
     if (saved.isFailure()) {
-        discardCopy(image.copy);
-        discardCopies(attachments);
+        discardCopies(copies);
         co_return saved.failure();
     }
     _dependencies.journal->markTargetWritten(ids.journalId);
-    const std::optional<QList<ExpenseAttachment>> inserted = co_await commitAttachments(attachments, request.target, ids.targetCloudId);
+    const std::optional<QList<ExpenseAttachment>> inserted = co_await commitAttachments(copies.attachments, request.target, ids.targetCloudId);
 
     std::optional<Failure> failure;
     if (!inserted) {
         failure = Failure(kImageCopyFailed);
     } else {
-        const Result<void> removed = _dependencies.personal->softDelete(request.localId);
-        if (removed.isSuccess()) co_return Success<ExpenseLedgerMoveOutcome>{{image.dropped}};
-        failure = removed.failure();
+        std::optional<Result<void>> removed;
+        if (request.source.isShared()) {
+            removed = co_await _dependencies.shared->deleteExpense(*request.source.sharedGroupId, request.localId, SharedDeleteActivity::movedOut);
+        } else {
+            removed = _dependencies.personal->softDelete(request.localId);
+        }
+        if (removed->isSuccess()) co_return Success<ExpenseLedgerMoveOutcome>{{copies.image.dropped}};
+        failure = removed->failure();
     }
-    // Back to where it was: the target row goes again.
+    // Back to where it was: the target row goes again. (A shared source that
+    // could not be removed is not read back: only the target is taken back.)
     const Result<void> undone = co_await _dependencies.shared->deleteExpense(targetGroup, saved.value(), SharedDeleteActivity::none);
     if (undone.isFailure()) co_return Failure(kBothSidesUnknown);
     if (inserted) co_await withdrawAttachments(request.target, *inserted);
-    discardCopy(image.copy);
+    discardCopy(copies.image.copy);
     co_return *failure;
 }
 
-QCoro::Task<ExpenseLedgerMoveService::MoveResult> ExpenseLedgerMoveService::sharedToPersonal(const ExpenseLedgerMoveRequest& request,
-                                                                                            const MoveIds& ids) {
+QCoro::Task<ExpenseLedgerMoveService::MoveResult> ExpenseLedgerMoveService::intoPersonalLedger(const ExpenseLedgerMoveRequest& request,
+                                                                                              const MoveIds& ids) {
     const QString sourceGroup = *request.source.sharedGroupId;
     const std::optional<Failure> missing = co_await verifySharedSource(sourceGroup, request.localId);
     if (missing) co_return *missing;
-    const PreparedImage image = co_await prepareImage(request.fields.imagePath);
-    QList<PreparedAttachment> attachments;
-    try {
-        attachments = co_await prepareAttachments(request.source, ids.sourceCloudId);
-    } catch (...) {
-        discardCopy(image.copy);
-        throw;
-    }
+    const PreparedCopies copies = co_await prepareCopies(request, ids.sourceCloudId);
 
     // Stored, not pushed: the backend hears of it once the source is gone.
-    const Result<qint64> inserted =
-        co_await _dependencies.personal->insertDeferred(ExpenseLedgerMoveMapper::toPersonal(ids.targetCloudId, request.fields, image.copy, _dependencies.now()));
+    const Result<qint64> inserted = co_await _dependencies.personal->insertDeferred(
+        ExpenseLedgerMoveMapper::toPersonal(ids.targetCloudId, request.fields, copies.image.copy, _dependencies.now()));
     if (inserted.isFailure()) {
-        discardCopy(image.copy);
-        discardCopies(attachments);
+        discardCopies(copies);
         co_return inserted.failure();
     }
     const qint64 targetId = inserted.value();
     _dependencies.journal->markTargetWritten(ids.journalId);
-    const std::optional<QList<ExpenseAttachment>> committed = co_await commitAttachments(attachments, request.target, ids.targetCloudId);
+    const std::optional<QList<ExpenseAttachment>> committed = co_await commitAttachments(copies.attachments, request.target, ids.targetCloudId);
 
     std::optional<Failure> failure;
     if (!committed) {
@@ -201,56 +194,14 @@ QCoro::Task<ExpenseLedgerMoveService::MoveResult> ExpenseLedgerMoveService::shar
         }
         if (sourceGone) {
             (void)_dependencies.personal->publishDeferred(targetId);
-            co_return Success<ExpenseLedgerMoveOutcome>{{image.dropped}};
+            co_return Success<ExpenseLedgerMoveOutcome>{{copies.image.dropped}};
         }
         failure = deleted.failure();
     }
     const Result<void> undone = _dependencies.personal->discardDeferred(targetId);
     if (undone.isFailure()) co_return Failure(kBothSidesUnknown);
     if (committed) co_await withdrawAttachments(request.target, *committed);
-    discardCopy(image.copy);
-    co_return *failure;
-}
-
-QCoro::Task<ExpenseLedgerMoveService::MoveResult> ExpenseLedgerMoveService::sharedToShared(const ExpenseLedgerMoveRequest& request,
-                                                                                          const MoveIds& ids) {
-    const std::optional<QString> actor = trimmedOrNone(request.actorUserId);
-    if (!actor) co_return Failure(kInvalidRequest);
-    const QString sourceGroup = *request.source.sharedGroupId;
-    const QString targetGroup = *request.target.sharedGroupId;
-    const std::optional<Failure> missing = co_await verifySharedSource(sourceGroup, request.localId);
-    if (missing) co_return *missing;
-    const PreparedImage image = co_await prepareImage(request.fields.imagePath);
-    QList<PreparedAttachment> attachments;
-    try {
-        attachments = co_await prepareAttachments(request.source, ids.sourceCloudId);
-    } catch (...) {
-        discardCopy(image.copy);
-        throw;
-    }
-
-    const Result<qint64> saved = co_await _dependencies.shared->saveMovedExpense(ExpenseLedgerMoveMapper::toShared(
-        ids.targetCloudId, *actor, request.fields, targetGroup, image.copy, _dependencies.now()));
-    if (saved.isFailure()) {
-        discardCopy(image.copy);
-        discardCopies(attachments);
-        co_return saved.failure();
-    }
-    _dependencies.journal->markTargetWritten(ids.journalId);
-    const std::optional<QList<ExpenseAttachment>> inserted = co_await commitAttachments(attachments, request.target, ids.targetCloudId);
-
-    std::optional<Failure> failure;
-    if (!inserted) {
-        failure = Failure(kImageCopyFailed);
-    } else {
-        const Result<void> removed = co_await _dependencies.shared->deleteExpense(sourceGroup, request.localId, SharedDeleteActivity::movedOut);
-        if (removed.isSuccess()) co_return Success<ExpenseLedgerMoveOutcome>{{image.dropped}};
-        failure = removed.failure();
-    }
-    const Result<void> undone = co_await _dependencies.shared->deleteExpense(targetGroup, saved.value(), SharedDeleteActivity::none);
-    if (undone.isFailure()) co_return Failure(kBothSidesUnknown);
-    if (inserted) co_await withdrawAttachments(request.target, *inserted);
-    discardCopy(image.copy);
+    discardCopy(copies.image.copy);
     co_return *failure;
 }
 
@@ -344,6 +295,24 @@ QCoro::Task<void> ExpenseLedgerMoveService::withdrawAttachments(const LedgerRef&
             log::warning(kTag, QStringLiteral("첨부 이동 실패: ") + describe(std::current_exception()));
         }
     }
+}
+
+QCoro::Task<ExpenseLedgerMoveService::PreparedCopies> ExpenseLedgerMoveService::prepareCopies(const ExpenseLedgerMoveRequest& request,
+                                                                                             const QString& sourceCloudId) {
+    PreparedCopies copies;
+    copies.image = co_await prepareImage(request.fields.imagePath);
+    try {
+        copies.attachments = co_await prepareAttachments(request.source, sourceCloudId);
+    } catch (...) {
+        discardCopy(copies.image.copy);
+        throw;
+    }
+    co_return copies;
+}
+
+void ExpenseLedgerMoveService::discardCopies(const PreparedCopies& copies) {
+    discardCopy(copies.image.copy);
+    discardCopies(copies.attachments);
 }
 
 void ExpenseLedgerMoveService::discardCopy(const std::optional<QString>& copy) {

@@ -91,6 +91,11 @@ private:
         ExpenseAttachment source;
         QString copy;
     };
+    // The receipt and photo-memo copies made before the target is written.
+    struct PreparedCopies {
+        PreparedImage image;
+        QList<PreparedAttachment> attachments;
+    };
     struct MoveIds {
         QString sourceCloudId;
         QString targetCloudId;
@@ -99,13 +104,16 @@ private:
     using MoveResult = Result<ExpenseLedgerMoveOutcome>;
 
     QCoro::Task<MoveResult> dispatch(const ExpenseLedgerMoveRequest& request);
-    QCoro::Task<MoveResult> personalToShared(const ExpenseLedgerMoveRequest& request, const MoveIds& ids);
-    QCoro::Task<MoveResult> sharedToPersonal(const ExpenseLedgerMoveRequest& request, const MoveIds& ids);
-    QCoro::Task<MoveResult> sharedToShared(const ExpenseLedgerMoveRequest& request, const MoveIds& ids);
+    // Personal or shared to shared.
+    QCoro::Task<MoveResult> intoSharedLedger(const ExpenseLedgerMoveRequest& request, const MoveIds& ids);
+    // Shared to personal.
+    QCoro::Task<MoveResult> intoPersonalLedger(const ExpenseLedgerMoveRequest& request, const MoveIds& ids);
 
     QCoro::Task<std::optional<QString>> sourceCloudIdOf(const ExpenseLedgerMoveRequest& request);
     // None when the shared source is there; else the failure of the move.
     QCoro::Task<std::optional<Failure>> verifySharedSource(const QString& groupId, qint64 localId);
+    // A copy that cannot be made fails the move; copies made so far are removed again.
+    QCoro::Task<PreparedCopies> prepareCopies(const ExpenseLedgerMoveRequest& request, const QString& sourceCloudId);
     QCoro::Task<PreparedImage> prepareImage(const std::optional<QString>& imagePath);
     QCoro::Task<QList<PreparedAttachment>> prepareAttachments(const LedgerRef& source, const QString& sourceCloudId);
     // The target's new attachments; none when an insert failed and the ones
@@ -116,6 +124,7 @@ private:
     QCoro::Task<void> withdrawAttachments(const LedgerRef& target, const QList<ExpenseAttachment>& inserted);
     void discardCopy(const std::optional<QString>& copy);
     void discardCopies(const QList<PreparedAttachment>& prepared, qsizetype from = 0);
+    void discardCopies(const PreparedCopies& copies);
 
     QCoro::Task<void> resolveFailedMove(LedgerMovePendingEntry entry);
     QCoro::Task<bool> judge(const LedgerMovePendingEntry& entry);

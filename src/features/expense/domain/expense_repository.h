@@ -46,6 +46,14 @@ public:
     // newest first.
     virtual Result<QList<Expense>> getByDateRange(const QDateTime& start, const QDateTime& end) = 0;
     virtual Result<QList<Expense>> getByDate(const QDateTime& day) = 0;
+    // The budget-counted expenses of getByDateRange's window, reduced to what
+    // budget sums read, oldest first. A row getByDateRange cannot read fails
+    // here too.
+    virtual Result<QList<BudgetSpendingEntry>> getBudgetSpending(const QDateTime& start, const QDateTime& end);
+    // Their total, limited to `categoryIds` unless absent or empty: what
+    // CycleSpendingService::budgetIncludedSumForMain gives for the window.
+    virtual Result<qint64> sumBudgetSpending(const QDateTime& start, const QDateTime& end,
+                                             const std::optional<QStringList>& categoryIds);
     virtual Result<std::optional<Expense>> getById(qint64 id) = 0;
     virtual Result<QList<Expense>> getByCategoryId(const QString& categoryId) = 0;
     // Always counts the expenses excluded from the budget.

@@ -1,0 +1,31 @@
+#include "features/expense/domain/expense_repository.h"
+
+#include "core/rounding.h"
+#include "features/expense/domain/cycle_spending_service.h"
+
+#include <algorithm>
+
+namespace quillet {
+
+// Over the whole rows; the store's own repository reads only the columns.
+Result<QList<BudgetSpendingEntry>> ExpenseRepository::getBudgetSpending(const QDateTime& start, const QDateTime& end) {
+    const Result<QList<Expense>> expenses = getByDateRange(start, end);
+    if (expenses.isFailure()) return Failure(expenses.message());
+    QList<BudgetSpendingEntry> entries;
+    for (const Expense& expense : expenses.value()) {
+        if (CycleSpendingService::isBudgetIncluded(expense))
+            entries.append({expense.date, roundHalfAwayFromZero(expense.amount), expense.categoryId});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const BudgetSpendingEntry& a, const BudgetSpendingEntry& b) { return a.dateMs < b.dateMs; });
+    return Success<QList<BudgetSpendingEntry>>{entries};
+}
+
+Result<qint64> ExpenseRepository::sumBudgetSpending(const QDateTime& start, const QDateTime& end,
+                                                    const std::optional<QStringList>& categoryIds) {
+    const Result<QList<Expense>> expenses = getByDateRange(start, end);
+    if (expenses.isFailure()) return Failure(expenses.message());
+    return Success<qint64>{CycleSpendingService::budgetIncludedSumForMain(expenses.value(), categoryIds)};
+}
+
+}  // namespace quillet

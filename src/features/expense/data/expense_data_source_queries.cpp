@@ -140,12 +140,21 @@ QList<Expense> ExpenseDataSource::getByCategoryId(const QString& categoryId) {
 }
 
 std::optional<ExpenseDateRange> ExpenseDataSource::getExpenseDateRange(bool excludeBudgetExcluded) {
-    QString sql = QStringLiteral("SELECT MIN(date) as min_date, MAX(date) as max_date FROM expenses WHERE deleted_at IS NULL");
-    if (excludeBudgetExcluded) sql += QStringLiteral(" AND is_excluded_from_budget = 0");
-    const std::optional<Row> row = database()->queryFirst(sql);
-    if (!row || row->isNull(QStringLiteral("min_date"))) return std::nullopt;
-    return ExpenseDateRange{QDateTime::fromMSecsSinceEpoch(row->value(QStringLiteral("max_date")).toLongLong()),
-                            QDateTime::fromMSecsSinceEpoch(row->value(QStringLiteral("min_date")).toLongLong())};
+    // Each end walks idx_expenses_date from its side and stops at the first
+    // row that counts; MIN and MAX under the same filter would read them all.
+    const QString counted = QStringLiteral(" FROM expenses WHERE date IS NOT NULL AND deleted_at IS NULL") +
+                            (excludeBudgetExcluded ? QStringLiteral(" AND is_excluded_from_budget = 0") : QString());
+    const std::shared_ptr<Database> db = database();
+    const auto end = [&](const QString& order) -> std::optional<qint64> {
+        CachedStatement statement = db->cached(QStringLiteral("SELECT date") + counted + QStringLiteral(" ORDER BY date ") + order +
+                                               QStringLiteral(" LIMIT 1"));
+        if (!statement->step()) return std::nullopt;
+        return statement->column(0).toLongLong();
+    };
+    const std::optional<qint64> first = end(QStringLiteral("ASC"));
+    if (!first) return std::nullopt;
+    const std::optional<qint64> last = end(QStringLiteral("DESC"));
+    return ExpenseDateRange{QDateTime::fromMSecsSinceEpoch(last.value_or(*first)), QDateTime::fromMSecsSinceEpoch(*first)};
 }
 
 QStringList ExpenseDataSource::suggestStores(const QString& typed) {

@@ -56,11 +56,15 @@ Result<void> ExpenseRepositoryImpl::remove(qint64 id) {
 }
 
 QCoro::Task<Result<QList<qint64>>> ExpenseRepositoryImpl::saveAll(QList<Expense> expenses) {
+    // The awaited value goes into a local first: g++ 12 frees the result of a
+    // co_await inside a brace initializer too early.
+    QList<qint64> ids;
     try {
-        co_return Success<QList<qint64>>{co_await _dataSource->insertAll(std::move(expenses), {})};
+        ids = co_await _dataSource->insertAll(std::move(expenses), {});
     } catch (...) {
         co_return textStyleFailure(QStringLiteral("Failed to save expenses in batch: "));
     }
+    co_return Success<QList<qint64>>{ids};
 }
 
 Result<QList<qint64>> ExpenseRepositoryImpl::updateAndSaveAll(const Expense& updated, const QList<Expense>& created) {

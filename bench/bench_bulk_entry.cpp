@@ -7,6 +7,7 @@
 //   peak memory of each;
 // - the save of 5,000 rows through the repository (rows per second and the
 //   longest stall of the event loop), against a bare one-transaction insert.
+#include "platform/clock/local_time_zone_file.h"
 #include "bench_support.h"
 #include "event_loop_gap.h"
 #include "core/database/statement.h"
@@ -112,6 +113,7 @@ struct NoIncomes : IncomeRepository {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();  // as the application does at start
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 // 30,000 expenses, and the statuses of 20 custom budgets, each beside a bare
 // SQL read of the same expenses in this program, with the ratio.
 // `--expenses N` makes a smaller ledger.
+#include "platform/clock/local_time_zone_file.h"
 #include "bench_support.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
@@ -45,6 +46,7 @@ CustomBudgetEntity budgetOf(int index, CustomBudgetPeriodType type, const QDateT
 }  // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
     int expenses = 30000;
     for (int i = 1; i + 1 < argc; ++i)

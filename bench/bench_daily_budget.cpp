@@ -2,6 +2,7 @@
 // sum of the same cycle; and the cycle picker over nineteen years with 200
 // history rows, beside a bare read of those rows. Each pair runs in this
 // program and prints the ratio. `--expenses N` makes a smaller ledger.
+#include "platform/clock/local_time_zone_file.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
 #include "core/database/database_helper.h"
@@ -36,6 +37,7 @@ void report(const char* label, double measured, const char* bareLabel, double ba
 }  // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
     int expenses = 100000;
     for (int i = 1; i + 1 < argc; ++i)

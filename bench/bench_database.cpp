@@ -5,6 +5,7 @@
 // file beside a bare open with the same pragmas; the migration beside bare
 // SQL doing the same DDL and data writes in one transaction. The ratios are
 // printed on the last lines.
+#include "platform/clock/local_time_zone_file.h"
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
@@ -288,6 +289,7 @@ static void BM_MonthRead(benchmark::State& state) {
 BENCHMARK(BM_MonthRead)->Unit(benchmark::kMicrosecond)->Iterations(30);
 
 int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 // statement reading the same day by column type followed by the same
 // comparison. Ratios to the bare read are printed on the last lines; the
 // goal is under 10 ms at 100,000.
+#include "platform/clock/local_time_zone_file.h"
 #include "data/expense_database.h"
 #include "features/batch/domain/duplicate_detection_service.h"
 #include "features/expense/data/expense_repository_impl.h"
@@ -142,6 +143,7 @@ static void BM_DuplicateCheck(benchmark::State& state) {
 BENCHMARK(BM_DuplicateCheck)->Arg(1000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
     // The rule traces are debug lines; printing them would time the terminal.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));

@@ -3,6 +3,7 @@
 // p95) and a 10,000-row insertAll, each beside the same SQL run bare in this
 // program, with the ratio. The month read should stay within 1.3x of bare
 // SQL and use idx_expenses_date. `--expenses N` makes a smaller ledger.
+#include "platform/clock/local_time_zone_file.h"
 #include "bench_support.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
@@ -71,6 +72,7 @@ Expense generated(int i, qint64 date) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
     int count = 100000;
     for (int i = 1; i + 1 < argc; ++i)

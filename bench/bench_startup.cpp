@@ -2,6 +2,7 @@
 // and on a heavy user's (100,000 expenses), in one run so the two compare.
 // Nothing in start-up may read the whole ledger: the two should stay within
 // a few per cent of each other.
+#include "platform/clock/local_time_zone_file.h"
 #include "app/desktop_application.h"
 #include "app/desktop_startup.h"
 #include "app/main_window.h"
@@ -123,6 +124,7 @@ BENCHMARK(BM_StartupToFirstFrame)->Arg(0)->Arg(100000)->Unit(benchmark::kMillise
 }  // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();  // as the application does at start
     qputenv("QT_QPA_PLATFORM", "offscreen");
     DesktopApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);

@@ -10,6 +10,7 @@
 // The backend runs on a thread of its own, so that the stall measured is the
 // desktop's. A plain program (not Google Benchmark): one run of each step is
 // what a user sees, and memory and stalls are not per-iteration figures.
+#include "platform/clock/local_time_zone_file.h"
 #include "core/database/database.h"
 #include "base/json.h"
 #include "data/expense_database.h"
@@ -248,6 +249,7 @@ void printRatios(const char* name, const Measure& sync, const Measure& bare) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
     if (QCoreApplication::arguments().contains(QStringLiteral("--small"))) {
         kExpenses /= 10;

@@ -8,6 +8,7 @@
 // ticks of a 16 ms timer (a frame; above 50 ms a person sees the window
 // stutter), and what the run left behind: rows still dirty, rows missing on
 // the backend.
+#include "platform/clock/local_time_zone_file.h"
 #include "await_blocking.h"
 #include "backend_on_thread.h"
 #include "core/database/database.h"
@@ -228,6 +229,7 @@ void printTable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 #include "app/sign_in_callback_instance.h"
 #include "build_config.h"
 #include "base/fire_and_forget.h"
+#include "platform/clock/local_time_zone_file.h"
 #include "platform/prefs/preferences.h"
 
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 
 int main(int argc, char* argv[]) {
     using namespace quillet;
+    pinLocalTimeZoneFile();
     DesktopApplication app(argc, argv);
     // Started by the operating system with a sign-in callback address: hand
     // it to the running instance, which waits for it, and quit.

@@ -1,8 +1,13 @@
+#include "platform/clock/local_time_zone_file.h"
 #include "platform/clock/fake_clock.h"
 
 #include "base/fire_and_forget.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace quillet {
 namespace {
@@ -50,6 +55,44 @@ TEST(FakeClockTest, ASingleShotWhoseContextIsGoneNeverRuns) {
     clock.advance(20);
     EXPECT_FALSE(ran);
     EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// Restores TZ as the test found it.
+struct SavedTimeZone {
+    QByteArray value = qgetenv("TZ");
+    bool wasSet = qEnvironmentVariableIsSet("TZ");
+    ~SavedTimeZone() {
+        if (wasSet) qputenv("TZ", value);
+        else qunsetenv("TZ");
+        tzset();
+    }
+};
+
+TEST(LocalTimeZoneFileTest, AnUnsetZoneNamesTheSystemFileAndASetOneIsKept) {
+    const SavedTimeZone saved;
+    qputenv("TZ", "America/New_York");
+    pinLocalTimeZoneFile();
+    EXPECT_EQ(qgetenv("TZ"), "America/New_York");
+    qputenv("TZ", "");  // set but empty: UTC, and still the caller's choice
+    pinLocalTimeZoneFile();
+    EXPECT_EQ(qgetenv("TZ"), "");
+#ifdef Q_OS_LINUX
+    if (QFileInfo::exists(QStringLiteral("/etc/localtime"))) {
+        qunsetenv("TZ");
+        tzset();
+        const QDateTime before = QDateTime(QDate(2025, 3, 9), QTime(12, 0));
+        const qint64 offsetBefore = before.offsetFromUtc();
+        pinLocalTimeZoneFile();
+        EXPECT_EQ(qgetenv("TZ"), ":/etc/localtime");
+        EXPECT_EQ(QDateTime(QDate(2025, 3, 9), QTime(12, 0)).offsetFromUtc(), offsetBefore);
+    }
+#endif
 }
 
 }  // namespace

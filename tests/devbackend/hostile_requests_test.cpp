@@ -35,6 +35,7 @@ protected:
         QNetworkRequest request(QUrl(backend().baseUrl() + path));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         if (!contentType.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        request.setRawHeader("Prefer", "resolution=merge-duplicates");  // REST posts are upserts, as the client's
         if (caller != Caller::nobody) request.setRawHeader("apikey", backend().publishableKey().toUtf8());
         if (caller == Caller::user) {
             request.setRawHeader("Authorization", "Bearer " + client->auth().currentSession()->accessToken.toUtf8());
@@ -52,6 +53,21 @@ protected:
 };
 
 QByteArray nested(int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); }
+
+// An expense row with one column replaced (or added); a null `value` leaves the column out.
+QByteArray expenseWith(const char* column, const Json& value) {
+    Json row{{"cloud_id", "c-1"}, {"store", "Mart"}, {"amount", 1200}, {"category_id", "food"}, {"date", 1765800000000LL},
+             {"updated_at", "2026-12-15T10:00:00.000Z"}};
+    if (value.is_discarded()) row.erase(column);
+    else row[column] = value;
+    return dumpJson(row);
+}
+
+QByteArray manyUnknownColumns(int count) {
+    Json row{{"cloud_id", "c-1"}, {"amount", 1}};
+    for (int i = 0; i < count; ++i) row["extra_" + std::to_string(i)] = i;
+    return dumpJson(row);
+}
 
 // Each request with the status and error code the hosted backend answers
 // (the code read from "code", the auth service's "error_code", storage's
@@ -88,6 +104,26 @@ TEST_F(HostileRequestsTest, MalformedRequestsGetTheHostedRefusalsAndTheServerGoe
         {"storage delete of numbers", "DELETE", "/storage/v1/object/expense-images", Caller::user, "{\"prefixes\":[1]}", 400, "InvalidRequest"},
         {"batch without a key", "POST", "/batch/", Caller::nobody, "{\"batch\":[]}", 401, "invalid_api_key"},
         {"trace", "TRACE", "/rest/v1/sync_incomes", Caller::user, "", 405, ""},
+        // What the hosted tables refuse: their columns, types and required keys.
+        {"empty upsert", "POST", "/rest/v1/sync_expenses", Caller::user, "{}", 400, "23502"},
+        {"upsert without cloud_id", "POST", "/rest/v1/sync_expenses", Caller::user, expenseWith("cloud_id", Json(Json::value_t::discarded)), 400, "23502"},
+        {"cloud_id null", "POST", "/rest/v1/sync_expenses", Caller::user, expenseWith("cloud_id", nullptr), 400, "23502"},
+        {"cloud_id a number", "POST", "/rest/v1/sync_expenses", Caller::user, expenseWith("cloud_id", 5), 400, "22P02"},
+        {"cloud_id an object", "POST", "/rest/v1/sync_expenses", Caller::user, expenseWith("cloud_id", Json::object()), 400, "22P02"},
+        {"cloud_id a list", "POST", "/rest/v1/sync_expenses", Caller::user, expenseWith("cloud_id", Json::array({"c-1"})), 400, "22P02"},
+        {"amount a text", "POST", "/rest/v1/sync_expenses", Caller::user, expenseWith("amount", "1200"), 400, "22P02"},
+        {"updated_at unreadable", "POST", "/rest/v1/sync_expenses", Caller::user, expenseWith("updated_at", "yesterday"), 400, "22P02"},
+        {"updated_at past midnight", "POST", "/rest/v1/sync_expenses", Caller::user, expenseWith("updated_at", "2026-12-15T25:00:00Z"), 400, "22P02"},
+        {"deleted_at a number", "POST", "/rest/v1/sync_expenses", Caller::user, expenseWith("deleted_at", 5), 400, "22P02"},
+        {"one unknown column", "POST", "/rest/v1/sync_expenses", Caller::user, expenseWith("colour", "red"), 400, "PGRST204"},
+        {"5,000 unknown columns", "POST", "/rest/v1/sync_expenses", Caller::user, manyUnknownColumns(5000), 400, "PGRST204"},
+        {"one bad row of two", "POST", "/rest/v1/sync_expenses", Caller::user,
+         "[" + expenseWith("cloud_id", "c-2") + "," + expenseWith("amount", "x") + "]", 400, "22P02"},
+        {"update of an unknown column", "PATCH", "/rest/v1/sync_expenses?cloud_id=eq.c-1", Caller::user, "{\"colour\":\"red\"}", 400, "PGRST204"},
+        {"update clearing the key", "PATCH", "/rest/v1/sync_expenses?cloud_id=eq.c-1", Caller::user, "{\"cloud_id\":null}", 400, "23502"},
+        {"single record as a text owner", "POST", "/rest/v1/sync_budgets", Caller::user, "{\"user_id\":7}", 400, "22P02"},
+        {"shared method of no group", "POST", "/rest/v1/sync_shared_payment_methods", Caller::user, "{\"cloud_id\":\"m-1\"}", 400, "23502"},
+        {"device row with a new column", "POST", "/rest/v1/user_devices", Caller::user, "{\"device_id\":\"d\",\"push\":1}", 400, "PGRST204"},
     };
     for (const Probe& probe : probes) {
         SCOPED_TRACE(probe.name);
@@ -102,6 +138,12 @@ TEST_F(HostileRequestsTest, MalformedRequestsGetTheHostedRefusalsAndTheServerGoe
         EXPECT_TRUE(healthy());
     }
     EXPECT_TRUE(backend().rows(QStringLiteral("sync_incomes")).empty());
+    EXPECT_TRUE(backend().rows(QStringLiteral("sync_expenses")).empty());
+
+    // The row the client sends is taken, with times in any form the table reads.
+    EXPECT_EQ(send("POST", QStringLiteral("/rest/v1/sync_expenses"), Caller::user, expenseWith("created_at", "2026-12-15 10:00:00")).status, 204);
+    EXPECT_EQ(send("POST", QStringLiteral("/rest/v1/sync_expenses"), Caller::user, expenseWith("deleted_at", "2026-12-15T10:00:00.123456+09:00")).status, 204);
+    EXPECT_EQ(backend().rows(QStringLiteral("sync_expenses")).size(), 1u);
 }
 
 // A body announced past the limit is refused from its headers: the server
@@ -166,7 +208,7 @@ TEST_F(HostileRequestsTest, DesktopSessionsChangeOnlyTheWaysTheDesktopChangesThe
     patch(QStringLiteral("pc-old"), Json{{"is_active", true}, {"expires_at", "2099-01-01T00:00:00.000Z"}});
     EXPECT_EQ(sessionOf(QStringLiteral("pc-old"))["is_active"], false);
     EXPECT_EQ(patch(QStringLiteral("pc-1"), Json{{"expires_at", "2099-01-01T00:00:00.000Z"}}), 403);
-    EXPECT_EQ(patch(QStringLiteral("pc-1"), Json{{"expires_at", "soon"}}), 403);
+    EXPECT_EQ(patch(QStringLiteral("pc-1"), Json{{"expires_at", "soon"}}), 400);  // no time the column reads
     EXPECT_EQ(patch(QStringLiteral("pc-1"), Json{{"device_id", "pc-2"}}), 403);
     EXPECT_EQ(patch(QStringLiteral("pc-1"), Json{{"expires_at", at(now + 1800 * 1000)}}), 204);
     EXPECT_EQ(jsonString(sessionOf(QStringLiteral("pc-1"))["expires_at"]), QString::fromStdString(at(now + 1800 * 1000)));

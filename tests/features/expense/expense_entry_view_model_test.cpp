@@ -346,7 +346,9 @@ TEST_F(ExpenseEntryViewModelTest, ASingleExpenseBecomesASeriesAndASeriesRowAsksF
     repository->groupUpdateFailure.reset();
     viewModel->confirmInstallmentScopeAll();
     EXPECT_EQ(saved().savedExpenseId, id);
-    for (const Expense& payment : repository->getByInstallmentGroupId(groupId).value()) {
+    // Held in a local: the loop must not run over a reference into the temporary Result.
+    const QList<Expense> after = repository->getByInstallmentGroupId(groupId).value();
+    for (const Expense& payment : after) {
         EXPECT_EQ(payment.store, "Bakery");
         EXPECT_EQ(payment.amount, 1500);
     }

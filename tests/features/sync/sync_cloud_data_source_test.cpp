@@ -1,5 +1,9 @@
 #include "features/sync/data/sync_cloud_data_source.h"
 
+#include "core/database/database.h"
+#include "features/sync/domain/sync_row_format.h"
+#include "features/sync/domain/sync_table.h"
+
 #include "platform/backend/backend_errors.h"
 #include "support/log_capture.h"
 #include "sync_test_env.h"
@@ -17,7 +21,7 @@ protected:
 
     static std::vector<Json> expenseRows(int count, const char* prefix = "c") {
         std::vector<Json> rows;
-        for (int i = 0; i < count; ++i) rows.push_back(Json{{"cloud_id", std::string(prefix) + std::to_string(i)}, {"store", "S"}});
+        for (int i = 0; i < count; ++i) rows.push_back(Json{{"cloud_id", std::string(prefix) + std::to_string(i)}, {"memo", "S"}});
         return rows;
     }
     void writeRows(const QString& table, int count) {
@@ -74,6 +78,28 @@ TEST_F(SyncCloudDataSourceTest, ErrorsAreClassifiedForTelemetry) {
     EXPECT_EQ(SyncCloudDataSource::classifyUpsertError(AuthError(400, QStringLiteral("bad"), QStringLiteral("x"))),
               QStringLiteral("auth_exception"));
     EXPECT_EQ(SyncCloudDataSource::classifyUpsertError(TimeoutError(5)), QStringLiteral("TimeoutError"));
+}
+
+// The backend's tables refuse a column they do not have; every column of
+// every local table, as the row mapping sends it, must be one of theirs.
+TEST_F(SyncCloudDataSourceTest, EveryColumnTheDesktopSendsIsTakenByTheBackend) {
+    auto data = source();
+    for (const SyncTable& table : syncTables()) {
+        SCOPED_TRACE(table.localTable.toStdString());
+        Json local = Json::object();
+        for (const QString& column : db->columnNames(table.localTable)) local[toStd(column)] = nullptr;
+        local["id"] = table.needsCloudId ? Json(7) : Json("row-1");
+        local["deleted_at"] = "2026-12-15T10:00:00.000Z";
+        const Json cloud = table.isSingleton ? SyncRowFormat::toCloudSingletonRecord(local)
+                                             : SyncRowFormat::toCloudRow(table, local).row;
+        EXPECT_EQ(await(data.upsertRows(table.cloudTable, {cloud})), 1) << dumpJson(cloud).toStdString();
+        ASSERT_EQ(cloudRows(table.cloudTable).size(), 1u);
+        // What the backend hands back becomes a local row again.
+        const Json back = SyncRowFormat::fromCloudRow(table, cloudRows(table.cloudTable).front());
+        for (auto it = back.begin(); it != back.end(); ++it) {
+            EXPECT_TRUE(local.contains(it.key()) || it.key() == "cloud_id") << it.key();
+        }
+    }
 }
 
 TEST_F(SyncCloudDataSourceTest, SignedOutSendsNothing) {

@@ -42,6 +42,8 @@ protected:
     }
     void settle() { ASSERT_TRUE(processEventsUntil([this] { return service->inFlightCount() == 0; })); }
 
+    static inline const QString kSavedAt = QStringLiteral("2024-03-01T09:00:00.000");
+
     Row income(const QString& id, const QString& updatedAt, double amount = 1000) {
         return Row{{"id", id}, {"amount", amount}, {"date", qint64(1709251200000)}, {"memo", QVariant()},
                    {"created_at", QStringLiteral("2024-03-01T09:00:00.000")}, {"updated_at", updatedAt}, {"is_dirty", 1},
@@ -61,9 +63,9 @@ protected:
     // the stores do, with the session on and an empty request log.
     void startIncomeBurst(int count) {
         activate();
-        for (int i = 0; i < count; ++i) writeLocal(QStringLiteral("incomes"), income(QStringLiteral("burst-%1").arg(i), QStringLiteral("t1")));
+        for (int i = 0; i < count; ++i) writeLocal(QStringLiteral("incomes"), income(QStringLiteral("burst-%1").arg(i), kSavedAt));
         backend().requestLog().clear();
-        for (int i = 0; i < count; ++i) service->pushRow(QStringLiteral("incomes"), income(QStringLiteral("burst-%1").arg(i), QStringLiteral("t1")));
+        for (int i = 0; i < count; ++i) service->pushRow(QStringLiteral("incomes"), income(QStringLiteral("burst-%1").arg(i), kSavedAt));
     }
 
     test::TempDir tempFolder;
@@ -96,11 +98,11 @@ TEST_F(SyncPushServiceTest, PushWithTheSessionActiveWritesTheRowAndClearsDirty) 
 }
 
 TEST_F(SyncPushServiceTest, PushWithTheSessionOffMarksDirtyAndSendsNothing) {
-    writeLocal(QStringLiteral("incomes"), income(QStringLiteral("inc-2"), QStringLiteral("t1")));
+    writeLocal(QStringLiteral("incomes"), income(QStringLiteral("inc-2"), kSavedAt));
     db->execute(QStringLiteral("UPDATE incomes SET is_dirty = 0"));
     backend().requestLog().clear();
     LogCapture logs;
-    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-2"), QStringLiteral("t1"))));
+    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-2"), kSavedAt)));
     EXPECT_EQ(dirtyOf(QStringLiteral("incomes"), QStringLiteral("inc-2")), 1);
     EXPECT_EQ(backend().requestLog().entries().size(), 0u);
     EXPECT_EQ(telemetry.count(QStringLiteral("sync_push_failure"), QStringLiteral("session_inactive")), 1);
@@ -108,12 +110,12 @@ TEST_F(SyncPushServiceTest, PushWithTheSessionOffMarksDirtyAndSendsNothing) {
 
     auto signedOut = newClient();
     auto anonymous = makeService(signedOut.get());
-    await(anonymous->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-2"), QStringLiteral("t1"))));
+    await(anonymous->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-2"), kSavedAt)));
     EXPECT_EQ(telemetry.count(QStringLiteral("sync_push_failure"), QStringLiteral("no_auth")), 1);
 
     service->setCloudSyncEnabled(false);
     const size_t before = telemetry.events.size();
-    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-2"), QStringLiteral("t1"))));
+    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-2"), kSavedAt)));
     EXPECT_EQ(telemetry.events.size(), before);
 
     // Activation while cloud sync is off is refused and stored as off.
@@ -128,9 +130,9 @@ TEST_F(SyncPushServiceTest, AnEndedSessionExpiresThePushSessionAndIsAnnounced) {
     EXPECT_EQ(preferences->getString(QStringLiteral("sync_push_session_user_id")), userId);
     endDesktopSessions();
     QSignalSpy events(service.get(), &SyncPushService::sessionEvent);
-    writeLocal(QStringLiteral("incomes"), income(QStringLiteral("inc-3"), QStringLiteral("t1")));
+    writeLocal(QStringLiteral("incomes"), income(QStringLiteral("inc-3"), kSavedAt));
     LogCapture logs;
-    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-3"), QStringLiteral("t1"))));
+    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-3"), kSavedAt)));
 
     EXPECT_FALSE(service->isSessionActive());
     ASSERT_EQ(events.count(), 1);
@@ -147,8 +149,8 @@ TEST_F(SyncPushServiceTest, AnOfflineSaveKeepsTheSessionAndLeavesTheRowDirty) {
     QSignalSpy events(service.get(), &SyncPushService::sessionEvent);
     for (auto kind : {devbackend::FaultKind::serverError, devbackend::FaultKind::dropConnection}) {
         const int fault = backend().faults().inject({.kind = kind, .pathPrefix = "/rest/v1/desktop_sessions", .status = 503});
-        writeLocal(QStringLiteral("incomes"), income(QStringLiteral("inc-4"), QStringLiteral("t1")));
-        await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-4"), QStringLiteral("t1"))));
+        writeLocal(QStringLiteral("incomes"), income(QStringLiteral("inc-4"), kSavedAt));
+        await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-4"), kSavedAt)));
         backend().faults().remove(fault);
 
         EXPECT_TRUE(service->isSessionActive());
@@ -160,13 +162,13 @@ TEST_F(SyncPushServiceTest, AnOfflineSaveKeepsTheSessionAndLeavesTheRowDirty) {
 
     // A failed upsert after a good check leaves the row dirty too.
     backend().faults().inject({.kind = devbackend::FaultKind::serverError, .pathPrefix = "/rest/v1/sync_incomes", .status = 500});
-    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-4"), QStringLiteral("t1"))));
+    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-4"), kSavedAt)));
     EXPECT_EQ(dirtyOf(QStringLiteral("incomes"), QStringLiteral("inc-4")), 1);
     EXPECT_TRUE(service->isSessionActive());
 
     // Back online, the next push goes through.
     backend().faults().clear();
-    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-4"), QStringLiteral("t1"))));
+    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("inc-4"), kSavedAt)));
     EXPECT_EQ(dirtyOf(QStringLiteral("incomes"), QStringLiteral("inc-4")), 0);
 }
 
@@ -250,13 +252,13 @@ TEST_F(SyncPushServiceTest, PendingDeletesAreQueuedCountedAndClearedOnSuccess) {
 
 TEST_F(SyncPushServiceTest, TheBudgetRecordIsPushedWithoutIdsAndKeepsItsDirtyFlag) {
     activate();
-    await(service->pushSingleton(Row{{"id", qint64(1)}, {"amount", qint64(500000)}, {"is_dirty", 1}, {"cloud_id", "x"}}));
+    await(service->pushSingleton(Row{{"id", qint64(1)}, {"monthly_budget", qint64(500000)}, {"is_dirty", 1}, {"cloud_id", "x"}}));
     const auto rows = cloudRows(QStringLiteral("sync_budgets"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_FALSE(rows[0].contains("id"));
     EXPECT_FALSE(rows[0].contains("cloud_id"));
-    EXPECT_EQ(rows[0]["amount"], 500000);
-    await(service->pushSingleton(Row{{"id", qint64(1)}, {"amount", qint64(600000)}}));
+    EXPECT_EQ(rows[0]["monthly_budget"], 500000);
+    await(service->pushSingleton(Row{{"id", qint64(1)}, {"monthly_budget", qint64(600000)}}));
     EXPECT_EQ(cloudRows(QStringLiteral("sync_budgets")).size(), 1u);
 }
 

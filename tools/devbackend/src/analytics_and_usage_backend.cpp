@@ -66,10 +66,15 @@ Json usageReply(const Json& row) {
 }  // namespace
 
 void registerAnalyticsAndUsage(DevBackend& backend) {
-    backend.registerTable({.name = kBatchTable, .ownerColumn = QString(), .accessRule = serverOnly});
+    backend.registerTable({.name = kBatchTable,
+                           .ownerColumn = QString(),
+                           .columns = columnsOf("id:text! sequence received_at body"),
+                           .accessRule = serverOnly});
     backend.registerTable({.name = kUsageTable,
                            .primaryKey = {QStringLiteral("user_id"), QStringLiteral("device_id")},
                            .ownerColumn = QString(),
+                           .columns = columnsOf("user_id:text device_id:text! day:text month:text daily_count monthly_count "
+                                                "daily_ad_bonus monthly_ad_bonus"),
                            .accessRule = serverOnly});
 
     // The ingestion endpoint accepts a batch that names a key and holds a

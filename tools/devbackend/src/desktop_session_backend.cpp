@@ -188,6 +188,8 @@ void registerDesktopSessionBackend(DevBackend& backend) {
     // Sessions are created by an approval only; the desktop reads its own and
     // ends or extends them.
     backend.registerTable({.name = kSessions,
+                           .columns = columnsOf("id:text! user_id:text! device_id:text! is_active created_at:timestamp "
+                                                "expires_at:timestamp"),
                            .accessRule =
                                [](const QString& userId, const Json& row, TableOperation operation) {
                                    if (operation == TableOperation::insert || operation == TableOperation::remove) return false;
@@ -200,11 +202,19 @@ void registerDesktopSessionBackend(DevBackend& backend) {
                            .checkChange = [&backend](const QString&, const Json& before, const Json& after) {
                                checkSessionChange(backend, before, after);
                            }});
-    backend.registerTable({.name = kLogins, .uniqueKeys = {{QStringLiteral("user_id"), QStringLiteral("device_id")}}});
-    backend.registerTable({.name = kDevices, .uniqueKeys = {{QStringLiteral("user_id"), QStringLiteral("device_id")}}});
+    backend.registerTable({.name = kLogins,
+                           .uniqueKeys = {{QStringLiteral("user_id"), QStringLiteral("device_id")}},
+                           .columns = columnsOf("id:text! user_id:text! device_id:text! login_method:text device_name:text "
+                                                "login_expires_at:timestamp last_renewed_at:timestamp created_at:timestamp")});
+    backend.registerTable({.name = kDevices,
+                           .uniqueKeys = {{QStringLiteral("user_id"), QStringLiteral("device_id")}},
+                           .columns = columnsOf("id:text! user_id:text! device_id:text! platform:text last_seen_at:timestamp "
+                                                "created_at:timestamp")});
     // Codes are written by the procedures alone; their owner reads the status.
     backend.registerTable({.name = kCodes,
                            .primaryKey = {QStringLiteral("code")},
+                           .columns = columnsOf("code:text! user_id:text! device_id:text! status:text approved_by:text "
+                                                "created_at:timestamp expires_at:timestamp"),
                            .accessRule = [](const QString& userId, const Json& row, TableOperation operation) {
                                return operation == TableOperation::read && isOwner(userId, row);
                            }});

@@ -64,6 +64,20 @@ struct DevError : std::runtime_error {
 
 enum class TableOperation { read, insert, update, remove };
 
+// What a column of a table takes. `any` is a column whose type the hosted
+// table leaves to the client (flags kept as 0/1, nested values as text...).
+enum class ColumnType { any, text, number, timestamp };
+
+struct ColumnSpec {
+    QString name;
+    ColumnType type = ColumnType::any;
+    bool required = false;  // NOT NULL without a default
+};
+
+// Columns written compactly: "cloud_id:text! amount:number created_at:timestamp memo"
+// (a bare name takes any value; "!" marks a required column).
+QList<ColumnSpec> columnsOf(const char* list);
+
 // A table of the REST interface. Every row is scoped to its owner unless an
 // access rule says otherwise.
 struct TableSpec {
@@ -72,6 +86,10 @@ struct TableSpec {
     QList<QStringList> uniqueKeys;                  // further keys an upsert may name
     QString ownerColumn = QStringLiteral("user_id");  // empty: rows have no owner
     bool syncVersioned = false;                     // stamp `sync_version` on every write
+    // The table's columns: a REST write naming another column, a value of
+    // the wrong type or no value for a required column is refused as the
+    // hosted table refuses it. Empty: any column takes any value.
+    QList<ColumnSpec> columns;
     // Replaces the owner rule: may this user do this to this row?
     std::function<bool(const QString& userId, const Json& row, TableOperation operation)> accessRule;
     // Fills columns that the database would default (called on inserts).

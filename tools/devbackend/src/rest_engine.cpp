@@ -1,5 +1,6 @@
 #include "rest_engine.h"
 
+#include "column_check.h"
 #include "request_rows.h"
 #include "rest_filter.h"
 #include "row_store.h"
@@ -245,6 +246,7 @@ DevReply RestEngine::insertOrUpsert(const TableSpec& definition, const DevReques
     std::vector<Json> written;
     for (Json row : body) {
         if (!row.is_object()) throw DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
+        ColumnCheck::checkSent(definition, row);
         // The owner column defaults to the caller, as a database default of
         // the signed-in user would, before the key is compared.
         if (!definition.ownerColumn.isEmpty() && !row.contains(toStd(definition.ownerColumn)) && !request.userId.isEmpty()) {
@@ -269,6 +271,7 @@ DevReply RestEngine::insertOrUpsert(const TableSpec& definition, const DevReques
                 row["id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
             }
             if (definition.fillDefaults) definition.fillDefaults(row, request.userId);
+            ColumnCheck::checkRequired(definition, row);
             ensureOwnedAndAllowed(definition, request.userId, row, TableOperation::insert);
             existing.checkUnique(row, nullptr);
             if (definition.check) definition.check(row, _backend);
@@ -290,6 +293,7 @@ DevReply RestEngine::insertOrUpsert(const TableSpec& definition, const DevReques
 DevReply RestEngine::update(const TableSpec& definition, const DevRequest& request) {
     const Json values = request.jsonBody();
     if (!values.is_object()) throw DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
+    ColumnCheck::checkSent(definition, values);
     const std::vector<Json> matched = copies(matching(definition, request, TableOperation::update));
     const std::vector<Json>& all = _store.rows(definition.name);  // not written until the loop ends
     std::vector<std::pair<Json, Json>> writes;

@@ -11,6 +11,9 @@ void registerSharedPaymentMethodsBackend(DevBackend& backend) {
                            .primaryKey = {QStringLiteral("group_id"), QStringLiteral("cloud_id")},
                            .ownerColumn = QString(),
                            .syncVersioned = true,
+                           .columns = columnsOf("group_id:text! cloud_id:text! sync_version name:text type:text aliases "
+                                                "sort_order source_device:text created_at:timestamp updated_at:timestamp "
+                                                "deleted_at:timestamp"),
                            .accessRule =
                                [membership](const QString& userId, const Json& row, TableOperation) {
                                    return membership->isMember(jsonString(row.value("group_id", Json())), userId);

@@ -4,6 +4,7 @@
 #include "features/budget/data/personal_basic_budget_store.h"
 #include "features/budget/domain/category_budget_service.h"
 #include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/data/fixed_expense_service_provider.h"
 #include "platform/state/provider_container.h"
 #include "services/category_service.h"
 
@@ -44,8 +45,9 @@ const FamilyProvider<BasicBudgetStore, LedgerRef> basicBudgetStoreProvider{
         const std::shared_ptr<BudgetRepository> budgets = ref.watch(budgetRepositoryProvider);
         auto categoryBudgets =
             std::make_shared<CategoryBudgetService>(budgets, ref.watch(expenseRepositoryProvider), CategoryService::instance());
-        // The active fixed expenses join when the fixed-expense service exists.
-        return std::make_shared<PersonalBasicBudgetStore>(budgets, categoryBudgets, CategoryService::instance());
+        const std::shared_ptr<FixedExpenseService> fixedExpenses = ref.watch(fixedExpenseServiceProvider);
+        return std::make_shared<PersonalBasicBudgetStore>(budgets, categoryBudgets, CategoryService::instance(),
+                                                          [fixedExpenses] { return fixedExpenses->getActiveFixedExpenses(); });
     },
     QStringLiteral("basicBudgetStoreProvider")};
 

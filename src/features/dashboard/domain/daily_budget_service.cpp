@@ -9,6 +9,7 @@
 #include "features/budget/domain/budget_repository.h"
 #include "features/budget/domain/daily_limit_formula.h"
 #include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/data/fixed_expense_service_provider.h"
 #include "features/expense/domain/expense_repository.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
@@ -24,8 +25,13 @@ const QString kTag = QStringLiteral("RarivOrazuv");
 const Provider<DailyBudgetService> dailyBudgetServiceProvider{
     [](Ref& ref) {
         const std::shared_ptr<ExpenseRepository> expenses = expenseRepositoryIfAvailable(ref);
-        // The fixed-expense total joins when the fixed-expense service exists.
-        return std::make_shared<DailyBudgetService>(ref.watch(budgetRepositoryProvider), expenses);
+        const std::shared_ptr<FixedExpenseService> fixedExpenses = ref.watch(fixedExpenseServiceProvider);
+        auto fixedTotal = [fixedExpenses](int year, int month, const std::optional<QStringList>& categoryIds) {
+            std::optional<QSet<QString>> included;
+            if (categoryIds) included = QSet<QString>(categoryIds->begin(), categoryIds->end());
+            return fixedExpenses->getEffectiveAmountForMonth(year, month, included);
+        };
+        return std::make_shared<DailyBudgetService>(ref.watch(budgetRepositoryProvider), expenses, fixedTotal);
     },
     QStringLiteral("dailyBudgetServiceProvider")};
 

@@ -53,8 +53,7 @@ QCoro::Task<Result<qint64>> InstallmentService::createAndSaveInstallmentExpenses
         co_return Failure(failurePrefix + describeException(std::current_exception()));
     }
     if (series.isEmpty()) co_return Failure(failurePrefix + QStringLiteral("no payments"));
-    // Assigned in a plain statement: g++ 12 mishandles the temporary of a
-    // co_await that initialises a const local.
+    // Awaited in a plain statement (g++ 12 miscompiles some other forms).
     Result<QList<qint64>> saved = Failure(QString());
     saved = co_await _repository->saveAll(series);
     if (saved.isFailure()) co_return saved.failure();

@@ -125,7 +125,8 @@ QCoro::Task<FunctionResponse> invokeWithRetry(ContextPtr context, QByteArray jso
 
 QCoro::Task<QStringList> categoryNamesOf(ContextPtr context) {
     if (context->ports.categoryNames) co_return co_await context->ports.categoryNames();
-    co_return GeminiService::buildPersonalAiCategoryNames(co_await CategoryService::instance().getCategories());
+    const QList<Category> categories = co_await CategoryService::instance().getCategories();
+    co_return GeminiService::buildPersonalAiCategoryNames(categories);
 }
 
 QCoro::Task<QList<PaymentMethodEntity>> paymentMethodsOf(ContextPtr context) {

@@ -31,8 +31,10 @@ SwipeableDeleteItem::SwipeableDeleteItem(QWidget* child, bool enabled, std::func
 
 QCoro::Task<> SwipeableDeleteItem::confirmAndDelete() {
     QPointer<SwipeableDeleteItem> self(this);
-    std::optional<bool> answer = _confirmDelete ? co_await _confirmDelete(this)
-                                                : co_await DeleteConfirmDialog::show(window(), _confirmTitle, _confirmMessage);
+    // Each await in a statement of its own: g++ 12 miscompiles one inside ?:.
+    std::optional<bool> answer;
+    if (_confirmDelete) answer = co_await _confirmDelete(this);
+    else answer = co_await DeleteConfirmDialog::show(window(), _confirmTitle, _confirmMessage);
     if (self && answer == true && _onDelete) _onDelete();
 }
 

@@ -19,7 +19,8 @@ QCoro::Task<Result<qint64>> ExpenseDataSourceLedgerMovePort::insertDeferred(Expe
             // A retried move finds the row its first attempt wrote.
             if (const std::optional<qint64> existing = _dataSource->findActiveIdByCloudId(cloudId)) co_return Success<qint64>{*existing};
         }
-        co_return Success<qint64>{co_await _dataSource->insertDeferred(std::move(expense))};
+        const qint64 id = co_await _dataSource->insertDeferred(std::move(expense));
+        co_return Success<qint64>{id};
     } catch (...) {
         co_return expense_repository::textStyleFailure(QStringLiteral("Failed to prepare moved expense: "));
     }

@@ -28,7 +28,8 @@ ExpenseRepositoryImpl::ExpenseRepositoryImpl(std::shared_ptr<ExpenseDataSource> 
 
 QCoro::Task<Result<qint64>> ExpenseRepositoryImpl::save(Expense expense) {
     try {
-        co_return Success<qint64>{co_await _dataSource->insert(std::move(expense))};
+        const qint64 id = co_await _dataSource->insert(std::move(expense));
+        co_return Success<qint64>{id};
     } catch (...) {
         co_return textStyleFailure(QStringLiteral("Failed to save expense: "));
     }

@@ -154,7 +154,8 @@ QCoro::Task<SyncRepository::VersionSnapshot> SyncRepository::readVersionSnapshot
         QString failure;
         try {
             if (!cloud) throw Error(QStringLiteral("backend client not ready"));
-            co_return std::pair<qint64, QString>{co_await cloud->getLatestVersion(table->cloudTable), QString()};
+            const qint64 latest = co_await cloud->getLatestVersion(table->cloudTable);
+            co_return std::pair<qint64, QString>{latest, QString()};
         } catch (const std::exception& error) {
             failure = messageOf(error);
         }

@@ -24,16 +24,10 @@ protected:
     void SetUp() override {
         SyncTestBase::SetUp();
         preferences = std::make_shared<Preferences>(tempFolder.file(QStringLiteral("prefs.json")));
-        service = std::make_unique<SyncPushService>(SyncPushService::Dependencies{
-            .client = client.get(), .deviceId = [] { return kDeviceId; }, .preferences = preferences, .database = [this] { return db; }});
-        writeDesktopSession();
-        service->setSessionActive(true, userId);
-        ExpenseDatabase::instance().setRowPushTarget(service.get());
+        service = startPushService(preferences);
     }
     void TearDown() override {
-        processEventsUntil([this] { return service->inFlightCount() == 0; });
-        ExpenseDatabase::instance().setRowPushTarget(nullptr);
-        service.reset();
+        stopPushService(service);
         SyncTestBase::TearDown();
     }
     void settle() { ASSERT_TRUE(processEventsUntil([this] { return service->inFlightCount() == 0; })); }

@@ -16,9 +16,9 @@ std::unique_ptr<BackendClient> SyncTestBase::sameUserClient(std::optional<Backen
     return other;
 }
 
-std::unique_ptr<SyncPushService> SyncTestBase::startPushService() {
+std::unique_ptr<SyncPushService> SyncTestBase::startPushService(std::shared_ptr<Preferences> preferences) {
     auto service = std::make_unique<SyncPushService>(SyncPushService::Dependencies{
-        .client = client.get(), .deviceId = [] { return kDeviceId; }, .database = [this] { return db; }});
+        .client = client.get(), .deviceId = [] { return kDeviceId; }, .preferences = std::move(preferences), .database = [this] { return db; }});
     ExpenseDatabase::instance().setRowPushTarget(service.get());
     writeDesktopSession();
     service->setSessionActive(true, userId);

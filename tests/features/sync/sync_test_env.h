@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace quillet {
+class Preferences;
 class SyncPushService;
 }
 
@@ -87,7 +88,7 @@ protected:
 
     // A push service of this user with its session on, installed as the
     // stores' push target; the stop waits for its pushes and uninstalls it.
-    std::unique_ptr<SyncPushService> startPushService();
+    std::unique_ptr<SyncPushService> startPushService(std::shared_ptr<Preferences> preferences = nullptr);
     static void stopPushService(std::unique_ptr<SyncPushService>& service);
 
     std::vector<Json> cloudRows(const QString& table) { return backend().rows(table); }

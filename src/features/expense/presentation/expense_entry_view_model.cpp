@@ -82,8 +82,15 @@ QCoro::Task<void> ExpenseEntryViewModel::onIntent(ExpenseEntryIntent intent) {
 }
 
 void ExpenseEntryViewModel::applyFieldIntent(const ExpenseEntryIntent& intent) {
+    // A plain field intent: the field takes the value and any error shown goes.
+    const auto setField = [this](auto member, const auto& value) {
+        editForm([&](ExpenseEntryReady& form) {
+            form.*member = value;
+            form.errorMessage.reset();
+        });
+    };
     std::visit(
-        [this](const auto& action) {
+        [this, &setField](const auto& action) {
             using T = std::decay_t<decltype(action)>;
             if constexpr (std::is_same_v<T, SetReceiptImagePath>) {
                 editForm([&](ExpenseEntryReady& form) { form.receiptImagePath = action.imagePath; });
@@ -122,10 +129,7 @@ void ExpenseEntryViewModel::applyFieldIntent(const ExpenseEntryIntent& intent) {
                     form.errorMessage.reset();
                 });
             } else if constexpr (std::is_same_v<T, SelectInstallment>) {
-                editForm([&](ExpenseEntryReady& form) {
-                    form.installmentMonths = action.months;
-                    form.errorMessage.reset();
-                });
+                setField(&ExpenseEntryReady::installmentMonths, action.months);
             } else if constexpr (std::is_same_v<T, ToggleRegisterAsFixedExpense>) {
                 editForm([&](ExpenseEntryReady& form) {
                     form.errorMessage.reset();
@@ -154,35 +158,17 @@ void ExpenseEntryViewModel::applyFieldIntent(const ExpenseEntryIntent& intent) {
                     form.errorMessage.reset();
                 });
             } else if constexpr (std::is_same_v<T, SetPurchaseItems>) {
-                editForm([&](ExpenseEntryReady& form) {
-                    form.items = action.items;
-                    form.errorMessage.reset();
-                });
+                setField(&ExpenseEntryReady::items, action.items);
             } else if constexpr (std::is_same_v<T, UpdateMemo>) {
-                editForm([&](ExpenseEntryReady& form) {
-                    form.memo = action.memo;
-                    form.errorMessage.reset();
-                });
+                setField(&ExpenseEntryReady::memo, action.memo);
             } else if constexpr (std::is_same_v<T, SelectDate>) {
-                editForm([&](ExpenseEntryReady& form) {
-                    form.date = action.date;
-                    form.errorMessage.reset();
-                });
+                setField(&ExpenseEntryReady::date, action.date);
             } else if constexpr (std::is_same_v<T, SelectCategory>) {
-                editForm([&](ExpenseEntryReady& form) {
-                    form.categoryId = action.categoryId;
-                    form.errorMessage.reset();
-                });
+                setField(&ExpenseEntryReady::categoryId, action.categoryId);
             } else if constexpr (std::is_same_v<T, UpdateStore>) {
-                editForm([&](ExpenseEntryReady& form) {
-                    form.store = action.store;
-                    form.errorMessage.reset();
-                });
+                setField(&ExpenseEntryReady::store, action.store);
             } else if constexpr (std::is_same_v<T, UpdateAmount>) {
-                editForm([&](ExpenseEntryReady& form) {
-                    form.amount = action.amount;
-                    form.errorMessage.reset();
-                });
+                setField(&ExpenseEntryReady::amount, action.amount);
             }
         },
         intent);

@@ -16,6 +16,7 @@
 #include "widgets/snack_message.h"
 
 #include "fake_basic_budget_store.h"
+#include "visible_dialog.h"
 
 #include <QApplication>
 
@@ -61,16 +62,9 @@ protected:
         auto* snack = screen.window()->findChild<SnackMessage*>(QStringLiteral("snack_message"));
         return snack && snack->isVisible() ? snack->text() : QString();
     }
-    // The dialog or sheet of that type once it is on screen.
     template <typename Dialog>
     static Dialog* waitFor(QWidget& parent) {
-        Dialog* found = nullptr;
-        processEventsUntil([&] {
-            for (Dialog* dialog : parent.findChildren<Dialog*>())
-                if (dialog->isVisible()) found = dialog;
-            return found != nullptr;
-        });
-        return found;
+        return visibleDialog<Dialog>(parent);
     }
     // Starts an action and lets it run up to its first wait.
     static void start(QCoro::Task<void> task) {

@@ -15,6 +15,7 @@
 #include "theme/app_theme.h"
 
 #include "fake_basic_budget_store.h"
+#include "visible_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,13 +48,7 @@ protected:
     }
     template <typename Sheet>
     Sheet* openSheet() {
-        Sheet* found = nullptr;
-        processEventsUntil([&] {
-            for (Sheet* sheet : host.findChildren<Sheet*>())
-                if (sheet->isVisible()) found = sheet;
-            return found != nullptr;
-        });
-        return found;
+        return test::visibleDialog<Sheet>(host);
     }
 
     test::ScopedLanguage english{AppLanguage::English};
@@ -173,7 +168,7 @@ TEST_F(BudgetSheetsTest, TheCalculatorRecommendsFromTheCurrencysRanges) {
     EXPECT_EQ(text(sheet, "budget_style_badge_1"), "추천");
     EXPECT_EQ(sheet.recommendationAmount()->text(), "210,000円");
     QTest::mouseClick(sheet.applyButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet.applied(), 210000);
+    EXPECT_EQ(sheet.result(), 210000);
     EXPECT_FALSE(sheet.isVisible());
 }
 

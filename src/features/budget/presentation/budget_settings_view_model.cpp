@@ -99,36 +99,32 @@ void BudgetSettingsViewModel::mergeIntoLoaded(Change change) {
     setState(std::move(next));
 }
 
-QCoro::Task<void> BudgetSettingsViewModel::loadCategoryBudgets() {
+template <typename T, typename Apply>
+QCoro::Task<void> BudgetSettingsViewModel::loadInto(QCoro::Task<Result<T>> (BasicBudgetStore::*read)(), Apply apply) {
     if (!std::holds_alternative<BudgetSettingsLoaded>(_state)) co_return;
     QPointer<BudgetSettingsViewModel> self(this);
     const std::shared_ptr<BasicBudgetStore> store = _store;
-    const Result<QList<CategoryBudgetEntity>> result = co_await store->getCategoryBudgets();
+    const Result<T> result = co_await (store.get()->*read)();
     if (!self) co_return;
-    mergeIntoLoaded([&result](BudgetSettingsLoaded& loaded) {
-        loaded.categoryBudgets = result.isSuccess() ? result.value() : QList<CategoryBudgetEntity>{};
-        loaded.isCategoryBudgetsLoading = false;
-    });
+    mergeIntoLoaded([&](BudgetSettingsLoaded& loaded) { apply(loaded, result); });
+}
+
+QCoro::Task<void> BudgetSettingsViewModel::loadCategoryBudgets() {
+    return loadInto(&BasicBudgetStore::getCategoryBudgets,
+                    [](BudgetSettingsLoaded& loaded, const Result<QList<CategoryBudgetEntity>>& result) {
+                        loaded.categoryBudgets = result.isSuccess() ? result.value() : QList<CategoryBudgetEntity>{};
+                        loaded.isCategoryBudgetsLoading = false;
+                    });
 }
 
 QCoro::Task<void> BudgetSettingsViewModel::loadFixedExpenses() {
-    if (!std::holds_alternative<BudgetSettingsLoaded>(_state)) co_return;
-    QPointer<BudgetSettingsViewModel> self(this);
-    const std::shared_ptr<BasicBudgetStore> store = _store;
-    const Result<QList<FixedExpense>> result = co_await store->getFixedExpenses();
-    if (!self) co_return;
-    mergeIntoLoaded([&result](BudgetSettingsLoaded& loaded) {
+    return loadInto(&BasicBudgetStore::getFixedExpenses, [](BudgetSettingsLoaded& loaded, const Result<QList<FixedExpense>>& result) {
         loaded.fixedExpenses = result.isSuccess() ? result.value() : QList<FixedExpense>{};
     });
 }
 
 QCoro::Task<void> BudgetSettingsViewModel::loadCategories() {
-    if (!std::holds_alternative<BudgetSettingsLoaded>(_state)) co_return;
-    QPointer<BudgetSettingsViewModel> self(this);
-    const std::shared_ptr<BasicBudgetStore> store = _store;
-    const Result<QList<Category>> result = co_await store->getCategories();
-    if (!self) co_return;
-    mergeIntoLoaded([&result](BudgetSettingsLoaded& loaded) {
+    return loadInto(&BasicBudgetStore::getCategories, [](BudgetSettingsLoaded& loaded, const Result<QList<Category>>& result) {
         loaded.categories = result.isSuccess() ? result.value() : QList<Category>{};
         loaded.categoriesFailed = result.isFailure();
     });

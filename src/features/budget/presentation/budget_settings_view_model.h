@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/result.h"
 #include "features/budget/presentation/budget_settings_ui_state.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "platform/state/provider.h"
@@ -45,6 +46,9 @@ private:
     QCoro::Task<void> loadCategories();
     QCoro::Task<void> save(BudgetSettingsLoaded kept, SaveBasicBudgetForm form);
     QCoro::Task<void> clear();
+    // Reads one list from the store into the loaded state, when it is still loaded.
+    template <typename T, typename Apply>
+    QCoro::Task<void> loadInto(QCoro::Task<Result<T>> (BasicBudgetStore::*read)(), Apply apply);
     // Replaces a few fields of the loaded state, when it is still loaded.
     template <typename Change>
     void mergeIntoLoaded(Change change);

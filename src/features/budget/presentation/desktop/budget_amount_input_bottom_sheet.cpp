@@ -135,8 +135,7 @@ QCoro::Task<void> BudgetAmountInputBottomSheet::show(QWidget* parent, qint64 ini
                                                      std::optional<QString> title, const CurrencyFormatter& formatter) {
     QPointer<BudgetSheetFrame> sheet =
         new BudgetAmountInputBottomSheet(initialAmount, std::move(onSave), title, formatter, parent);
-    const bool alive = co_await openAndWait(sheet);
-    if (alive) sheet->deleteLater();
+    co_await openAndWait(sheet);
 }
 
 }  // namespace quillet

@@ -180,12 +180,7 @@ void BudgetCalculatorBottomSheet::render() {
 
 QCoro::Task<std::optional<qint64>> BudgetCalculatorBottomSheet::show(QWidget* parent,
                                                                      std::shared_ptr<const CurrencyFormatter> formatter) {
-    QPointer<BudgetSheetFrame> sheet = new BudgetCalculatorBottomSheet(std::move(formatter), parent);
-    const bool alive = co_await openAndWait(sheet);
-    if (!alive) co_return std::nullopt;
-    const std::optional<qint64> applied = static_cast<BudgetCalculatorBottomSheet*>(sheet.data())->applied();
-    sheet->deleteLater();
-    co_return applied;
+    return openForResult(new BudgetCalculatorBottomSheet(std::move(formatter), parent));
 }
 
 }  // namespace quillet

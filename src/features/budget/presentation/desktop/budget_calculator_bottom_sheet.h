@@ -29,7 +29,7 @@ public:
     void selectStyle(int index);
     void apply();
     std::optional<qint64> recommendedBudget() const;
-    const std::optional<qint64>& applied() const { return _applied; }
+    const std::optional<qint64>& result() const { return _applied; }
 
     QPushButton* incomeRangeChip(int index) const { return _rangeChips.value(index); }
     QPushButton* styleChip(int index) const { return _styleChips.value(index); }

@@ -110,12 +110,7 @@ void BudgetCategoryFilterSheet::render() {
 
 QCoro::Task<std::optional<QSet<QString>>> BudgetCategoryFilterSheet::show(QWidget* parent, QList<Category> categories,
                                                                           std::optional<QSet<QString>> initial) {
-    QPointer<BudgetSheetFrame> sheet = new BudgetCategoryFilterSheet(std::move(categories), initial, parent);
-    const bool alive = co_await openAndWait(sheet);
-    if (!alive) co_return std::nullopt;
-    const std::optional<QSet<QString>> result = static_cast<BudgetCategoryFilterSheet*>(sheet.data())->result();
-    sheet->deleteLater();
-    co_return result;
+    return openForResult(new BudgetCategoryFilterSheet(std::move(categories), initial, parent));
 }
 
 }  // namespace quillet

@@ -165,8 +165,7 @@ void BudgetGuideSheet::keyPressEvent(QKeyEvent* event) {
 
 QCoro::Task<void> BudgetGuideSheet::show(QWidget* parent) {
     QPointer<BudgetSheetFrame> sheet = new BudgetGuideSheet(parent);
-    const bool alive = co_await openAndWait(sheet);
-    if (alive) sheet->deleteLater();
+    co_await openAndWait(sheet);
 }
 
 }  // namespace quillet

@@ -36,7 +36,9 @@ QCoro::Task<bool> BudgetSheetFrame::openAndWait(QPointer<BudgetSheetFrame> sheet
     if (!sheet) co_return false;
     sheet->open();
     co_await qCoro(sheet.data(), &QDialog::finished);
-    co_return !sheet.isNull();
+    if (!sheet) co_return false;
+    sheet->deleteLater();
+    co_return true;
 }
 
 QLabel* sheetTitle(const QString& text, const QString& objectName, QWidget* parent, int pixelSize) {

@@ -66,12 +66,7 @@ QPushButton* BudgetStartDaySheet::cell(int number) const {
 
 QCoro::Task<std::optional<BudgetStartDaySheet::Choice>> BudgetStartDaySheet::pick(QWidget* parent, int startDay,
                                                                                   bool useLastDayOfMonth) {
-    QPointer<BudgetSheetFrame> sheet = new BudgetStartDaySheet(startDay, useLastDayOfMonth, parent);
-    const bool alive = co_await openAndWait(sheet);
-    if (!alive) co_return std::nullopt;
-    const std::optional<Choice> choice = static_cast<BudgetStartDaySheet*>(sheet.data())->choice();
-    sheet->deleteLater();
-    co_return choice;
+    return openForResult(new BudgetStartDaySheet(startDay, useLastDayOfMonth, parent));
 }
 
 }  // namespace quillet

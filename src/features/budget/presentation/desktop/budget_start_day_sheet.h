@@ -23,7 +23,7 @@ public:
 
     // Cells 1 to 31 are the days, 32 is "Last".
     QPushButton* cell(int number) const;
-    const std::optional<Choice>& choice() const { return _choice; }
+    const std::optional<Choice>& result() const { return _choice; }
 
 private:
     std::optional<Choice> _choice;

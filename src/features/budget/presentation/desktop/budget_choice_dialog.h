@@ -12,6 +12,7 @@ namespace quillet {
 // one that answers yes (red for a destructive yes). Closing it otherwise
 // answers nothing, which callers treat as no.
 class BudgetChoiceDialog : public QDialog {
+    Q_OBJECT
 public:
     struct Texts {
         QString title;

@@ -9,6 +9,7 @@
 #include "theme/category_icons.h"
 #include "theme/icon_font.h"
 #include "widgets/category_icon.h"
+#include "widgets/plain_label.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -97,17 +98,6 @@ QLabel* sectionTitle(const QString& text, QWidget* parent) {
     font.setPixelSize(14);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
-    return label;
-}
-
-QLabel* mutedLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(12);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::of(parent).textSecondary.name()));
     return label;
 }
 
@@ -279,7 +269,7 @@ QWidget* CustomBudgetEditSheet::buildNameRow() {
     connect(_name, &QLineEdit::textChanged, this, [this](const QString& text) { _form.nameText = text; });
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(mutedLabel(tr3(QStringLiteral("이름"), QStringLiteral("名前"), QStringLiteral("Name")), row));
+    column->addWidget(mutedLabel(tr3(QStringLiteral("이름"), QStringLiteral("名前"), QStringLiteral("Name")), {}, row));
     column->addWidget(_name);
     layout->addLayout(column, 1);
     return row;
@@ -290,7 +280,7 @@ QWidget* CustomBudgetEditSheet::buildAmountField() {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(mutedLabel(tr3(QStringLiteral("예산 금액"), QStringLiteral("予算金額"), QStringLiteral("Budget Amount")), box));
+    layout->addWidget(mutedLabel(tr3(QStringLiteral("예산 금액"), QStringLiteral("予算金額"), QStringLiteral("Budget Amount")), {}, box));
     _amount = new QLineEdit(_form.amountText, box);
     _amount->setObjectName(QStringLiteral("custom_budget_amount"));
     _amount->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -385,14 +375,12 @@ QWidget* CustomBudgetEditSheet::buildPeriodSelector() {
     _monthly = new QRadioButton(
         tr3(QStringLiteral("매달 반복"), QStringLiteral("毎月繰り返し"), QStringLiteral("Repeat monthly")), _recurringOptions);
     _monthly->setObjectName(QStringLiteral("custom_budget_repeat_monthly"));
-    _monthlySubtitle = mutedLabel(QString(), _recurringOptions);
-    _monthlySubtitle->setObjectName(QStringLiteral("custom_budget_repeat_monthly_subtitle"));
+    _monthlySubtitle = mutedLabel(QString(), QStringLiteral("custom_budget_repeat_monthly_subtitle"), _recurringOptions);
     _everyNDays = new QRadioButton(tr3(QStringLiteral("일정 간격으로 반복"), QStringLiteral("一定間隔で繰り返し"),
                                        QStringLiteral("Repeat at a set interval")),
                                    _recurringOptions);
     _everyNDays->setObjectName(QStringLiteral("custom_budget_repeat_interval"));
-    _intervalSubtitle = mutedLabel(QString(), _recurringOptions);
-    _intervalSubtitle->setObjectName(QStringLiteral("custom_budget_repeat_interval_subtitle"));
+    _intervalSubtitle = mutedLabel(QString(), QStringLiteral("custom_budget_repeat_interval_subtitle"), _recurringOptions);
     connect(_monthly, &QRadioButton::clicked, this, [this] {
         _form.chooseRecurringType(CustomBudgetPeriodType::monthly);
         render();
@@ -481,7 +469,7 @@ QWidget* CustomBudgetEditSheet::buildRolloverSwitch() {
     layout->addWidget(mutedLabel(tr3(QStringLiteral("남거나 초과한 금액을 다음 주기로 이월해요"),
                                      QStringLiteral("残った金額や超過分を次の期間に繰り越します"),
                                      QStringLiteral("Carry leftover or overspent amounts into the next period")),
-                                 _rolloverRow));
+                                 {}, _rolloverRow));
     return _rolloverRow;
 }
 

@@ -28,6 +28,7 @@ class CustomBudgetShakeSection;
 // nothing: it checks the form and closes with a result that the opener turns
 // into a store call. Leaving with unsaved input asks first.
 class CustomBudgetEditSheet : public QDialog {
+    Q_OBJECT
 public:
     CustomBudgetEditSheet(QList<Category> categories, std::optional<CustomBudgetEntity> existing,
                           QWidget* parent = nullptr);

@@ -20,6 +20,7 @@ struct EmojiPickerChoice {
 // from 25 fixed icons. It stores nothing; choosing the current icon again
 // still answers it.
 class EmojiPickerBottomSheet : public QDialog {
+    Q_OBJECT
 public:
     explicit EmojiPickerBottomSheet(std::optional<QString> currentEmoji, QWidget* parent = nullptr);
 

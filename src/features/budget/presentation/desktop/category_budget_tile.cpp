@@ -137,7 +137,7 @@ void CategoryBudgetTile::renderIcon() {
 
 void CategoryBudgetTile::renderAmountColour() {
     const bool hasBudget = _item.budgetAmount && *_item.budgetAmount > 0;
-    _field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; }")
+    _field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }")
                               .arg(hasBudget ? AppColors::primary.name() : AppColors::of(this).textHint.name()));
 }
 

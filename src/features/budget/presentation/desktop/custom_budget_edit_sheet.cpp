@@ -309,9 +309,10 @@ QWidget* CustomBudgetEditSheet::buildCategorySelector(const QList<Category>& cat
     fill.setAlphaF(0.12);
     const QString style = QStringLiteral(
                               "QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 12px; "
-                              "text-align: left; background: transparent; }"
+                              "text-align: left; background: transparent; color: %4; font-weight: 400; }"
                               "QPushButton:checked { border: 1.5px solid %2; background: %3; color: %2; font-weight: 700; }")
-                              .arg(cssColour(border), AppColors::primary.name(), cssColour(fill));
+                              .arg(cssColour(border), AppColors::primary.name(), cssColour(fill),
+                                   AppColors::of(this).textPrimary.name());
     int index = 0;
     for (const Category& category : categories) {
         auto* chip = new QPushButton(category.name, box);
@@ -343,9 +344,9 @@ QWidget* CustomBudgetEditSheet::buildPeriodSelector() {
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     const QString style =
-        QStringLiteral("QPushButton { border: 1px solid %1; padding: 8px; background: transparent; }"
+        QStringLiteral("QPushButton { border: 1px solid %1; padding: 8px; background: transparent; color: %3; }"
                        "QPushButton:checked { background: %2; color: white; font-weight: 600; }")
-            .arg(cssColour(fieldBorderColour(this)), AppColors::primary.name());
+            .arg(cssColour(fieldBorderColour(this)), AppColors::primary.name(), AppColors::of(this).textPrimary.name());
     _repeat = new QPushButton(tr3(QStringLiteral("반복"), QStringLiteral("繰り返し"), QStringLiteral("Repeat")), box);
     _repeat->setObjectName(QStringLiteral("custom_budget_period_repeat"));
     _range = new QPushButton(tr3(QStringLiteral("기간 지정"), QStringLiteral("期間指定"), QStringLiteral("Date range")), box);

@@ -151,11 +151,13 @@ TEST_F(BatchQueuePageControllerTest, TwoOverlappingAddsStayWithinTheLimit) {
 }
 
 TEST_F(BatchQueuePageControllerTest, OneRunReadsTheWaitingItemsAndItemsAddedMeanwhileWaitForTheNext) {
+    backend().faults().inject({.kind = devbackend::FaultKind::delay, .pathPrefix = "/functions/v1/gemini-proxy", .delayMs = 150});
     auto page = openPage();
     awaitTask(page->addDroppedFiles(pictures(2, "x")));
     ASSERT_TRUE(processEventsUntil([&] { return page->isAnalyzing(); }));
     EXPECT_EQ(queue().state()[0].status, BatchImageStatus::analyzing);
     awaitTask(page->addDroppedFiles({picture("y.jpg", 90)}));
+    ASSERT_TRUE(page->isAnalyzing());
     EXPECT_EQ(queue().state()[2].status, BatchImageStatus::pending);  // not taken by the running read
     ASSERT_TRUE(runFinished(*page));
     for (const BatchImageItem& item : queue().state()) {
@@ -185,14 +187,18 @@ TEST_F(BatchQueuePageControllerTest, AFurtherPaymentOfAnImageJoinsTheQueueSelect
 TEST_F(BatchQueuePageControllerTest, AnItemDeletedWhileItsImageIsReadStaysDeleted) {
     proxy->queueReply({200, devbackend::GeminiProxyBackend::modelEnvelope(QStringLiteral(
                                 R"([{"store":"가게1","amount":1200,"date":"2026-03-09"},{"store":"가게2","amount":3400,"date":"2026-03-09"}])"))});
+    // The reply comes late enough for the delete to land while the image is read.
+    backend().faults().inject({.kind = devbackend::FaultKind::delay, .pathPrefix = "/functions/v1/gemini-proxy", .delayMs = 300});
     auto page = openPage();
     awaitTask(page->addDroppedFiles(pictures(2, "d")));
-    ASSERT_TRUE(processEventsUntil([&] { return queue().state()[0].status == BatchImageStatus::analyzing; }));
+    ASSERT_TRUE(processEventsUntil([&] { return proxy->requests().size() == 1; }));
     const BatchImageItem doomed = queue().state()[0];
+    ASSERT_EQ(doomed.status, BatchImageStatus::analyzing);
     page->deleteItem(doomed);
     ASSERT_TRUE(processEventsUntil([&] { return !page->isAnalyzing(); }));
+    ASSERT_EQ(proxy->requests().size(), 2u);
     // Neither its own payment nor the further one comes back.
-    EXPECT_EQ(queueIds().size(), 1) << queueIds().join(",").toStdString() << " doomed " << doomed.id.toStdString();
+    EXPECT_EQ(queueIds().size(), 1);
     EXPECT_FALSE(queueIds().contains(doomed.id));
     EXPECT_FALSE(queueIds().contains(doomed.id + "_1"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM batch_receipt_queue"), 1);

@@ -129,13 +129,20 @@ protected:
     QString picture(const QString& name, int size = 40) {
         QImage image(size, size, QImage::Format_RGB32);
         image.fill(QColor(200, 220, 240));
+        // A few lines of text-like noise make every file's size its own.
+        for (int y = 4; y < size - 4; y += 6)
+            for (int x = 4; x < size - 4; ++x)
+                if ((x * 31 + y * 17 + size) % 7 < 3) image.setPixel(x, y, qRgb(20, 20, 20));
         const QString path = outside + QLatin1Char('/') + name;
         EXPECT_TRUE(image.save(path, name.section(QLatin1Char('.'), -1).toUpper() == QStringLiteral("PNG") ? "PNG" : "JPG"));
         return path;
     }
+    // Pictures of sizes of their own (per prefix too), so that no two read
+    // as one payment and merge.
     QStringList pictures(int count, const QString& prefix = QStringLiteral("r")) {
         QStringList paths;
-        for (int i = 0; i < count; ++i) paths << picture(QStringLiteral("%1%2.jpg").arg(prefix).arg(i), 30 + 7 * i);
+        const int offset = 4 * (prefix.at(0).unicode() % 8);
+        for (int i = 0; i < count; ++i) paths << picture(QStringLiteral("%1%2.jpg").arg(prefix).arg(i), 40 + offset + 37 * i);
         return paths;
     }
     QString receiptFile(const QString& name) {

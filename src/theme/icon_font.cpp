@@ -45,6 +45,12 @@ const QHash<QString, char32_t>& codePoints() {
         {QStringLiteral("document_scanner"), 0xe5fa}, {QStringLiteral("receipt"), 0xe8b0},
         {QStringLiteral("arrow_back"), 0xe5c4},       {QStringLiteral("close"), 0xe5cd},
         {QStringLiteral("schedule"), 0xe8b5},         {QStringLiteral("expand_more"), 0xe5cf},
+        {QStringLiteral("save_alt"), 0xe171},         {QStringLiteral("share"), 0xe80d},
+        {QStringLiteral("delete_outline"), 0xe92e},   {QStringLiteral("chevron_left"), 0xe5cb},
+        {QStringLiteral("chevron_right"), 0xe5cc},    {QStringLiteral("cloud_off"), 0xe2c1},
+        {QStringLiteral("broken_image"), 0xe3ad},     {QStringLiteral("image"), 0xe3f4},
+        {QStringLiteral("add_a_photo"), 0xe439},      {QStringLiteral("notes"), 0xe26c},
+        {QStringLiteral("expand_less"), 0xe5ce},
     };
     return table;
 }

@@ -8,7 +8,8 @@
 namespace quillet {
 
 QString ExpenseImageFileName::cleanStoreName(const QString& store) {
-    static const QRegularExpression refused(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f\\x7f]"));
+    // Control characters other than tabs and line breaks (which count as blanks).
+    static const QRegularExpression refused(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x08\\x0e-\\x1f\\x7f]"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QString name = store;
     name.remove(refused);

@@ -58,6 +58,8 @@ void ExpenseListImageThumb::watchVersion() {
 }
 
 void ExpenseListImageThumb::refresh() {
+    // A strip without pictures stays hidden, yet must hear of new ones.
+    if (parentWidget()) watchVersion();
     if (!ExpenseListImageLoader::previewEnabled(_container)) {
         _load.reset();
         render();

@@ -39,7 +39,7 @@ BudgetAmountInputBottomSheet::BudgetAmountInputBottomSheet(qint64 initialAmount,
     auto* keys = new QGridLayout;
     keys->setSpacing(8);
     const QString rows[4][3] = {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"00", "0", budget_amount_keypad::kBackspace}};
-    const AppColors& colours = AppColors::of(parent);
+    const AppColors& colours = AppColors::of(this);
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 3; ++column) {
             const QString value = rows[row][column];

@@ -4,6 +4,9 @@
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense/domain/ledger_month_groups.h"
+#include "features/expense/presentation/widgets/expense_list_data_version.h"
+#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense/presentation/widgets/expense_list_image_thumb.h"
 #include "features/expense/presentation/widgets/expense_list_item.h"
 #include "features/expense/presentation/widgets/ledger_month_list_view.h"
 #include "features/income/data/income_repository_impl.h"
@@ -119,7 +122,10 @@ TEST_F(LedgerMonthListViewTest, ShowsIncomeOnlyDaysAndDayTotals) {
     EXPECT_EQ(ninth->findChild<QLabel*>("dayTotal")->text(), "12,000원");
     EXPECT_EQ(view->rows()->findChild<QLabel*>("monthTotal")->text(), "12,000원");
     EXPECT_EQ(view->rows()->findChild<QLabel*>("monthCount")->text(), "2 entries");
-    EXPECT_EQ(view->rows()->property("expenseListDataVersion").toInt(), view->shownDataVersion());
+    EXPECT_EQ(ExpenseListDataVersion::maybeOf(view->rows()), view->shownDataVersion());
+    auto* row = view->rows()->findChild<ExpenseListItem*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(qobject_cast<ExpenseListImageThumb*>(row->thumbnailStrip()), nullptr);
 }
 
 TEST_F(LedgerMonthListViewTest, AnEmptyMonthOffersToAddAndAFailureSaysSo) {

@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace quillet {
 
 class PaymentMethodResolver;
+class ProviderContainer;
 struct AppColors;
 
 // What one expense row shows, worked out once so that the row widget and
@@ -58,6 +59,8 @@ public:
     // Shown under the row; the item takes ownership. Null removes it.
     void setThumbnailStrip(QWidget* strip);
     QWidget* thumbnailStrip() const { return _strip; }
+    // Puts the receipt and photo-memo strip of the expense under the row.
+    void showThumbnails(ProviderContainer& container, const std::optional<QString>& groupId);
     void setPaymentMethodResolver(const PaymentMethodResolver* resolver);
     // Without a tap action the row is shown but does nothing.
     void setTappable(bool tappable) { _tappable = tappable; }

@@ -9,6 +9,7 @@
 #include "features/expense/domain/expense_search_labels.h"
 #include "features/expense/domain/ledger_month_groups.h"
 #include "features/expense/presentation/widgets/expense_entry_dialogs.h"
+#include "features/expense/presentation/widgets/expense_list_data_version.h"
 #include "features/expense/presentation/widgets/expense_list_item.h"
 #include "features/expense/presentation/widgets/ledger_month_actions.h"
 #include "features/income/data/income_category_providers.h"
@@ -213,7 +214,8 @@ void LedgerMonthListView::showMonth(const LedgerMonthData& data) {
     }
     clearRows();
     _shownVersion = data.dataVersion;
-    _rows->setProperty("expenseListDataVersion", data.dataVersion);
+    // Row thumbnails reload their images when the stamp moves.
+    ExpenseListDataVersion::install(_rows, data.dataVersion);
     const auto formatter = _container.read(currencyFormatterProvider);
 
     // Summary bar.
@@ -262,6 +264,7 @@ void LedgerMonthListView::showMonth(const LedgerMonthData& data) {
 QWidget* LedgerMonthListView::expenseRow(const LedgerExpenseItemPtr& item) {
     const auto formatter = _container.read(currencyFormatterProvider);
     auto* row = new ExpenseListItem(displayExpense(*item), rowSymbol(*formatter), item->categoryName(), item->categoryIcon());
+    row->showThumbnails(_container, _key.ledger().sharedGroupId);
     connect(row, &ExpenseListItem::tapped, this, [this, item] {
         fireAndForget(openLedgerExpenseEdit(this, _container, _key.ledger(), item, _key.month()), QStringLiteral("LedgerMonth"));
     });

@@ -295,7 +295,7 @@ TEST_F(CustomBudgetEditSheetTest, TheIconPickerOffersTwentyFiveIconsWithKoreanCa
     // Choosing the current icon still answers it.
     EmojiPickerBottomSheet sheet(QStringLiteral("savings"));
     sheet.choose("savings");
-    EXPECT_EQ(sheet.choice(), "savings");
+    EXPECT_EQ(sheet.result(), "savings");
 }
 
 }  // namespace

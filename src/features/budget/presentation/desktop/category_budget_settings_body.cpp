@@ -5,8 +5,8 @@
 #include "base/log.h"
 #include "core/currency/currency_provider.h"
 #include "core/router/desktop_router.h"
-#include "core/shell/shell_providers.h"
 #include "features/budget/presentation/category_budget_settings_view_model.h"
+#include "features/budget/presentation/desktop/budget_body_bindings.h"
 #include "features/budget/presentation/desktop/category_budget_tile.h"
 #include "features/category/presentation/category_management_messages.h"
 #include "l10n/app_language.h"
@@ -152,20 +152,11 @@ CategoryBudgetSettingsBody::CategoryBudgetSettingsBody(ProviderContainer& contai
     // A click anywhere outside an amount field ends its editing.
     qApp->installEventFilter(this);
 
-    _container.listen(expenseDataVersionProvider, this, [this, previous = std::make_shared<std::optional<int>>()](const int& version) {
-        if (*previous && version > **previous && _viewModel) _viewModel->onIntent(LoadCategoryBudgets{});
-        *previous = version;
-    }, /*fireImmediately=*/true);
-    // Listening holds the view model while the body shows it.
-    _container.listen(categoryBudgetSettingsViewModelProvider(_ledger), this,
-                      [this](const std::shared_ptr<CategoryBudgetSettingsViewModel>& viewModel) {
-                          if (_viewModel) disconnect(_viewModel.get(), nullptr, this, nullptr);
-                          _viewModel = viewModel;
-                          connect(_viewModel.get(), &CategoryBudgetSettingsViewModel::stateChanged, this,
-                                  &CategoryBudgetSettingsBody::render);
-                          render();
-                      },
-                      /*fireImmediately=*/true);
+    reloadWhenExpenseDataRises(_container, this, [this] {
+        if (_viewModel) _viewModel->onIntent(LoadCategoryBudgets{});
+    });
+    bindViewModel(_container, categoryBudgetSettingsViewModelProvider(_ledger), this, _viewModel,
+                  &CategoryBudgetSettingsBody::render);
 }
 
 CategoryBudgetSettingsBody::~CategoryBudgetSettingsBody() {

@@ -6,6 +6,7 @@
 #include "features/budget/presentation/custom_budget_providers.h"
 #include "features/budget/presentation/custom_budget_save_failure.h"
 #include "features/budget/presentation/custom_budget_settings_view_model.h"
+#include "features/budget/presentation/desktop/budget_body_bindings.h"
 #include "features/budget/presentation/desktop/custom_budget_card.h"
 #include "features/budget/presentation/desktop/custom_budget_edit_sheet.h"
 #include "l10n/app_language.h"
@@ -92,20 +93,11 @@ CustomBudgetSettingsBody::CustomBudgetSettingsBody(ProviderContainer& container,
     contentLayout->addWidget(_add);
     _pages->addWidget(_content);
 
-    _container.listen(expenseDataVersionProvider, this, [this, previous = std::make_shared<std::optional<int>>()](const int& version) {
-        if (*previous && version > **previous && _viewModel) _viewModel->send(LoadCustomBudgets{});
-        *previous = version;
-    }, /*fireImmediately=*/true);
-    // Listening holds the view model while the body shows it.
-    _container.listen(customBudgetSettingsViewModelProvider(_ledger), this,
-                      [this](const std::shared_ptr<CustomBudgetSettingsViewModel>& viewModel) {
-                          if (_viewModel) disconnect(_viewModel.get(), nullptr, this, nullptr);
-                          _viewModel = viewModel;
-                          connect(_viewModel.get(), &CustomBudgetSettingsViewModel::stateChanged, this,
-                                  &CustomBudgetSettingsBody::render);
-                          render();
-                      },
-                      /*fireImmediately=*/true);
+    reloadWhenExpenseDataRises(_container, this, [this] {
+        if (_viewModel) _viewModel->send(LoadCustomBudgets{});
+    });
+    bindViewModel(_container, customBudgetSettingsViewModelProvider(_ledger), this, _viewModel,
+                  &CustomBudgetSettingsBody::render);
 }
 
 CustomBudgetSettingsBody::~CustomBudgetSettingsBody() = default;

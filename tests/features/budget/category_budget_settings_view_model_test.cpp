@@ -1,11 +1,15 @@
 #include "features/budget/presentation/category_budget_settings_view_model.h"
 
 #include "core/currency/currency_provider.h"
+#include "core/database/database.h"
+#include "data/expense_database.h"
 #include "features/category/data/category_store_provider.h"
 #include "in_memory_ledger_stores.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
+#include "services/category_service.h"
 #include "support/await_task.h"
+#include "support/database_test_env.h"
 #include "support/recorded_analytics.h"
 
 #include <QCoreApplication>
@@ -221,6 +225,49 @@ TEST_F(CategoryBudgetSettingsViewModelTest, TheProviderFlushesWhenTheLastWatcher
     container.flushDisposals();
     settleEvents();
     EXPECT_EQ(store->writes, (std::vector<StoreWrite>{budgetWrite("food", 7000)}));
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// The personal ledger over a real database file: the debounced edit reaches
+// the categories table and the budget history.
+TEST(CategoryBudgetSettingsPersonalTest, AnEditReachesThePersonalCategoriesAfterThePause) {
+    test::DatabaseTestEnv env;
+    CategoryService::resetCacheForTesting();
+    test::awaitTask(ExpenseDatabase::instance().database());
+    Database& db = *ExpenseDatabase::instance().openDatabase();
+    db.execute(QStringLiteral("DELETE FROM categories"));
+    db.insert(QStringLiteral("categories"), Row{{"id", "books"}, {"name", "Books"}, {"emoji", "school"}, {"sortOrder", 0},
+                                                {"isDefault", 0}});
+    FakeClock clock;
+    test::RecordedAnalytics analytics;
+    ProviderContainer container;
+    auto watcher = std::make_unique<QObject>();
+    std::shared_ptr<CategoryBudgetSettingsViewModel> viewModel;
+    container.listen(categoryBudgetSettingsViewModelProvider(LedgerRef::personal()), watcher.get(),
+                     [&](const std::shared_ptr<CategoryBudgetSettingsViewModel>& made) { viewModel = made; }, true);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto* loaded = std::get_if<CategoryBudgetSettingsLoaded>(&viewModel->state());
+        return loaded && !loaded->categories.isEmpty();
+    }));
+    EXPECT_EQ(viewModel->ledgerScope(), "personal");
+    viewModel->onIntent(UpdateCategoryBudget{"books", 45000});
+    clock.advance(299);
+    settleEvents();
+    const QString read = QStringLiteral("SELECT budget_amount FROM categories WHERE id = 'books'");
+    EXPECT_TRUE(db.queryValue(read).isNull());
+    clock.advance(1);
+    ASSERT_TRUE(test::processEventsUntil([&] { return db.queryValue(read).toLongLong() == 45000; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return analytics.count("category_budget_set") == 1; }));
+    EXPECT_EQ(analytics.named("category_budget_set")[0]["ledger_scope"], "personal");
+    viewModel.reset();
+    watcher.reset();
+    container.flushDisposals();
+    CategoryService::resetCacheForTesting();
 }
 
 }  // namespace

@@ -50,6 +50,12 @@ const QHash<QString, char32_t>& codePoints() {
         {QStringLiteral("help_outline"), 0xe8fd},     {QStringLiteral("event"), 0xe878},
         {QStringLiteral("category"), 0xe574},         {QStringLiteral("check_circle"), 0xe86c},
         {QStringLiteral("radio_button_unchecked"), 0xe836},
+        {QStringLiteral("save_alt"), 0xe171},         {QStringLiteral("share"), 0xe80d},
+        {QStringLiteral("delete_outline"), 0xe92e},   {QStringLiteral("chevron_left"), 0xe5cb},
+        {QStringLiteral("cloud_off"), 0xe2c1},
+        {QStringLiteral("broken_image"), 0xe3ad},     {QStringLiteral("image"), 0xe3f4},
+        {QStringLiteral("add_a_photo"), 0xe439},      {QStringLiteral("notes"), 0xe26c},
+        {QStringLiteral("expand_less"), 0xe5ce},
     };
     return table;
 }

@@ -2,6 +2,8 @@
 
 #include "core/shell/shell_providers.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
+#include "features/dashboard/presentation/selected_month_provider.h"
+#include "features/expense/data/ledger_month_providers.h"
 
 namespace quillet {
 
@@ -13,12 +15,15 @@ DesktopTabRefreshHooks::DesktopTabRefreshHooks() {
         const std::shared_ptr<DashboardViewModel> dashboard = container.read(dashboardViewModelProvider);
         if (existed) dashboard->onIntent(RefreshDashboard{});
     });
+    add(DesktopNavTab::expense, [](ProviderContainer& container) {
+        const QDate month = container.read(selectedMonthProvider).date();
+        container.invalidate(monthlyExpensesProvider(QDate(month.year(), month.month(), 1)));
+    });
     // Each tab's screens add their reloads here once they exist:
     //   dashboard: invalidate the
     //     home category budgets, today's spending by category and the monthly
     //     review service; RefreshExpenses to the expense list view model.
     //   calendar: invalidate the calendar month data.
-    //   expense: invalidate the month list of the selected month.
     // Statistics, budget report and More follow the data version themselves.
 }
 

@@ -1,0 +1,82 @@
+#include "features/expense/presentation/widgets/expense_image_tile.h"
+
+#include "base/fire_and_forget.h"
+#include "features/expense/data/expense_image_decoder.h"
+#include "theme/app_colors.h"
+#include "theme/icon_font.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace quillet {
+
+ExpenseImageTile::ExpenseImageTile(QSize size, int radius, QWidget* parent)
+    : QWidget(parent), _size(size), _radius(radius) {
+    setFixedSize(size);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ExpenseImageTile::loadFile(const QString& path, int decodeWidth) {
+    const int generation = ++_generation;
+    _loading = true;
+    QPointer<ExpenseImageTile> self(this);
+    fireAndForget([](QPointer<ExpenseImageTile> tile, QString file, int width, int asked) -> QCoro::Task<void> {
+        QImage image = co_await ExpenseImageDecoder::decodeAtWidthOnWorker(file, width);
+        if (!tile || tile->_generation != asked) co_return;
+        tile->_loading = false;
+        tile->setImage(image);
+        Q_EMIT tile->loaded();
+    }(self, path, decodeWidth, generation), QStringLiteral("ExpenseImage"));
+}
+
+void ExpenseImageTile::setImage(const QImage& image) {
+    _image = image;
+    update();
+}
+
+void ExpenseImageTile::setPlaceholderIcon(const QString& iconName) {
+    _placeholderIcon = iconName;
+    update();
+}
+
+void ExpenseImageTile::setMoreCount(int count) {
+    _moreCount = count;
+    update();
+}
+
+void ExpenseImageTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), _radius, _radius);
+    painter.setClipPath(box);
+    const AppColors& colours = AppColors::of(this);
+    if (!_image.isNull()) {
+        // Cropped to fill: the picture's middle part at the tile's shape.
+        const QSizeF source = QSizeF(size()).scaled(QSizeF(_image.size()), Qt::KeepAspectRatio);
+        const QRectF crop(QPointF((_image.width() - source.width()) / 2, (_image.height() - source.height()) / 2), source);
+        painter.drawImage(QRectF(rect()), _image, crop);
+    } else if (!_placeholderIcon.isEmpty()) {
+        painter.fillRect(rect(), colours.surfaceMuted);
+        painter.setFont(IconFont::font(std::min(width(), height()) / 3));
+        painter.setPen(colours.textHint);
+        painter.drawText(rect(), Qt::AlignCenter, IconFont::glyph(_placeholderIcon));
+    }
+    if (_moreCount > 0) {
+        painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.45)));
+        QFont font = painter.font();
+        font.setPixelSize(16);
+        font.setWeight(QFont::Bold);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("+%1").arg(_moreCount));
+    }
+}
+
+void ExpenseImageTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+}
+
+}  // namespace quillet

@@ -1,7 +1,9 @@
 #include "features/main/presentation/desktop_tab_refresh.h"
 
+#include "base/fire_and_forget.h"
 #include "core/shell/shell_providers.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
+#include "features/expense/presentation/expense_list_view_model.h"
 
 namespace quillet {
 
@@ -13,10 +15,15 @@ DesktopTabRefreshHooks::DesktopTabRefreshHooks() {
         const std::shared_ptr<DashboardViewModel> dashboard = container.read(dashboardViewModelProvider);
         if (existed) dashboard->onIntent(RefreshDashboard{});
     });
+    add(DesktopNavTab::dashboard, [](ProviderContainer& container) {
+        const bool existed = container.exists(expenseListViewModelProvider);
+        const std::shared_ptr<ExpenseListViewModel> expenseList = container.read(expenseListViewModelProvider);
+        if (existed) fireAndForget(expenseList->onIntent(RefreshExpenses{}), QStringLiteral("ExpenseList"));
+    });
     // Each tab's screens add their reloads here once they exist:
     //   dashboard: invalidate the
     //     home category budgets, today's spending by category and the monthly
-    //     review service; RefreshExpenses to the expense list view model.
+    //     review service.
     //   calendar: invalidate the calendar month data.
     //   expense: invalidate the month list of the selected month.
     // Statistics, budget report and More follow the data version themselves.

@@ -45,6 +45,11 @@ const QHash<QString, char32_t>& codePoints() {
         {QStringLiteral("document_scanner"), 0xe5fa}, {QStringLiteral("receipt"), 0xe8b0},
         {QStringLiteral("arrow_back"), 0xe5c4},       {QStringLiteral("close"), 0xe5cd},
         {QStringLiteral("schedule"), 0xe8b5},         {QStringLiteral("expand_more"), 0xe5cf},
+        {QStringLiteral("chevron_right"), 0xe5cc},    {QStringLiteral("event_repeat"), 0xeb7b},
+        {QStringLiteral("calculate"), 0xea5f},        {QStringLiteral("lightbulb"), 0xe0f0},
+        {QStringLiteral("help_outline"), 0xe8fd},     {QStringLiteral("event"), 0xe878},
+        {QStringLiteral("category"), 0xe574},         {QStringLiteral("check_circle"), 0xe86c},
+        {QStringLiteral("radio_button_unchecked"), 0xe836},
     };
     return table;
 }

@@ -48,7 +48,7 @@ TEST(EntryTextRulesTest, MemoNewlineAndInlineForm) {
 
 TEST(EntryTextRulesTest, SearchTypesAndLedgerScope) {
     EXPECT_EQ(parseSearchEntryTypes(QStringLiteral("all"))->size(), 2u);
-    EXPECT_EQ(*parseSearchEntryTypes(QStringLiteral(" income , x")), std::set{SearchEntryType::income});
+    EXPECT_EQ(*parseSearchEntryTypes(QStringLiteral(" income , x")), std::vector{SearchEntryType::income});
     EXPECT_FALSE(parseSearchEntryTypes(QStringLiteral("bogus")));
     EXPECT_FALSE(parseSearchEntryTypes(std::nullopt));
     EXPECT_EQ(ledgerSearchScopeQuery(LedgerRef::personal()), QString());

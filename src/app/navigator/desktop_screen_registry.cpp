@@ -103,7 +103,10 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
         {QStringLiteral("SharedCategoryBudgetSettingsScreen"), standIn<SharedCategoryBudgetSettingsScreen>()},
         {QStringLiteral("SharedCategoryManagementScreen"), standIn<SharedCategoryManagementScreen>()},
         {QStringLiteral("SharedCustomBudgetSettingsScreen"), standIn<SharedCustomBudgetSettingsScreen>()},
-        {QStringLiteral("ExpenseSearchScreen"), standIn<ExpenseSearchScreen>()},
+        {QStringLiteral("ExpenseSearchScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return new ExpenseSearchScreen(context.container, context.page.arguments);
+         }},
         {QStringLiteral("DesktopBulkExpenseScreen"),
          [](const PageContext& context) -> QWidget* {
              return new DesktopBulkExpenseScreen(context.container, context.page.arguments);

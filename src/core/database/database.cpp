@@ -11,7 +11,7 @@ std::unique_ptr<Database> Database::open(const QString& path) {
     sqlite3* connection = nullptr;
     const QByteArray utf8 = path.toUtf8();
     const int rc = sqlite3_open_v2(utf8.constData(), &connection,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = sqliteErrorText(connection, rc, QStringLiteral("open ") + path);
         sqlite3_close_v2(connection);

@@ -163,8 +163,8 @@ RoutePage expenseSearch(const RouteState& state) {
     arguments.insert(QStringLiteral("incomeMode"), state.queryValue(QStringLiteral("mode")) == QStringLiteral("income"));
     if (auto types = parseSearchEntryTypes(state.queryValue(QStringLiteral("types")))) {
         QStringList names;
-        if (types->count(SearchEntryType::expense)) names << QStringLiteral("expense");
-        if (types->count(SearchEntryType::income)) names << QStringLiteral("income");
+        for (SearchEntryType type : *types)
+            names << (type == SearchEntryType::expense ? QStringLiteral("expense") : QStringLiteral("income"));
         arguments.insert(QStringLiteral("types"), names);
     }
     const auto groupId = state.queryValue(QStringLiteral("groupId"));

@@ -60,5 +60,26 @@ TEST(InstantTest, RoundTripsThroughText) {
     EXPECT_EQ(Instant::parse(original.toUtc().toIso8601())->isUtc(), true);
 }
 
+// Stored forms take a quick path; a leading space sends the same text through
+// the general pattern, and both must read it alike.
+TEST(InstantTest, TheQuickPathReadsAsTheGeneralPatternDoes) {
+    const char* texts[] = {"2024-03-01T09:30:00",           "2024-03-01 09:30:00.5",        "2024-03-01T09:30:00,25",
+                           "2024-03-01T09:30:00.123456789", "2024-03-01T09:30:00.1234565Z", "2024-03-01T09:30:00z",
+                           "2024-03-01T09:30:00.000+09:00", "2024-03-01T09:30:00-05:30",    "2024-03-01T24:00:00",
+                           "2024-02-30T09:30:00",           "2024-03-01T09:60:00",          "2024-03-01T09:30:00.",
+                           "2024-03-01T09:30:00+0900",      "2024-03-01T09:30:00 Z",        "2024-13-01T09:30:00Z"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const std::optional<Instant> quick = Instant::parse(QString::fromLatin1(text));
+        const std::optional<Instant> general = Instant::parse(QString(QLatin1Char(' ') + QString::fromLatin1(text)));
+        ASSERT_EQ(quick.has_value(), general.has_value());
+        if (!quick) continue;
+        EXPECT_EQ(quick->microsecondsSinceEpoch(), general->microsecondsSinceEpoch());
+        EXPECT_EQ(quick->isUtc(), general->isUtc());
+    }
+    EXPECT_EQ(Instant::parse(QStringLiteral("2024-03-01T00:30:00.1234565Z"))->toIso8601(), "2024-03-01T00:30:00.123457Z");
+    EXPECT_EQ(Instant::parse(QStringLiteral("2024-03-01T09:30:00-05:30"))->toIso8601(), "2024-03-01T15:00:00.000Z");
+}
+
 }  // namespace
 }  // namespace quillet

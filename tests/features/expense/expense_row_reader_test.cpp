@@ -119,7 +119,16 @@ TEST_F(ExpenseRowReaderTest, BudgetSpendingReadsGiveWhatTheWholeReadGives) {
         const Result<qint64> whole = repository.ExpenseRepository::sumBudgetSpending(start, end, categories);
         ASSERT_TRUE(narrow.isSuccess()) << narrow.message().toStdString();
         EXPECT_EQ(narrow.value(), whole.value());
+        // Split on the daylight-saving day: its part counts from its own midnight.
+        const QDateTime split(QDate(2025, 3, 9), QTime(20, 0));
+        const Result<BudgetSpendingTotals> narrowSplit = repository.sumBudgetSpendingSplit(start, end, split, categories);
+        const Result<BudgetSpendingTotals> wholeSplit = repository.ExpenseRepository::sumBudgetSpendingSplit(start, end, split, categories);
+        ASSERT_TRUE(narrowSplit.isSuccess()) << narrowSplit.message().toStdString();
+        EXPECT_EQ(narrowSplit.value(), wholeSplit.value());
+        EXPECT_EQ(narrowSplit.value().total, narrow.value());
     }
+    EXPECT_EQ(repository.sumBudgetSpendingSplit(start, end, QDateTime(QDate(2025, 3, 9), QTime(20, 0)), std::nullopt).value(),
+              (BudgetSpendingTotals{2 - 2 + 2 + 7 + 11, 2 + 7 + 11}));
     EXPECT_EQ(repository.sumBudgetSpending(start, end, std::nullopt).value(), 2 - 2 + 2 + 7 + 11);
 
     const auto byDateAndAmount = [](QList<BudgetSpendingEntry> entries) {

@@ -22,12 +22,13 @@ std::shared_ptr<Database> openWithTable() {
 
 QList<BudgetPeriodSettingsEntity> BudgetPeriodSettingsDataSource::getAllAsc() {
     const std::shared_ptr<Database> database = openWithTable();
-    Statement statement = database->prepare(QStringLiteral(
+    // Cached: today's limit reads the settings on every refresh.
+    CachedStatement statement = database->cached(QStringLiteral(
         "SELECT id, rollover_enabled, included_category_ids, daily_seed_amount, effective_from, created_at "
         "FROM budget_period_settings WHERE deleted_at IS NULL ORDER BY effective_from ASC, created_at ASC"));
     QList<BudgetPeriodSettingsEntity> rows;
-    while (statement.step()) {
-        const Row row = statement.row();
+    while (statement->step()) {
+        const Row row = statement->row();
         try {
             rows.append(BudgetPeriodSettingsEntity::fromMap(row));
         } catch (const std::exception& error) {

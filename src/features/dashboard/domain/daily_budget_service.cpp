@@ -39,11 +39,13 @@ DailyBudgetService::DailyBudgetService(std::shared_ptr<BudgetRepository> budgets
                                        FixedExpenseTotal fixedExpenseTotal)
     : _budgets(std::move(budgets)), _expenses(std::move(expenses)), _fixedExpenseTotal(std::move(fixedExpenseTotal)) {}
 
-qint64 DailyBudgetService::spentBetween(const QDateTime& start, const QDateTime& end,
-                                        const std::optional<QStringList>& categoryIds) {
-    if (!_expenses) return 0;
-    const Result<qint64> spent = _expenses->sumBudgetSpending(start, end, categoryIds);
-    return spent.isSuccess() ? spent.value() : 0;
+BudgetSpendingTotals DailyBudgetService::spentInCycleAndToday(const BudgetCycle& cycle, const QDate& today,
+                                                              const std::optional<QStringList>& categoryIds) {
+    if (!_expenses) return {};
+    const QDateTime startOfToday = calendar::startOfDay(today);
+    const Result<BudgetSpendingTotals> spent =
+        _expenses->sumBudgetSpendingSplit(cycle.start, std::min(cycle.end, calendar::endOfDay(today)), startOfToday, categoryIds);
+    return spent.isSuccess() ? spent.value() : BudgetSpendingTotals{};
 }
 
 Result<DailyBudgetEntity> DailyBudgetService::calculateTodayBudget() {
@@ -66,12 +68,12 @@ Result<DailyBudgetEntity> DailyBudgetService::calculateTodayBudget() {
         const std::optional<qint64> seed = settings ? settings->dailySeedAmount : std::nullopt;
         const BudgetMode mode = settings ? settings->mode() : BudgetMode::monthly;
 
-        const QDate today = now.date();
-        const qint64 spentToday = spentBetween(calendar::startOfDay(today), calendar::endOfDay(today), categoryIds);
         // Expenses dated after today (instalments, fixed expenses booked
         // ahead) do not count yet.
-        const QDateTime endOfToday = calendar::endOfDay(today);
-        const qint64 cycleSpent = spentBetween(cycle.start, std::min(cycle.end, endOfToday), categoryIds);
+        const QDate today = now.date();
+        const BudgetSpendingTotals spent = spentInCycleAndToday(cycle, today, categoryIds);
+        const qint64 spentToday = spent.fromSplitDay;
+        const qint64 cycleSpent = spent.total;
 
         qint64 fixedTotal = 0;
         if (_fixedExpenseTotal) {

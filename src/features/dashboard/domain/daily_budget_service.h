@@ -4,6 +4,7 @@
 #include "features/budget/domain/budget_cycle.h"
 #include "features/budget/domain/budget_mode.h"
 #include "features/dashboard/domain/daily_budget_entity.h"
+#include "features/expense/domain/expense_aggregates.h"
 #include "models/expense.h"
 #include "platform/state/provider.h"
 
@@ -44,7 +45,9 @@ public:
     static std::optional<RecoveryGuide> calculateRecoveryGuide(const DailyBudgetEntity& entity);
 
 private:
-    qint64 spentBetween(const QDateTime& start, const QDateTime& end, const std::optional<QStringList>& categoryIds);
+    // The cycle's spending up to the end of today, and today's part of it.
+    BudgetSpendingTotals spentInCycleAndToday(const BudgetCycle& cycle, const QDate& today,
+                                              const std::optional<QStringList>& categoryIds);
 
     std::shared_ptr<BudgetRepository> _budgets;
     std::shared_ptr<ExpenseRepository> _expenses;

@@ -96,6 +96,9 @@ public:
     QList<BudgetSpendingEntry> getBudgetSpending(const QDateTime& start, const QDateTime& end);
     // Their total in the categories, every category when absent or empty.
     qint64 sumBudgetSpending(const QDateTime& start, const QDateTime& end, const std::optional<QStringList>& categoryIds);
+    // The same total with the part from `splitDay`'s calendar day on, in one read.
+    BudgetSpendingTotals sumBudgetSpending(const QDateTime& start, const QDateTime& end, const QDateTime& splitDay,
+                                           const std::optional<QStringList>& categoryIds);
 
     // ---- the deferred writes of a move between ledgers ----
 

@@ -101,6 +101,11 @@ QList<BudgetSpendingEntry> ExpenseDataSource::getBudgetSpending(const QDateTime&
 
 qint64 ExpenseDataSource::sumBudgetSpending(const QDateTime& start, const QDateTime& end,
                                             const std::optional<QStringList>& categoryIds) {
+    return sumBudgetSpending(start, end, end, categoryIds).total;
+}
+
+BudgetSpendingTotals ExpenseDataSource::sumBudgetSpending(const QDateTime& start, const QDateTime& end, const QDateTime& splitDay,
+                                                          const std::optional<QStringList>& categoryIds) {
     // Compared as stored bytes, so that no row's category becomes a QString.
     QList<QByteArray> categories;
     if (categoryIds) {
@@ -108,14 +113,17 @@ qint64 ExpenseDataSource::sumBudgetSpending(const QDateTime& start, const QDateT
     }
     CachedStatement statement = database()->cached(kBudgetColumns);
     statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
-    qint64 sum = 0;
+    const qint64 splitMs = startOfLocalDay(splitDay);
+    BudgetSpendingTotals totals;
     while (statement->step()) {
         const BudgetColumns row(*statement);
         if (row.excluded()) continue;
         if (!categories.isEmpty() && !categories.contains(row.categoryUtf8())) continue;
-        sum += row.amount();
+        const qint64 amount = row.amount();
+        totals.total += amount;
+        if (row.dateMs() >= splitMs) totals.fromSplitDay += amount;
     }
-    return sum;
+    return totals;
 }
 
 std::optional<Expense> ExpenseDataSource::getById(qint64 id) {

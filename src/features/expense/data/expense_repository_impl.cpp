@@ -133,4 +133,11 @@ Result<qint64> ExpenseRepositoryImpl::sumBudgetSpending(const QDateTime& start, 
                               [&] { return _dataSource->sumBudgetSpending(start, end, categoryIds); });
 }
 
+Result<BudgetSpendingTotals> ExpenseRepositoryImpl::sumBudgetSpendingSplit(const QDateTime& start, const QDateTime& end,
+                                                                           const QDateTime& splitDay,
+                                                                           const std::optional<QStringList>& categoryIds) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
+                              [&] { return _dataSource->sumBudgetSpending(start, end, splitDay, categoryIds); });
+}
+
 }  // namespace quillet

@@ -30,6 +30,8 @@ public:
     Result<QList<BudgetSpendingEntry>> getBudgetSpending(const QDateTime& start, const QDateTime& end) override;
     Result<qint64> sumBudgetSpending(const QDateTime& start, const QDateTime& end,
                                      const std::optional<QStringList>& categoryIds) override;
+    Result<BudgetSpendingTotals> sumBudgetSpendingSplit(const QDateTime& start, const QDateTime& end, const QDateTime& splitDay,
+                                                        const std::optional<QStringList>& categoryIds) override;
 
     Result<QList<Expense>> getByInstallmentGroupId(const QString& groupId) override;
     Result<int> updateInstallmentGroup(double amount, const QString& categoryId, const QString& groupId,

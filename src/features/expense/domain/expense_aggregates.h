@@ -30,6 +30,15 @@ struct BudgetSpendingEntry {
     bool operator==(const BudgetSpendingEntry&) const = default;
 };
 
+// A budget sum of a window together with the part of it from a later day on:
+// the cycle so far and today, read in one pass.
+struct BudgetSpendingTotals {
+    qint64 total = 0;
+    qint64 fromSplitDay = 0;
+
+    bool operator==(const BudgetSpendingTotals&) const = default;
+};
+
 // The spending of one category inside one bucket, in whole units.
 struct CategoryBucketSum {
     qint64 amount = 0;

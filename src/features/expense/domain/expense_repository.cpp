@@ -28,4 +28,14 @@ Result<qint64> ExpenseRepository::sumBudgetSpending(const QDateTime& start, cons
     return Success<qint64>{CycleSpendingService::budgetIncludedSumForMain(expenses.value(), categoryIds)};
 }
 
+Result<BudgetSpendingTotals> ExpenseRepository::sumBudgetSpendingSplit(const QDateTime& start, const QDateTime& end,
+                                                                       const QDateTime& splitDay,
+                                                                       const std::optional<QStringList>& categoryIds) {
+    const Result<qint64> total = sumBudgetSpending(start, end, categoryIds);
+    if (total.isFailure()) return Failure(total.message());
+    const Result<qint64> fromSplitDay = sumBudgetSpending(std::max(start, splitDay), end, categoryIds);
+    if (fromSplitDay.isFailure()) return Failure(fromSplitDay.message());
+    return Success<BudgetSpendingTotals>{{total.value(), fromSplitDay.value()}};
+}
+
 }  // namespace quillet

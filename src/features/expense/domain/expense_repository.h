@@ -54,6 +54,11 @@ public:
     // CycleSpendingService::budgetIncludedSumForMain gives for the window.
     virtual Result<qint64> sumBudgetSpending(const QDateTime& start, const QDateTime& end,
                                              const std::optional<QStringList>& categoryIds);
+    // sumBudgetSpending of the window, and of its days from `splitDay`'s
+    // calendar day on.
+    virtual Result<BudgetSpendingTotals> sumBudgetSpendingSplit(const QDateTime& start, const QDateTime& end,
+                                                                const QDateTime& splitDay,
+                                                                const std::optional<QStringList>& categoryIds);
     virtual Result<std::optional<Expense>> getById(qint64 id) = 0;
     virtual Result<QList<Expense>> getByCategoryId(const QString& categoryId) = 0;
     // Always counts the expenses excluded from the budget.

@@ -2,16 +2,21 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace quillet {
 
-std::optional<std::set<SearchEntryType>> parseSearchEntryTypes(const std::optional<QString>& text) {
+std::optional<std::vector<SearchEntryType>> parseSearchEntryTypes(const std::optional<QString>& text) {
     if (!text || text->isEmpty()) return std::nullopt;
-    if (*text == QLatin1String("all")) return std::set{SearchEntryType::expense, SearchEntryType::income};
-    std::set<SearchEntryType> types;
+    if (*text == QLatin1String("all")) return std::vector{SearchEntryType::expense, SearchEntryType::income};
+    std::vector<SearchEntryType> types;
+    auto add = [&types](SearchEntryType type) {
+        if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
+    };
     for (const QString& item : text->split(QLatin1Char(','))) {
         const QString name = item.trimmed();
-        if (name == QLatin1String("expense")) types.insert(SearchEntryType::expense);
-        if (name == QLatin1String("income")) types.insert(SearchEntryType::income);
+        if (name == QLatin1String("expense")) add(SearchEntryType::expense);
+        if (name == QLatin1String("income")) add(SearchEntryType::income);
     }
     if (types.empty()) return std::nullopt;
     return types;

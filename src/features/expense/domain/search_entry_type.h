@@ -5,16 +5,16 @@
 #include <QString>
 
 #include <optional>
-#include <set>
+#include <vector>
 
 namespace quillet {
 
 enum class SearchEntryType { expense, income };
 
 // "all" means expenses and incomes; otherwise a comma-separated list of
-// "expense" and "income" (blanks around items ignored). Empty or unknown
-// gives none.
-std::optional<std::set<SearchEntryType>> parseSearchEntryTypes(const std::optional<QString>& text);
+// "expense" and "income" (blanks around items ignored), each type once, in
+// the order it first appears. Empty or unknown gives none.
+std::optional<std::vector<SearchEntryType>> parseSearchEntryTypes(const std::optional<QString>& text);
 
 // The query suffix that scopes a search location to a ledger: empty for the
 // personal ledger, "&groupId=<encoded id>" for a shared one.

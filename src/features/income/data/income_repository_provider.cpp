@@ -1,19 +1,10 @@
 #include "features/income/data/income_repository_provider.h"
 
+#include "features/income/data/income_repository_impl.h"
+
 namespace quillet {
 
-namespace {
-
-class UnavailableIncomeRepository : public IncomeRepository {
-public:
-    Result<QString> save(const Income&) override {
-        return Failure(QStringLiteral("Failed to save income: incomes cannot be stored on this desktop yet"));
-    }
-};
-
-}  // namespace
-
 const Provider<IncomeRepository> incomeRepositoryProvider{
-    [](Ref&) { return std::make_shared<UnavailableIncomeRepository>(); }, QStringLiteral("incomeRepositoryProvider")};
+    [](Ref&) { return std::make_shared<IncomeRepositoryImpl>(); }, QStringLiteral("incomeRepositoryProvider")};
 
 }  // namespace quillet

@@ -5,9 +5,8 @@
 
 namespace quillet {
 
-// The personal IncomeRepository. Until incomes are stored on this desktop it
-// is one whose every save fails with a clear message, so that callers report
-// the income as not saved instead of losing it.
+// The personal IncomeRepository: it reads the local incomes; until incomes
+// are stored on this desktop every save fails with a clear message.
 extern const Provider<IncomeRepository> incomeRepositoryProvider;
 
 }  // namespace quillet

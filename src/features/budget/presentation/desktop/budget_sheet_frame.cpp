@@ -1,0 +1,48 @@
+#include "features/budget/presentation/desktop/budget_sheet_frame.h"
+
+#include "theme/app_colors.h"
+#include "widgets/plain_label.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace quillet {
+
+BudgetSheetFrame::BudgetSheetFrame(const QString& objectName, QWidget* parent, int width) : QDialog(parent) {
+    setObjectName(objectName);
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFixedWidth(width);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 10, 20, 16);
+    layout->setSpacing(0);
+    auto* handle = new QFrame(this);
+    handle->setObjectName(QStringLiteral("sheet_drag_handle"));
+    handle->setFixedSize(36, 4);
+    const AppColors& colours = AppColors::of(parent);
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
+                              .arg(colours.isDark ? QStringLiteral("#4B5563") : QStringLiteral("#D1D5DB")));
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addSpacing(14);
+    _body = new QVBoxLayout;
+    _body->setSpacing(10);
+    layout->addLayout(_body, 1);
+}
+
+QCoro::Task<bool> BudgetSheetFrame::openAndWait(QPointer<BudgetSheetFrame> sheet) {
+    if (!sheet) co_return false;
+    sheet->open();
+    co_await qCoro(sheet.data(), &QDialog::finished);
+    if (!sheet) co_return false;
+    sheet->deleteLater();
+    co_return true;
+}
+
+QLabel* sheetTitle(const QString& text, const QString& objectName, QWidget* parent, int pixelSize) {
+    return plainLabel(text, objectName, parent, pixelSize, QFont::Bold);
+}
+
+}  // namespace quillet

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "base/result.h"
+#include "features/expense/domain/ledger_route.h"
+#include "models/category.h"
+#include "models/expense.h"
+#include "models/income.h"
+#include "models/income_category.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace quillet {
+
+// The latest and earliest expense dates of a ledger.
+struct LedgerExpenseDateRange {
+    QDateTime maxDate;
+    QDateTime minDate;
+};
+
+// What the expense search reads of one ledger. Records of a shared ledger
+// come as personal Expense and Income values, so one screen renders both.
+class LedgerSearchSource {
+public:
+    virtual ~LedgerSearchSource() = default;
+
+    virtual QCoro::Task<Result<QList<Category>>> getCategories() = 0;
+    // On success the source also remembers them for incomeCategoryName.
+    virtual QCoro::Task<Result<QList<IncomeCategory>>> getIncomeCategories() = 0;
+    // None when the source does not tell.
+    virtual QCoro::Task<Result<std::optional<LedgerExpenseDateRange>>> getExpenseDateRange() = 0;
+    // Live expenses from the start's day to the end's day, both included.
+    virtual QCoro::Task<Result<QList<Expense>>> getExpensesByDateRange(QDateTime start, QDateTime end) = 0;
+    // Live incomes from start to end inclusive; `categoryIds` none means
+    // every category; a non-blank query keeps those whose source or memo
+    // holds it, ignoring case.
+    virtual QCoro::Task<Result<QList<Income>>> searchIncomes(std::optional<QStringList> categoryIds, QDateTime start,
+                                                             QDateTime end, std::optional<QString> query) = 0;
+
+    virtual std::optional<QString> categoryName(const QString& categoryId) const = 0;
+    virtual std::optional<QString> categoryEmoji(const QString& categoryId) const = 0;
+    // From the table the last successful getIncomeCategories built.
+    virtual std::optional<QString> incomeCategoryName(const std::optional<QString>& incomeCategoryId) const = 0;
+    virtual std::optional<LedgerRoute> expenseDetailRoute(const Expense& expense) const = 0;
+    virtual std::optional<LedgerRoute> incomeEditRoute(const Income& income) const = 0;
+};
+
+}  // namespace quillet

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillet {
+
+class CurrencyFormatter;
+class LedgerSearchSource;
+class PaymentMethodResolver;
+struct Expense;
+struct Income;
+
+// Paints the rows of the search results: day headers, expense rows (the
+// list item's layout inside day groups, the flat layout with a date column
+// otherwise) and income rows. Texts from rows are drawn as plain text.
+class ExpenseSearchDelegate : public QStyledItemDelegate {
+public:
+    struct Lookups {
+        QString currencySymbol;
+        std::shared_ptr<const CurrencyFormatter> formatter;
+        std::shared_ptr<LedgerSearchSource> source;     // none until the page has one
+        bool sharedLedger = false;                      // rows take category names from the source
+        QHash<QString, QString> incomeCategoryNames;    // the loaded income categories
+        const PaymentMethodResolver* paymentMethods = nullptr;
+        QDate today;
+    };
+
+    explicit ExpenseSearchDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+    void setLookups(Lookups lookups) { _lookups = std::move(lookups); }
+    const Lookups& lookups() const { return _lookups; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    static constexpr int kHeaderHeight = 36;
+    static constexpr int kFlatRowHeight = 60;
+
+private:
+    void paintHeader(QPainter& painter, const QRect& area, const QDate& day, const QWidget* widget) const;
+    void paintFlatExpense(QPainter& painter, const QRect& area, const Expense& expense, const QWidget* widget) const;
+    void paintIncome(QPainter& painter, const QRect& area, const Income& income, bool withDate,
+                     const QWidget* widget) const;
+    QString categoryNameOf(const QString& id) const;
+    QString categoryIconOf(const QString& id) const;
+
+    Lookups _lookups;
+};
+
+}  // namespace quillet

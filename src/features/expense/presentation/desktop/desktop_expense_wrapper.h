@@ -1,15 +1,31 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include <QWidget>
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class DesktopExpenseWrapper : public StandInPage {
+class ExpenseTabController;
+class ExpenseTabFilterPanel;
+class ExpenseTabResultPanel;
+class ProviderContainer;
+
+// The expenses tab of the sidebar: the filter panel on the left and the
+// found expenses on the right, searched in the personal ledger.
+class DesktopExpenseWrapper : public QWidget {
+    Q_OBJECT
 public:
-    explicit DesktopExpenseWrapper(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("DesktopExpenseWrapper"), arguments, parent) {}
+    explicit DesktopExpenseWrapper(ProviderContainer& container, QWidget* parent = nullptr);
+    ~DesktopExpenseWrapper() override;
+
+    ExpenseTabController& controller() const { return *_controller; }
+    ExpenseTabFilterPanel* filterPanel() const { return _filters; }
+    ExpenseTabResultPanel* resultPanel() const { return _results; }
+
+private:
+    ProviderContainer& _container;
+    ExpenseTabController* _controller;
+    ExpenseTabFilterPanel* _filters;
+    ExpenseTabResultPanel* _results;
 };
 
 }  // namespace quillet

@@ -11,17 +11,25 @@ namespace quillet {
 DesktopExpenseWrapper::DesktopExpenseWrapper(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), _container(container), _controller(new ExpenseTabController(container, {}, {}, this)) {
     setObjectName(QStringLiteral("DesktopExpenseWrapper"));
+}
+
+DesktopExpenseWrapper::~DesktopExpenseWrapper() = default;
+
+void DesktopExpenseWrapper::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!_filters) build();
+}
+
+void DesktopExpenseWrapper::build() {
+    ProviderContainer& container = _container;
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(20);
     _filters = new ExpenseTabFilterPanel(container, *_controller, this);
-    layout->addWidget(_filters, 0, Qt::AlignTop);
-    _filters->setMinimumHeight(0);
+    layout->addWidget(_filters);
     _results = new ExpenseTabResultPanel(container, *_controller, this);
     layout->addWidget(_results, 1);
     _controller->start();
 }
-
-DesktopExpenseWrapper::~DesktopExpenseWrapper() = default;
 
 }  // namespace quillet

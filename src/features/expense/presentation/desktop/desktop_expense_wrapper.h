@@ -10,7 +10,9 @@ class ExpenseTabResultPanel;
 class ProviderContainer;
 
 // The expenses tab of the sidebar: the filter panel on the left and the
-// found expenses on the right, searched in the personal ledger.
+// found expenses on the right, searched in the personal ledger. The tab
+// builds its panels and runs its first search when it is first shown, so
+// that start-up does not search for a tab nobody looks at.
 class DesktopExpenseWrapper : public QWidget {
     Q_OBJECT
 public:
@@ -21,11 +23,16 @@ public:
     ExpenseTabFilterPanel* filterPanel() const { return _filters; }
     ExpenseTabResultPanel* resultPanel() const { return _results; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void build();
+
     ProviderContainer& _container;
     ExpenseTabController* _controller;
-    ExpenseTabFilterPanel* _filters;
-    ExpenseTabResultPanel* _results;
+    ExpenseTabFilterPanel* _filters = nullptr;
+    ExpenseTabResultPanel* _results = nullptr;
 };
 
 }  // namespace quillet

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/database/database.h"
+#include "core/currency/currency_config.h"
+#include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
+#include "features/account/presentation/desktop_session_view_model.h"
 #include "data/expense_database.h"
 #include "features/batch/domain/batch_analysis_service.h"
 #include "features/batch/presentation/batch_queue_notifier.h"
@@ -18,6 +21,7 @@
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
 #include "support/recorded_analytics.h"
+#include "support/scripted_session_view_models.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -108,7 +112,9 @@ protected:
         ports->activePaymentMethods = []() -> QCoro::Task<QList<PaymentMethodEntity>> { co_return QList<PaymentMethodEntity>(); };
         preferences = std::make_shared<Preferences>(env.folder() + QStringLiteral("/prefs.json"));
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            sharedPreferencesProvider.overrideWithValue(preferences), geminiServicePortsProvider.overrideWithValue(ports), syncViewModelProvider.overrideWithValue(sync),
+            sharedPreferencesProvider.overrideWithValue(preferences), currencyConfigProvider.overrideWithValue(currency),
+            desktopSessionViewModelProvider.overrideWithValue(std::make_shared<ScriptedSessionViewModel>()),
+            geminiServicePortsProvider.overrideWithValue(ports), syncViewModelProvider.overrideWithValue(sync),
             sharedQueueSavePortsProvider.overrideWithValue(std::make_shared<SharedQueueSavePorts>(shared.ports()))});
     }
     void TearDown() override {
@@ -191,6 +197,7 @@ protected:
     std::shared_ptr<Database> database;
     std::shared_ptr<GeminiServicePorts> ports;
     std::shared_ptr<Preferences> preferences;
+    std::shared_ptr<const CurrencyConfig> currency = CurrencyConfig::fromCode(QStringLiteral("KRW"));
     std::shared_ptr<CountingSyncViewModel> sync = std::make_shared<CountingSyncViewModel>();
     MemorySharedLedger shared;
     std::unique_ptr<ProviderContainer> container;

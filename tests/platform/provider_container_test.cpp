@@ -177,6 +177,14 @@ TEST_F(ProviderContainerTest, FutureAwaitsTheSettledValue) {
     EXPECT_EQ(got, 42);
 }
 
+TEST_F(ProviderContainerTest, AFutureOverriddenWithAValueGivesItOnEveryLoad) {
+    const FutureProvider<QString> provider{[](Ref&) -> QCoro::Task<QString> { co_return QString(); }};
+    ProviderContainer container({provider.overrideWithValue(QStringLiteral("salary"))});
+    EXPECT_EQ(container.read(provider).valueOr(QString()), QStringLiteral("salary"));
+    container.invalidate(provider);
+    EXPECT_EQ(container.read(provider).valueOr(QString()), QStringLiteral("salary"));
+}
+
 TEST_F(ProviderContainerTest, RootAndChildScopeOverrides) {
     ProviderContainer root({counterProvider.overrideWithValue(std::make_shared<Counter>(Counter{100}))});
     EXPECT_EQ(root.read(counterProvider)->id, 100);

@@ -212,7 +212,12 @@ public:
 
     Override overrideWith(Factory factory) const { return {this, nullptr, std::make_shared<Factory>(std::move(factory))}; }
     Override overrideWithValue(T value) const {
-        return overrideWith([value](Ref&) -> QCoro::Task<T> { co_return value; });
+        return overrideWith([value](Ref&) -> QCoro::Task<T> {
+            // A copy: g++ 12 moves a captured value named alone in co_return,
+            // which would leave later reads of the override empty.
+            T copy = value;
+            co_return copy;
+        });
     }
     static const ReadType& get(const ProviderEntry& entry) { return *std::any_cast<ReadType>(&entry.value); }
 

@@ -11,6 +11,7 @@
 namespace quillet {
 
 class CurrencyFormatter;
+class ExpenseListImageStrips;
 class LedgerSearchSource;
 class PaymentMethodResolver;
 struct Expense;
@@ -29,6 +30,7 @@ public:
         QHash<QString, QString> incomeCategoryNames;    // the loaded income categories
         const PaymentMethodResolver* paymentMethods = nullptr;
         QDate today;
+        ExpenseListImageStrips* imageStrips = nullptr;  // the photo strips under expense rows
     };
 
     explicit ExpenseSearchDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
@@ -40,6 +42,9 @@ public:
 
     static constexpr int kHeaderHeight = 36;
     static constexpr int kFlatRowHeight = 60;
+    static constexpr int kImageStripInset = 56;
+    // The part of an expense row below its content, where its photo strip goes.
+    static QRect imageStripArea(const QRect& rowRect, bool flat);
 
 private:
     void paintHeader(QPainter& painter, const QRect& area, const QDate& day, const QWidget* widget) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/expense/presentation/widgets/expense_list_item.h"
+
 #include <QDate>
 #include <QHash>
 #include <QStyledItemDelegate>
@@ -42,7 +44,7 @@ public:
 
     static constexpr int kHeaderHeight = 36;
     static constexpr int kFlatRowHeight = 60;
-    static constexpr int kImageStripInset = 56;
+    static constexpr int kImageStripInset = kExpenseRowImageStripInset;
     // The part of an expense row below its content, where its photo strip goes.
     static QRect imageStripArea(const QRect& rowRect, bool flat);
 

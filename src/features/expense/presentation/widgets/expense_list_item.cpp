@@ -1,6 +1,7 @@
 #include "features/expense/presentation/widgets/expense_list_item.h"
 
 #include "core/currency/currency_config.h"
+#include "features/expense/presentation/widgets/expense_list_image_thumb.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
 #include "features/payment_method/presentation/payment_method_type_labels.h"
 #include "l10n/app_language.h"
@@ -203,6 +204,12 @@ ExpenseListItem::ExpenseListItem(Expense expense, QString currencySymbol, std::o
     _layout->setSpacing(0);
     _row = new Row(this);
     _layout->addWidget(_row);
+}
+
+void ExpenseListItem::showImageStrip(ProviderContainer& container, std::optional<QString> groupId) {
+    auto* strip = new ExpenseListImageThumb(container, _expense, std::move(groupId), kExpenseRowImageStripInset);
+    setThumbnailStrip(strip);
+    strip->refresh();
 }
 
 void ExpenseListItem::setThumbnailStrip(QWidget* strip) {

@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace quillet {
 
 class PaymentMethodResolver;
+class ProviderContainer;
 struct AppColors;
 
 // What one expense row shows, worked out once so that the row widget and
@@ -44,6 +45,8 @@ QString expenseRowAmountText(double amount, const QString& currencySymbol);
 // plain text.
 void paintExpenseRow(QPainter& painter, const QRect& area, const ExpenseRowContent& content, const AppColors& colors);
 inline constexpr int kExpenseRowHeight = 68;
+// The photo strip's distance from a row's left edge.
+inline constexpr int kExpenseRowImageStripInset = 56;
 
 // One personal expense as a row, tappable as a whole. Below the row there
 // is room for the receipt thumbnail strip (setThumbnailStrip).
@@ -58,6 +61,8 @@ public:
     // Shown under the row; the item takes ownership. Null removes it.
     void setThumbnailStrip(QWidget* strip);
     QWidget* thumbnailStrip() const { return _strip; }
+    // The expense's receipt and photo-memo strip under the row.
+    void showImageStrip(ProviderContainer& container, std::optional<QString> groupId = std::nullopt);
     void setPaymentMethodResolver(const PaymentMethodResolver* resolver);
     // Without a tap action the row is shown but does nothing.
     void setTappable(bool tappable) { _tappable = tappable; }

@@ -4,12 +4,12 @@
 #include "base/log.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/expense_image_decoder.h"
+#include "features/expense/presentation/widgets/expense_image_tile.h"
 #include "features/expense/presentation/widgets/expense_list_image_pages.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 
 namespace quillet {
@@ -96,32 +96,12 @@ void ExpenseListImageStrips::paint(QPainter& painter, const QRect& area, const E
     const Strip* strip = shownStrip(expense);
     if (!strip) return;
     painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     if (expense.isExcludedFromBudget) painter.setOpacity(0.35);
     const int shown = int(strip->images.size());
+    const int more = strip->load->total - shown;
     for (int i = 0; i < shown; ++i) {
         const QRect tile(area.left() + leftInset + i * (kTileSize + kTileGap), area.top() + kTopGap, kTileSize, kTileSize);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(tile), 8, 8);
-        painter.save();
-        painter.setClipPath(box);
-        const QImage& image = strip->images[i];
-        if (!image.isNull()) {
-            const QSizeF source = QSizeF(tile.size()).scaled(QSizeF(image.size()), Qt::KeepAspectRatio);
-            painter.drawImage(QRectF(tile), image,
-                              QRectF(QPointF((image.width() - source.width()) / 2, (image.height() - source.height()) / 2), source));
-        }
-        const int more = strip->load->total - shown;
-        if (i == shown - 1 && more > 0) {
-            painter.fillRect(tile, QColor(0, 0, 0, int(255 * 0.45)));
-            QFont font = painter.font();
-            font.setPixelSize(16);
-            font.setWeight(QFont::Bold);
-            painter.setFont(font);
-            painter.setPen(Qt::white);
-            painter.drawText(tile, Qt::AlignCenter, QStringLiteral("+%1").arg(more));
-        }
-        painter.restore();
+        ExpenseImageTile::paintPicture(painter, tile, strip->images[i], 8, i == shown - 1 ? more : 0);
     }
     painter.restore();
 }

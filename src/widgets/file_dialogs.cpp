@@ -19,6 +19,9 @@ public:
     QString openFile(QWidget* parent, const QString& title, const QStringList& extensions) override {
         return QFileDialog::getOpenFileName(parent, title, QString(), filterOf(extensions));
     }
+    QStringList openFiles(QWidget* parent, const QString& title, const QStringList& extensions) override {
+        return QFileDialog::getOpenFileNames(parent, title, QString(), filterOf(extensions));
+    }
     QString saveFile(QWidget* parent, const QString& title, const QString& proposedName,
                      const QStringList& extensions) override {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -18,6 +18,12 @@ public:
 
     // One existing file of the given extensions ("xlsx", "csv").
     virtual QString openFile(QWidget* parent, const QString& title, const QStringList& extensions) = 0;
+    // Any number of existing files of the given extensions, in the dialog's
+    // order; empty when cancelled. One file unless a dialog allows more.
+    virtual QStringList openFiles(QWidget* parent, const QString& title, const QStringList& extensions) {
+        const QString file = openFile(parent, title, extensions);
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
     // A path to write, with the proposed file name filled in.
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& proposedName,
                              const QStringList& extensions) = 0;

@@ -116,7 +116,10 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
         {QStringLiteral("DesktopExpenseWrapper"), standIn<DesktopExpenseWrapper>()},
         {QStringLiteral("DesktopIncomeEntryScreen"), standIn<DesktopIncomeEntryScreen>()},
         {QStringLiteral("IncomeEntryScreen"), standIn<IncomeEntryScreen>()},
-        {QStringLiteral("DesktopBatchQueueScreen"), standIn<DesktopBatchQueueScreen>()},
+        {QStringLiteral("DesktopBatchQueueScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return new DesktopBatchQueueScreen(context.container, context.page.arguments);
+         }},
         {QStringLiteral("DesktopWeeklySummaryScreen"), standIn<DesktopWeeklySummaryScreen>()},
         {QStringLiteral("DesktopCategoryAnalysisScreen"), standIn<DesktopCategoryAnalysisScreen>()},
         {QStringLiteral("DesktopCategoryDetailScreen"), standIn<DesktopCategoryDetailScreen>()},

@@ -15,7 +15,7 @@ namespace quillet {
 namespace {
 
 // Renders the basic budget form in each mode and each of its sheets in the
-// three languages, so that a person can look at them under the build folder.
+// three languages and both themes, so that a person can look at them under the build folder.
 class BasicBudgetScreenshotTest : public test::BasicBudgetScreenTest {};
 
 TEST_F(BasicBudgetScreenshotTest, RendersTheFormAndItsSheetsInEveryLanguage) {
@@ -32,11 +32,14 @@ TEST_F(BasicBudgetScreenshotTest, RendersTheFormAndItsSheetsInEveryLanguage) {
     const std::pair<AppLanguage, const char*> languages[] = {
         {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
     for (const auto& [language, code] : languages) {
+      for (const bool dark : {false, true}) {
         test::ScopedLanguage scoped(language);
+        AppTheme::apply(*qApp, dark);
         container().flushDisposals();
+        const QString suffix = QString::fromLatin1(code) + (dark ? QStringLiteral("_dark") : QString());
         const auto save = [&](QWidget& widget, const QString& name) {
             QApplication::processEvents();
-            ASSERT_TRUE(widget.grab().toImage().save(QStringLiteral("%1/%2_%3.png").arg(folder, name, QString::fromLatin1(code))));
+            ASSERT_TRUE(widget.grab().toImage().save(QStringLiteral("%1/%2_%3.png").arg(folder, name, suffix)));
         };
         const auto sheetOf = [&]<typename Sheet>(QWidget& parent) -> Sheet* { return waitFor<Sheet>(parent); };
 
@@ -91,7 +94,9 @@ TEST_F(BasicBudgetScreenshotTest, RendersTheFormAndItsSheetsInEveryLanguage) {
 
         auto shared = open(LedgerRef::shared(QStringLiteral("g1")), /*readOnly=*/true);
         save(*shared, QStringLiteral("form_shared_read_only"));
+      }
     }
+    AppTheme::apply(*qApp, false);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "basic_budget_screen_env.h"
 
+#include "app/navigator/desktop_navigator.h"
 #include "features/budget/presentation/desktop/budget_amount_input_bottom_sheet.h"
 #include "features/budget/presentation/desktop/budget_calculator_bottom_sheet.h"
 #include "features/budget/presentation/desktop/budget_category_filter_sheet.h"
@@ -286,6 +287,30 @@ TEST_F(BasicBudgetSettingsScreenTest, ClosingAndTurningOffAskFirst) {
     EXPECT_EQ(personalStore->clears, 1);
     EXPECT_FALSE(screen->clearLink()->isVisibleTo(screen.get()));
     EXPECT_FALSE(screen->isDirty());
+}
+
+TEST_F(BasicBudgetSettingsScreenTest, InANavigatorEscapeAsksBeforeDiscardingAndThenPops) {
+    // The shared-ledger route screen will build it; here every location does.
+    DesktopNavigator navigator(container(), [this](const PageContext& context) -> QWidget* {
+        if (context.page.screen == QStringLiteral("SharedBasicBudgetSettingsScreen"))
+            return new BasicBudgetSettingsScreen(context.container, LedgerRef::shared("g1"), QStringLiteral("Family"));
+        return new QWidget;
+    });
+    navigator.resize(800, 900);
+    navigator.show();
+    navigator.go(QStringLiteral("/"));
+    navigator.push(QStringLiteral("/settings/shared-ledger/budget/basic?groupId=g1"));
+    BasicBudgetSettingsScreen* screen = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        screen = dynamic_cast<BasicBudgetSettingsScreen*>(navigator.topScreen());
+        return screen && loaded(*screen);
+    }));
+    screen->setCurrentAmount(120000);
+    EXPECT_FALSE(navigator.maybePop());  // held back: the question opens
+    auto* question = waitFor<DeleteConfirmDialog>(*screen);
+    ASSERT_TRUE(question);
+    click(question->findChild<QPushButton*>("delete_confirm_delete"));
+    ASSERT_TRUE(processEventsUntil([&] { return navigator.depth() == 1; }));
 }
 
 TEST_F(BasicBudgetSettingsScreenTest, TheGuideOpensByItselfOnceForThePersonalLedgerWithoutABudget) {

@@ -173,7 +173,7 @@ namespace {
 
 TEST_F(ExpenseListImageThumbTest, TheListItemCarriesTheStripUnderItsRow) {
     ExpenseListItem item(withMemos(1), QString::fromUtf8("원"));
-    item.showImageStrip(*container);
+    item.showThumbnails(*container, std::nullopt);  // the strip loads once placed
     item.resize(400, 200);
     item.show();
     auto* thumb = qobject_cast<ExpenseListImageThumb*>(item.thumbnailStrip());

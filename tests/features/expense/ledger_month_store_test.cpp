@@ -8,6 +8,9 @@
 #include "features/expense/data/personal_ledger_search_source.h"
 #include "features/income/data/income_repository_impl.h"
 #include "features/income/data/income_repository_provider.h"
+#include "features/dashboard/presentation/selected_month_provider.h"
+#include "features/main/presentation/desktop_tab_refresh.h"
+#include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
 #include "support/qt_printers.h"
 
@@ -170,6 +173,20 @@ TEST_F(LedgerMonthStoreTest, DayAndMonthListsSortNewestFirstAndSwallowFailures) 
     ProviderContainer broken({expenseRepositoryProvider.overrideWithValue(std::make_shared<ExpenseRepositoryImpl>(
         std::make_shared<ExpenseDataSource>(ExpenseDataSource::Dependencies{.database = [] { return std::shared_ptr<Database>(); }})))});
     EXPECT_TRUE(awaitTask(broken.future(monthlyExpensesProvider(QDate(2024, 3, 1)))).isEmpty());
+}
+
+TEST_F(LedgerMonthStoreTest, TheExpenseTabReloadsTheSelectedMonthsExpenses) {
+    FakeClock clock(QDateTime(QDate(2024, 7, 20), QTime(9, 0)));
+    ProviderContainer container({expenseRepositoryProvider.overrideWithValue(expenses)});
+    EXPECT_EQ(container.read(selectedMonthProvider), QDateTime(QDate(2024, 7, 1), QTime(0, 0)));
+    const auto& july = monthlyExpensesProvider(QDate(2024, 7, 1));
+    QObject watcher;
+    container.listen(july, &watcher, [](const AsyncValue<QList<Expense>>&) {});
+    EXPECT_TRUE(awaitTask(container.future(july)).isEmpty());
+    expenseAt(QDateTime(QDate(2024, 7, 5), QTime(10, 0)));
+    EXPECT_TRUE(awaitTask(container.future(july)).isEmpty());  // it does not follow the data by itself
+    DesktopTabRefreshHooks().run(DesktopNavTab::expense, container);
+    EXPECT_EQ(awaitTask(container.future(july)).size(), 1);
 }
 
 TEST_F(LedgerMonthStoreTest, ThePersonalSearchSource) {

@@ -145,6 +145,7 @@ DevReply DevBackend::handle(DevRequest request) {
             reply = DevError(500, QStringLiteral("XX000"), QString::fromUtf8(error.what())).reply();
         }
     }
+    reply.delayMs = _faults.delayFor(request);
     entry.status = reply.hold || reply.drop ? 0 : reply.status;
     if (_consoleLogging) {
         qInfo().noquote() << QStringLiteral("[DevBackend] %1 %2 -> %3").arg(QString::fromLatin1(request.method), request.path).arg(entry.status);

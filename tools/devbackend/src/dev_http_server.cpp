@@ -4,6 +4,7 @@
 
 #include <QHttpServerRequest>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace quillet::devbackend {
 
@@ -71,6 +72,19 @@ void DevHttpServer::writeReply(const QHttpServerRequest& request, QTcpSocket* so
         _held.push_back(std::move(responder));
         return;
     }
+    if (reply.delayMs > 0) {
+        // Answered later on the socket's own timer; a socket closed meanwhile
+        // takes the timer with it.
+        auto later = std::make_shared<QHttpServerResponder>(std::move(responder));
+        DevReply delayed = reply;
+        delayed.delayMs = 0;
+        QTimer::singleShot(reply.delayMs, socket, [later, delayed] { writeResponse(*later, delayed); });
+        return;
+    }
+    writeResponse(responder, reply);
+}
+
+void DevHttpServer::writeResponse(QHttpServerResponder& responder, const DevReply& reply) {
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     responder.writeHeader("Content-Type", reply.contentType);
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));

@@ -27,6 +27,7 @@ protected:
 
 private:
     void writeReply(const QHttpServerRequest& request, QTcpSocket* socket, const DevReply& reply);
+    static void writeResponse(QHttpServerResponder& responder, const DevReply& reply);
 
     std::function<DevReply(DevRequest)> _handler;
     qint64 _bodyLimit;

@@ -40,6 +40,7 @@ struct DevReply {
     QList<QPair<QByteArray, QByteArray>> headers;
     bool hold = false;  // never answer (a time-out for the caller)
     bool drop = false;  // close the connection without an answer
+    int delayMs = 0;    // answer this much later
 
     static DevReply json(int status, const Json& body);
     static DevReply html(int status, const QString& page);

@@ -12,6 +12,7 @@ enum class FaultKind {
     errorCode,    // answer `status` with the REST error `code`/`message`
     dropConnection,
     rawBody,      // answer `status` with `body` as it stands (a reply no hosted backend should send)
+    delay,        // answer as usual, `delayMs` later (a slow network)
 };
 
 // A failure to play on matching requests: every one, or only the n-th.
@@ -23,6 +24,7 @@ struct FaultRule {
     QString code;
     QString message = QStringLiteral("Injected failure");
     QByteArray body;
+    int delayMs = 0;  // for `delay`
     int nth = 0;     // 1-based; 0: every matching request
     int times = -1;  // how often it fires; -1: without end
 };
@@ -35,8 +37,14 @@ public:
 
     // The reply that a matching rule forces, if any.
     std::optional<DevReply> faultFor(const DevRequest& request);
+    // How long the reply to the request waits: the sum of the matching delays.
+    int delayFor(const DevRequest& request);
 
 private:
+    struct Entry;
+    // Whether the rule takes this request (counting it and its firings).
+    static bool fires(Entry& entry, const DevRequest& request);
+
     struct Entry {
         int id;
         FaultRule rule;

@@ -1,5 +1,13 @@
 #include "features/batch/presentation/shared_queue_save_flow.h"
 
+#include "features/account/data/auth_repository.h"
+#include "features/batch/domain/shared_queue_expense_builder.h"
+#include "features/shared_ledger/domain/shared_expense_repository.h"
+#include "platform/clock/clock.h"
+#include "platform/state/provider_container.h"
+
+#include <qcoro/qcorotask.h>
+
 namespace quillet {
 
 const Texts3& SharedQueueSaveFlow::accountRequiredText() {
@@ -64,6 +72,65 @@ std::optional<SharedCategory> SharedQueueSaveFlow::resolveCategory(const QList<S
             if (category.name == name) return category;
     }
     return std::nullopt;
+}
+
+namespace {
+
+// Free coroutines: a lambda's captures would not outlive its coroutine.
+QCoro::Task<SharedLedgerAccess> readAccess(ProviderContainer& container) {
+    SharedLedgerAccess access = co_await container.future(sharedLedgerAccessProvider);
+    co_return access;
+}
+
+QCoro::Task<QList<SharedCategory>> readCategories(ProviderContainer& container, QString groupId) {
+    QList<SharedCategory> categories = co_await container.future(sharedCategoriesRemoteProvider(groupId));
+    co_return categories;
+}
+
+}  // namespace
+
+SharedQueueSavePorts SharedQueueSavePorts::fromContainer(ProviderContainer& container) {
+    SharedQueueSavePorts ports;
+    ports.access = [&container] { return readAccess(container); };
+    ports.currentUserId = [&container]() -> std::optional<QString> {
+        try {
+            const std::optional<AuthUser> user = container.read(authRepositoryProvider)->currentUser();
+            if (user) return user->id;
+        } catch (const std::exception&) {
+            // No authentication wired up: nobody is signed in.
+        }
+        return std::nullopt;
+    };
+    ports.categories = [&container](QString groupId) { return readCategories(container, std::move(groupId)); };
+    ports.repository = container.read(sharedExpenseRepositoryProvider);
+    return ports;
+}
+
+const Provider<SharedQueueSavePorts> sharedQueueSavePortsProvider{
+    [](Ref& ref) { return std::make_shared<SharedQueueSavePorts>(SharedQueueSavePorts::fromContainer(ref.container())); },
+    QStringLiteral("sharedQueueSavePortsProvider")};
+
+QCoro::Task<void> SharedQueueSaveFlow::save(qint64 timestamp, BatchImageItem item, AppLanguage language,
+                                            QString missingStoreText, ParsedExpenseData parsed, SharedQueueSavePorts ports) {
+    const SharedLedgerAccess access = co_await ports.access();
+    const QString groupId = requireGroupId(access, parsed, language);
+    const std::optional<QString> userId = ports.currentUserId ? ports.currentUserId() : std::nullopt;
+    if (!userId || userId->trimmed().isEmpty()) throw SharedQueueSaveError(accountRequiredText().in(language));
+
+    std::optional<SharedCategory> category;
+    try {
+        const QList<SharedCategory> categories = co_await ports.categories(groupId);
+        category = resolveCategory(categories, parsed);
+    } catch (...) {
+        category.reset();
+    }
+    if (!category) throw SharedQueueSaveError(categoriesUnavailableText().in(language));
+
+    SharedExpense expense = SharedQueueExpenseBuilder::build(*userId, timestamp, missingStoreText, groupId, item.imagePath,
+                                                             Instant::fromDateTime(Clock::current().now()), item.ocrText,
+                                                             parsed, category->id);
+    const Result<qint64> saved = co_await ports.repository->saveExpense(std::move(expense));
+    if (saved.isFailure()) throw SharedQueueSaveError(saved.message());
 }
 
 }  // namespace quillet

@@ -27,6 +27,11 @@ std::optional<QString> ReceiptImageFiles::existingFile(const QString& storedName
     return path;
 }
 
+bool ReceiptImageFiles::isInsideReceiptsFolder(const QString& path) {
+    const std::optional<QString> folder = ExpenseImagePathHelper::receiptsFolder();
+    return folder && liesInside(path, *folder);
+}
+
 bool ReceiptImageFiles::isUnmanagedLocalFile(const QString& storedValue) {
     return !storedValue.isEmpty() && !ExpenseImagePathHelper::isManaged(storedValue) && QFileInfo(storedValue).isFile();
 }

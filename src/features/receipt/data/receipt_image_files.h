@@ -15,6 +15,8 @@ public:
     // The regular file a stored name stands for, when it is there and lies
     // inside the receipts folder (links out of it do not count).
     static std::optional<QString> existingFile(const QString& storedName);
+    // Whether a path, links followed, names a file inside the receipts folder.
+    static bool isInsideReceiptsFolder(const QString& path);
     // A path outside the receipts folder that names a file on this machine:
     // a personal photo never copied in, shown read-only and never written.
     static bool isUnmanagedLocalFile(const QString& storedValue);

@@ -565,11 +565,14 @@ void BasicBudgetSettingsScreen::showEvent(QShowEvent* event) {
     if (auto* navigator = DesktopNavigator::of(this)) {
         _guardInstalled = true;
         QPointer<BasicBudgetSettingsScreen> self(this);
-        navigator->setPopGuard(this, [self] {
+        const auto guard = [self] {
             if (!self || !self->isDirty()) return true;
             fireAndForget(self->handleClose(), QStringLiteral("BasicBudgetSettings"));
             return false;
-        });
+        };
+        // The page may be this screen or a route screen that holds it.
+        for (QWidget* widget = this; widget && widget != navigator; widget = widget->parentWidget())
+            navigator->setPopGuard(widget, guard);
     }
 }
 

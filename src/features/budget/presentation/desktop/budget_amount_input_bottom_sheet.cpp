@@ -7,8 +7,10 @@
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/plain_label.h"
+#include "widgets/progress_spinner.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -37,7 +39,7 @@ BudgetAmountInputBottomSheet::BudgetAmountInputBottomSheet(qint64 initialAmount,
     auto* keys = new QGridLayout;
     keys->setSpacing(8);
     const QString rows[4][3] = {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"00", "0", budget_amount_keypad::kBackspace}};
-    const AppColors& colours = AppColors::of(parent);
+    const AppColors& colours = AppColors::of(this);
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 3; ++column) {
             const QString value = rows[row][column];
@@ -67,6 +69,11 @@ BudgetAmountInputBottomSheet::BudgetAmountInputBottomSheet(qint64 initialAmount,
     _save->setFocusPolicy(Qt::NoFocus);
     _save->setMinimumHeight(52);
     body()->addWidget(_save);
+    auto* saveLayout = new QHBoxLayout(_save);
+    _spinner = new ProgressSpinner(18, _save);
+    _spinner->setColour(Qt::white);
+    _spinner->hide();
+    saveLayout->addWidget(_spinner, 0, Qt::AlignCenter);
     connect(_save, &QPushButton::clicked, this, [this] { fireAndForget(save(), QStringLiteral("BudgetAmountInput")); });
     render();
 }
@@ -80,7 +87,9 @@ void BudgetAmountInputBottomSheet::render() {
     _amountLabel->setText(_formatter.attachSymbol(_formatter.formatNumber(_amount)));
     const QColor colour = _amount > 0 ? AppColors::primary : AppColors::of(this).textHint;
     _amountLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    _save->setText(_saving ? QStringLiteral("…") : tr3(QStringLiteral("저장"), QStringLiteral("保存"), QStringLiteral("Save")));
+    // While the caller saves, a small white spinner stands in for the text.
+    _save->setText(_saving ? QString() : tr3(QStringLiteral("저장"), QStringLiteral("保存"), QStringLiteral("Save")));
+    _spinner->setVisible(_saving);
     _save->setEnabled(_amount >= 1 && !_saving);
 }
 

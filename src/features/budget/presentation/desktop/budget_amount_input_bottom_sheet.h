@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace quillet {
 
+class ProgressSpinner;
+
 // The keypad on which a budget amount is typed, at most ten digits. Digit
 // keys, Backspace and Enter (Save) work from the keyboard too. Save hands
 // the amount to the caller and closes the sheet once the caller is done; a
@@ -48,6 +50,7 @@ private:
     CurrencyFormatter _formatter;
     QLabel* _amountLabel = nullptr;
     QPushButton* _save = nullptr;
+    ProgressSpinner* _spinner = nullptr;
 };
 
 }  // namespace quillet

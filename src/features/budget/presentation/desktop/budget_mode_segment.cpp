@@ -37,7 +37,9 @@ BudgetModeSegment::BudgetModeSegment(BudgetAmountInputMode mode, std::function<v
     row->setSpacing(0);
     _group = new QButtonGroup(this);
     _group->setExclusive(true);
-    const QString border = cssColour(AppColors::of(parent).border);
+    const AppColors& colours = AppColors::of(parent);
+    const QString border = cssColour(colours.border);
+    const QString selectedText = (colours.isDark ? AppColors::primaryLight : AppColors::primaryDark).name();
     for (int index = 0; index < 3; ++index) {
         auto* button = new QPushButton(labelOf(kModes[index]), this);
         button->setObjectName(QStringLiteral("budget_mode_segment_%1").arg(index));
@@ -50,7 +52,7 @@ BudgetModeSegment::BudgetModeSegment(BudgetAmountInputMode mode, std::function<v
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: palette(text); border: 1px solid %1;"
                                              " padding: 8px 6px; %2 }"
                                              "QPushButton:checked { background: %3; color: %4; font-weight: 600; }")
-                                  .arg(border, corners, cssColour(QColor(0, 180, 180, 40)), AppColors::primaryDark.name()));
+                                  .arg(border, corners, cssColour(QColor(0, 180, 180, 40)), selectedText));
         _group->addButton(button, index);
         row->addWidget(button, 1);
     }

@@ -22,7 +22,7 @@ BudgetSheetFrame::BudgetSheetFrame(const QString& objectName, QWidget* parent, i
     auto* handle = new QFrame(this);
     handle->setObjectName(QStringLiteral("sheet_drag_handle"));
     handle->setFixedSize(36, 4);
-    const AppColors& colours = AppColors::of(parent);
+    const AppColors& colours = AppColors::of(this);
     handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
                               .arg(colours.isDark ? QStringLiteral("#4B5563") : QStringLiteral("#D1D5DB")));
     layout->addWidget(handle, 0, Qt::AlignHCenter);

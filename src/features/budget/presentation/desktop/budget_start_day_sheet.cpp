@@ -29,7 +29,7 @@ BudgetStartDaySheet::BudgetStartDaySheet(int startDay, bool useLastDayOfMonth, Q
     auto* cells = new QGridLayout(grid);
     cells->setContentsMargins(0, 0, 0, 0);
     cells->setSpacing(6);
-    const AppColors& colours = AppColors::of(parent);
+    const AppColors& colours = AppColors::of(this);
     for (int number = 1; number <= 32; ++number) {
         const bool last = number == 32;
         const bool selected = last ? useLastDayOfMonth : !useLastDayOfMonth && number == startDay;

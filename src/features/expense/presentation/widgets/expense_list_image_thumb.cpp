@@ -10,6 +10,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QTimer>
 
 namespace quillet {
 
@@ -30,6 +31,8 @@ ExpenseListImageThumb::ExpenseListImageThumb(ProviderContainer& container, Expen
     _row->setSpacing(kTileGap);
     _row->addStretch(1);
     setVisible(false);
+    // The first load once the owner has placed the strip in its row.
+    QTimer::singleShot(0, this, [this] { refresh(); });
 }
 
 void ExpenseListImageThumb::setExpense(Expense expense) {

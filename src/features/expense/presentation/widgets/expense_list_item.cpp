@@ -1,6 +1,7 @@
 #include "features/expense/presentation/widgets/expense_list_item.h"
 
 #include "core/currency/currency_config.h"
+#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
 #include "features/expense/presentation/widgets/expense_list_image_thumb.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
 #include "features/payment_method/presentation/payment_method_type_labels.h"
@@ -206,17 +207,16 @@ ExpenseListItem::ExpenseListItem(Expense expense, QString currencySymbol, std::o
     _layout->addWidget(_row);
 }
 
-void ExpenseListItem::showImageStrip(ProviderContainer& container, std::optional<QString> groupId) {
-    auto* strip = new ExpenseListImageThumb(container, _expense, std::move(groupId), kExpenseRowImageStripInset);
-    setThumbnailStrip(strip);
-    strip->refresh();
-}
-
 void ExpenseListItem::setThumbnailStrip(QWidget* strip) {
     if (_strip == strip) return;
     delete _strip;
     _strip = strip;
     if (_strip) _layout->addWidget(_strip);
+}
+
+void ExpenseListItem::showThumbnails(ProviderContainer& container, const std::optional<QString>& groupId) {
+    // 56: the strip starts under the store, past the icon tile.
+    setThumbnailStrip(new ExpenseListImageThumb(container, _expense, groupId, 56, this));
 }
 
 void ExpenseListItem::setPaymentMethodResolver(const PaymentMethodResolver* resolver) {

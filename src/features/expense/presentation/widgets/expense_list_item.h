@@ -61,8 +61,8 @@ public:
     // Shown under the row; the item takes ownership. Null removes it.
     void setThumbnailStrip(QWidget* strip);
     QWidget* thumbnailStrip() const { return _strip; }
-    // The expense's receipt and photo-memo strip under the row.
-    void showImageStrip(ProviderContainer& container, std::optional<QString> groupId = std::nullopt);
+    // Puts the receipt and photo-memo strip of the expense under the row.
+    void showThumbnails(ProviderContainer& container, const std::optional<QString>& groupId);
     void setPaymentMethodResolver(const PaymentMethodResolver* resolver);
     // Without a tap action the row is shown but does nothing.
     void setTappable(bool tappable) { _tappable = tappable; }

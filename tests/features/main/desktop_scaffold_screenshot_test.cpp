@@ -1,13 +1,16 @@
 #include "app/navigator/desktop_navigator.h"
 #include "app/navigator/desktop_screen_registry.h"
+#include "core/shell/shell_providers.h"
 #include "features/main/presentation/desktop/desktop_scaffold.h"
 #include "l10n/app_language.h"
+#include "platform/prefs/preferences.h"
 #include "support/scripted_session_view_models.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +29,11 @@ TEST(DesktopScaffoldScreenshotTest, RendersEveryTabInEachLanguageAndTheme) {
         setCurrentLanguage(language);
         for (const bool dark : {false, true}) {
             AppTheme::apply(*qApp, dark);
+            QTemporaryDir preferencesFolder;
             ProviderContainer container(
-                {desktopSessionViewModelProvider.overrideWithValue(std::make_shared<test::ScriptedSessionViewModel>())});
+                {desktopSessionViewModelProvider.overrideWithValue(std::make_shared<test::ScriptedSessionViewModel>()),
+                 sharedPreferencesProvider.overrideWithValue(
+                     std::make_shared<Preferences>(preferencesFolder.filePath(QStringLiteral("preferences.json"))))});
             DesktopNavigator navigator(container, DesktopScreenRegistry().factory());
             navigator.go(QStringLiteral("/"));
             navigator.resize(1280, 800);

@@ -53,6 +53,8 @@ struct Shell {
         overrides.push_back(shellSyncControlProvider.overrideWithValue(
             syncControl ? syncControl : std::static_pointer_cast<ShellSyncControl>(sync)));
         overrides.push_back(desktopSessionViewModelProvider.overrideWithValue(session));
+        overrides.push_back(sharedPreferencesProvider.overrideWithValue(
+            std::make_shared<Preferences>(preferencesFolder.filePath(QStringLiteral("preferences.json")))));
         container = std::make_unique<ProviderContainer>(overrides);
         window = std::make_unique<QWidget>();
         navigator = new DesktopNavigator(*container, DesktopScreenRegistry().factory(), nullptr, window.get());
@@ -74,6 +76,7 @@ struct Shell {
     }
 
     FakeClock clock;
+    QTemporaryDir preferencesFolder;
     std::shared_ptr<RecordingAnalytics> analytics;
     std::shared_ptr<CountingSync> sync;
     std::shared_ptr<test::ScriptedSessionViewModel> session = std::make_shared<test::ScriptedSessionViewModel>();

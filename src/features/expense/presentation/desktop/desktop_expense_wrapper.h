@@ -1,15 +1,38 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include <QWidget>
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class DesktopExpenseWrapper : public StandInPage {
+class ExpenseTabController;
+class ExpenseTabFilterPanel;
+class ExpenseTabResultPanel;
+class ProviderContainer;
+
+// The expenses tab of the sidebar: the filter panel on the left and the
+// found expenses on the right, searched in the personal ledger. The tab
+// builds its panels and runs its first search when it is first shown, so
+// that start-up does not search for a tab nobody looks at.
+class DesktopExpenseWrapper : public QWidget {
+    Q_OBJECT
 public:
-    explicit DesktopExpenseWrapper(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("DesktopExpenseWrapper"), arguments, parent) {}
+    explicit DesktopExpenseWrapper(ProviderContainer& container, QWidget* parent = nullptr);
+    ~DesktopExpenseWrapper() override;
+
+    ExpenseTabController& controller() const { return *_controller; }
+    ExpenseTabFilterPanel* filterPanel() const { return _filters; }
+    ExpenseTabResultPanel* resultPanel() const { return _results; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+
+    ProviderContainer& _container;
+    ExpenseTabController* _controller;
+    ExpenseTabFilterPanel* _filters = nullptr;
+    ExpenseTabResultPanel* _results = nullptr;
 };
 
 }  // namespace quillet

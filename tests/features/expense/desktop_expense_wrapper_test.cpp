@@ -1,0 +1,236 @@
+#include "fake_ledger_search_source.h"
+
+#include "core/currency/currency_formatter.h"
+#include "core/currency/currency_provider.h"
+#include "core/shell/shell_providers.h"
+#include "features/expense/data/ledger_month_providers.h"
+#include "features/expense/presentation/desktop/desktop_expense_wrapper.h"
+#include "features/expense/presentation/desktop/expense_tab_filter_panel.h"
+#include "features/expense/presentation/desktop/expense_tab_result_panel.h"
+#include "features/expense/presentation/expense_tab_controller.h"
+#include "features/expense/presentation/expense_tab_rows_model.h"
+#include "features/payment_method/data/payment_method_providers.h"
+#include "platform/clock/fake_clock.h"
+#include "services/category_service.h"
+#include "shared/widgets/delete_confirm_dialog.h"
+#include "support/await_task.h"
+#include "support/qt_printers.h"
+#include "support/scoped_language.h"
+#include "support/temp_dir.h"
+#include "widgets/snack_message.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace quillet::test {
+namespace {
+
+Expense expenseOn(qint64 id, const QDateTime& when, double amount, const QString& store, const QString& category = "food") {
+    Expense e;
+    e.id = id;
+    e.date = when.toMSecsSinceEpoch();
+    e.amount = amount;
+    e.store = store;
+    e.categoryId = category;
+    return e;
+}
+
+TEST(ExpenseTabRows, DateLabelByYearAndWidth) {
+    const QDate fifthOfMarch(2026, 3, 5);
+    EXPECT_EQ(expenseTabDateLabel(fifthOfMarch, QDate(2026, 12, 1), false), "3/5 (목)");
+    EXPECT_EQ(expenseTabDateLabel(fifthOfMarch, QDate(2026, 12, 1), true), "3/5 (목)");
+    EXPECT_EQ(expenseTabDateLabel(fifthOfMarch, QDate(2027, 1, 1), false), "26.3.5 (목)");
+    EXPECT_EQ(expenseTabDateLabel(fifthOfMarch, QDate(2027, 1, 1), true), "26.3.5");
+}
+
+TEST(ExpenseTabRows, TotalLeavesOutExcludedRowsAndBadgesDefaultToOne) {
+    Expense kept = expenseOn(1, QDateTime::currentDateTime(), 10000.9, "A");
+    Expense excluded = expenseOn(2, QDateTime::currentDateTime(), 5000, "B");
+    excluded.isExcludedFromBudget = true;
+    EXPECT_EQ(expenseTabTotal({kept, excluded}), 10000);
+    Expense instalment = kept;
+    instalment.isInstallment = true;
+    EXPECT_EQ(expenseTabInstallmentBadge(instalment), "💳 1/1");
+    instalment.installmentCurrent = 3;
+    instalment.installmentMonths = 12;
+    EXPECT_EQ(expenseTabInstallmentBadge(instalment), "💳 3/12");
+    EXPECT_EQ(expenseTabInstallmentBadge(kept), "");
+}
+
+PaymentMethodResolver methodsWithADeletedOne() {
+    PaymentMethodEntity card{.id = "card", .name = "Card"};
+    PaymentMethodEntity old{.id = "old", .name = "Old card"};
+    old.deletedAt = Instant::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
+    return PaymentMethodResolver({card, old});
+}
+
+class DesktopExpenseWrapperTest : public ::testing::Test {
+protected:
+    DesktopExpenseWrapperTest() {
+        source->categories = {Category{.id = "food", .name = "Food", .emoji = "restaurant"},
+                              Category{.id = "cafe", .name = "Cafe", .emoji = "local_cafe"}};
+        CategoryService::replaceCache(source->categories);
+        Expense excluded = expenseOn(2, QDateTime(QDate(2026, 12, 3), QTime(9, 0)), 5000, "Parking");
+        excluded.isExcludedFromBudget = true;
+        source->expenses = {expenseOn(1, QDateTime(QDate(2026, 12, 2), QTime(9, 0)), 10000, "Mart"), excluded,
+                            expenseOn(3, QDateTime(QDate(2026, 12, 4), QTime(9, 0)), 3000, "Cafe", "cafe")};
+    }
+    ~DesktopExpenseWrapperTest() override { CategoryService::resetCacheForTesting(); }
+
+    std::unique_ptr<DesktopExpenseWrapper> open(int width = 1100) {
+        auto tab = std::make_unique<DesktopExpenseWrapper>(container);
+        tab->resize(width, 720);
+        tab->show();
+        settle();
+        return tab;
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    template <typename W>
+    static W* child(QWidget& in, const QString& name) {
+        return in.findChild<W*>(name);
+    }
+    static DeleteConfirmDialog* waitForDialog(QWidget& in) {
+        DeleteConfirmDialog* dialog = nullptr;
+        processEventsUntil([&] {
+            dialog = in.findChild<DeleteConfirmDialog*>();
+            return dialog && dialog->isVisible();
+        });
+        return dialog;
+    }
+
+    FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
+    std::shared_ptr<FakeLedgerSearchSource> source = std::make_shared<FakeLedgerSearchSource>();
+    TempDir folder;
+    ProviderContainer container{{sharedPreferencesProvider.overrideWithValue(
+                                     std::make_shared<Preferences>(folder.file(QStringLiteral("preferences.json")))),
+                                 ledgerSearchSourceProvider.overrideWith(
+                                     [this](Ref&, const LedgerRef&) -> QCoro::Task<std::shared_ptr<LedgerSearchSource>> {
+                                         std::shared_ptr<LedgerSearchSource> given = source;
+                                         co_return given;
+                                     }),
+                                 personalPaymentMethodResolverProvider.overrideWithValue(methodsWithADeletedOne())}};
+};
+
+TEST_F(DesktopExpenseWrapperTest, ShowsTheFoundRowsWithCountAndBudgetTotal) {
+    const auto tab = open();
+    ExpenseTabResultPanel& panel = *tab->resultPanel();
+    EXPECT_EQ(panel.rowsModel()->rowCount(), 3);
+    EXPECT_EQ(child<QLabel>(panel, "expense_tab_count")->text(), "3건");
+    EXPECT_EQ(child<QLabel>(panel, "expense_tab_total")->text(), container.read(currencyFormatterProvider)->format(13000));
+    EXPECT_TRUE(child<QAbstractButton>(panel, "expense_tab_export")->isEnabled());
+
+    source->expenses.clear();
+    tab->controller().searchNow();
+    settle();
+    EXPECT_TRUE(child<QLabel>(panel, "expense_tab_empty")->isVisible());
+    EXPECT_FALSE(child<QAbstractButton>(panel, "expense_tab_select")->isEnabled());
+    EXPECT_FALSE(child<QAbstractButton>(panel, "expense_tab_export")->isEnabled());
+}
+
+TEST_F(DesktopExpenseWrapperTest, ThePanelTurnsCompactBelow560) {
+    ExpenseTabController controller(container, [](qint64) -> Result<void> { return Success<void>{}; });
+    ExpenseTabResultPanel panel(container, controller);
+    panel.resize(559, 500);
+    panel.show();
+    settle();
+    EXPECT_TRUE(panel.isCompact());
+    panel.resize(560, 500);
+    settle();
+    EXPECT_FALSE(panel.isCompact());
+}
+
+TEST_F(DesktopExpenseWrapperTest, DeletingTheSelectionAsksFirstAndReportsFailures) {
+    ScopedLanguage english(AppLanguage::English);
+    QList<qint64> deleted;
+    ExpenseTabController controller(container, [&](qint64 id) -> Result<void> {
+        deleted.append(id);
+        if (id == 2) return Failure(QStringLiteral("locked"));
+        return Success<void>{};
+    });
+    ExpenseTabResultPanel panel(container, controller);
+    panel.resize(900, 600);
+    panel.show();
+    controller.start();
+    settle();
+    child<QAbstractButton>(panel, "expense_tab_select")->click();
+    controller.toggleAll();
+    settle();
+    child<QAbstractButton>(panel, "expense_tab_delete_selected")->click();
+    DeleteConfirmDialog* dialog = waitForDialog(panel);
+    ASSERT_TRUE(dialog);
+    dialog->reject();
+    settle();
+    EXPECT_TRUE(deleted.isEmpty());
+    EXPECT_TRUE(controller.isSelectionMode());
+    EXPECT_EQ(controller.selectedIds().size(), 3);
+
+    child<QAbstractButton>(panel, "expense_tab_delete_selected")->click();
+    dialog = waitForDialog(panel);
+    ASSERT_TRUE(dialog);
+    const auto buttons = dialog->findChildren<QAbstractButton*>();
+    QAbstractButton* confirm = nullptr;
+    for (QAbstractButton* button : buttons)
+        if (button->text() == "3건 삭제") confirm = button;
+    ASSERT_TRUE(confirm);
+    confirm->click();
+    settle();
+    EXPECT_EQ(deleted.size(), 3);
+    EXPECT_TRUE(controller.selectedIds().isEmpty());
+    EXPECT_FALSE(controller.isSelectionMode());
+    auto* snack = panel.window()->findChild<SnackMessage*>();
+    ASSERT_TRUE(snack);
+    EXPECT_EQ(snack->text(), "2건 삭제, 1건 실패");
+}
+
+TEST_F(DesktopExpenseWrapperTest, TheFilterPanelShowsPeriodsCategoriesAndMethods) {
+    ScopedLanguage english(AppLanguage::English);
+    const auto tab = open();
+    ExpenseTabFilterPanel& filters = *tab->filterPanel();
+    EXPECT_TRUE(child<QAbstractButton>(filters, "expense_tab_period_thisMonth")->isChecked());
+    EXPECT_FALSE(child<QAbstractButton>(filters, "expense_tab_categories_clear"));
+    EXPECT_EQ(child<QRadioButton>(filters, "expense_tab_method_old")->text(), "Old card (Deleted)");
+    EXPECT_TRUE(child<QRadioButton>(filters, "expense_tab_method_all")->isChecked());
+
+    child<QCheckBox>(filters, "expense_tab_category_cafe")->click();
+    settle();
+    EXPECT_TRUE(child<QAbstractButton>(filters, "expense_tab_categories_clear"));
+    EXPECT_EQ(tab->resultPanel()->rowsModel()->rowCount(), 1);
+
+    std::pair<QDate, QDate> offered;
+    filters.setRangePicker([&](QWidget*, const QDate& first, const QDate& last, const QDate& from, const QDate& to) {
+        EXPECT_EQ(first, QDate(2000, 1, 1));
+        EXPECT_EQ(last, QDate(2026, 12, 31));
+        offered = {from, to};
+        return std::optional<std::pair<QDate, QDate>>(std::make_pair(QDate(2026, 3, 3), QDate(2026, 3, 15)));
+    });
+    child<QAbstractButton>(filters, "expense_tab_period_custom")->click();
+    settle();
+    EXPECT_EQ(offered.first, QDate(2026, 11, 14));  // the last 30 days
+    EXPECT_EQ(offered.second, QDate(2026, 12, 14));
+    EXPECT_EQ(child<QLabel>(filters, "expense_tab_custom_range")->text(), "3/3 ~ 3/15");
+    EXPECT_TRUE(child<QAbstractButton>(filters, "expense_tab_period_custom")->isChecked());
+
+    child<QAbstractButton>(filters, "expense_tab_period_lastMonth")->click();
+    settle();
+    EXPECT_FALSE(child<QLabel>(filters, "expense_tab_custom_range"));
+    EXPECT_FALSE(tab->controller().customStart());
+
+    filters.searchField()->setText("x");
+    child<QAbstractButton>(filters, "expense_tab_reset")->click();
+    settle();
+    EXPECT_TRUE(filters.searchField()->text().isEmpty());
+    EXPECT_TRUE(child<QAbstractButton>(filters, "expense_tab_period_thisMonth")->isChecked());
+    EXPECT_EQ(tab->resultPanel()->rowsModel()->rowCount(), 3);
+}
+
+}  // namespace
+}  // namespace quillet::test

@@ -22,6 +22,7 @@
 #include "support/recorded_analytics.h"
 #include "platform/xlsx/xlsx_reader.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <QAbstractButton>
@@ -279,6 +280,32 @@ TEST_F(DesktopExpenseWrapperTest, ExportWritesTheShownRowsThroughTheSaveDialog) 
     EXPECT_EQ(analytics.count("export_data"), 1);
     EXPECT_EQ(tab->window()->findChild<SnackMessage*>()->text(), "2 expense records saved.");
     EXPECT_FALSE(tab->controller().isExporting());
+}
+
+TEST_F(DesktopExpenseWrapperTest, ScreenshotsOfTheSearchSelectionAndFiltersInEachLanguage) {
+    const QString folderPath = QDir::current().absoluteFilePath(QStringLiteral("screenshots/expense_tab"));
+    ASSERT_TRUE(QDir().mkpath(folderPath));
+    Expense instalment = expenseOn(4, QDateTime(QDate(2026, 12, 5), QTime(20, 15)), 33333, "Laptop");
+    instalment.isInstallment = true;
+    instalment.installmentMonths = 3;
+    instalment.installmentCurrent = 2;
+    instalment.memo = QStringLiteral("Work machine");
+    instalment.paymentMethodId = QStringLiteral("card");
+    source->expenses.append(instalment);
+    const std::pair<AppLanguage, const char*> languages[] = {
+        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
+    for (const auto& [language, code] : languages) {
+        ScopedLanguage scoped(language);
+        const auto tab = open(1200);
+        tab->controller().toggleCategory("food");
+        settle();
+        EXPECT_TRUE(tab->grab().save(folderPath + QStringLiteral("/search_%1.png").arg(QString::fromLatin1(code))));
+        EXPECT_TRUE(tab->filterPanel()->grab().save(folderPath + QStringLiteral("/filters_%1.png").arg(QString::fromLatin1(code))));
+        tab->controller().toggleSelectionMode();
+        tab->controller().toggleSelected(1);
+        settle();
+        EXPECT_TRUE(tab->grab().save(folderPath + QStringLiteral("/selection_%1.png").arg(QString::fromLatin1(code))));
+    }
 }
 
 }  // namespace

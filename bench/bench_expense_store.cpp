@@ -106,19 +106,8 @@ int main(int argc, char** argv) {
     Statement bareMonth = db->prepare(monthSql);
     const double bareMonthRead = microsPerRun(50, [&] {
         bareMonth.bindAll({monthStart.toMSecsSinceEpoch(), monthEnd.addDays(1).toMSecsSinceEpoch()});
-        qint64 sum = 0;
-        while (bareMonth.step()) {
-            for (int column = 0; column < bareMonth.columnCount(); ++column) {
-                switch (bareMonth.columnType(column)) {
-                case Statement::ColumnType::Integer: sum += bareMonth.columnInt64(column); break;
-                case Statement::ColumnType::Real: sum += qint64(bareMonth.columnDouble(column)); break;
-                case Statement::ColumnType::Text: sum += bareMonth.columnText(column).size(); break;
-                default: break;
-                }
-            }
-        }
+        (void)bench::readAllColumns(bareMonth);
         bareMonth.reset();
-        (void)sum;
     });
     std::printf("month rows: %d\n", monthRows);
     report("getByDateRange (one month, records)", month, "same SQL bare, columns read", bareMonthRead);

@@ -6,6 +6,7 @@
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
 #include "core/database/database_helper.h"
+#include "core/database/statement.h"
 #include "data/expense_database.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,23 @@ struct Ratios {
 inline Ratios& ratios() {
     static Ratios r;
     return r;
+}
+
+// Steps through every row and reads each column by its type: the plainest
+// read of the rows a query gives. The sum only keeps the reads alive.
+inline qint64 readAllColumns(Statement& statement) {
+    qint64 sum = 0;
+    while (statement.step()) {
+        for (int column = 0; column < statement.columnCount(); ++column) {
+            switch (statement.columnType(column)) {
+                case Statement::ColumnType::Integer: sum += statement.columnInt64(column); break;
+                case Statement::ColumnType::Real: sum += qint64(statement.columnDouble(column)); break;
+                case Statement::ColumnType::Text: sum += statement.columnText(column).size(); break;
+                default: break;
+            }
+        }
+    }
+    return sum;
 }
 
 inline double median(std::vector<double> values) {

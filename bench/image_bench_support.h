@@ -37,13 +37,15 @@ struct Measured {
     long peakKb = 0;
 };
 
-// Runs `work` in a child process; its wall time and peak resident memory.
-inline Measured inChild(const std::function<void()>& work) {
+// Runs `setup` and then `work` in a child process; the wall time of `work`
+// and the peak resident memory of the child.
+inline Measured inChild(const std::function<void()>& setup, const std::function<void()>& work) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
         close(pipeFds[0]);
+        if (setup) setup();
         QElapsedTimer timer;
         timer.start();
         work();
@@ -62,5 +64,7 @@ inline Measured inChild(const std::function<void()>& work) {
     waitpid(child, nullptr, 0);
     return measured;
 }
+
+inline Measured inChild(const std::function<void()>& work) { return inChild({}, work); }
 
 }  // namespace

@@ -188,9 +188,11 @@ TEST(AppRootTest, ACompletedSyncRefreshesTheAppDataAndOtherChangesDoNot) {
     Q_EMIT root.sync->synced();
     EXPECT_EQ(root.container->read(expenseDataVersionProvider), versionBefore + 1);
     EXPECT_NE(root.container->read(dashboardViewModelProvider), dashboardBefore);
-    // LoadExpenses shows the loading state first, then the list.
-    EXPECT_EQ(listChanges.count(), 2);
-    EXPECT_FALSE(expenseList->state().isLoading);
+    // LoadExpenses shows the loading state first, then the list; the new
+    // data version refreshes the dashboard tab on screen, which reloads the
+    // list once more in place.
+    EXPECT_EQ(listChanges.count(), 3);
+    EXPECT_FALSE(std::holds_alternative<ExpenseListLoading>(expenseList->state()));
     EXPECT_EQ(log.count(QStringLiteral("[Desktop] Sync complete → refreshing app data")), 1);
 }
 

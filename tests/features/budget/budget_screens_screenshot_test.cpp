@@ -27,20 +27,6 @@
 namespace quillet {
 namespace {
 
-Category category(const QString& id, const QString& name, const QString& icon, std::optional<qint64> budget, bool isDefault) {
-    Category made;
-    made.id = id;
-    made.name = name;
-    made.emoji = icon;
-    made.budgetAmount = budget;
-    made.isDefault = isDefault;
-    return made;
-}
-
-CustomBudgetRolloverEntry entry(QDate start, QDate end, qint64 amount, qint64 spent, qint64 in, qint64 out) {
-    return {QDateTime(start, QTime(0, 0)), QDateTime(end, QTime(23, 59, 59, 999)), amount, spent, in, out, {}};
-}
-
 // Renders the category budget screen, the custom budget edit sheet with a
 // flagged field, custom budget cards and the carry-over history in the three
 // languages, so that a person can look at them under the build folder.
@@ -48,15 +34,16 @@ TEST(BudgetScreensScreenshotTest, RendersTheBudgetScreensInEveryLanguage) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/budget"));
     ASSERT_TRUE(QDir().mkpath(folder));
     FakeClock clock{QDateTime(QDate(2025, 4, 15), QTime(12, 0))};
-    const QList<Category> categories{category("food", "식비", "restaurant", 300000, true),
-                                     category("cafe", "카페", "local_cafe", 50000, false),
-                                     category("pets", "반려동물", "pets", std::nullopt, false),
-                                     category("trip", "A category name far too long for its row", "flight", 1200000, false)};
+    using test::ledgerCategory;
+    const QList<Category> categories{ledgerCategory("food", "식비", 300000, true, "restaurant"),
+                                     ledgerCategory("cafe", "카페", 50000, false, "local_cafe"),
+                                     ledgerCategory("pets", "반려동물", std::nullopt, false, "pets"),
+                                     ledgerCategory("trip", "A category name far too long for its row", 1200000, false, "flight")};
     auto categoryStore = std::make_shared<test::InMemoryCategoryStore>(categories);
     auto reportSource = std::make_shared<test::InMemoryBudgetReportSource>();
-    reportSource->histories["b"] = {entry({2024, 12, 21}, {2025, 1, 20}, 100000, 80000, 0, 20000),
-                                    entry({2025, 1, 21}, {2025, 2, 20}, 100000, 150000, 20000, -30000),
-                                    entry({2025, 2, 21}, {2025, 3, 20}, 100000, 70000, -30000, 0)};
+    reportSource->histories["b"] = {test::rolloverEntry({2024, 12, 21}, {2025, 1, 20}, 100000, 80000, 0, 20000),
+                                    test::rolloverEntry({2025, 1, 21}, {2025, 2, 20}, 100000, 150000, 20000, -30000),
+                                    test::rolloverEntry({2025, 2, 21}, {2025, 3, 20}, 100000, 70000, -30000, 0)};
     const std::pair<AppLanguage, const char*> languages[] = {
         {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
     for (const auto& [language, code] : languages) {

@@ -7,6 +7,7 @@
 #include "features/budget/presentation/desktop/emoji_picker_sheet.h"
 #include "features/category/data/category_store_provider.h"
 #include "in_memory_ledger_stores.h"
+#include "visible_dialog.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
 #include "support/await_task.h"
@@ -31,24 +32,8 @@ namespace {
 using test::InMemoryCategoryStore;
 using test::processEventsUntil;
 using test::StoreWrite;
-
-Category category(const QString& id, const QString& name, std::optional<qint64> budget, bool isDefault) {
-    Category made;
-    made.id = id;
-    made.name = name;
-    made.emoji = isDefault ? QStringLiteral("restaurant") : QStringLiteral("local_cafe");
-    made.budgetAmount = budget;
-    made.isDefault = isDefault;
-    return made;
-}
-
-StoreWrite write(const char* operation, const QString& id, std::optional<qint64> amount = std::nullopt) {
-    return {QString::fromLatin1(operation), id, amount, {}, 0};
-}
-
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using test::storeWrite;
+using test::settleEvents;
 
 class CategoryBudgetScreensTest : public ::testing::Test {
 protected:
@@ -60,7 +45,7 @@ protected:
         body->show();
         body->activateWindow();
         QApplication::setActiveWindow(body.get());
-        settle();
+        settleEvents();
         return body;
     }
     QLineEdit* field(CategoryBudgetSettingsBody& body, const QString& id) { return body.tile(id)->amountField(); }
@@ -70,24 +55,18 @@ protected:
     }
     void type(QLineEdit* target, const QString& text) {
         target->setFocus();
-        settle();
+        settleEvents();
         QTest::keyClicks(target, text);
     }
     void advance(qint64 ms) {
         clock.advance(ms);
-        settle();
+        settleEvents();
     }
-    BudgetChoiceDialog* openDialog(QWidget& body) {
-        for (BudgetChoiceDialog* dialog : body.findChildren<BudgetChoiceDialog*>())
-            if (dialog->isVisible()) return dialog;
-        return nullptr;
-    }
-
     test::ScopedLanguage english{AppLanguage::English};
     FakeClock clock;
     test::RecordedAnalytics analytics;
     std::shared_ptr<InMemoryCategoryStore> store = std::make_shared<InMemoryCategoryStore>(
-        QList<Category>{category("food", "Food", std::nullopt, true), category("cafe", "Cafe", 10000, false)});
+        QList<Category>{test::ledgerCategory("food", "Food", std::nullopt, true), test::ledgerCategory("cafe", "Cafe", 10000, false, "local_cafe")});
     ProviderContainer container{
         {appLocaleProvider.overrideWithValue(QLocale(QLocale::English, QLocale::UnitedStates)),
          currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
@@ -113,11 +92,11 @@ TEST_F(CategoryBudgetScreensTest, TheSlotShowsDoneWhileTypingAndAnAmountIsReport
     EXPECT_EQ(food->text(), "5,000");
     EXPECT_EQ(slotShown(*body, "food"), "budget_done_button");
     body->tile("food")->findChild<QPushButton*>("budget_done_button")->click();
-    settle();
+    settleEvents();
     EXPECT_FALSE(body->tile("food")->isEditing());
     body->tile("food")->finishEditing();  // "Done" again reports nothing more
     advance(300);
-    EXPECT_EQ(store->writes, (std::vector<StoreWrite>{write("updateBudget", "food", 5000)}));
+    EXPECT_EQ(store->writes, (std::vector<StoreWrite>{storeWrite("updateBudget", "food", 5000)}));
     EXPECT_EQ(slotShown(*body, "food"), "budget_delete_button");
 
     // Emptying a field removes the budget; a click outside the field ends the edit.
@@ -125,32 +104,32 @@ TEST_F(CategoryBudgetScreensTest, TheSlotShowsDoneWhileTypingAndAnAmountIsReport
     type(cafe, "");
     cafe->clear();
     QTest::mouseClick(body->findChild<QLabel*>("category_budget_banner"), Qt::LeftButton);
-    settle();
+    settleEvents();
     EXPECT_FALSE(body->tile("cafe")->isEditing());
     advance(300);
-    EXPECT_EQ(store->writes.back(), write("updateBudget", "cafe", std::nullopt));
+    EXPECT_EQ(store->writes.back(), storeWrite("updateBudget", "cafe", std::nullopt));
 }
 
 TEST_F(CategoryBudgetScreensTest, DeletingAsksFirstAndSendsOneClickEvent) {
     auto body = openBody();
     body->tile("cafe")->findChild<QToolButton*>("budget_delete_button")->click();
-    settle();
-    BudgetChoiceDialog* dialog = openDialog(*body);
+    settleEvents();
+    BudgetChoiceDialog* dialog = test::visibleDialog<BudgetChoiceDialog>(*body);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->findChild<QLabel*>("budget_choice_message")->text(),
               "Delete the \"Cafe\" category budget?\nIt will also disappear from the home screen card.\nYour recorded "
               "expenses will be kept.");
     dialog->findChild<QPushButton*>("budget_choice_no")->click();
-    settle();
+    settleEvents();
     EXPECT_TRUE(store->writes.empty());
     EXPECT_EQ(field(*body, "cafe")->text(), "10,000");
 
     body->tile("cafe")->findChild<QToolButton*>("budget_delete_button")->click();
-    settle();
-    openDialog(*body)->findChild<QPushButton*>("budget_choice_yes")->click();
-    settle();
+    settleEvents();
+    test::visibleDialog<BudgetChoiceDialog>(*body)->findChild<QPushButton*>("budget_choice_yes")->click();
+    settleEvents();
     EXPECT_EQ(field(*body, "cafe")->text(), "0");
-    EXPECT_EQ(store->writes, (std::vector<StoreWrite>{write("updateBudget", "cafe", std::nullopt)}));
+    EXPECT_EQ(store->writes, (std::vector<StoreWrite>{storeWrite("updateBudget", "cafe", std::nullopt)}));
     ASSERT_EQ(analytics.count("ui_click"), 1);
     EXPECT_EQ(analytics.named("ui_click")[0]["element"], "category_budget_delete");
     EXPECT_EQ(slotShown(*body, "cafe"), "budget_done_button_hidden");
@@ -159,16 +138,16 @@ TEST_F(CategoryBudgetScreensTest, DeletingAsksFirstAndSendsOneClickEvent) {
 TEST_F(CategoryBudgetScreensTest, OnlyCustomCategoriesOpenTheIconPicker) {
     auto body = openBody();
     body->tile("food")->findChild<QToolButton*>("category_budget_icon")->click();
-    settle();
+    settleEvents();
     EXPECT_FALSE(body->findChild<EmojiPickerBottomSheet*>());
 
     body->tile("cafe")->findChild<QToolButton*>("category_budget_icon")->click();
-    settle();
+    settleEvents();
     auto* picker = body->findChild<EmojiPickerBottomSheet*>();
     ASSERT_TRUE(picker);
     EXPECT_TRUE(picker->findChild<QWidget*>("emoji_cell_local_cafe")->property("selected").toBool());
     picker->choose("pets");
-    settle();
+    settleEvents();
     ASSERT_EQ(store->writes.size(), 1u);
     EXPECT_EQ(store->writes[0].operation, "update");
     EXPECT_EQ(store->writes[0].icon, "pets");
@@ -197,7 +176,7 @@ TEST_F(CategoryBudgetScreensTest, ARevertShowsUnlessThatRowIsBeingEdited) {
     type(food, "77");
     store->categories[0].budgetAmount = 3000;
     body->viewModel()->onIntent(LoadCategoryBudgets{});
-    settle();
+    settleEvents();
     EXPECT_EQ(food->text(), "77");
 }
 
@@ -208,8 +187,8 @@ TEST_F(CategoryBudgetScreensTest, ClosingWhileTypingStillStoresTheAmount) {
     type(food, "8000");
     body.reset();
     container.flushDisposals();
-    settle();
-    EXPECT_EQ(store->writes, (std::vector<StoreWrite>{write("updateBudget", "food", 8000)}));
+    settleEvents();
+    EXPECT_EQ(store->writes, (std::vector<StoreWrite>{storeWrite("updateBudget", "food", 8000)}));
 }
 
 TEST_F(CategoryBudgetScreensTest, ASharedLedgerThatCannotLoadShowsItsOwnText) {
@@ -219,7 +198,7 @@ TEST_F(CategoryBudgetScreensTest, ASharedLedgerThatCannotLoadShowsItsOwnText) {
     store->clear();
     store->categories.clear();
     body->findChild<QPushButton*>("category_budget_retry")->click();
-    settle();
+    settleEvents();
     EXPECT_TRUE(body->findChild<QWidget*>("category_budget_empty")->isVisible());
     EXPECT_EQ(body->findChild<QLabel*>("category_budget_empty_title")->text(), "No ledger categories yet");
 }

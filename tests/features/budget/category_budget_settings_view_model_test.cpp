@@ -1,11 +1,15 @@
 #include "features/budget/presentation/category_budget_settings_view_model.h"
 
 #include "core/currency/currency_provider.h"
+#include "core/database/database.h"
+#include "data/expense_database.h"
 #include "features/category/data/category_store_provider.h"
 #include "in_memory_ledger_stores.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
+#include "services/category_service.h"
 #include "support/await_task.h"
+#include "support/database_test_env.h"
 #include "support/recorded_analytics.h"
 
 #include <QCoreApplication>
@@ -19,31 +23,16 @@ namespace {
 
 using test::InMemoryCategoryStore;
 using test::StoreWrite;
-
-Category category(const QString& id, const QString& name, std::optional<qint64> budget = std::nullopt,
-                  bool isDefault = false) {
-    Category made;
-    made.id = id;
-    made.name = name;
-    made.emoji = QStringLiteral("restaurant");
-    made.budgetAmount = budget;
-    made.isDefault = isDefault;
-    return made;
-}
+using test::settleEvents;
 
 StoreWrite budgetWrite(const QString& id, std::optional<qint64> amount) {
-    return {QStringLiteral("updateBudget"), id, amount, {}, 0};
-}
-
-// Lets the coroutines that a timer or an intent started run to their end.
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return test::storeWrite(QStringLiteral("updateBudget"), id, amount);
 }
 
 class CategoryBudgetSettingsViewModelTest : public ::testing::Test {
 protected:
     std::shared_ptr<InMemoryCategoryStore> store = std::make_shared<InMemoryCategoryStore>(
-        QList<Category>{category("food", "Food", std::nullopt, true), category("cafe", "Cafe", 10000)});
+        QList<Category>{test::ledgerCategory("food", "Food", std::nullopt, true), test::ledgerCategory("cafe", "Cafe", 10000)});
     FakeClock clock;
     test::RecordedAnalytics analytics;
 };
@@ -55,11 +44,11 @@ struct Harness {
 
     void send(const CategoryBudgetSettingsIntent& intent) {
         viewModel->onIntent(intent);
-        settle();
+        settleEvents();
     }
     void advance(qint64 ms) {
         clock.advance(ms);
-        settle();
+        settleEvents();
     }
     const CategoryBudgetSettingsLoaded* loaded() const {
         return std::get_if<CategoryBudgetSettingsLoaded>(&viewModel->state());
@@ -134,7 +123,7 @@ TEST_F(CategoryBudgetSettingsViewModelTest, EditsAreDebouncedPerCategoryAndWritt
              h.send(UpdateCategoryBudget{"food", 4000});
              h.send(UpdateCategoryBudget{"cafe", 3500});
              h.viewModel.reset();
-             settle();
+             settleEvents();
              h.advance(1000);
          },
          {budgetWrite("cafe", 3500), budgetWrite("food", 4000)},
@@ -145,7 +134,7 @@ TEST_F(CategoryBudgetSettingsViewModelTest, EditsAreDebouncedPerCategoryAndWritt
         auto caseStore = std::make_shared<InMemoryCategoryStore>(store->categories);
         test::RecordedAnalytics events;
         auto viewModel = std::make_unique<CategoryBudgetSettingsViewModel>(caseStore);
-        settle();
+        settleEvents();
         ASSERT_TRUE(std::holds_alternative<CategoryBudgetSettingsLoaded>(viewModel->state()));
         Harness harness{clock, viewModel, *caseStore};
         c.script(harness);
@@ -161,7 +150,7 @@ TEST_F(CategoryBudgetSettingsViewModelTest, EditsAreDebouncedPerCategoryAndWritt
 
 TEST_F(CategoryBudgetSettingsViewModelTest, AFailedWriteRevertsWithTheWriteMessageOnce) {
     auto viewModel = std::make_unique<CategoryBudgetSettingsViewModel>(store);
-    settle();
+    settleEvents();
     Harness h{clock, viewModel, *store};
     int messagesShown = 0;
     std::optional<QString> previous;
@@ -195,7 +184,7 @@ TEST_F(CategoryBudgetSettingsViewModelTest, AFailedWriteRevertsWithTheWriteMessa
 TEST_F(CategoryBudgetSettingsViewModelTest, SeedsAreEnsuredOnceAndAnEditWhileNotLoadedIsStillStored) {
     store->fail("getAll", "Failed to load categories: offline");
     auto viewModel = std::make_unique<CategoryBudgetSettingsViewModel>(store);
-    settle();
+    settleEvents();
     Harness h{clock, viewModel, *store};
     ASSERT_EQ(std::get<CategoryBudgetSettingsError>(viewModel->state()).message, "Failed to load categories: offline");
 
@@ -228,14 +217,57 @@ TEST_F(CategoryBudgetSettingsViewModelTest, TheProviderFlushesWhenTheLastWatcher
     std::shared_ptr<CategoryBudgetSettingsViewModel> viewModel;
     container.listen(categoryBudgetSettingsViewModelProvider(ledger), watcher.get(),
                      [&](const std::shared_ptr<CategoryBudgetSettingsViewModel>& made) { viewModel = made; }, true);
-    settle();
+    settleEvents();
     EXPECT_EQ(viewModel->ledgerScope(), "shared");
     viewModel->onIntent(UpdateCategoryBudget{"food", 7000});
     viewModel.reset();
     watcher.reset();
     container.flushDisposals();
-    settle();
+    settleEvents();
     EXPECT_EQ(store->writes, (std::vector<StoreWrite>{budgetWrite("food", 7000)}));
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// The personal ledger over a real database file: the debounced edit reaches
+// the categories table and the budget history.
+TEST(CategoryBudgetSettingsPersonalTest, AnEditReachesThePersonalCategoriesAfterThePause) {
+    test::DatabaseTestEnv env;
+    CategoryService::resetCacheForTesting();
+    test::awaitTask(ExpenseDatabase::instance().database());
+    Database& db = *ExpenseDatabase::instance().openDatabase();
+    db.execute(QStringLiteral("DELETE FROM categories"));
+    db.insert(QStringLiteral("categories"), Row{{"id", "books"}, {"name", "Books"}, {"emoji", "school"}, {"sortOrder", 0},
+                                                {"isDefault", 0}});
+    FakeClock clock;
+    test::RecordedAnalytics analytics;
+    ProviderContainer container;
+    auto watcher = std::make_unique<QObject>();
+    std::shared_ptr<CategoryBudgetSettingsViewModel> viewModel;
+    container.listen(categoryBudgetSettingsViewModelProvider(LedgerRef::personal()), watcher.get(),
+                     [&](const std::shared_ptr<CategoryBudgetSettingsViewModel>& made) { viewModel = made; }, true);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto* loaded = std::get_if<CategoryBudgetSettingsLoaded>(&viewModel->state());
+        return loaded && !loaded->categories.isEmpty();
+    }));
+    EXPECT_EQ(viewModel->ledgerScope(), "personal");
+    viewModel->onIntent(UpdateCategoryBudget{"books", 45000});
+    clock.advance(299);
+    settleEvents();
+    const QString read = QStringLiteral("SELECT budget_amount FROM categories WHERE id = 'books'");
+    EXPECT_TRUE(db.queryValue(read).isNull());
+    clock.advance(1);
+    ASSERT_TRUE(test::processEventsUntil([&] { return db.queryValue(read).toLongLong() == 45000; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return analytics.count("category_budget_set") == 1; }));
+    EXPECT_EQ(analytics.named("category_budget_set")[0]["ledger_scope"], "personal");
+    viewModel.reset();
+    watcher.reset();
+    container.flushDisposals();
+    CategoryService::resetCacheForTesting();
 }
 
 }  // namespace

@@ -46,10 +46,6 @@ CustomBudgetStatusEntity statusOf(qint64 amount, qint64 carryOver, qint64 used) 
     return status;
 }
 
-CustomBudgetRolloverEntry entry(QDate start, QDate end, qint64 amount, qint64 spent, qint64 in, qint64 out) {
-    return {QDateTime(start, QTime(0, 0)), QDateTime(end, QTime(23, 59, 59, 999)), amount, spent, in, out, {}};
-}
-
 QString labelText(QWidget& root, const char* name) {
     auto* label = root.findChild<QLabel*>(name);
     return label ? label->text() : QStringLiteral("<none>");
@@ -132,9 +128,9 @@ TEST_F(CustomBudgetCardTest, RangesCarryYearsOnlyAcrossAYear) {
 TEST_F(CustomBudgetCardTest, TheRolloverSheetListsTheNewestPeriodFirstOnASharedLedger) {
     auto source = std::make_shared<test::InMemoryBudgetReportSource>();
     source->histories["b"] = {
-        entry({2025, 1, 1}, {2025, 1, 31}, 100000, 80000, 0, 20000),
-        entry({2025, 2, 1}, {2025, 2, 28}, 100000, 150000, 20000, -30000),
-        entry({2025, 3, 1}, {2025, 3, 31}, 100000, 70000, -30000, 0),
+        test::rolloverEntry({2025, 1, 1}, {2025, 1, 31}, 100000, 80000, 0, 20000),
+        test::rolloverEntry({2025, 2, 1}, {2025, 2, 28}, 100000, 150000, 20000, -30000),
+        test::rolloverEntry({2025, 3, 1}, {2025, 3, 31}, 100000, 70000, -30000, 0),
     };
     ProviderContainer container{
         {currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
@@ -163,7 +159,7 @@ TEST_F(CustomBudgetCardTest, TheRolloverSheetListsTheNewestPeriodFirstOnASharedL
     test::awaitTask(std::move(presenting));
 
     // A negative period budget keeps its minus; a failed read shows the error text.
-    EXPECT_EQ(rolloverBudgetLine(entry({2025, 4, 1}, {2025, 4, 30}, 10000, 0, -30000, 0), won, AppLanguage::English),
+    EXPECT_EQ(rolloverBudgetLine(test::rolloverEntry({2025, 4, 1}, {2025, 4, 30}, 10000, 0, -30000, 0), won, AppLanguage::English),
               "Budget -20,000원 · Spent 0원");
     source->fail("getCustomRolloverHistory", "offline");
     CustomBudgetRolloverSheet failing(container, "b", LedgerRef::shared("g"));

@@ -2,11 +2,13 @@
 #include "features/budget/presentation/desktop/budget_choice_dialog.h"
 #include "features/budget/presentation/desktop/custom_budget_edit_sheet.h"
 #include "features/budget/presentation/desktop/emoji_picker_sheet.h"
+#include "in_memory_ledger_stores.h"
 #include "l10n/app_language.h"
 #include "platform/clock/fake_clock.h"
 #include "support/await_task.h"
 #include "support/scoped_language.h"
 #include "theme/app_theme.h"
+#include "visible_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,14 +23,6 @@
 
 namespace quillet {
 namespace {
-
-Category category(const QString& id, const QString& name) {
-    Category made;
-    made.id = id;
-    made.name = name;
-    made.emoji = QStringLiteral("restaurant");
-    return made;
-}
 
 CustomBudgetEntity recurringBudget() {
     CustomBudgetEntity budget;
@@ -62,13 +56,8 @@ protected:
         QApplication::processEvents();
         return sheet;
     }
-    static BudgetChoiceDialog* openDialog(QWidget* sheet) {
-        for (BudgetChoiceDialog* dialog : sheet->findChildren<BudgetChoiceDialog*>())
-            if (dialog->isVisible()) return dialog;
-        return nullptr;
-    }
     static void answer(QWidget* sheet, const char* button) {
-        BudgetChoiceDialog* dialog = openDialog(sheet);
+        BudgetChoiceDialog* dialog = test::visibleDialog<BudgetChoiceDialog>(*sheet);
         ASSERT_TRUE(dialog);
         dialog->findChild<QPushButton*>(button)->click();
         QApplication::processEvents();
@@ -76,7 +65,7 @@ protected:
 
     test::ScopedLanguage english{AppLanguage::English};
     FakeClock clock{QDateTime(QDate(2025, 4, 15), QTime(10, 30))};
-    QList<Category> categories{category("food", "Food"), category("cafe", "Cafe"), category("pets", "Pets")};
+    QList<Category> categories{test::ledgerCategory("food", "Food"), test::ledgerCategory("cafe", "Cafe"), test::ledgerCategory("pets", "Pets")};
 };
 
 TEST_F(CustomBudgetEditSheetTest, TheRulesAreCheckedInOrder) {
@@ -233,7 +222,7 @@ TEST_F(CustomBudgetEditSheetTest, ADoubleSaveSavesOnceWithTheChosenApplyMode) {
     sheet->save();
     sheet->save();  // ignored while the question is open
     EXPECT_EQ(sheet->findChildren<BudgetChoiceDialog*>().size(), 1);
-    EXPECT_EQ(openDialog(sheet.get())->findChild<QLabel*>("budget_choice_title")->text(), "When to apply changes");
+    EXPECT_EQ(test::visibleDialog<BudgetChoiceDialog>(*sheet)->findChild<QLabel*>("budget_choice_title")->text(), "When to apply changes");
     answer(sheet.get(), "budget_choice_no");
     ASSERT_TRUE(sheet->result());
     EXPECT_EQ(sheet->result()->applyMode, CustomBudgetApplyMode::nextPeriod);
@@ -256,7 +245,7 @@ TEST_F(CustomBudgetEditSheetTest, DeletingCarriesTheBudgetAsItWasAndClosingAsksO
     auto unchanged = openSheet(recurringBudget());
     unchanged->findChild<QLineEdit*>("custom_budget_name")->setText(" Allowance ");
     unchanged->requestClose();
-    EXPECT_FALSE(openDialog(unchanged.get()));
+    EXPECT_TRUE(unchanged->findChildren<BudgetChoiceDialog*>().isEmpty());
     EXPECT_FALSE(unchanged->isVisible());
 
     auto changed = openSheet(std::nullopt);
@@ -295,7 +284,7 @@ TEST_F(CustomBudgetEditSheetTest, TheIconPickerOffersTwentyFiveIconsWithKoreanCa
     // Choosing the current icon still answers it.
     EmojiPickerBottomSheet sheet(QStringLiteral("savings"));
     sheet.choose("savings");
-    EXPECT_EQ(sheet.choice(), "savings");
+    EXPECT_EQ(sheet.result(), "savings");
 }
 
 }  // namespace

@@ -28,14 +28,6 @@ namespace {
 using test::InMemoryCustomBudgetStore;
 using test::processEventsUntil;
 
-Category category(const QString& id, const QString& name) {
-    Category made;
-    made.id = id;
-    made.name = name;
-    made.emoji = QStringLiteral("restaurant");
-    return made;
-}
-
 CustomBudgetEntity budget(const QString& id, qint64 amount, CustomBudgetPeriodType type = CustomBudgetPeriodType::monthly) {
     CustomBudgetEntity made;
     made.id = id;
@@ -57,15 +49,11 @@ CustomBudgetStatusEntity statusOf(const CustomBudgetEntity& of) {
     return status;
 }
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 class CustomBudgetSettingsTest : public ::testing::Test {
 protected:
     CustomBudgetSettingsTest() {
         AppTheme::apply(*qApp, false);
-        store->categories = {category("food", "Food"), category("cafe", "Cafe")};
+        store->categories = {test::ledgerCategory("food", "Food"), test::ledgerCategory("cafe", "Cafe")};
     }
 
     std::unique_ptr<CustomBudgetSettingsBody> openBody() {
@@ -73,7 +61,7 @@ protected:
         auto body = std::make_unique<CustomBudgetSettingsBody>(container, LedgerRef::shared("group-1"));
         body->resize(640, 720);
         body->show();
-        settle();
+        test::settleEvents();
         return body;
     }
     const CustomBudgetSettingsLoaded* loaded(CustomBudgetSettingsBody& body) {
@@ -126,7 +114,7 @@ TEST_F(CustomBudgetSettingsTest, AFailedSaveKeepsTheListAndShowsTheLocalisedText
     auto body = openBody();
     store->fail("create", "duplicate_unique: create custom budget");
     test::awaitTask(body->viewModel()->onIntent(CreateCustomBudget{budget("new", 5000)}));
-    settle();
+    test::settleEvents();
     EXPECT_EQ(loaded(*body)->saveErrorMessage, std::nullopt);  // cleared once shown, so shown once
     EXPECT_EQ(loaded(*body)->items.size(), 1);
     EXPECT_FALSE(loaded(*body)->isSaving);
@@ -168,14 +156,14 @@ TEST_F(CustomBudgetSettingsTest, TheEditSheetsResultBecomesOneStoreCall) {
     auto body = openBody();
     const int versionBefore = container.read(expenseDataVersionProvider);
     auto editing = body->openEditor(store->budgets[0]);
-    settle();
+    test::settleEvents();
     auto* sheet = body->findChild<CustomBudgetEditSheet*>();
     ASSERT_TRUE(sheet);
     QLineEdit* amount = sheet->findChild<QLineEdit*>("custom_budget_amount");
     amount->selectAll();
     QTest::keyClicks(amount, "90000");
     sheet->save();
-    settle();
+    test::settleEvents();
     auto* dialog = sheet->findChild<QDialog*>("budget_choice_dialog");
     ASSERT_TRUE(dialog);
     dialog->findChild<QPushButton*>("budget_choice_yes")->click();  // this period

@@ -5,6 +5,7 @@
 #include "features/category/domain/category_store.h"
 #include "platform/clock/clock.h"
 
+#include <QCoreApplication>
 #include <QMap>
 
 #include <qcoro/qcorotask.h>
@@ -24,6 +25,33 @@ struct StoreWrite {
         return operation == other.operation && id == other.id && amount == other.amount;
     }
 };
+
+inline StoreWrite storeWrite(const QString& operation, const QString& id, std::optional<qint64> amount = std::nullopt) {
+    return {operation, id, amount, {}, 0};
+}
+
+// A category of a test ledger.
+inline Category ledgerCategory(const QString& id, const QString& name, std::optional<qint64> budget = std::nullopt,
+                               bool isDefault = false, const QString& icon = QStringLiteral("restaurant")) {
+    Category made;
+    made.id = id;
+    made.name = name;
+    made.emoji = icon;
+    made.budgetAmount = budget;
+    made.isDefault = isDefault;
+    return made;
+}
+
+// One completed period of a rollover history, from its first to its last day.
+inline CustomBudgetRolloverEntry rolloverEntry(QDate start, QDate end, qint64 amount, qint64 spent, qint64 carriedIn,
+                                               qint64 carriedOut) {
+    return {QDateTime(start, QTime(0, 0)), QDateTime(end, QTime(23, 59, 59, 999)), amount, spent, carriedIn, carriedOut, {}};
+}
+
+// Lets the coroutines that a timer, a click or an intent started run to their end.
+inline void settleEvents() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
 
 // Operations fail with the message scripted for them ("not_authorized: ...",
 // "duplicate_unique: ...") until the script is cleared.

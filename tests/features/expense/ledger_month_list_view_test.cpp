@@ -128,6 +128,17 @@ TEST_F(LedgerMonthListViewTest, ShowsIncomeOnlyDaysAndDayTotals) {
     EXPECT_NE(qobject_cast<ExpenseListImageThumb*>(row->thumbnailStrip()), nullptr);
 }
 
+TEST_F(LedgerMonthListViewTest, NamesFromRowsShowAsPlainText) {
+    insertRow("<b>Bold</b> & <i>co</i>", at(9).toMSecsSinceEpoch(), {{"memo", "<a href='x'>link</a>"}});
+    income("tagged", at(9, 8), 1000);
+    const auto view = open();
+    auto* row = view->rows()->findChild<ExpenseListItem*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->content().store, "<b>Bold</b> & <i>co</i>");  // painted as it stands
+    EXPECT_EQ(row->content().memo, QStringLiteral("<a href='x'>link</a>"));
+    for (QLabel* label : view->rows()->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+}
+
 TEST_F(LedgerMonthListViewTest, AnEmptyMonthOffersToAddAndAFailureSaysSo) {
     ScopedLanguage korean(AppLanguage::Korean);
     const auto view = open();

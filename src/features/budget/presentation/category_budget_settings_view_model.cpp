@@ -104,21 +104,26 @@ void CategoryBudgetSettingsViewModel::cancelTimer(const QString& categoryId) {
     _debounceTimers.erase(timer);
 }
 
+std::optional<CategoryBudgetItem> CategoryBudgetSettingsViewModel::changeShownItem(
+    const QString& categoryId, const std::function<void(CategoryBudgetItem&)>& change) {
+    const auto* loaded = std::get_if<CategoryBudgetSettingsLoaded>(&_state);
+    if (!loaded) return std::nullopt;
+    QList<CategoryBudgetItem> items = loaded->categories;
+    const int index = indexOf(items, categoryId);
+    if (index < 0) return std::nullopt;
+    const CategoryBudgetItem before = items[index];
+    change(items[index]);
+    publishItems(std::move(items), loaded->saveErrorMessage);
+    return before;
+}
+
 void CategoryBudgetSettingsViewModel::updateBudgetDebounced(const QString& categoryId, std::optional<qint64> amount) {
     cancelTimer(categoryId);
-    QString name = QStringLiteral("Unknown");
-    std::optional<qint64> previous;
-    if (const auto* loaded = std::get_if<CategoryBudgetSettingsLoaded>(&_state)) {
-        QList<CategoryBudgetItem> items = loaded->categories;
-        const int index = indexOf(items, categoryId);
-        if (index >= 0) {
-            // What is shown already holds an edit of this category that still waits.
-            previous = items[index].budgetAmount;
-            name = items[index].name;
-            items[index].budgetAmount = amount;
-            publishItems(std::move(items), loaded->saveErrorMessage);
-        }
-    }
+    // What is shown already holds an edit of this category that still waits.
+    const std::optional<CategoryBudgetItem> shown =
+        changeShownItem(categoryId, [&](CategoryBudgetItem& item) { item.budgetAmount = amount; });
+    const QString name = shown ? shown->name : QStringLiteral("Unknown");
+    const std::optional<qint64> previous = shown ? shown->budgetAmount : std::nullopt;
     PendingUpdate update{categoryId, amount, name, !previous || *previous == 0};
     const auto waiting = std::find_if(_pendingUpdates.begin(), _pendingUpdates.end(),
                                       [&](const PendingUpdate& pending) { return pending.categoryId == categoryId; });
@@ -163,14 +168,11 @@ QCoro::Task<void> CategoryBudgetSettingsViewModel::deleteBudget(QString category
     // An edit of this category that still waits is dropped: only the removal is stored.
     cancelTimer(categoryId);
     std::erase_if(_pendingUpdates, [&](const PendingUpdate& pending) { return pending.categoryId == categoryId; });
-    const auto* loaded = std::get_if<CategoryBudgetSettingsLoaded>(&_state);
-    if (!loaded) co_return;
-    QList<CategoryBudgetItem> items = loaded->categories;
-    const int index = indexOf(items, categoryId);
-    if (index < 0) co_return;
-    const QString name = items[index].name;
-    items[index].budgetAmount.reset();
-    publishItems(std::move(items), loaded->saveErrorMessage);
+    // Nothing is stored while the list is not loaded.
+    const std::optional<CategoryBudgetItem> shown =
+        changeShownItem(categoryId, [](CategoryBudgetItem& item) { item.budgetAmount.reset(); });
+    if (!shown) co_return;
+    const QString name = shown->name;
     PendingUpdate removal{categoryId, std::nullopt, name, false};
     co_await persistBudget(std::move(removal));
 }
@@ -178,14 +180,10 @@ QCoro::Task<void> CategoryBudgetSettingsViewModel::deleteBudget(QString category
 QCoro::Task<void> CategoryBudgetSettingsViewModel::updateEmoji(QString categoryId, QString emoji) {
     QPointer<CategoryBudgetSettingsViewModel> self(this);
     const std::shared_ptr<CategoryStore> store = _store;
-    const auto* loaded = std::get_if<CategoryBudgetSettingsLoaded>(&_state);
-    if (!loaded) co_return;
-    QList<CategoryBudgetItem> items = loaded->categories;
-    const int index = indexOf(items, categoryId);
-    if (index < 0) co_return;
-    const QString name = items[index].name;
-    items[index].emoji = emoji;
-    publishItems(std::move(items), loaded->saveErrorMessage);
+    const std::optional<CategoryBudgetItem> shown =
+        changeShownItem(categoryId, [&](CategoryBudgetItem& item) { item.emoji = emoji; });
+    if (!shown) co_return;
+    const QString name = shown->name;
     const Result<QList<Category>> written = co_await store->update(categoryId, name, emoji);
     if (!self || self->_disposed) co_return;
     if (written.isFailure()) co_await revertWithError(written.message());

@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -63,6 +64,10 @@ private:
     void clearSaveError();
     void cancelTimer(const QString& categoryId);
     void publishItems(QList<CategoryBudgetItem> items, std::optional<QString> saveErrorMessage);
+    // Publishes the loaded list with one item changed and gives the item as it
+    // was; none when the list is not loaded or does not hold it.
+    std::optional<CategoryBudgetItem> changeShownItem(const QString& categoryId,
+                                                      const std::function<void(CategoryBudgetItem&)>& change);
     void setState(CategoryBudgetSettingsUiState state);
 
     std::shared_ptr<CategoryStore> _store;

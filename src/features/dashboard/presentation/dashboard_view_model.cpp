@@ -1,10 +1,14 @@
 #include "features/dashboard/presentation/dashboard_view_model.h"
 
+#include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "features/challenge/data/challenge_providers.h"
 #include "features/dashboard/domain/daily_budget_service.h"
 #include "features/dashboard/domain/month_transition_service.h"
+#include "features/expense/data/fixed_expense_auto_registration_service_provider.h"
 #include "platform/state/provider_container.h"
+
+#include <QPointer>
 
 namespace quillet {
 
@@ -34,24 +38,51 @@ const Provider<DashboardViewModel> dashboardViewModelProvider{
             .celebration = ref.read(celebrationServiceProvider),
             .savings = ref.read(savingsCalculatorServiceProvider),
             .recommendation = readOptional(ref, smartBudgetRecommendationServiceProvider),
+            .fixedExpenseRegistration = readOptional(ref, fixedExpenseAutoRegistrationServiceProvider),
         });
     },
     QStringLiteral("dashboardViewModelProvider")};
 
 DashboardViewModel::DashboardViewModel(DashboardServices services, QObject* parent)
     : QObject(parent), _services(std::move(services)) {
-    load();
+    fireAndForget(loadFirst(), QStringLiteral("Dashboard"));
 }
 
 void DashboardViewModel::onIntent(const DashboardIntent& intent) {
-    std::visit([this](const RefreshDashboard&) { load(); }, intent);
+    std::visit(
+        [this](const RefreshDashboard&) {
+            runMonthTransition();
+            fetch();
+        },
+        intent);
 }
 
-void DashboardViewModel::load() {
-    if (_services.monthTransition) {
-        const Result<int> walked = _services.monthTransition->checkAndHandleMonthTransition();
-        if (walked.isFailure()) log::warning(kTag, walked.message());
+QCoro::Task<void> DashboardViewModel::loadFirst() {
+    runMonthTransition();
+    const std::shared_ptr<FixedExpenseAutoRegistrationService> registration = _services.fixedExpenseRegistration;
+    if (registration) {
+        const QPointer<DashboardViewModel> self(this);
+        QString error;
+        try {
+            const Result<int> registered = co_await registration->registerMonthlyFixedExpenses();
+            if (registered.isFailure()) error = registered.message();
+        } catch (...) {
+            error = describeException(std::current_exception());
+        }
+        // The dashboard loads anyway.
+        if (!error.isEmpty()) log::warning(kTag, QStringLiteral("고정지출 자동 등록 실패: ") + error);
+        if (!self) co_return;
     }
+    fetch();
+}
+
+void DashboardViewModel::runMonthTransition() {
+    if (!_services.monthTransition) return;
+    const Result<int> walked = _services.monthTransition->checkAndHandleMonthTransition();
+    if (walked.isFailure()) log::warning(kTag, walked.message());
+}
+
+void DashboardViewModel::fetch() {
     DashboardLoaded loaded{++_loadCount};
     if (_services.dailyBudget) {
         const Result<DailyBudgetEntity> today = _services.dailyBudget->calculateTodayBudget();

@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 #include <optional>
 #include <variant>
@@ -32,6 +34,7 @@ struct DashboardLoaded {
 using DashboardUiState = std::variant<DashboardLoading, DashboardLoaded>;
 
 class DailyBudgetService;
+class FixedExpenseAutoRegistrationService;
 class MonthTransitionService;
 
 // What a dashboard load calls; a missing one is skipped.
@@ -41,6 +44,7 @@ struct DashboardServices {
     std::shared_ptr<CelebrationService> celebration;
     std::shared_ptr<SavingsCalculatorService> savings;
     std::shared_ptr<SmartBudgetRecommendationService> recommendation;
+    std::shared_ptr<FixedExpenseAutoRegistrationService> fixedExpenseRegistration;
 };
 
 // The home dashboard's state. It loads when it is made, so invalidating its
@@ -51,7 +55,9 @@ class DashboardViewModel : public QObject {
 public:
     // Each load runs, in order: the month transition (its result only
     // logged), today's budget, the encouragement, this month's savings, the
-    // budget recommendation.
+    // budget recommendation. The first load awaits the registration of the
+    // fixed expenses after the month transition, so today's budget counts
+    // them; a refresh does not register again.
     explicit DashboardViewModel(DashboardServices services = {}, QObject* parent = nullptr);
 
     const DashboardUiState& state() const { return _state; }
@@ -61,7 +67,9 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    void load();
+    QCoro::Task<void> loadFirst();
+    void runMonthTransition();
+    void fetch();
 
     DashboardServices _services;
     DashboardUiState _state = DashboardLoading{};

@@ -51,11 +51,20 @@ std::optional<AutoRegisteredMonth> matchAutoRegMonth(qint64 dateMs, const QVaria
     return std::nullopt;
 }
 
-// Local midnight of the payment day in that month, the day clamped to the
-// month's length (31 in February is its last day).
+// Whether a row was deleted at or after a switch-off. Both are compared as
+// moments: rows written elsewhere carry three or six fraction digits or a
+// zone, which a comparison of the texts gets wrong. A switch-off text that
+// is no time at all can only be compared as text.
+bool deletedAtOrAfter(const QString& deletedAt, const QString& since) {
+    const std::optional<Instant> deleted = Instant::parse(deletedAt);
+    const std::optional<Instant> from = Instant::parse(since);
+    if (deleted && from) return *deleted >= *from;
+    return deletedAt >= since;
+}
+
+// Local midnight of the payment day in that month.
 qint64 clampedPaymentDate(int year, int month, int day) {
-    const QDate first(year, month, 1);
-    return QDate(year, month, std::clamp(day, 1, first.daysInMonth())).startOfDay().toMSecsSinceEpoch();
+    return fixedExpensePaymentDate(year, month, day).startOfDay().toMSecsSinceEpoch();
 }
 
 }  // namespace
@@ -176,7 +185,8 @@ AutoRegistrationRestoreResult ExpenseDataSource::restoreAutoRegisteredFromDate(c
         if (!match) continue;
         if (request.deactivatedAt) {
             // Only what the switch-off cancelled comes back; earlier deletions were the user's.
-            if (row.isNull(QStringLiteral("deleted_at")) || row.value(QStringLiteral("deleted_at")).toString() < *request.deactivatedAt)
+            if (row.isNull(QStringLiteral("deleted_at")) ||
+                !deletedAtOrAfter(row.value(QStringLiteral("deleted_at")).toString(), *request.deactivatedAt))
                 continue;
         } else if (request.lowerDateBoundMs && date < *request.lowerDateBoundMs) {
             continue;

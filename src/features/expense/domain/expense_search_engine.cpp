@@ -48,8 +48,10 @@ QList<Expense> filterExpenses(const QList<Expense>& fetched, const ExpenseCriter
     QList<Expense> kept;
     kept.reserve(fetched.size());
     for (const Expense& expense : fetched) {
-        if (!query.isEmpty() && !expense.store.toLower().contains(query) &&
-            !(expense.memo && expense.memo->toLower().contains(query)))
+        // Compared without case, as lower-casing both sides would, but with no
+        // lower-cased copy of every store and memo.
+        if (!query.isEmpty() && !expense.store.contains(query, Qt::CaseInsensitive) &&
+            !(expense.memo && expense.memo->contains(query, Qt::CaseInsensitive)))
             continue;
         if (criteria.categoryIds && !criteria.categoryIds->contains(expense.categoryId)) continue;
         if (criteria.type != ExpenseTypeFilter::all && !matches(criteria.type, expense)) continue;

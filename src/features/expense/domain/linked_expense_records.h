@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QSet>
 #include <QString>
 
@@ -18,6 +19,10 @@ using MonthlyCloudIdFunction = std::function<QString(int year, int month)>;
 // "2025-03" for March 2025.
 QString expenseMonthKey(int year, int month);
 
+// The day a fixed expense falls on in a month: its payment day, or the
+// month's last day when the month is shorter (31 in February 2026 is the 28th).
+QDate fixedExpensePaymentDate(int year, int month, int paymentDay);
+
 struct AutoRegisteredMonth {
     int year = 0;
     int month = 0;
@@ -31,6 +36,7 @@ struct FixedExpenseDeactivationSnapshot {
     std::optional<QString> categoryId;
     std::optional<int> paymentDay;
     std::optional<QString> store;
+    bool operator==(const FixedExpenseDeactivationSnapshot&) const = default;
 };
 
 // What the restore of a fixed expense's cancelled registrations needs.

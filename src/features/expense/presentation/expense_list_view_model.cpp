@@ -1,34 +1,247 @@
 #include "features/expense/presentation/expense_list_view_model.h"
 
+#include "base/fire_and_forget.h"
+#include "core/rounding.h"
+#include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/domain/budget_period_resolver.h"
+#include "features/budget/domain/budget_repository.h"
+#include "features/budget/domain/daily_limit_formula.h"
 #include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/linked_expense_records.h"
+#include "models/ledger_sort.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
+#include "services/category_service.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
 
 namespace quillet {
 
+namespace {
+
+QDate dayOf(const Expense& expense) { return QDateTime::fromMSecsSinceEpoch(expense.date).date(); }
+QString monthKeyOf(const QDate& day) { return expenseMonthKey(day.year(), day.month()); }
+
+// Today minus (weekday mod 7) days: the week starts on Sunday.
+QDate weekStartOf(const QDate& day) { return day.addDays(-(day.dayOfWeek() % 7)); }
+
+}  // namespace
+
+const StateProvider<QDateTime> selectedWeekProvider{[](Ref&) { return weekStartOf(Clock::current().today()).startOfDay(); },
+                                                    QStringLiteral("selectedWeekProvider")};
+
 const Provider<ExpenseListViewModel> expenseListViewModelProvider{
-    [](Ref& ref) { return std::make_shared<ExpenseListViewModel>(ref.read(expenseRepositoryProvider)); },
+    [](Ref& ref) {
+        const QDateTime week = ref.read(selectedWeekProvider);
+        return std::make_shared<ExpenseListViewModel>(ref.watch(expenseRepositoryProvider), ref.watch(budgetRepositoryProvider), week);
+    },
     QStringLiteral("expenseListViewModelProvider")};
 
-ExpenseListViewModel::ExpenseListViewModel(std::shared_ptr<ExpenseRepository> repository, QObject* parent)
-    : QObject(parent), _repository(std::move(repository)) {
-    load(true);
+ExpenseListViewModel::ExpenseListViewModel(std::shared_ptr<ExpenseRepository> expenses, std::shared_ptr<BudgetRepository> budgets,
+                                           QDateTime selectedWeek, CategoryLoader loadCategories, QObject* parent)
+    : QObject(parent),
+      _expenses(std::move(expenses)),
+      _budgets(std::move(budgets)),
+      _loadCategories(loadCategories ? std::move(loadCategories) : CategoryLoader([] { return CategoryService::instance().getCategories(); })),
+      _selectedWeek(selectedWeek.date()) {
+    fireAndForget(load(true), QStringLiteral("ExpenseList"));
 }
 
-void ExpenseListViewModel::onIntent(const ExpenseListIntent& intent) {
-    load(std::holds_alternative<LoadExpenses>(intent));
+QCoro::Task<void> ExpenseListViewModel::onIntent(ExpenseListIntent intent) {
+    co_await load(std::holds_alternative<LoadExpenses>(intent));
 }
 
-void ExpenseListViewModel::load(bool showLoading) {
-    if (showLoading) setState(ExpenseListUiState{true, {}, {}});
+QCoro::Task<void> ExpenseListViewModel::load(bool showLoading) {
+    const QPointer<ExpenseListViewModel> self(this);
+    if (showLoading) setState(ExpenseListLoading{});
+    QString categoryError;
+    try {
+        QList<Category> categories = co_await _loadCategories();
+        if (!self) co_return;
+        _categories = std::move(categories);
+    } catch (...) {
+        categoryError = describeException(std::current_exception());
+    }
+    if (!self) co_return;
+    // A failed category read ends the load with its message rather than
+    // leaving the list in its loading state.
+    if (!categoryError.isEmpty()) {
+        setState(ExpenseListError{categoryError});
+        co_return;
+    }
+
+    loadBudgetInfo();
+    const Result<QList<Expense>> all = _expenses->getAll();
+    if (all.isFailure()) {
+        setState(ExpenseListError{all.message()});
+        co_return;
+    }
+    _allExpenses = all.value();
+    ++_dataVersion;
+    buildDailySpentCache();
+    loadMonthlyBudgets();
+    buildWeeklyState();
+}
+
+void ExpenseListViewModel::loadBudgetInfo() {
+    const Result<QList<BudgetCycle>> cycles = _budgets->listAllCyclesForPicker(Clock::current().now());
+    if (cycles.isSuccess()) _cycles = cycles.value();
+    const Result<QList<BudgetPeriodSettingsEntity>> settings = _budgets->getPeriodSettingsAsc();
+    _periodSettings = settings.isSuccess() ? settings.value() : QList<BudgetPeriodSettingsEntity>{};
+    _settingsByDay.clear();
+}
+
+std::optional<BudgetPeriodSettingsEntity> ExpenseListViewModel::settingsOn(const QDate& day) {
+    const auto cached = _settingsByDay.constFind(day);
+    if (cached != _settingsByDay.cend()) return *cached;
+    const std::optional<BudgetPeriodSettingsEntity> settings = BudgetPeriodResolver::settingsAt(day.startOfDay(), _periodSettings);
+    _settingsByDay.insert(day, settings);
+    return settings;
+}
+
+bool ExpenseListViewModel::countsInBudget(const Expense& expense, const QDate& day) {
+    if (expense.isExcludedFromBudget) return false;
+    const std::optional<BudgetPeriodSettingsEntity> settings = settingsOn(day);
+    const bool restricted = settings && settings->includedCategoryIds && !settings->includedCategoryIds->isEmpty();
+    return !restricted || settings->includedCategoryIds->contains(expense.categoryId);
+}
+
+void ExpenseListViewModel::buildDailySpentCache() {
+    _spentByDay.clear();
+    for (const Expense& expense : _allExpenses) {
+        const QDate day = dayOf(expense);
+        if (countsInBudget(expense, day)) _spentByDay[day] += roundHalfAwayFromZero(expense.amount);
+    }
+}
+
+void ExpenseListViewModel::loadMonthlyBudgets() {
+    _monthBudgets.clear();
+    _cycleBudgets.clear();
+    const QDateTime now = Clock::current().now();
+    QList<QDate> months{QDate(now.date().year(), now.date().month(), 1)};
+    QSet<QString> seen{monthKeyOf(months.first())};
+    for (const Expense& expense : _allExpenses) {
+        const QDate day = dayOf(expense);
+        if (!seen.contains(monthKeyOf(day))) {
+            seen.insert(monthKeyOf(day));
+            months.append(QDate(day.year(), day.month(), 1));
+        }
+    }
+    for (const BudgetCycle& cycle : _cycles) {
+        const Result<qint64> budget = _budgets->getBudgetForCycle(cycle, now);
+        if (budget.isSuccess()) _cycleBudgets.insert(cycle.cycleId(), budget.value());
+    }
+    for (const QDate& month : months) {
+        const Result<qint64> budget = _budgets->getBudgetForMonth(month.year(), month.month());
+        if (budget.isSuccess()) _monthBudgets.insert(monthKeyOf(month), budget.value());
+    }
+}
+
+std::optional<BudgetCycle> ExpenseListViewModel::cycleOn(const QDate& day) const {
+    std::optional<BudgetCycle> found;
+    for (const BudgetCycle& cycle : _cycles) {
+        if (cycle.start.date() > day || cycle.end.date() < day) continue;
+        // The cycle that began last wins; of equal starts the first listed stays.
+        if (!found || cycle.start > found->start) found = cycle;
+    }
+    return found;
+}
+
+qint64 ExpenseListViewModel::budgetOn(const QDate& day) const {
+    if (const std::optional<BudgetCycle> cycle = cycleOn(day)) {
+        const auto byCycle = _cycleBudgets.constFind(cycle->cycleId());
+        if (byCycle != _cycleBudgets.cend()) return *byCycle;
+        return _monthBudgets.value(monthKeyOf(cycle->start.date()), 0);
+    }
+    return _monthBudgets.value(monthKeyOf(day), 0);
+}
+
+qint64 ExpenseListViewModel::spentBetween(const QDate& first, const QDate& end) const {
+    qint64 spent = 0;
+    for (QDate day = first; day < end; day = day.addDays(1)) spent += _spentByDay.value(day, 0);
+    return spent;
+}
+
+qint64 ExpenseListViewModel::dailyBudgetOn(const QDate& day) {
+    const qint64 budget = budgetOn(day);
+    if (budget < 1) return 0;
+    const std::optional<BudgetPeriodSettingsEntity> settings = settingsOn(day);
+    const std::optional<qint64> seed = settings ? settings->dailySeedAmount : std::nullopt;
+    const bool dailyMode = seed && *seed >= 1;
+    const bool cumulative = settings && settings->isCumulativeMode();
+
+    int periodDays = 0;
+    int remainingDays = 0;
+    qint64 spentBefore = 0;
+    if (const std::optional<BudgetCycle> cycle = cycleOn(day)) {
+        const QDate start = cycle->start.date();
+        periodDays = cycle->totalDays();
+        remainingDays = periodDays - int(start.daysTo(day));
+        spentBefore = spentBetween(start, day);
+    } else {
+        periodDays = day.daysInMonth();
+        remainingDays = periodDays - day.day() + 1;
+        spentBefore = spentBetween(QDate(day.year(), day.month(), 1), day);
+    }
+    const qint64 limit = DailyLimitFormula::computeBaseDailyLimit(budget, seed, periodDays, cumulative, dailyMode, remainingDays, spentBefore);
+    return std::max<qint64>(0, limit);
+}
+
+void ExpenseListViewModel::buildWeeklyState() {
+    QList<QDate> days;
+    for (int offset = 0; offset < 7; ++offset) days.append(_selectedWeek.addDays(offset));
+    const qint64 weekStart = days.first().startOfDay().toMSecsSinceEpoch();
+    const qint64 weekEnd = days.last().addDays(1).startOfDay().toMSecsSinceEpoch();
+
+    QList<Expense> week;
+    for (const Expense& expense : _allExpenses) {
+        if (expense.date < weekStart || expense.date >= weekEnd) continue;
+        if (!_selectedCategoryIds.isEmpty() && !_selectedCategoryIds.contains(expense.categoryId)) continue;
+        week.append(expense);
+    }
+    std::sort(week.begin(), week.end(), [](const Expense& a, const Expense& b) { return compareExpenseByDateDesc(a, b) < 0; });
+
+    WeeklyDayDataMap dayData;
+    QHash<QDate, QList<Expense>> byDay;
+    for (const QDate& day : days) dayData.insert(day.startOfDay(), WeeklyDayData{day.startOfDay(), budgetOn(day) >= 1});
+    for (const Expense& expense : week) byDay[dayOf(expense)].append(expense);
+
     const QDate today = Clock::current().today();
-    const QDate first(today.year(), today.month(), 1);
-    const auto result = _repository->getByDateRange(first.startOfDay(), first.addMonths(1).addDays(-1).startOfDay());
-    if (result.isFailure()) {
-        setState(ExpenseListUiState{false, _state.expenses, result.message()});
+    QList<ExpenseGroup> groups;
+    bool anyExpense = false;
+    for (auto day = days.crbegin(); day != days.crend(); ++day) {
+        const QList<Expense> expenses = byDay.value(*day);
+        if (*day > today && expenses.isEmpty()) continue;
+        ExpenseGroup group{day->startOfDay(), expenses};
+        for (const Expense& expense : expenses) {
+            if (expense.isExcludedFromBudget) continue;
+            group.totalAmount += expense.amount;
+            if (countsInBudget(expense, *day)) group.budgetAmount += expense.amount;
+        }
+        group.rarivOrazuv = dailyBudgetOn(*day);
+        anyExpense = anyExpense || !expenses.isEmpty();
+        groups.append(group);
+    }
+
+    if (anyExpense) {
+        ExpenseListLoaded loaded;
+        loaded.expenseGroups = groups;
+        loaded.selectedCategoryIds = _selectedCategoryIds;
+        loaded.availableCategories = _categories;
+        loaded.selectedWeek = _selectedWeek.startOfDay();
+        loaded.weeklyDayData = dayData;
+        loaded.dataVersion = _dataVersion;
+        setState(loaded);
         return;
     }
-    setState(ExpenseListUiState{false, result.value(), {}});
+    ExpenseListEmpty empty;
+    empty.hasActiveFilters = !_selectedCategoryIds.isEmpty();
+    empty.availableCategories = _categories;
+    empty.weeklyDayData = dayData;
+    setState(empty);
 }
 
 void ExpenseListViewModel::setState(ExpenseListUiState state) {

@@ -1,9 +1,11 @@
 #include "features/main/presentation/desktop_tab_refresh.h"
 
+#include "base/fire_and_forget.h"
 #include "core/shell/shell_providers.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/dashboard/presentation/selected_month_provider.h"
 #include "features/expense/data/ledger_month_providers.h"
+#include "features/expense/presentation/expense_list_view_model.h"
 
 namespace quillet {
 
@@ -15,6 +17,11 @@ DesktopTabRefreshHooks::DesktopTabRefreshHooks() {
         const std::shared_ptr<DashboardViewModel> dashboard = container.read(dashboardViewModelProvider);
         if (existed) dashboard->onIntent(RefreshDashboard{});
     });
+    add(DesktopNavTab::dashboard, [](ProviderContainer& container) {
+        const bool existed = container.exists(expenseListViewModelProvider);
+        const std::shared_ptr<ExpenseListViewModel> expenseList = container.read(expenseListViewModelProvider);
+        if (existed) fireAndForget(expenseList->onIntent(RefreshExpenses{}), QStringLiteral("ExpenseList"));
+    });
     add(DesktopNavTab::expense, [](ProviderContainer& container) {
         const QDate month = container.read(selectedMonthProvider).date();
         container.invalidate(monthlyExpensesProvider(QDate(month.year(), month.month(), 1)));
@@ -22,7 +29,7 @@ DesktopTabRefreshHooks::DesktopTabRefreshHooks() {
     // Each tab's screens add their reloads here once they exist:
     //   dashboard: invalidate the
     //     home category budgets, today's spending by category and the monthly
-    //     review service; RefreshExpenses to the expense list view model.
+    //     review service.
     //   calendar: invalidate the calendar month data.
     // Statistics, budget report and More follow the data version themselves.
 }

@@ -5,8 +5,9 @@
 #include "base/log.h"
 #include "core/currency/currency_provider.h"
 #include "core/router/desktop_router.h"
-#include "core/shell/shell_providers.h"
 #include "features/budget/presentation/category_budget_settings_view_model.h"
+#include "features/budget/presentation/desktop/budget_body_bindings.h"
+#include "features/budget/presentation/desktop/budget_body_pages.h"
 #include "features/budget/presentation/desktop/category_budget_tile.h"
 #include "features/category/presentation/category_management_messages.h"
 #include "l10n/app_language.h"
@@ -14,7 +15,6 @@
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/plain_label.h"
-#include "widgets/progress_spinner.h"
 #include "widgets/snack_message.h"
 
 #include <QApplication>
@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -45,32 +44,6 @@ CategoryBudgetSettingsBody::CategoryBudgetSettingsBody(ProviderContainer& contai
     : QWidget(parent), _container(container), _ledger(std::move(ledger)) {
     setObjectName(QStringLiteral("category_budget_settings_body"));
     const bool shared = _ledger.isShared();
-    _pages = new QStackedLayout(this);
-
-    _loading = new QWidget(this);
-    auto* loadingLayout = new QVBoxLayout(_loading);
-    loadingLayout->addWidget(new ProgressSpinner(32, _loading), 0, Qt::AlignCenter);
-    _pages->addWidget(_loading);
-
-    _error = new QWidget(this);
-    _error->setObjectName(QStringLiteral("category_budget_error_view"));
-    auto* errorLayout = new QVBoxLayout(_error);
-    errorLayout->addStretch(1);
-    auto* errorIcon = new QLabel(IconFont::glyph(QStringLiteral("error_outline")), _error);
-    errorIcon->setFont(IconFont::font(40));
-    errorIcon->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::danger.name()));
-    errorLayout->addWidget(errorIcon, 0, Qt::AlignHCenter);
-    _errorText = plainLabel(QString(), QStringLiteral("category_budget_error_text"), _error);
-    _errorText->setAlignment(Qt::AlignCenter);
-    _errorText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::danger.name()));
-    errorLayout->addWidget(_errorText);
-    auto* retry = new QPushButton(tr3(QStringLiteral("다시 시도"), QStringLiteral("再試行"), QStringLiteral("Retry")), _error);
-    retry->setObjectName(QStringLiteral("category_budget_retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { _viewModel->onIntent(LoadCategoryBudgets{}); });
-    errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
-    errorLayout->addStretch(1);
-    _pages->addWidget(_error);
-
     _content = new QWidget(this);
     auto* contentLayout = new QVBoxLayout(_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -147,25 +120,20 @@ CategoryBudgetSettingsBody::CategoryBudgetSettingsBody(ProviderContainer& contai
     scroll->setWidget(_list);
     scroll->setProperty("role", QStringLiteral("list"));
     contentLayout->addWidget(scroll, 1);
-    _pages->addWidget(_content);
+    _pages = new BudgetBodyPages(
+        _content, {QStringLiteral("category_budget"), true, [this] { _viewModel->onIntent(LoadCategoryBudgets{}); }}, this);
+    auto* bodyLayout = new QVBoxLayout(this);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(_pages);
 
     // A click anywhere outside an amount field ends its editing.
     qApp->installEventFilter(this);
 
-    _container.listen(expenseDataVersionProvider, this, [this, previous = std::make_shared<std::optional<int>>()](const int& version) {
-        if (*previous && version > **previous && _viewModel) _viewModel->onIntent(LoadCategoryBudgets{});
-        *previous = version;
-    }, /*fireImmediately=*/true);
-    // Listening holds the view model while the body shows it.
-    _container.listen(categoryBudgetSettingsViewModelProvider(_ledger), this,
-                      [this](const std::shared_ptr<CategoryBudgetSettingsViewModel>& viewModel) {
-                          if (_viewModel) disconnect(_viewModel.get(), nullptr, this, nullptr);
-                          _viewModel = viewModel;
-                          connect(_viewModel.get(), &CategoryBudgetSettingsViewModel::stateChanged, this,
-                                  &CategoryBudgetSettingsBody::render);
-                          render();
-                      },
-                      /*fireImmediately=*/true);
+    reloadWhenExpenseDataRises(_container, this, [this] {
+        if (_viewModel) _viewModel->onIntent(LoadCategoryBudgets{});
+    });
+    bindViewModel(_container, categoryBudgetSettingsViewModelProvider(_ledger), this, _viewModel,
+                  &CategoryBudgetSettingsBody::render);
 }
 
 CategoryBudgetSettingsBody::~CategoryBudgetSettingsBody() {
@@ -188,20 +156,19 @@ void CategoryBudgetSettingsBody::render() {
     const CategoryBudgetSettingsUiState& state = _viewModel->state();
     if (const auto* loaded = std::get_if<CategoryBudgetSettingsLoaded>(&state)) {
         renderLoaded(*loaded);
-        _pages->setCurrentWidget(_content);
+        _pages->showContent();
         if (loaded->saveErrorMessage) {
             SnackMessage::of(window())->showMessage(localizeCategoryManagementMessage(currentLanguage(), *loaded->saveErrorMessage),
                                                     3000, AppColors::danger);
             _viewModel->onIntent(ClearCategoryBudgetSaveError{});
         }
     } else if (const auto* error = std::get_if<CategoryBudgetSettingsError>(&state)) {
-        _errorText->setText(_ledger.isShared() ? tr3(QStringLiteral("가계부 카테고리를 불러오지 못했어요."),
+        _pages->showError(_ledger.isShared() ? tr3(QStringLiteral("가계부 카테고리를 불러오지 못했어요."),
                                                      QStringLiteral("家計簿カテゴリーを読み込めませんでした。"),
                                                      QStringLiteral("Could not load ledger categories."))
                                                : localizeCategoryManagementMessage(currentLanguage(), error->message));
-        _pages->setCurrentWidget(_error);
     } else {
-        _pages->setCurrentWidget(_loading);
+        _pages->showLoading();
     }
 }
 

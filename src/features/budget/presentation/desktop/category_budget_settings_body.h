@@ -11,11 +11,11 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QStackedLayout;
 class QVBoxLayout;
 
 namespace quillet {
 
+class BudgetBodyPages;
 class CategoryBudgetSettingsViewModel;
 class CategoryBudgetTile;
 class ProviderContainer;
@@ -46,10 +46,7 @@ private:
     ProviderContainer& _container;
     LedgerRef _ledger;
     std::shared_ptr<CategoryBudgetSettingsViewModel> _viewModel;
-    QStackedLayout* _pages = nullptr;
-    QWidget* _loading = nullptr;
-    QWidget* _error = nullptr;
-    QLabel* _errorText = nullptr;
+    BudgetBodyPages* _pages = nullptr;
     QWidget* _content = nullptr;
     QLabel* _banner = nullptr;
     QWidget* _empty = nullptr;

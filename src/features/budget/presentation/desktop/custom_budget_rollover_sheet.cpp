@@ -16,7 +16,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
 
 #include <ranges>
 
@@ -30,19 +29,10 @@ const QString kTag = QStringLiteral("CustomBudgetRolloverSheet");
 
 CustomBudgetRolloverSheet::CustomBudgetRolloverSheet(ProviderContainer& container, QString budgetId, LedgerRef ledger,
                                                      QWidget* parent)
-    : QDialog(parent), _budgetId(std::move(budgetId)), _ledger(std::move(ledger)) {
-    setObjectName(QStringLiteral("custom_budget_rollover_sheet"));
-    setModal(true);
-    setMinimumWidth(420);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 12, 20, 20);
-    layout->setSpacing(12);
-    auto* handle = new QWidget(this);
-    handle->setFixedSize(36, 4);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppColors::of(this).border.name()));
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
-    layout->addWidget(plainLabel(tr3(QStringLiteral("이월 내역"), QStringLiteral("繰り越し履歴"), QStringLiteral("Carry-over history")),
-                                 QStringLiteral("custom_budget_rollover_title"), this, 18, QFont::Bold));
+    : BudgetSheetFrame(QStringLiteral("custom_budget_rollover_sheet"), parent), _budgetId(std::move(budgetId)),
+      _ledger(std::move(ledger)) {
+    body()->addWidget(sheetTitle(tr3(QStringLiteral("이월 내역"), QStringLiteral("繰り越し履歴"), QStringLiteral("Carry-over history")),
+                                 QStringLiteral("custom_budget_rollover_title"), this));
     _pages = new QStackedLayout;
     auto* waiting = new QWidget(this);
     auto* waitingLayout = new QVBoxLayout(waiting);
@@ -51,7 +41,7 @@ CustomBudgetRolloverSheet::CustomBudgetRolloverSheet(ProviderContainer& containe
     spinner->setObjectName(QStringLiteral("custom_budget_rollover_progress"));
     waitingLayout->addWidget(spinner, 0, Qt::AlignCenter);
     _pages->addWidget(waiting);
-    layout->addLayout(_pages);
+    body()->addLayout(_pages);
 
     // Listening keeps the ledger's report source alive while the sheet is open.
     container.listen(budgetReportSourceProvider(_ledger), this, [](const auto&) {});
@@ -136,11 +126,9 @@ void CustomBudgetRolloverSheet::showMessage(const QString& objectName, const QSt
 QCoro::Task<void> CustomBudgetRolloverSheet::present(QWidget* parent, ProviderContainer& container, QString budgetId,
                                                      QString source, LedgerRef ledger) {
     AnalyticsService::instance().logCustomBudgetRolloverViewed(source);
-    QPointer<CustomBudgetRolloverSheet> sheet =
+    const QPointer<BudgetSheetFrame> sheet =
         new CustomBudgetRolloverSheet(container, std::move(budgetId), std::move(ledger), parent);
-    sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
-    if (sheet) sheet->deleteLater();
+    co_await BudgetSheetFrame::openAndWait(sheet);
 }
 
 }  // namespace quillet

@@ -6,6 +6,8 @@
 #include "features/budget/presentation/custom_budget_providers.h"
 #include "features/budget/presentation/custom_budget_save_failure.h"
 #include "features/budget/presentation/custom_budget_settings_view_model.h"
+#include "features/budget/presentation/desktop/budget_body_bindings.h"
+#include "features/budget/presentation/desktop/budget_body_pages.h"
 #include "features/budget/presentation/desktop/custom_budget_card.h"
 #include "features/budget/presentation/desktop/custom_budget_edit_sheet.h"
 #include "l10n/app_language.h"
@@ -13,7 +15,6 @@
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/plain_label.h"
-#include "widgets/progress_spinner.h"
 #include "widgets/snack_message.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -45,28 +45,6 @@ bool sumExceedsMonthlyBudget(const CustomBudgetSettingsLoaded& loaded) {
 CustomBudgetSettingsBody::CustomBudgetSettingsBody(ProviderContainer& container, LedgerRef ledger, QWidget* parent)
     : QWidget(parent), _container(container), _ledger(std::move(ledger)) {
     setObjectName(QStringLiteral("custom_budget_settings_body"));
-    _pages = new QStackedLayout(this);
-
-    _loading = new QWidget(this);
-    auto* loadingLayout = new QVBoxLayout(_loading);
-    loadingLayout->addWidget(new ProgressSpinner(32, _loading), 0, Qt::AlignCenter);
-    _pages->addWidget(_loading);
-
-    _error = new QWidget(this);
-    _error->setObjectName(QStringLiteral("custom_budget_error_view"));
-    auto* errorLayout = new QVBoxLayout(_error);
-    errorLayout->addStretch(1);
-    _errorText = plainLabel(QString(), QStringLiteral("custom_budget_error_text"), _error);
-    _errorText->setAlignment(Qt::AlignCenter);
-    errorLayout->addWidget(_errorText);
-    auto* retry = new QPushButton(IconFont::icon(QStringLiteral("refresh"), AppColors::primary, 18),
-                                  tr3(QStringLiteral("다시 시도"), QStringLiteral("再試行"), QStringLiteral("Retry")), _error);
-    retry->setObjectName(QStringLiteral("custom_budget_retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { _viewModel->send(LoadCustomBudgets{}); });
-    errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
-    errorLayout->addStretch(1);
-    _pages->addWidget(_error);
-
     _content = new QWidget(this);
     auto* contentLayout = new QVBoxLayout(_content);
     contentLayout->setContentsMargins(16, 16, 16, 16);
@@ -90,22 +68,17 @@ CustomBudgetSettingsBody::CustomBudgetSettingsBody(ProviderContainer& container,
                             .arg(AppColors::primary.name(), AppColors::of(this).border.name()));
     connect(_add, &QPushButton::clicked, this, [this] { fireAndForget(openEditor(std::nullopt), kTag); });
     contentLayout->addWidget(_add);
-    _pages->addWidget(_content);
+    _pages = new BudgetBodyPages(
+        _content, {QStringLiteral("custom_budget"), false, [this] { _viewModel->send(LoadCustomBudgets{}); }}, this);
+    auto* bodyLayout = new QVBoxLayout(this);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(_pages);
 
-    _container.listen(expenseDataVersionProvider, this, [this, previous = std::make_shared<std::optional<int>>()](const int& version) {
-        if (*previous && version > **previous && _viewModel) _viewModel->send(LoadCustomBudgets{});
-        *previous = version;
-    }, /*fireImmediately=*/true);
-    // Listening holds the view model while the body shows it.
-    _container.listen(customBudgetSettingsViewModelProvider(_ledger), this,
-                      [this](const std::shared_ptr<CustomBudgetSettingsViewModel>& viewModel) {
-                          if (_viewModel) disconnect(_viewModel.get(), nullptr, this, nullptr);
-                          _viewModel = viewModel;
-                          connect(_viewModel.get(), &CustomBudgetSettingsViewModel::stateChanged, this,
-                                  &CustomBudgetSettingsBody::render);
-                          render();
-                      },
-                      /*fireImmediately=*/true);
+    reloadWhenExpenseDataRises(_container, this, [this] {
+        if (_viewModel) _viewModel->send(LoadCustomBudgets{});
+    });
+    bindViewModel(_container, customBudgetSettingsViewModelProvider(_ledger), this, _viewModel,
+                  &CustomBudgetSettingsBody::render);
 }
 
 CustomBudgetSettingsBody::~CustomBudgetSettingsBody() = default;
@@ -114,20 +87,19 @@ void CustomBudgetSettingsBody::render() {
     const CustomBudgetSettingsUiState& state = _viewModel->state();
     if (const auto* loaded = std::get_if<CustomBudgetSettingsLoaded>(&state)) {
         renderLoaded(*loaded);
-        _pages->setCurrentWidget(_content);
+        _pages->showContent();
         if (loaded->saveErrorMessage) {
             SnackMessage::of(window())->showMessage(localizeCustomBudgetSaveFailure(currentLanguage(), *loaded->saveErrorMessage),
                                                     3000, AppColors::danger);
             _viewModel->send(ClearCustomBudgetSaveError{});
         }
     } else if (const auto* error = std::get_if<CustomBudgetSettingsError>(&state)) {
-        _errorText->setText(_ledger.isShared() ? tr3(QStringLiteral("별도 가계부 정보를 불러오지 못했어요."),
+        _pages->showError(_ledger.isShared() ? tr3(QStringLiteral("별도 가계부 정보를 불러오지 못했어요."),
                                                      QStringLiteral("サブ家計簿情報を読み込めませんでした。"),
                                                      QStringLiteral("Could not load separate ledger information."))
                                                : error->message);
-        _pages->setCurrentWidget(_error);
     } else {
-        _pages->setCurrentWidget(_loading);
+        _pages->showLoading();
     }
 }
 

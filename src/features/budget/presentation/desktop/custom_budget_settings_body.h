@@ -11,11 +11,11 @@
 
 class QLabel;
 class QPushButton;
-class QStackedLayout;
 class QVBoxLayout;
 
 namespace quillet {
 
+class BudgetBodyPages;
 class CustomBudgetSettingsViewModel;
 class ProviderContainer;
 
@@ -39,10 +39,7 @@ private:
     ProviderContainer& _container;
     LedgerRef _ledger;
     std::shared_ptr<CustomBudgetSettingsViewModel> _viewModel;
-    QStackedLayout* _pages = nullptr;
-    QWidget* _loading = nullptr;
-    QWidget* _error = nullptr;
-    QLabel* _errorText = nullptr;
+    BudgetBodyPages* _pages = nullptr;
     QWidget* _content = nullptr;
     QWidget* _list = nullptr;
     QVBoxLayout* _rows = nullptr;

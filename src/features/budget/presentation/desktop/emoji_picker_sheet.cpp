@@ -9,10 +9,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QVBoxLayout>
-
-#include <qcoro/qcorosignal.h>
 
 namespace quillet {
 
@@ -109,23 +105,10 @@ std::optional<QString> EmojiPickerBottomSheet::selectedIconFor(const std::option
     return std::nullopt;
 }
 
-EmojiPickerBottomSheet::EmojiPickerBottomSheet(std::optional<QString> currentEmoji, QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("emoji_picker_sheet"));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 12, 20, 16);
-    layout->setSpacing(12);
-    auto* handle = new QWidget(this);
-    handle->setFixedSize(36, 4);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppColors::of(this).border.name()));
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(tr3(QStringLiteral("아이콘 선택"), QStringLiteral("アイコン選択"), QStringLiteral("Select icon")), this);
-    title->setObjectName(QStringLiteral("emoji_picker_title"));
-    QFont font = title->font();
-    font.setPixelSize(18);
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
+EmojiPickerBottomSheet::EmojiPickerBottomSheet(std::optional<QString> currentEmoji, QWidget* parent)
+    : BudgetSheetFrame(QStringLiteral("emoji_picker_sheet"), parent) {
+    body()->addWidget(sheetTitle(tr3(QStringLiteral("아이콘 선택"), QStringLiteral("アイコン選択"), QStringLiteral("Select icon")),
+                                 QStringLiteral("emoji_picker_title"), this));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
@@ -137,7 +120,7 @@ EmojiPickerBottomSheet::EmojiPickerBottomSheet(std::optional<QString> currentEmo
         grid->addWidget(cell, index / 5, index % 5);
         ++index;
     }
-    layout->addLayout(grid);
+    body()->addLayout(grid);
 }
 
 void EmojiPickerBottomSheet::choose(const QString& iconName) {
@@ -146,13 +129,7 @@ void EmojiPickerBottomSheet::choose(const QString& iconName) {
 }
 
 QCoro::Task<std::optional<QString>> EmojiPickerBottomSheet::ask(QWidget* parent, std::optional<QString> currentEmoji) {
-    QPointer<EmojiPickerBottomSheet> sheet = new EmojiPickerBottomSheet(std::move(currentEmoji), parent);
-    sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
-    if (!sheet) co_return std::nullopt;
-    const std::optional<QString> choice = sheet->choice();
-    sheet->deleteLater();
-    co_return choice;
+    return openForResult(new EmojiPickerBottomSheet(std::move(currentEmoji), parent));
 }
 
 }  // namespace quillet

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "features/budget/presentation/desktop/budget_sheet_frame.h"
+
 #include <QString>
 
 #include <optional>
@@ -19,7 +20,7 @@ struct EmojiPickerChoice {
 // The sheet on which the icon of a category or a custom budget is chosen
 // from 25 fixed icons. It stores nothing; choosing the current icon again
 // still answers it.
-class EmojiPickerBottomSheet : public QDialog {
+class EmojiPickerBottomSheet : public BudgetSheetFrame {
     Q_OBJECT
 public:
     explicit EmojiPickerBottomSheet(std::optional<QString> currentEmoji, QWidget* parent = nullptr);
@@ -31,7 +32,7 @@ public:
 
     // The chosen icon name; none when dismissed.
     static QCoro::Task<std::optional<QString>> ask(QWidget* parent, std::optional<QString> currentEmoji);
-    const std::optional<QString>& choice() const { return _choice; }
+    const std::optional<QString>& result() const { return _choice; }
     void choose(const QString& iconName);
 
 private:

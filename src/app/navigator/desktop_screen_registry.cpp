@@ -140,7 +140,10 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
         {QStringLiteral("DesktopFeedbackScreen"), standIn<DesktopFeedbackScreen>()},
         {QStringLiteral("DesktopDebugMenuScreen"), standIn<DesktopDebugMenuScreen>()},
         {QStringLiteral("DesktopDashboardWrapper"), standIn<DesktopDashboardWrapper>()},
-        {QStringLiteral("DesktopBudgetReportWrapper"), standIn<DesktopBudgetReportWrapper>()},
+        {QStringLiteral("DesktopBudgetReportWrapper"),
+         [](const PageContext& context) -> QWidget* {
+             return new DesktopBudgetReportWrapper(context.container, &context.navigator);
+         }},
     };
 }
 

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <coroutine>
+
 namespace quillet {
 
 QCoro::Task<void> nextEventLoopTurn() {
@@ -12,6 +14,11 @@ QCoro::Task<void> nextEventLoopTurn() {
     turn.setSingleShot(true);
     turn.start(0);
     co_await qCoro(turn).waitForTimeout();
+}
+
+QCoro::Task<void> nextEventLoopTurnWhileAlive(std::weak_ptr<const void> owner) {
+    co_await nextEventLoopTurn();
+    if (owner.expired()) co_await std::suspend_always{};
 }
 
 }  // namespace quillet

@@ -305,7 +305,7 @@ TEST_F(DesktopBatchQueueScreenTest, BlockersStopTheSaveAndAFailedSharedSaveIsSho
     EXPECT_EQ(snackText(*screen), "Save failed: Shared category not found");
     EXPECT_EQ(queueIds().size(), 4);
     EXPECT_EQ(analytics.count("batch_bulk_saved"), 1);
-    EXPECT_FALSE(screen->findChild<QDialog*>("batch_queue_saving"));
+    EXPECT_TRUE(processEventsUntil([&] { return !screen->findChild<QDialog*>("batch_queue_saving"); }));  // closed and released
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
 #include "features/expense/presentation/widgets/expense_list_data_version.h"
 #include "features/expense/presentation/widgets/expense_list_image_thumb.h"
+#include "features/expense/presentation/widgets/expense_list_item.h"
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "support/qt_printers.h"
 
@@ -162,6 +163,25 @@ TEST_F(ExpenseListImageThumbTest, ACarrierAboveTellsItsStripsOnlyOfANewNumber) {
     EXPECT_EQ(thumb->loadCount(), 1);
     EXPECT_EQ(ExpenseListDataVersion::install(&list, 8), carrier);
     EXPECT_EQ(thumb->loadCount(), 2);
+}
+
+}  // namespace
+}  // namespace quillet::test
+
+namespace quillet::test {
+namespace {
+
+TEST_F(ExpenseListImageThumbTest, TheListItemCarriesTheStripUnderItsRow) {
+    ExpenseListItem item(withMemos(1), QString::fromUtf8("원"));
+    item.showThumbnails(*container, std::nullopt);  // the strip loads once placed
+    item.resize(400, 200);
+    item.show();
+    auto* thumb = qobject_cast<ExpenseListImageThumb*>(item.thumbnailStrip());
+    ASSERT_TRUE(thumb);
+    settle(thumb);
+    EXPECT_EQ(thumb->tileCount(), 2);
+    EXPECT_TRUE(thumb->isVisible());
+    EXPECT_GE(thumb->geometry().top(), kExpenseRowHeight);
 }
 
 }  // namespace

@@ -387,5 +387,20 @@ TEST_F(SyncRepositoryTest, ASecondStartWhileOneRunsIsRefusedAndAnotherAccountsRo
     EXPECT_EQ(LocalDataOwner::read(*preferences), QStringLiteral("someone-else"));
 }
 
+// The application closing under a long pull: the repository goes while the
+// pull waits between batches, and the pull ends there instead of going on
+// over freed state.
+TEST_F(SyncRepositoryTest, APullWhoseRepositoryIsGoneBetweenBatchesStopsThere) {
+    for (int i = 0; i < 230; ++i) phoneIncome(QStringLiteral("i%1").arg(i));
+    auto pull = test::startTask(repository->pullAll());
+    ASSERT_TRUE(test::processEventsUntil([&] { return liveLocal(QStringLiteral("incomes")) > 0; }));
+    ASSERT_FALSE(pull->done);
+    const int written = liveLocal(QStringLiteral("incomes"));
+    repository.reset();
+    test::processEventsUntil([&] { return pull->done; }, 300);
+    EXPECT_FALSE(pull->done);
+    EXPECT_EQ(liveLocal(QStringLiteral("incomes")), written);
+}
+
 }  // namespace
 }  // namespace quillet

@@ -164,32 +164,26 @@ void BatchQueuePageController::selectAll() {
 int BatchQueuePageController::room() const { return kMaxItems - int(items().size()) - _reservedRoom; }
 
 QCoro::Task<void> BatchQueuePageController::addDroppedFiles(QStringList paths) {
-    const int free = room();
-    if (free <= 0) {
-        emit message(batch_queue_text::limitReached.current());
-        co_return;
-    }
-    QStringList kept;
-    for (const QString& path : paths)
-        if (isDropImagePath(path) && kept.size() < free) kept.append(path);
-    if (kept.isEmpty()) co_return;
-    AnalyticsService::instance().logUiClick(QStringLiteral("drag_drop"), QStringLiteral("batch"), QStringLiteral("add_files"), kScreen);
-    co_await copyAndAddFiles(std::move(kept));
+    co_await addFiles(std::move(paths), QStringLiteral("drag_drop"));
 }
 
+// The dialog's filter can be typed over: picked files are checked as dropped
+// ones are.
 QCoro::Task<void> BatchQueuePageController::addPickedFiles(QStringList paths) {
+    co_await addFiles(std::move(paths), QStringLiteral("file_picker"));
+}
+
+QCoro::Task<void> BatchQueuePageController::addFiles(QStringList paths, QString element) {
     const int free = room();
     if (free <= 0) {
         emit message(batch_queue_text::limitReached.current());
         co_return;
     }
-    // The dialog's filter can be typed over: picked files are checked as
-    // dropped ones are.
     QStringList kept;
     for (const QString& path : paths)
         if (isDropImagePath(path) && kept.size() < free) kept.append(path);
     if (kept.isEmpty()) co_return;
-    AnalyticsService::instance().logUiClick(QStringLiteral("file_picker"), QStringLiteral("batch"), QStringLiteral("add_files"), kScreen);
+    AnalyticsService::instance().logUiClick(element, QStringLiteral("batch"), QStringLiteral("add_files"), kScreen);
     co_await copyAndAddFiles(std::move(kept));
 }
 
@@ -301,7 +295,6 @@ void BatchQueuePageController::onRunFinished() {
     _runOutcomeIds.clear();
     _isAnalyzing = false;
     emit changed();
-    emit analysisFinished();
     scheduleAutoAnalysis();
 }
 

@@ -93,7 +93,6 @@ Q_SIGNALS:
     void changed();
     // A line for the page's message bar.
     void message(const QString& text);
-    void analysisFinished();
 
 private:
     void reconcile();
@@ -102,6 +101,7 @@ private:
     void applyResult(const BatchAnalysisResult& result);
     void addFurtherPayment(const BatchAnalysisResult& result);
     void returnUnreadItemsToPending();
+    QCoro::Task<void> addFiles(QStringList paths, QString analyticsElement);
     QCoro::Task<void> copyAndAddFiles(QStringList paths);
     QList<BatchImageItem> itemsExcept(const QSet<QString>& ids) const;
 

@@ -212,7 +212,8 @@ QCoro::Task<SyncRepository::ApplyCount> SyncRepository::applyFetchedRows(const S
                 const SyncLocalDataSource::UpsertCount written = _local->upsertByCloudId(table.localTable, table.needsCloudId, converted);
                 count.written += written.written;
                 count.failed += written.failed;
-                co_await nextEventLoopTurn();
+                const std::weak_ptr<const void> alive = _lifetime;
+                co_await nextEventLoopTurnWhileAlive(alive);
             }
         }
     }

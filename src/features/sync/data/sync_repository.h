@@ -145,6 +145,9 @@ private:
     Dependencies _dependencies;
     std::unique_ptr<SyncLocalDataSource> _local;
     std::unique_ptr<SyncCloudDataSource> _cloud;
+    // Expires with the repository: a pull that yields between batches checks
+    // it before going on.
+    std::shared_ptr<const int> _lifetime = std::make_shared<const int>(0);
 };
 
 }  // namespace quillet

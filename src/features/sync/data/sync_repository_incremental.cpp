@@ -149,7 +149,8 @@ QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std
             sinceTurn += int(end - start);
             if (sinceTurn >= kRowsPerTurn) {
                 sinceTurn = 0;
-                co_await nextEventLoopTurn();
+                const std::weak_ptr<const void> alive = _lifetime;
+                co_await nextEventLoopTurnWhileAlive(alive);
             }
         }
     }

@@ -129,7 +129,7 @@ QWidget* BatchQueuePreviewPanel::buildItem(const BatchImageItem& item, const QSt
         const ParsedExpenseData& parsed = *item.parsedData;
         QLabel* store = plainLabel(parsed.store.isEmpty() ? batch_queue_text::noStoreName.current() : parsed.store,
                                    QStringLiteral("batch_queue_preview_store"), content, 22);
-        store->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: %1; }").arg(colours.textPrimary.name()));
+        store->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
         layout->addWidget(store);
         QLabel* amount = plainLabel(BatchQueueDayGroups::previewAmount(parsed.amount, currencySymbol),
                                     QStringLiteral("batch_queue_preview_amount"), content, 26);
@@ -148,7 +148,8 @@ QWidget* BatchQueuePreviewPanel::buildItem(const BatchImageItem& item, const QSt
                                            batch_queue_text::enterManually.current(), content);
             manual->setObjectName(QStringLiteral("batch_queue_enter_manually"));
             manual->setCursor(Qt::PointingHandCursor);
-            manual->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 8px 14px; color: %1; }")
+            manual->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; "
+                                                 "padding: 8px 14px; color: %1; }")
                                       .arg(AppColors::primary.name()));
             connect(manual, &QPushButton::clicked, this, [this] {
                 if (onEnterManually) onEnterManually();

@@ -1,15 +1,25 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include <QWidget>
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class DesktopBudgetReportWrapper : public StandInPage {
+class BudgetReportScreen;
+class DesktopNavigator;
+class ProviderContainer;
+
+// The sidebar's budget report tab: the personal report, embedded, at most
+// 760 wide at the top centre. It logs one view event per switch to the tab.
+class DesktopBudgetReportWrapper : public QWidget {
 public:
-    explicit DesktopBudgetReportWrapper(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("DesktopBudgetReportWrapper"), arguments, parent) {}
+    static constexpr int kTabIndex = 4;
+
+    DesktopBudgetReportWrapper(ProviderContainer& container, DesktopNavigator* navigator, QWidget* parent = nullptr);
+
+    BudgetReportScreen* screen() const { return _screen; }
+
+private:
+    BudgetReportScreen* _screen = nullptr;
 };
 
 }  // namespace quillet

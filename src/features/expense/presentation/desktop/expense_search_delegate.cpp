@@ -5,6 +5,7 @@
 #include "features/expense/domain/expense_search_labels.h"
 #include "features/expense/domain/ledger_search_source.h"
 #include "features/expense/presentation/expense_search_results_model.h"
+#include "features/expense/presentation/widgets/expense_list_image_strips.h"
 #include "features/expense/presentation/widgets/expense_list_item.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
@@ -32,8 +33,15 @@ QSize ExpenseSearchDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     if (!model) return {width, kFlatRowHeight};
     const auto& entry = model->entryAt(index.row());
     if (entry.kind == ExpenseSearchResultsModel::Kind::dayHeader) return {width, kHeaderHeight};
-    if (entry.kind == ExpenseSearchResultsModel::Kind::expense && !entry.flat) return {width, kExpenseRowHeight};
+    if (entry.kind == ExpenseSearchResultsModel::Kind::expense) {
+        const int strip = _lookups.imageStrips ? _lookups.imageStrips->extraHeight(*model->expenseAt(index.row())) : 0;
+        return {width, (entry.flat ? kFlatRowHeight : kExpenseRowHeight) + strip};
+    }
     return {width, kFlatRowHeight};
+}
+
+QRect ExpenseSearchDelegate::imageStripArea(const QRect& rowRect, bool flat) {
+    return rowRect.adjusted(0, flat ? kFlatRowHeight : kExpenseRowHeight, 0, 0);
 }
 
 QString ExpenseSearchDelegate::categoryNameOf(const QString& id) const {
@@ -60,8 +68,11 @@ void ExpenseSearchDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         case ExpenseSearchResultsModel::Kind::dayHeader: paintHeader(*painter, option.rect, entry.day, option.widget); break;
         case ExpenseSearchResultsModel::Kind::expense: {
             const Expense& expense = *model->expenseAt(index.row());
+            const QRect strip = imageStripArea(option.rect, entry.flat);
+            const QRect content = option.rect.adjusted(0, 0, 0, -strip.height());
+            if (_lookups.imageStrips) _lookups.imageStrips->paint(*painter, strip, expense, kImageStripInset);
             if (entry.flat) {
-                paintFlatExpense(*painter, option.rect, expense, option.widget);
+                paintFlatExpense(*painter, content, expense, option.widget);
             } else {
                 std::optional<QString> name;
                 std::optional<QString> icon;
@@ -69,7 +80,7 @@ void ExpenseSearchDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                     name = categoryNameOf(expense.categoryId);
                     icon = categoryIconOf(expense.categoryId);
                 }
-                paintExpenseRow(*painter, option.rect,
+                paintExpenseRow(*painter, content,
                                 ExpenseRowContent::of(expense, _lookups.currencySymbol, name, icon, _lookups.paymentMethods),
                                 colors);
             }

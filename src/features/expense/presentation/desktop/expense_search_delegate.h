@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/expense/presentation/widgets/expense_list_item.h"
+
 #include <QDate>
 #include <QHash>
 #include <QStyledItemDelegate>
@@ -11,6 +13,7 @@
 namespace quillet {
 
 class CurrencyFormatter;
+class ExpenseListImageStrips;
 class LedgerSearchSource;
 class PaymentMethodResolver;
 struct Expense;
@@ -29,6 +32,7 @@ public:
         QHash<QString, QString> incomeCategoryNames;    // the loaded income categories
         const PaymentMethodResolver* paymentMethods = nullptr;
         QDate today;
+        ExpenseListImageStrips* imageStrips = nullptr;  // the photo strips under expense rows
     };
 
     explicit ExpenseSearchDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
@@ -40,6 +44,9 @@ public:
 
     static constexpr int kHeaderHeight = 36;
     static constexpr int kFlatRowHeight = 60;
+    static constexpr int kImageStripInset = kExpenseRowImageStripInset;
+    // The part of an expense row below its content, where its photo strip goes.
+    static QRect imageStripArea(const QRect& rowRect, bool flat);
 
 private:
     void paintHeader(QPainter& painter, const QRect& area, const QDate& day, const QWidget* widget) const;

@@ -6,6 +6,7 @@
 #include "core/currency/currency_provider.h"
 #include "features/expense/domain/expense_search_labels.h"
 #include "features/expense/presentation/desktop/expense_search_delegate.h"
+#include "features/expense/presentation/widgets/expense_list_image_strips.h"
 #include "features/expense/presentation/desktop/expense_search_sheets.h"
 #include "features/expense/presentation/expense_search_controller.h"
 #include "features/expense/presentation/expense_search_results_model.h"
@@ -162,6 +163,16 @@ ExpenseSearchScreen::ExpenseSearchScreen(ProviderContainer& container, const QVa
     _list->setItemDelegate(_delegate);
     connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
     connect(_list, &QListView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
+    // The receipt and photo memos under each expense row; a tile opens the viewer.
+    _imageStrips = new ExpenseListImageStrips(_container, _controller->ledger().sharedGroupId, this);
+    _imageStrips->attach(
+        _list, [this](const QModelIndex& index) { return _model->expenseAt(index.row()); },
+        [this](const QModelIndex& index, const QRect& rowRect) {
+            return ExpenseSearchDelegate::imageStripArea(rowRect, _model->entryAt(index.row()).flat);
+        },
+        ExpenseSearchDelegate::kImageStripInset);
+    connect(_imageStrips, &ExpenseListImageStrips::stripsChanged, this,
+            [this] { Q_EMIT _delegate->sizeHintChanged(QModelIndex()); });
     _stack->addWidget(_list);
     _stack->addWidget(buildEmptyState());
     layout->addWidget(_stack, 1);
@@ -358,6 +369,7 @@ void ExpenseSearchScreen::renderList() {
             for (const IncomeCategory& category : c.incomeCategories()) lookups.incomeCategoryNames.insert(category.id, category.name);
             lookups.paymentMethods = _paymentMethods ? &*_paymentMethods : nullptr;
             lookups.today = Clock::current().today();
+            lookups.imageStrips = _imageStrips;
             _delegate->setLookups(std::move(lookups));
             _model->setResults(c.results(), c.incomeResults(), c.sortOption(), c.isAscending());
             _renderedGeneration = c.searchGeneration();

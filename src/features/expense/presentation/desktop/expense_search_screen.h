@@ -21,6 +21,7 @@ namespace quillet {
 
 class ExpenseSearchController;
 class ExpenseSearchDelegate;
+class ExpenseListImageStrips;
 class ExpenseSearchResultsModel;
 class ProviderContainer;
 
@@ -76,6 +77,7 @@ private:
     QListView* _list = nullptr;
     ExpenseSearchResultsModel* _model = nullptr;
     ExpenseSearchDelegate* _delegate = nullptr;
+    ExpenseListImageStrips* _imageStrips = nullptr;
     QLabel* _emptyIcon = nullptr;
     QLabel* _emptyTitle = nullptr;
     QLabel* _emptyLine = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/expense/domain/expense_attachment.h"
+#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "models/expense.h"
 
@@ -21,7 +22,6 @@ namespace quillet {
 
 class ExpenseAttachmentStore;
 class ExpenseImageTile;
-class ExpenseImageViewerScreen;
 class FlowLayout;
 class ProgressSpinner;
 class ProviderContainer;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
 #include "models/expense.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -15,7 +17,6 @@ class QLabel;
 namespace quillet {
 
 class ExpenseImageTile;
-class ExpenseImageViewerScreen;
 class ProgressSpinner;
 class ProviderContainer;
 
@@ -69,7 +70,7 @@ private:
     QLabel* _title;
     QLabel* _subtitle;
     QLabel* _chevron;
-    ExpenseImageViewerScreen* _viewer = nullptr;
+    QPointer<ExpenseImageViewerScreen> _viewer;
 };
 
 }  // namespace quillet

@@ -46,33 +46,43 @@ void ExpenseImageTile::setMoreCount(int count) {
     update();
 }
 
-void ExpenseImageTile::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void ExpenseImageTile::paintPicture(QPainter& painter, const QRect& box, const QImage& image, int radius, int moreCount) {
+    painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), _radius, _radius);
-    painter.setClipPath(box);
-    const AppColors& colours = AppColors::of(this);
-    if (!_image.isNull()) {
-        // Cropped to fill: the picture's middle part at the tile's shape.
-        const QSizeF source = QSizeF(size()).scaled(QSizeF(_image.size()), Qt::KeepAspectRatio);
-        const QRectF crop(QPointF((_image.width() - source.width()) / 2, (_image.height() - source.height()) / 2), source);
-        painter.drawImage(QRectF(rect()), _image, crop);
-    } else if (!_placeholderIcon.isEmpty()) {
-        painter.fillRect(rect(), colours.surfaceMuted);
-        painter.setFont(IconFont::font(std::min(width(), height()) / 3));
-        painter.setPen(colours.textHint);
-        painter.drawText(rect(), Qt::AlignCenter, IconFont::glyph(_placeholderIcon));
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(box), radius, radius);
+    painter.setClipPath(rounded);
+    if (!image.isNull()) {
+        // Cropped to fill: the picture's middle part at the box's shape.
+        const QSizeF source = QSizeF(box.size()).scaled(QSizeF(image.size()), Qt::KeepAspectRatio);
+        const QRectF crop(QPointF((image.width() - source.width()) / 2, (image.height() - source.height()) / 2), source);
+        painter.drawImage(QRectF(box), image, crop);
     }
-    if (_moreCount > 0) {
-        painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.45)));
+    if (moreCount > 0) {
+        painter.fillRect(box, QColor(0, 0, 0, int(255 * 0.45)));
         QFont font = painter.font();
         font.setPixelSize(16);
         font.setWeight(QFont::Bold);
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("+%1").arg(_moreCount));
+        painter.drawText(box, Qt::AlignCenter, QStringLiteral("+%1").arg(moreCount));
     }
+    painter.restore();
+}
+
+void ExpenseImageTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (_image.isNull() && !_placeholderIcon.isEmpty()) {
+        const AppColors& colours = AppColors::of(this);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), _radius, _radius);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(box, colours.surfaceMuted);
+        painter.setFont(IconFont::font(std::min(width(), height()) / 3));
+        painter.setPen(colours.textHint);
+        painter.drawText(rect(), Qt::AlignCenter, IconFont::glyph(_placeholderIcon));
+    }
+    paintPicture(painter, rect(), _image, _radius, _moreCount);
 }
 
 void ExpenseImageTile::mouseReleaseEvent(QMouseEvent* event) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 namespace quillet {
 
 // A small picture of an expense image: the picture cropped to fill a
@@ -27,6 +29,10 @@ public:
     const QString& placeholderIcon() const { return _placeholderIcon; }
     int moreCount() const { return _moreCount; }
     QSize sizeHint() const override { return _size; }
+
+    // A picture cropped to fill a rounded box, with the "+n" veil when
+    // `moreCount` is above 0 (also for rows drawn by a delegate).
+    static void paintPicture(QPainter& painter, const QRect& box, const QImage& image, int radius, int moreCount);
 
 Q_SIGNALS:
     void clicked();

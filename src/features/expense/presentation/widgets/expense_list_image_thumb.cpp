@@ -3,18 +3,14 @@
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/shell/shell_providers.h"
-#include "features/expense/data/expense_attachment_store_provider.h"
-#include "features/expense/data/expense_image_lookup.h"
-#include "features/expense/data/expense_receipt_removal.h"
-#include "features/expense/domain/expense_attachment_store.h"
-#include "features/expense/presentation/widgets/expense_image_texts.h"
 #include "features/expense/presentation/widgets/expense_image_tile.h"
 #include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense/presentation/widgets/expense_list_image_pages.h"
 #include "features/expense/presentation/widgets/expense_list_data_version.h"
-#include "services/analytics/analytics_service.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QTimer>
 
 namespace quillet {
 
@@ -35,6 +31,8 @@ ExpenseListImageThumb::ExpenseListImageThumb(ProviderContainer& container, Expen
     _row->setSpacing(kTileGap);
     _row->addStretch(1);
     setVisible(false);
+    // The first load once the owner has placed the strip in its row.
+    QTimer::singleShot(0, this, [this] { refresh(); });
 }
 
 void ExpenseListImageThumb::setExpense(Expense expense) {
@@ -120,44 +118,7 @@ void ExpenseListImageThumb::render() {
 
 void ExpenseListImageThumb::openViewer(int tileIndex) {
     if (!_load) return;
-    QPointer<ExpenseListImageThumb> self(this);
-    ProviderContainer* container = &_container;
-    const ExpenseImageLookup lookup = _container.read(expenseImageLookupProvider);
-    QList<ExpenseImageViewerItem> items;
-    if (_expense.imagePath && !_expense.imagePath->isEmpty() && _load->receiptCounts) {
-        ExpenseImageViewerItem receipt;
-        const ExpenseImageRef image = ExpenseImageRef::ofReceipt(_expense, _groupId);
-        receipt.loadPath = [lookup, image]() { return lookup.original(image); };
-        receipt.kind = QStringLiteral("receipt");
-        receipt.deleteMessage = expense_image_texts::receiptDeleteQuestion().current();
-        if (const std::optional<qint64> id = _expense.id) {
-            receipt.onDelete = [self, container, id]() -> QCoro::Task<void> {
-                removeExpenseReceipt(*container, *id);
-                AnalyticsService::instance().logExpenseImageDeleted(QStringLiteral("receipt"));
-                if (self) notifyExpenseDataChanged(*container);
-                co_return;
-            };
-        }
-        items << receipt;
-    }
-    for (const ExpenseAttachment& memo : std::as_const(_load->memos)) {
-        ExpenseImageViewerItem page;
-        page.loadPath = [lookup, memo]() { return lookup.original(ExpenseImageRef::ofMemo(memo)); };
-        page.kind = QStringLiteral("attachment");
-        const LedgerRef ledger = memo.groupId && !memo.groupId->isEmpty() ? LedgerRef::shared(*memo.groupId) : LedgerRef::personal();
-        std::shared_ptr<ExpenseAttachmentStore> store = _container.read(expenseAttachmentStoreProvider(ledger));
-        page.onDelete = [self, container, store, memo]() -> QCoro::Task<void> {
-            co_await store->softDelete(memo);
-            AnalyticsService::instance().logExpenseImageDeleted(QStringLiteral("attachment"));
-            if (self) notifyExpenseDataChanged(*container);
-        };
-        items << page;
-    }
-    if (items.isEmpty()) return;
-    const int page = tileIndex >= 0 && tileIndex < _load->tiles.size() ? _load->tiles[tileIndex].page : tileIndex;
-    _viewer = new ExpenseImageViewerScreen(_container, items, std::clamp(page, 0, int(items.size()) - 1), _expense,
-                                           QStringLiteral("list_collage"));
-    ExpenseImageViewerScreen::open(this, _viewer);
+    _viewer = openExpenseListImageViewer(_container, this, _expense, _groupId, *_load, tileIndex);
 }
 
 }  // namespace quillet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/expense/data/expense_list_image_loader.h"
+#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
 #include "models/expense.h"
 #include "platform/state/provider_container.h"
 
@@ -16,7 +17,6 @@ class QHBoxLayout;
 namespace quillet {
 
 class ExpenseImageTile;
-class ExpenseImageViewerScreen;
 
 // The strip of small photos under an expense row: the receipt and the photo
 // memos, at most three tiles, the last marked "+n" when there are more. A

@@ -45,6 +45,8 @@ QString expenseRowAmountText(double amount, const QString& currencySymbol);
 // plain text.
 void paintExpenseRow(QPainter& painter, const QRect& area, const ExpenseRowContent& content, const AppColors& colors);
 inline constexpr int kExpenseRowHeight = 68;
+// The photo strip's distance from a row's left edge.
+inline constexpr int kExpenseRowImageStripInset = 56;
 
 // One personal expense as a row, tappable as a whole. Below the row there
 // is room for the receipt thumbnail strip (setThumbnailStrip).

@@ -68,7 +68,7 @@ DesktopScaffold::DesktopScaffold(ProviderContainer& container, DesktopNavigator&
     layout->addWidget(_content, 1);
 
     _tabs = {new DesktopDashboardWrapper(), new DesktopCalendarScreen(), new DesktopExpenseWrapper(container),
-             new DesktopStatsWrapper(), new DesktopBudgetReportWrapper(), new DesktopMoreTab(container, navigator)};
+             new DesktopStatsWrapper(), new DesktopBudgetReportWrapper(container, &navigator), new DesktopMoreTab(container, navigator)};
     for (QWidget* tab : _tabs) _content->addWidget(tab);
 
     connect(_sidebar, &DesktopSidebar::tabClicked, this, &DesktopScaffold::onTabSelected);

@@ -17,7 +17,13 @@
 #include "support/qt_printers.h"
 #include "support/scoped_language.h"
 #include "support/temp_dir.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/snack_message.h"
+#include "support/recorded_analytics.h"
+#include "platform/xlsx/xlsx_reader.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -71,6 +77,18 @@ PaymentMethodResolver methodsWithADeletedOne() {
     return PaymentMethodResolver({card, old});
 }
 
+// Answers the save dialog with a fixed path (empty: cancelled).
+class AnsweringFileDialogs : public FileDialogs {
+public:
+    QString answer;
+    QString askedName;
+    QString openFile(QWidget*, const QString&, const QStringList&) override { return {}; }
+    QString saveFile(QWidget*, const QString&, const QString& proposedName, const QStringList&) override {
+        askedName = proposedName;
+        return answer;
+    }
+};
+
 class DesktopExpenseWrapperTest : public ::testing::Test {
 protected:
     DesktopExpenseWrapperTest() {
@@ -110,6 +128,7 @@ protected:
     FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
     std::shared_ptr<FakeLedgerSearchSource> source = std::make_shared<FakeLedgerSearchSource>();
     TempDir folder;
+    std::shared_ptr<AnsweringFileDialogs> dialogs = std::make_shared<AnsweringFileDialogs>();
     ProviderContainer container{{sharedPreferencesProvider.overrideWithValue(
                                      std::make_shared<Preferences>(folder.file(QStringLiteral("preferences.json")))),
                                  ledgerSearchSourceProvider.overrideWith(
@@ -117,7 +136,8 @@ protected:
                                          std::shared_ptr<LedgerSearchSource> given = source;
                                          co_return given;
                                      }),
-                                 personalPaymentMethodResolverProvider.overrideWithValue(methodsWithADeletedOne())}};
+                                 personalPaymentMethodResolverProvider.overrideWithValue(methodsWithADeletedOne()),
+                                 fileDialogsProvider.overrideWithValue(dialogs)}};
 };
 
 TEST_F(DesktopExpenseWrapperTest, ShowsTheFoundRowsWithCountAndBudgetTotal) {
@@ -230,6 +250,62 @@ TEST_F(DesktopExpenseWrapperTest, TheFilterPanelShowsPeriodsCategoriesAndMethods
     EXPECT_TRUE(filters.searchField()->text().isEmpty());
     EXPECT_TRUE(child<QAbstractButton>(filters, "expense_tab_period_thisMonth")->isChecked());
     EXPECT_EQ(tab->resultPanel()->rowsModel()->rowCount(), 3);
+}
+
+TEST_F(DesktopExpenseWrapperTest, ExportWritesTheShownRowsThroughTheSaveDialog) {
+    ScopedLanguage english(AppLanguage::English);
+    RecordedAnalytics analytics;
+    const auto tab = open();
+    const QString path = folder.file(QStringLiteral("out.xlsx"));
+
+    dialogs->answer.clear();  // cancelled: nothing written, nothing sent
+    awaitTask(tab->exportToExcel());
+    EXPECT_EQ(dialogs->askedName, "expense_export_20261214_100000.xlsx");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(analytics.count("export_data"), 0);
+    EXPECT_FALSE(tab->controller().isExporting());
+
+    tab->controller().toggleCategory("food");
+    settle();
+    dialogs->answer = path;
+    awaitTask(tab->exportToExcel());
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const Result<XlsxWorkbook> workbook = XlsxReader::read(written.readAll());
+    ASSERT_TRUE(workbook.isSuccess());
+    ASSERT_EQ(workbook.value().sheets.size(), 1);
+    EXPECT_EQ(workbook.value().sheets[0].name, "Expenses");
+    ASSERT_EQ(workbook.value().sheets[0].rows.size(), 3);  // the header and the two shown rows
+    EXPECT_EQ(workbook.value().sheets[0].rows[1].cell(3).text, "Parking");
+    EXPECT_EQ(analytics.count("export_data"), 1);
+    EXPECT_EQ(tab->window()->findChild<SnackMessage*>()->text(), "2 expense records saved.");
+    EXPECT_FALSE(tab->controller().isExporting());
+}
+
+TEST_F(DesktopExpenseWrapperTest, ScreenshotsOfTheSearchSelectionAndFiltersInEachLanguage) {
+    const QString folderPath = QDir::current().absoluteFilePath(QStringLiteral("screenshots/expense_tab"));
+    ASSERT_TRUE(QDir().mkpath(folderPath));
+    Expense instalment = expenseOn(4, QDateTime(QDate(2026, 12, 5), QTime(20, 15)), 33333, "Laptop");
+    instalment.isInstallment = true;
+    instalment.installmentMonths = 3;
+    instalment.installmentCurrent = 2;
+    instalment.memo = QStringLiteral("Work machine");
+    instalment.paymentMethodId = QStringLiteral("card");
+    source->expenses.append(instalment);
+    const std::pair<AppLanguage, const char*> languages[] = {
+        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
+    for (const auto& [language, code] : languages) {
+        ScopedLanguage scoped(language);
+        const auto tab = open(1200);
+        tab->controller().toggleCategory("food");
+        settle();
+        EXPECT_TRUE(tab->grab().save(folderPath + QStringLiteral("/search_%1.png").arg(QString::fromLatin1(code))));
+        EXPECT_TRUE(tab->filterPanel()->grab().save(folderPath + QStringLiteral("/filters_%1.png").arg(QString::fromLatin1(code))));
+        tab->controller().toggleSelectionMode();
+        tab->controller().toggleSelected(1);
+        settle();
+        EXPECT_TRUE(tab->grab().save(folderPath + QStringLiteral("/selection_%1.png").arg(QString::fromLatin1(code))));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 namespace quillet {
 
 class ExpenseTabController;
@@ -22,6 +24,11 @@ public:
     ExpenseTabController& controller() const { return *_controller; }
     ExpenseTabFilterPanel* filterPanel() const { return _filters; }
     ExpenseTabResultPanel* resultPanel() const { return _results; }
+
+    // Writes the shown expenses, in their order, into a workbook at the path
+    // the save dialog gives; the old file there is replaced only by a
+    // complete new one.
+    QCoro::Task<> exportToExcel();
 
 protected:
     void showEvent(QShowEvent* event) override;

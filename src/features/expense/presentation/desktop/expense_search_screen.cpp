@@ -11,6 +11,7 @@
 #include "features/expense/presentation/expense_search_controller.h"
 #include "features/expense/presentation/expense_search_results_model.h"
 #include "features/expense/presentation/ledger_entry_result.h"
+#include "features/expense/presentation/widgets/expense_row_symbol.h"
 #include "features/payment_method/data/payment_method_providers.h"
 #include "features/payment_method/presentation/payment_method_type_labels.h"
 #include "l10n/app_language.h"
@@ -64,14 +65,6 @@ QLabel* textLabel(const QString& objectName, QWidget* parent, int pixelSize, QFo
     font.setWeight(weight);
     label->setFont(font);
     return label;
-}
-
-// The currency symbol of the expense rows: "$", "円", else "원".
-QString rowSymbol(const CurrencyFormatter& formatter) {
-    const QString code = formatter.config().code();
-    if (code == QLatin1String("USD")) return QStringLiteral("$");
-    if (code == QLatin1String("JPY")) return QStringLiteral("円");
-    return QStringLiteral("원");
 }
 
 }  // namespace
@@ -363,7 +356,7 @@ void ExpenseSearchScreen::renderList() {
             ExpenseSearchDelegate::Lookups lookups;
             const auto formatter = _container.read(currencyFormatterProvider);
             lookups.formatter = formatter;
-            lookups.currencySymbol = rowSymbol(*formatter);
+            lookups.currencySymbol = expenseRowSymbol(*formatter);
             lookups.source = c.currentSource();
             lookups.sharedLedger = c.ledger().isShared();
             for (const IncomeCategory& category : c.incomeCategories()) lookups.incomeCategoryNames.insert(category.id, category.name);

@@ -11,6 +11,7 @@
 #include "features/expense/presentation/widgets/expense_entry_dialogs.h"
 #include "features/expense/presentation/widgets/expense_list_data_version.h"
 #include "features/expense/presentation/widgets/expense_list_item.h"
+#include "features/expense/presentation/widgets/expense_row_symbol.h"
 #include "features/expense/presentation/widgets/ledger_month_actions.h"
 #include "features/income/data/income_category_providers.h"
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
@@ -46,13 +47,6 @@ QLabel* plain(const QString& text, QWidget* parent, int pixelSize, QFont::Weight
     font.setWeight(weight);
     label->setFont(font);
     return label;
-}
-
-QString rowSymbol(const CurrencyFormatter& formatter) {
-    const QString code = formatter.config().code();
-    if (code == QLatin1String("USD")) return QStringLiteral("$");
-    if (code == QLatin1String("JPY")) return QStringLiteral("円");
-    return QStringLiteral("원");
 }
 
 // "3월 5일 수", "3月5日 水", "3/5 Wed".
@@ -263,7 +257,7 @@ void LedgerMonthListView::showMonth(const LedgerMonthData& data) {
 
 QWidget* LedgerMonthListView::expenseRow(const LedgerExpenseItemPtr& item) {
     const auto formatter = _container.read(currencyFormatterProvider);
-    auto* row = new ExpenseListItem(displayExpense(*item), rowSymbol(*formatter), item->categoryName(), item->categoryIcon());
+    auto* row = new ExpenseListItem(displayExpense(*item), expenseRowSymbol(*formatter), item->categoryName(), item->categoryIcon());
     row->showThumbnails(_container, _key.ledger().sharedGroupId);
     connect(row, &ExpenseListItem::tapped, this, [this, item] {
         fireAndForget(openLedgerExpenseEdit(this, _container, _key.ledger(), item, _key.month()), QStringLiteral("LedgerMonth"));

@@ -1,5 +1,7 @@
 #include "app/navigator/desktop_navigator.h"
 
+#include "l10n/app_language.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -12,19 +14,26 @@ DesktopNavigatorKey desktopRootNavigatorKey;
 
 namespace {
 
-constexpr int kSidePanelMaxWidth = 560;
-
-// The dimmed area beside a side panel; a click on it closes the panel.
+// The dimmed area under a side panel; a click on it asks the page to close.
+// It fades in and out with the panel.
 class PanelBarrier : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
 public:
     PanelBarrier(std::function<void()> onTap, QWidget* parent) : QWidget(parent), _onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("page_barrier"));
+        setAccessibleName(tr3(QStringLiteral("닫기"), QStringLiteral("閉じる"), QStringLiteral("Dismiss")));
+    }
+    qreal opacity() const { return _opacity; }
+    void setOpacity(qreal opacity) {
+        _opacity = opacity;
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 138));  // black at 54 %
+        painter.fillRect(rect(), QColor(0, 0, 0, int(138 * _opacity)));  // black at 54 %
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && _onTap) _onTap();
@@ -32,12 +41,37 @@ protected:
 
 private:
     std::function<void()> _onTap;
+    qreal _opacity = 1.0;
 };
 
-QRect panelRect(const QRect& area) {
-    const int width = std::min(kSidePanelMaxWidth, std::max(area.width() / 2, std::min(area.width(), 420)));
-    return QRect(area.right() - width + 1, area.top(), width, area.height());
-}
+// What stays on screen of a closed side panel while it slides out: a picture
+// of the panel over a fading barrier. The page itself is gone already, so
+// nothing in it can be clicked or found any more.
+class SidePanelExitGhost : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal progress READ progress WRITE setProgress)
+public:
+    SidePanelExitGhost(const QPixmap& panel, QWidget* parent) : QWidget(parent), _panel(panel) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+    }
+    qreal progress() const { return _progress; }
+    void setProgress(qreal progress) {
+        _progress = progress;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, int(138 * (1.0 - _progress))));
+        painter.drawPixmap(QPoint(int(width() * _progress), 0), _panel);
+    }
+
+private:
+    QPixmap _panel;
+    qreal _progress = 0;
+};
 
 }  // namespace
 
@@ -110,6 +144,7 @@ void DesktopNavigator::pushPage(const QString& location, const QVariant& extra,
     page->screen->setParent(page->frame);
     if (page->route.kind == PageKind::sidePanel) {
         page->barrier = new PanelBarrier([this] { maybePop(); }, page->frame);
+        page->barrier->lower();  // under the panel, which lets clicks beside it through
     }
     Page& added = *page;
     _pages.push_back(std::move(page));
@@ -154,6 +189,13 @@ void DesktopNavigator::animateIn(Page& page) {
         case PageKind::sidePanel: start.setX(width()); break;
         default: return;
     }
+    if (page.route.kind == PageKind::sidePanel) {
+        auto* fade = new QPropertyAnimation(page.barrier, "opacity", page.barrier);
+        fade->setDuration(transition.inMs);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     auto* animation = new QPropertyAnimation(moving, "pos", moving);
     animation->setDuration(transition.inMs);
     animation->setStartValue(start);
@@ -162,6 +204,22 @@ void DesktopNavigator::animateIn(Page& page) {
     // The end position is set again after a resize, so an interrupted slide
     // never leaves a page out of place.
     connect(animation, &QPropertyAnimation::finished, this, &DesktopNavigator::layoutPages);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void DesktopNavigator::slideOut(Page& page) {
+    const int outMs = transitionOf(page.route.kind, page.route.instant).outMs;
+    if (outMs <= 0 || !isVisible() || !page.frame->isVisible()) return;
+    auto* ghost = new SidePanelExitGhost(page.screen->grab(), this);
+    ghost->show();
+    ghost->raise();
+    auto* animation = new QPropertyAnimation(ghost, "progress", ghost);
+    animation->setDuration(outMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    // The entry's ease-out run backwards.
+    animation->setEasingCurve(QEasingCurve::InCubic);
+    connect(animation, &QPropertyAnimation::finished, ghost, &QObject::deleteLater);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -192,6 +250,7 @@ void DesktopNavigator::removeTop(const QVariant& result) {
     // Deleted later: the pop may come from a click inside the page itself
     // (its barrier, its back button). The container scope lives as long as
     // the page's widgets.
+    if (page->route.kind == PageKind::sidePanel) slideOut(*page);
     page->frame->hide();
     std::shared_ptr<ProviderContainer> scope = std::move(page->scope);
     connect(page->frame, &QObject::destroyed, [scope] {});
@@ -201,7 +260,8 @@ void DesktopNavigator::removeTop(const QVariant& result) {
 
 void DesktopNavigator::setPopGuard(QWidget* screen, std::function<bool()> guard) {
     for (auto& page : _pages) {
-        if (page->screen == screen) page->popGuard = std::move(guard);
+        // The screen may sit inside the page's own (a panel around it).
+        if (page->screen == screen || page->screen->isAncestorOf(screen)) page->popGuard = std::move(guard);
     }
 }
 
@@ -222,13 +282,10 @@ void DesktopNavigator::resizeEvent(QResizeEvent* event) {
 void DesktopNavigator::layoutPages() {
     for (auto& page : _pages) {
         page->frame->setGeometry(rect());
-        if (page->route.kind == PageKind::sidePanel) {
-            const QRect panel = panelRect(page->frame->rect());
-            page->barrier->setGeometry(0, 0, panel.left(), page->frame->height());
-            page->screen->setGeometry(panel);
-        } else {
-            page->screen->setGeometry(page->frame->rect());
-        }
+        // A side panel's screen fills its page as well and places its panel
+        // itself; the barrier lies under it.
+        if (page->barrier) page->barrier->setGeometry(page->frame->rect());
+        page->screen->setGeometry(page->frame->rect());
     }
 }
 
@@ -242,3 +299,5 @@ void DesktopNavigator::updateVisibility() {
 }
 
 }  // namespace quillet
+
+#include "desktop_navigator.moc"

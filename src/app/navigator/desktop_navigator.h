@@ -100,6 +100,7 @@ private:
     void layoutPages();
     void updateVisibility();
     void animateIn(Page& page);
+    void slideOut(Page& page);
 
     ProviderContainer& _container;
     ScreenFactory _factory;

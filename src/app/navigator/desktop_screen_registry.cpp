@@ -14,6 +14,7 @@
 #include "features/expense/presentation/desktop/desktop_bulk_expense_screen.h"
 #include "features/expense/presentation/desktop/desktop_calendar_screen.h"
 #include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
+#include "features/expense/presentation/desktop/desktop_expense_overlay.h"
 #include "features/expense/presentation/desktop/desktop_expense_wrapper.h"
 #include "features/expense/presentation/desktop/expense_search_screen.h"
 #include "features/feedback/presentation/desktop/desktop_feedback_screen.h"
@@ -56,6 +57,11 @@ ScreenFactory standIn() {
         screen->setBackVisible(true);
         return screen;
     };
+}
+
+// A side-panel page shows its screen in the panel over the dimmed tab.
+QWidget* inSidePanel(const PageContext& context, const DesktopExpenseOverlay::Builder& builder) {
+    return new DesktopExpenseOverlay(context.container, builder);
 }
 
 }  // namespace
@@ -111,11 +117,24 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
          [](const PageContext& context) -> QWidget* {
              return new DesktopBulkExpenseScreen(context.container, context.page.arguments);
          }},
-        {QStringLiteral("DesktopExpenseEntryScreen"), standIn<DesktopExpenseEntryScreen>()},
+        {QStringLiteral("DesktopExpenseEntryScreen"),
+         [](const PageContext& context) -> QWidget* {
+             const DesktopExpenseEntryArguments arguments = DesktopExpenseEntryArguments::fromMap(context.page.arguments);
+             if (context.page.kind != PageKind::sidePanel) return new DesktopExpenseEntryScreen(context.container, arguments);
+             return inSidePanel(context, [arguments](DesktopExpenseOverlayController& controller, ProviderContainer& scope) {
+                 return new DesktopExpenseEntryScreen(scope, arguments, &controller);
+             });
+         }},
         {QStringLiteral("DesktopCalendarScreen"), standIn<DesktopCalendarScreen>()},
         {QStringLiteral("DesktopExpenseWrapper"),
          [](const PageContext& context) -> QWidget* { return new DesktopExpenseWrapper(context.container); }},
-        {QStringLiteral("DesktopIncomeEntryScreen"), standIn<DesktopIncomeEntryScreen>()},
+        {QStringLiteral("DesktopIncomeEntryScreen"),
+         [](const PageContext& context) -> QWidget* {
+             if (context.page.kind != PageKind::sidePanel) return standIn<DesktopIncomeEntryScreen>()(context);
+             return inSidePanel(context, [context](DesktopExpenseOverlayController&, ProviderContainer&) {
+                 return standIn<DesktopIncomeEntryScreen>()(context);
+             });
+         }},
         {QStringLiteral("IncomeEntryScreen"), standIn<IncomeEntryScreen>()},
         {QStringLiteral("DesktopBatchQueueScreen"),
          [](const PageContext& context) -> QWidget* {

@@ -1,3 +1,4 @@
+#include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
 #include "app/navigator/desktop_navigator.h"
 #include "app/navigator/desktop_screen_registry.h"
 #include "core/shell/shell_analytics.h"
@@ -98,7 +99,9 @@ TEST(DesktopScaffoldTest, ShortcutsActWhileATextFieldHasTheFocus) {
 
     QTest::keyClick(shell.field, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(shell.navigator->topRoute()->pattern, QStringLiteral("/expense/add"));
-    EXPECT_EQ(shell.top(), QStringLiteral("DesktopExpenseEntryScreen"));
+    // The side panel around the entry screen.
+    EXPECT_EQ(shell.top(), QStringLiteral("desktop_expense_overlay"));
+    EXPECT_TRUE(shell.navigator->topScreen()->findChild<DesktopExpenseEntryScreen*>());
 
     // Tab selection closes the page opened over the scaffold.
     QTest::keyClick(shell.field, Qt::Key_1, Qt::ControlModifier);
@@ -171,9 +174,9 @@ TEST(DesktopScaffoldTest, DroppedFilesOpenTheEntryForTheFirstImageOnly) {
 
     dropFiles(shell.scaffold(), {QStringLiteral("/tmp/a.PNG"), QStringLiteral("/tmp/b.jpg")});
     ASSERT_EQ(shell.navigator->depth(), 2);
-    auto* entry = static_cast<StandInPage*>(shell.navigator->topScreen());
-    EXPECT_EQ(entry->className(), QStringLiteral("DesktopExpenseEntryScreen"));
-    EXPECT_EQ(entry->arguments().value(QStringLiteral("imagePath")), QStringLiteral("/tmp/a.PNG"));
+    auto* entry = qobject_cast<DesktopExpenseEntryScreen*>(shell.navigator->topScreen());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->arguments().imagePath, QStringLiteral("/tmp/a.PNG"));
     EXPECT_EQ(shell.navigator->topRoute()->kind, PageKind::bottom);
 
     // With an entry page open, a drop does nothing.

@@ -49,12 +49,16 @@ DashboardViewModel::DashboardViewModel(DashboardServices services, QObject* pare
 }
 
 void DashboardViewModel::onIntent(const DashboardIntent& intent) {
-    std::visit(
-        [this](const RefreshDashboard&) {
-            runMonthTransition();
-            fetch();
-        },
-        intent);
+    if (std::holds_alternative<ChangeTab>(intent)) {
+        // Only a loaded dashboard has tabs; every sender asks for the first.
+        if (auto* loaded = std::get_if<DashboardLoaded>(&_state)) {
+            loaded->selectedTabIndex = 0;
+            Q_EMIT stateChanged();
+        }
+        return;
+    }
+    runMonthTransition();
+    fetch();
 }
 
 QCoro::Task<void> DashboardViewModel::loadFirst() {

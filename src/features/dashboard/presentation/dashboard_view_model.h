@@ -18,7 +18,11 @@ namespace quillet {
 
 // Fetch the dashboard data again without showing the loading state.
 struct RefreshDashboard {};
-using DashboardIntent = std::variant<RefreshDashboard>;
+// Back to the dashboard's first tab (the entry screens send 0 after a save).
+struct ChangeTab {
+    int index = 0;
+};
+using DashboardIntent = std::variant<RefreshDashboard, ChangeTab>;
 
 struct DashboardLoading {};
 struct DashboardLoaded {
@@ -30,6 +34,7 @@ struct DashboardLoaded {
     std::optional<CelebrationEvent> celebration;
     std::optional<SavingsEntity> savings;
     std::optional<BudgetRecommendation> recommendation;
+    int selectedTabIndex = 0;
 };
 using DashboardUiState = std::variant<DashboardLoading, DashboardLoaded>;
 

@@ -1,0 +1,525 @@
+#include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
+
+#include "app/navigator/desktop_navigator.h"
+#include "base/fire_and_forget.h"
+#include "base/log.h"
+#include "core/currency/currency_formatter.h"
+#include "core/currency/currency_provider.h"
+#include "core/shell/shell_providers.h"
+#include "features/dashboard/presentation/dashboard_view_model.h"
+#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/presentation/desktop/desktop_expense_form_panel.h"
+#include "features/expense/presentation/desktop/desktop_expense_overlay.h"
+#include "features/expense/presentation/expense_entry_view_model.h"
+#include "features/expense/presentation/widgets/expense_entry_dialog_frame.h"
+#include "features/expense/presentation/widgets/expense_entry_dialogs.h"
+#include "l10n/app_language.h"
+#include "platform/state/provider_container.h"
+#include "theme/app_colors.h"
+#include "theme/icon_font.h"
+#include "widgets/progress_spinner.h"
+#include "widgets/snack_message.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace quillet {
+
+using namespace expense_entry;
+
+namespace {
+
+const QString kTag = QStringLiteral("DesktopExpenseEntry");
+
+std::optional<qint64> integerOf(const QVariantMap& map, const QString& key) {
+    const QVariant value = map.value(key);
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    if (value.isNull() || !ok) return std::nullopt;
+    return number;
+}
+
+std::optional<QString> textOf(const QVariantMap& map, const QString& key) {
+    const QVariant value = map.value(key);
+    if (value.isNull() || !value.canConvert<QString>()) return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QDateTime> dateOf(const QVariantMap& map, const QString& key) {
+    const QVariant value = map.value(key);
+    if (value.metaType() != QMetaType::fromType<QDateTime>()) return std::nullopt;
+    const QDateTime date = value.toDateTime();
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
+QString cancelText() { return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")); }
+QString okText() { return tr3(QStringLiteral("확인"), QStringLiteral("確認"), QStringLiteral("OK")); }
+
+// Shows the dialog; completes when it has closed.
+QCoro::Task<> runDialog(ExpenseEntryDialogFrame* dialog) {
+    QPointer<ExpenseEntryDialogFrame> alive(dialog);
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+    if (alive) alive->deleteLater();
+}
+
+// A frame whose answer is yes only for the button that says so.
+struct YesNoDialog {
+    ExpenseEntryDialogFrame* frame;
+    std::shared_ptr<bool> answer = std::make_shared<bool>(false);
+    std::function<void()> yes() const {
+        return [answer = answer] { *answer = true; };
+    }
+};
+
+}  // namespace
+
+DesktopExpenseEntryArguments DesktopExpenseEntryArguments::fromMap(const QVariantMap& map) {
+    DesktopExpenseEntryArguments arguments;
+    arguments.editExpenseId = integerOf(map, QStringLiteral("editExpenseId"));
+    arguments.detailExpenseId = integerOf(map, QStringLiteral("showExpenseId"));
+    if (!arguments.detailExpenseId) arguments.detailExpenseId = integerOf(map, QStringLiteral("detailExpenseId"));
+    const QVariant parsed = map.value(QStringLiteral("parsedData"));
+    if (parsed.metaType() == QMetaType::fromType<ParsedExpenseData>()) arguments.parsedData = parsed.value<ParsedExpenseData>();
+    arguments.imagePath = textOf(map, QStringLiteral("imagePath"));
+    arguments.fromSharedImage = map.value(QStringLiteral("fromSharedImage")).toBool();
+    arguments.date = dateOf(map, QStringLiteral("date"));
+    arguments.sourceType = textOf(map, QStringLiteral("sourceType"));
+    arguments.linkedSources = map.value(QStringLiteral("linkedSources"));
+    arguments.ocrText = textOf(map, QStringLiteral("ocrText"));
+    arguments.notificationAppName = textOf(map, QStringLiteral("notificationAppName"));
+    arguments.queueEditMode = map.value(QStringLiteral("queueEditMode")).toBool();
+    arguments.batchItemId = textOf(map, QStringLiteral("batchItemId"));
+    arguments.capturedAt = dateOf(map, QStringLiteral("capturedAt"));
+    const QVariant ledger = map.value(QStringLiteral("initialLedger"));
+    if (ledger.metaType() == QMetaType::fromType<LedgerRef>()) arguments.initialLedger = ledger.value<LedgerRef>();
+    return arguments;
+}
+
+bool DesktopExpenseEntryArguments::hasLinkedSources() const {
+    if (linkedSources.isNull() || !linkedSources.isValid()) return false;
+    if (linkedSources.canConvert<QVariantList>() && linkedSources.typeId() == QMetaType::QVariantList)
+        return !linkedSources.toList().isEmpty();
+    const QString text = linkedSources.toString().trimmed();
+    return !text.isEmpty() && text != QStringLiteral("[]");
+}
+
+DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& container, DesktopExpenseEntryArguments arguments,
+                                                     DesktopExpenseOverlayController* overlayController, QWidget* parent)
+    : QWidget(parent),
+      _container(container),
+      _arguments(std::move(arguments)),
+      _overlayController(overlayController),
+      _viewModel(container.read(expenseEntryViewModelProvider)),
+      _previous(ExpenseEntryLoading{}) {
+    setObjectName(QStringLiteral("DesktopExpenseEntryScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    _isEditMode = _arguments.editExpenseId.has_value();
+    _isDetailMode = _arguments.detailExpenseId.has_value();
+    if (_isEditMode || _isDetailMode) {
+        _sourceLedger = LedgerRef::personal();
+        _ledger = LedgerRef::personal();
+    } else {
+        _ledger = _arguments.initialLedger.value_or(LedgerRef::personal());
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* appBar = new QWidget(this);
+    appBar->setObjectName(QStringLiteral("desktop_expense_app_bar"));
+    auto* bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(12, 10, 16, 10);
+    _closeButton = new QToolButton(appBar);
+    _closeButton->setObjectName(QStringLiteral("desktop_expense_close_button"));
+    _closeButton->setIcon(IconFont::icon(QStringLiteral("close"), AppColors::of(this).textPrimary, 22));
+    _closeButton->setAutoRaise(true);
+    _closeButton->setToolTip(tr3(QStringLiteral("닫기"), QStringLiteral("閉じる"), QStringLiteral("Close")));
+    connect(_closeButton, &QToolButton::clicked, this, [this] {
+        if (isOverlay()) fireAndForget(requestClose(), kTag);
+        else close(_hasStartedEditing);
+    });
+    bar->addWidget(_closeButton);
+    _title = new QLabel(desktopEntryTitle(mode()), appBar);
+    _title->setObjectName(QStringLiteral("desktop_expense_title"));
+    QFont titleFont = _title->font();
+    titleFont.setPixelSize(18);
+    titleFont.setWeight(QFont::DemiBold);
+    _title->setFont(titleFont);
+    bar->addWidget(_title);
+    bar->addStretch(1);
+    _actions = new QHBoxLayout;
+    _actions->setSpacing(8);
+    bar->addLayout(_actions);
+    _deleteButton = new QPushButton(appBar);
+    _deleteButton->setObjectName(QStringLiteral("desktop_expense_delete_button"));
+    _deleteButton->setIcon(IconFont::icon(QStringLiteral("delete_outline"), AppColors::danger, 22));
+    _deleteButton->setToolTip(tr3(QStringLiteral("삭제"), QStringLiteral("削除"), QStringLiteral("Delete")));
+    _deleteButton->setFlat(true);
+    connect(_deleteButton, &QPushButton::clicked, this, [this] { fireAndForget(showDeleteConfirmDialog(), kTag); });
+    _actions->addWidget(_deleteButton);
+    _saveButton = new QPushButton(appBar);
+    _saveButton->setObjectName(QStringLiteral("desktop_expense_save_button"));
+    _saveButton->setMinimumWidth(96);
+    _saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+                                              " padding: 8px 18px; font-size: 14px; font-weight: 500; }"
+                                              "QPushButton:disabled { background: %2; }")
+                                   .arg(AppColors::primary.name(), cssColour(QColor(0x00, 0xB4, 0xB4, 90))));
+    _saveSpinner = new ProgressSpinner(20, _saveButton);
+    _saveSpinner->setColour(Qt::white);
+    _saveSpinner->hide();
+    connect(_saveButton, &QPushButton::clicked, this, [this] {
+        if (_arguments.queueEditMode) {
+            if (const auto* form = std::get_if<ExpenseEntryReady>(&state())) saveToQueue(*form);
+            return;
+        }
+        fireAndForget(onSaveTapped(), kTag);
+    });
+    _actions->addWidget(_saveButton);
+    layout->addWidget(appBar);
+
+    // The expense / income switch of a fresh entry in the side panel.
+    if (isOverlay() && mode() == DesktopEntryMode::fresh && !_arguments.parsedData && !_arguments.imagePath) {
+        _entryTypeTabs = new QWidget(this);
+        _entryTypeTabs->setObjectName(QStringLiteral("entry_type_tab_bar"));
+        auto* tabs = new QHBoxLayout(_entryTypeTabs);
+        tabs->setContentsMargins(16, 0, 16, 8);
+        auto* expenseTab = new QPushButton(tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")), _entryTypeTabs);
+        expenseTab->setObjectName(QStringLiteral("entry_type_expense_tab"));
+        expenseTab->setCheckable(true);
+        expenseTab->setChecked(true);
+        expenseTab->setEnabled(false);
+        auto* incomeTab = new QPushButton(tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")), _entryTypeTabs);
+        incomeTab->setObjectName(QStringLiteral("entry_type_income_tab"));
+        connect(incomeTab, &QPushButton::clicked, this, [this] { fireAndForget(switchToIncome(), kTag); });
+        tabs->addWidget(expenseTab, 1);
+        tabs->addWidget(incomeTab, 1);
+        layout->addWidget(_entryTypeTabs);
+    }
+
+    _body = new QStackedWidget(this);
+    _loadingPage = new QWidget(_body);
+    auto* loading = new QVBoxLayout(_loadingPage);
+    auto* spinner = new ProgressSpinner(32, _loadingPage);
+    spinner->setColour(AppColors::primary);
+    loading->addWidget(spinner, 0, Qt::AlignCenter);
+    _errorPage = new QWidget(_body);
+    _errorPage->setObjectName(QStringLiteral("desktop_expense_error"));
+    auto* error = new QVBoxLayout(_errorPage);
+    error->addStretch(1);
+    auto* errorIcon = new QLabel(_errorPage);
+    errorIcon->setFont(IconFont::font(48));
+    errorIcon->setText(IconFont::glyph(QStringLiteral("error_outline")));
+    errorIcon->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::danger.name()));
+    error->addWidget(errorIcon, 0, Qt::AlignCenter);
+    _errorMessage = new QLabel(_errorPage);
+    _errorMessage->setObjectName(QStringLiteral("desktop_expense_error_message"));
+    _errorMessage->setTextFormat(Qt::PlainText);
+    _errorMessage->setWordWrap(true);
+    _errorMessage->setAlignment(Qt::AlignCenter);
+    error->addWidget(_errorMessage);
+    auto* errorClose = new QPushButton(tr3(QStringLiteral("닫기"), QStringLiteral("閉じる"), QStringLiteral("Close")), _errorPage);
+    errorClose->setObjectName(QStringLiteral("desktop_expense_error_close"));
+    connect(errorClose, &QPushButton::clicked, this, [this] { close(QVariant()); });
+    error->addWidget(errorClose, 0, Qt::AlignCenter);
+    error->addStretch(1);
+    _formPanel = new DesktopExpenseFormPanel(container, *this, _body);
+    _body->addWidget(_loadingPage);
+    _body->addWidget(_errorPage);
+    _body->addWidget(_formPanel);
+    layout->addWidget(_body, 1);
+
+    connect(_viewModel.get(), &ExpenseEntryViewModel::stateChanged, this, &DesktopExpenseEntryScreen::onStateChanged);
+    // Keeps the panel's own form alive as long as the screen.
+    container.listen(expenseEntryViewModelProvider, this, [](const std::shared_ptr<ExpenseEntryViewModel>&) {});
+
+    if (isOverlay()) installOverlayBindings();
+    render();
+
+    // After the first frame: an opened expense loads.
+    QPointer<DesktopExpenseEntryScreen> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self) return;
+            const std::optional<qint64> id = self->_arguments.detailExpenseId ? self->_arguments.detailExpenseId
+                                                                              : self->_arguments.editExpenseId;
+            if (id) self->send(LoadExpenseForEdit{*id});
+            else self->onStateChanged();  // a form that was ready at once
+        },
+        Qt::QueuedConnection);
+}
+
+DesktopExpenseEntryScreen::~DesktopExpenseEntryScreen() { _drafts.discardUnlessCommitted(); }
+
+DesktopEntryMode DesktopExpenseEntryScreen::mode() const {
+    return desktopEntryModeOf(_arguments.queueEditMode, _isDetailMode, _isEditMode);
+}
+
+const ExpenseEntryUiState& DesktopExpenseEntryScreen::state() const { return _viewModel->state(); }
+
+bool DesktopExpenseEntryScreen::hasUnsavedInput() const {
+    return desktopEntryHasUnsavedInput(state(), _droppedImagePath.has_value());
+}
+
+void DesktopExpenseEntryScreen::send(ExpenseEntryIntent intent) { fireAndForget(_viewModel->onIntent(std::move(intent)), kTag); }
+
+void DesktopExpenseEntryScreen::markStartedEditing() {
+    if (_hasStartedEditing) return;
+    _hasStartedEditing = true;
+    render();
+}
+
+void DesktopExpenseEntryScreen::installOverlayBindings() {
+    // Escape, repeats included: the open item form first, then the close.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape->setAutoRepeat(true);
+    connect(escape, &QShortcut::activated, this, &DesktopExpenseEntryScreen::handleEscape);
+}
+
+void DesktopExpenseEntryScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!isOverlay() || _popGuardInstalled) return;
+    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    if (!navigator) return;
+    _popGuardInstalled = true;
+    // The barrier and Escape close an untouched entry at once and ask first
+    // when something would be lost.
+    QPointer<DesktopExpenseEntryScreen> self(this);
+    navigator->setPopGuard(this, [self] {
+        if (!self || !self->hasUnsavedInput()) return true;
+        fireAndForget(self->requestClose(), kTag);
+        return false;
+    });
+    if (!focusWidget()) setFocus(Qt::OtherFocusReason);
+}
+
+void DesktopExpenseEntryScreen::handleEscape() {
+    if (_formPanel->hideItemFormIfOpen()) return;
+    fireAndForget(requestClose(), kTag);
+}
+
+// ---- state changes ----
+
+void DesktopExpenseEntryScreen::onStateChanged() {
+    const ExpenseEntryUiState next = state();
+    const ExpenseEntryUiState previous = _previous;
+    _previous = next;
+    if (const auto* saved = std::get_if<ExpenseEntrySaved>(&next)) {
+        render();
+        onSaved(*saved);
+        return;
+    }
+    render();
+    const auto* form = std::get_if<ExpenseEntryReady>(&next);
+    if (!form) return;
+    runStartActions(*form);
+    const auto* before = std::get_if<ExpenseEntryReady>(&previous);
+    if (form->showUnlinkFixedExpenseWarning && !(before && before->showUnlinkFixedExpenseWarning))
+        fireAndForget(showUnlinkWarning(), kTag);
+    if (form->showInstallmentScopeDialog && !(before && before->showInstallmentScopeDialog))
+        fireAndForget(showInstallmentScope(), kTag);
+    if (form->showBudgetExclusionDialog && !_budgetExclusionDialogOpen) fireAndForget(showBudgetExclusionConfirmDialog(*form), kTag);
+}
+
+void DesktopExpenseEntryScreen::runStartActions(const ExpenseEntryReady& form) {
+    if (!_controllersFilled && (_isEditMode || _isDetailMode) && form.editingExpenseId) {
+        _controllersFilled = true;
+        _formPanel->fillTexts(form.store, form.memo, form.amount > 0 ? QString::number(form.amount) : QString());
+    }
+    if (!_parsedDataApplied && !_isEditMode && _arguments.parsedData) {
+        _parsedDataApplied = true;
+        _formPanel->applyParsedData(*_arguments.parsedData, _arguments.capturedAt);
+    }
+    if (!_initialImagePathSet && mode() == DesktopEntryMode::fresh && _arguments.imagePath) {
+        _initialImagePathSet = true;
+        send(SetReceiptImagePath{*_arguments.imagePath});
+    }
+    if (!_initialDateApplied && mode() == DesktopEntryMode::fresh && _arguments.date) {
+        _initialDateApplied = true;
+        send(SelectDate{*_arguments.date});
+    }
+    if (!_amountFocused && !_isEditMode && !_isDetailMode) {
+        _amountFocused = true;
+        _formPanel->focusAmount();
+    }
+}
+
+void DesktopExpenseEntryScreen::onSaved(const ExpenseEntrySaved& saved) {
+    fireAndForget(commitDraftMemoPhotos(saved.savedExpenseId), kTag);
+    notifyDataChanged();
+    if (_container.exists(dashboardViewModelProvider)) _container.read(dashboardViewModelProvider)->onIntent(ChangeTab{0});
+    const auto* created = saved.fixedExpenseChange ? std::get_if<FixedExpenseCreated>(&*saved.fixedExpenseChange) : nullptr;
+    if (!saved.fixedExpenseChange || created) {
+        QString message;
+        if (created) message = tr3(QStringLiteral("고정지출 등록 완료"), QStringLiteral("固定費の登録完了"), QStringLiteral("Fixed expense registered"));
+        else if (_isEditMode) message = tr3(QStringLiteral("지출이 수정되었습니다"), QStringLiteral("支出が修正されました"), QStringLiteral("Expense updated"));
+        else message = tr3(QStringLiteral("지출이 저장되었습니다"), QStringLiteral("支出が保存されました"), QStringLiteral("Expense saved"));
+        showSuccessSnack(message);
+        close(true);
+        return;
+    }
+    QPointer<DesktopExpenseEntryScreen> self(this);
+    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    fireAndForget(ExpenseEntryDialogs::showFixedExpenseChangeDialog(this, saved.fixedExpenseChange, *formatter, [self] {
+                      if (self) self->close(true);
+                  }),
+                  kTag);
+}
+
+QCoro::Task<void> DesktopExpenseEntryScreen::commitDraftMemoPhotos(qint64 savedExpenseId) {
+    if (_drafts.names().isEmpty()) co_return;
+    const Result<std::optional<Expense>> saved = _container.read(expenseRepositoryProvider)->getById(savedExpenseId);
+    if (saved.isFailure() || !saved.value() || !saved.value()->cloudId) {
+        log::warning(QStringLiteral("ExpenseAttachment"), QStringLiteral("draft 커밋 실패: the saved expense has no cloud id"));
+        co_return;
+    }
+    // The drafts' own copy lives on in the task: the screen may close meanwhile.
+    co_await _drafts.commit(_container, LedgerRef::personal(), saved.value()->cloudId);
+}
+
+// ---- rendering ----
+
+void DesktopExpenseEntryScreen::render() {
+    const ExpenseEntryUiState& current = state();
+    _title->setText(desktopEntryTitle(mode()));
+    if (const auto* error = std::get_if<ExpenseEntryError>(&current)) {
+        _errorMessage->setText(error->message);
+        _body->setCurrentWidget(_errorPage);
+    } else if (const auto* form = std::get_if<ExpenseEntryReady>(&current)) {
+        _formPanel->render(*form);
+        _body->setCurrentWidget(_formPanel);
+    } else {
+        _body->setCurrentWidget(_loadingPage);
+    }
+    renderAppBar(current);
+    Q_EMIT rendered();
+}
+
+void DesktopExpenseEntryScreen::renderAppBar(const ExpenseEntryUiState& current) {
+    const auto* form = std::get_if<ExpenseEntryReady>(&current);
+    _deleteButton->setVisible(form && mode() == DesktopEntryMode::detail);
+    _saveButton->setVisible(form != nullptr);
+    if (!form) return;
+    const bool saving = !_arguments.queueEditMode && form->isSaving;
+    _deleteButton->setEnabled(!_isProcessing);
+    QString label = tr3(QStringLiteral("저장"), QStringLiteral("保存"), QStringLiteral("Save"));
+    if (mode() == DesktopEntryMode::edit) label = tr3(QStringLiteral("수정하기"), QStringLiteral("修正する"), QStringLiteral("Update"));
+    _saveButton->setText(saving ? QString() : label);
+    _saveSpinner->setVisible(saving);
+    if (saving) _saveSpinner->move((_saveButton->width() - 20) / 2, (_saveButton->height() - 20) / 2);
+    bool enabled = form->canSave();
+    if (!_arguments.queueEditMode) enabled = enabled && !form->isSaving && !(mode() == DesktopEntryMode::detail && _isProcessing);
+    _saveButton->setEnabled(enabled);
+}
+
+// ---- closing ----
+
+void DesktopExpenseEntryScreen::close(const QVariant& result) {
+    if (_closing) return;
+    _closing = true;
+    Q_EMIT closeRequested(result);
+    if (DesktopNavigator* navigator = DesktopNavigator::of(this)) navigator->pop(result);
+}
+
+QCoro::Task<bool> DesktopExpenseEntryScreen::confirmDiscardIfDirty() {
+    if (!hasUnsavedInput()) co_return true;
+    YesNoDialog dialog{new ExpenseEntryDialogFrame(this, QStringLiteral("discardChangesDialog"))};
+    // These three texts are Korean in every language.
+    dialog.frame->addTitle(QStringLiteral("수정 중인 내용이 있어요"));
+    dialog.frame->addText(QStringLiteral("저장하지 않은 변경사항은 사라집니다.\n그냥 닫을까요?"));
+    dialog.frame->addButton(QStringLiteral("cancelButton"), cancelText(), ExpenseEntryDialogFrame::Style::plain, {});
+    dialog.frame->addButton(QStringLiteral("discardButton"), QStringLiteral("닫기"), ExpenseEntryDialogFrame::Style::filled, dialog.yes());
+    co_await runDialog(dialog.frame);
+    co_return *dialog.answer;
+}
+
+QCoro::Task<void> DesktopExpenseEntryScreen::requestClose() {
+    QPointer<DesktopExpenseEntryScreen> self(this);
+    const bool discard = co_await confirmDiscardIfDirty();
+    if (!self || !discard) co_return;
+    close(_hasStartedEditing);
+}
+
+QCoro::Task<void> DesktopExpenseEntryScreen::switchToIncome() {
+    QPointer<DesktopExpenseEntryScreen> self(this);
+    const bool discard = co_await confirmDiscardIfDirty();
+    if (!self || !discard) co_return;
+    QVariantMap extra{{QStringLiteral("fromTypeTab"), true}};
+    if (const auto* form = std::get_if<ExpenseEntryReady>(&state())) extra.insert(QStringLiteral("date"), form->date);
+    else if (_arguments.date) extra.insert(QStringLiteral("date"), *_arguments.date);
+    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    if (!navigator) co_return;
+    _closing = true;
+    navigator->pop();
+    navigator->push(QStringLiteral("/income/add"), extra);
+}
+
+// ---- dialogs the form asks for ----
+
+QCoro::Task<void> DesktopExpenseEntryScreen::showUnlinkWarning() {
+    QPointer<DesktopExpenseEntryScreen> self(this);
+    co_await ExpenseEntryDialogs::showUnlinkFixedExpenseWarningDialog(
+        this, [self] { if (self) self->send(DismissUnlinkWarning{}); },
+        [self] { if (self) self->send(ConfirmUnlinkFixedExpense{}); });
+}
+
+QCoro::Task<void> DesktopExpenseEntryScreen::showInstallmentScope() {
+    std::weak_ptr<ExpenseEntryViewModel> viewModel = _viewModel;
+    co_await ExpenseEntryDialogs::showInstallmentScopeDialog(
+        this, [viewModel] { if (auto live = viewModel.lock()) live->confirmInstallmentScopeAll(); },
+        [viewModel] { if (auto live = viewModel.lock()) live->confirmInstallmentScopeCurrent(); });
+}
+
+QCoro::Task<void> DesktopExpenseEntryScreen::showBudgetExclusionConfirmDialog(ExpenseEntryReady form) {
+    _budgetExclusionDialogOpen = true;
+    QPointer<DesktopExpenseEntryScreen> self(this);
+    const QString name = form.originalExpense ? form.originalExpense->store
+                                              : tr3(QStringLiteral("고정지출"), QStringLiteral("固定支出"), QStringLiteral("Fixed expense"));
+    const bool exclude = form.pendingBudgetExclusionValue;
+    const QString verb = exclude ? tr3(QStringLiteral("제외"), QStringLiteral("除外"), QStringLiteral("excluded"))
+                                 : tr3(QStringLiteral("포함"), QStringLiteral("含む"), QStringLiteral("included"));
+    auto* dialog = new ExpenseEntryDialogFrame(this, QStringLiteral("budgetExclusionDialog"));
+    dialog->addTitle(tr3(QStringLiteral("고정지출 예산 설정 변경"), QStringLiteral("固定支出の予算設定変更"),
+                         QStringLiteral("Fixed expense budget setting change")));
+    dialog->addText(tr3(QLatin1Char('"') + name + QStringLiteral("\"에 연결된\n모든 지출 항목이\n월예산에서 ") + verb +
+                            QStringLiteral("됩니다.\n\n저장 시 적용됩니다."),
+                        QStringLiteral("「") + name + QStringLiteral("」に連結された\nすべての支出項目が\n月予算から") + verb +
+                            QStringLiteral("されます。\n\n保存時に適用されます。"),
+                        QStringLiteral("All expenses linked to \"") + name + QStringLiteral("\"\nwill be ") + verb +
+                            QStringLiteral(" from the monthly budget.\n\nApplied on save.")));
+    dialog->addButton(QStringLiteral("cancelButton"), cancelText(), ExpenseEntryDialogFrame::Style::plain,
+                      [self] { if (self) self->send(DismissBudgetExclusionDialog{}); });
+    dialog->addButton(QStringLiteral("confirmButton"), okText(), ExpenseEntryDialogFrame::Style::filled,
+                      [self] { if (self) self->send(ConfirmBudgetExclusionChange{}); });
+    co_await runDialog(dialog);
+    if (!self) co_return;
+    _budgetExclusionDialogOpen = false;
+}
+
+// ---- messages ----
+
+void DesktopExpenseEntryScreen::showSnack(const QString& message, bool isError) {
+    QWidget* area = window();
+    if (!area) return;
+    if (isError) SnackMessage::of(area)->showMessage(message, 4000, AppColors::danger);
+    else SnackMessage::of(area)->showMessage(message, 4000);
+}
+
+void DesktopExpenseEntryScreen::showSuccessSnack(const QString& message) {
+    if (QWidget* area = window()) SnackMessage::of(area)->showMessage(message, 4000, AppColors::success);
+}
+
+void DesktopExpenseEntryScreen::notifyDataChanged() { notifyExpenseDataChanged(_container); }
+
+}  // namespace quillet

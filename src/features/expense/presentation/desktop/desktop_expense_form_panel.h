@@ -1,0 +1,121 @@
+#pragma once
+
+#include "features/expense/domain/parsed_expense_data.h"
+#include "features/expense/presentation/expense_entry_ui_state.h"
+#include "features/payment_method/domain/payment_method_resolver.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quillet {
+
+class DesktopExpenseEntryScreen;
+class DesktopFieldButton;
+class EntrySuggestionAnchor;
+class ExpenseAttachmentSection;
+class ExpenseImageSection;
+class ExpenseOriginalTextSection;
+class ProviderContainer;
+class PurchaseItemEditor;
+
+// Every field of the desktop entry form, rendered from the ready form state;
+// each edit goes to the screen's form as an intent. In a read-only detail
+// the controls look the same, and the first click into one switches the
+// screen to editing.
+class DesktopExpenseFormPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 600;
+
+    DesktopExpenseFormPanel(ProviderContainer& container, DesktopExpenseEntryScreen& screen, QWidget* parent = nullptr);
+
+    void render(const ExpenseEntryReady& form);
+    // The start texts of an opened expense.
+    void fillTexts(const QString& store, const QString& memo, const QString& amount);
+    // Fills the form from a payment read elsewhere (the queue's corrected item).
+    void applyParsedData(const ParsedExpenseData& data, const std::optional<QDateTime>& capturedAt);
+    void focusAmount();
+    // Escape closes an open item form first.
+    bool hideItemFormIfOpen();
+
+    QLineEdit* amountField() const { return _amount; }
+    QLineEdit* storeField() const { return _store; }
+    QPlainTextEdit* memoField() const { return _memo; }
+    QComboBox* categoryDropdown() const { return _category; }
+    DesktopFieldButton* dateButton() const { return _dateButton; }
+    DesktopFieldButton* timeButton() const { return _timeButton; }
+    DesktopFieldButton* paymentMethodField() const { return _paymentMethod; }
+    QCheckBox* fixedExpenseCheckBox() const { return _fixed; }
+    QCheckBox* excludeCheckBox() const { return _exclude; }
+    QLabel* errorLabel() const { return _errorText; }
+    PurchaseItemEditor* itemEditor() const { return _items; }
+    QScrollArea* scrollArea() const { return _scroll; }
+
+    // The store field's hint: the chosen category's name, or the first one's.
+    static QString storePlaceholder(const ExpenseEntryReady& form);
+    // The fixed-expense subtitle for a payment on `day` of the month.
+    static QString fixedExpenseSubtitle(int day);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startEditingWithFocus(QWidget* field);
+    void renderCategories(const ExpenseEntryReady& form, bool readOnly);
+    void renderPaymentMethod(const ExpenseEntryReady& form, bool readOnly);
+    void renderSections(const ExpenseEntryReady& form);
+    QCoro::Task<void> showDatePicker();
+    QCoro::Task<void> showTimePicker();
+    QCoro::Task<void> pickPaymentMethod();
+    void handlePurchaseItemsChanged(const QList<PurchaseItem>& items);
+    const ExpenseEntryReady* ready() const;
+
+    ProviderContainer& _container;
+    DesktopExpenseEntryScreen& _screen;
+    std::optional<PaymentMethodResolver> _resolver;
+    QStringList _categoryIds;
+
+    QScrollArea* _scroll;
+    QVBoxLayout* _column;
+    QVBoxLayout* _top;
+    QPointer<ExpenseImageSection> _imageSection;
+    DesktopFieldButton* _dateButton;
+    DesktopFieldButton* _timeButton;
+    QWidget* _paymentRow;
+    DesktopFieldButton* _paymentMethod;
+    QComboBox* _category;
+    QLineEdit* _amount;
+    QLabel* _amountSuffix;
+    QLineEdit* _store;
+    EntrySuggestionAnchor* _storeSuggestions;
+    QPlainTextEdit* _memo;
+    QVBoxLayout* _photoSlot;
+    QPointer<ExpenseAttachmentSection> _photos;
+    QCheckBox* _fixed;
+    QLabel* _fixedSubtitle;
+    QCheckBox* _exclude;
+    QLabel* _excludeSubtitle;
+    QFrame* _itemsCard;
+    PurchaseItemEditor* _items;
+    QVBoxLayout* _bottom;
+    QPointer<ExpenseOriginalTextSection> _originalText;
+    QFrame* _errorBox;
+    QLabel* _errorText;
+    bool _fillingTexts = false;
+};
+
+}  // namespace quillet

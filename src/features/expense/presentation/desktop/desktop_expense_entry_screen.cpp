@@ -6,6 +6,7 @@
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
+#include "core/utils/event_loop_turn.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/presentation/desktop/desktop_expense_form_panel.h"
@@ -21,6 +22,7 @@
 #include "widgets/snack_message.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -63,14 +65,6 @@ std::optional<QDateTime> dateOf(const QVariantMap& map, const QString& key) {
 QString cancelText() { return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")); }
 QString okText() { return tr3(QStringLiteral("확인"), QStringLiteral("確認"), QStringLiteral("OK")); }
 
-// Shows the dialog; completes when it has closed.
-QCoro::Task<> runDialog(ExpenseEntryDialogFrame* dialog) {
-    QPointer<ExpenseEntryDialogFrame> alive(dialog);
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
-    if (alive) alive->deleteLater();
-}
-
 // A frame whose answer is yes only for the button that says so.
 struct YesNoDialog {
     ExpenseEntryDialogFrame* frame;
@@ -81,6 +75,16 @@ struct YesNoDialog {
 };
 
 }  // namespace
+
+QCoro::Task<> DesktopExpenseEntryScreen::runDialog(ExpenseEntryDialogFrame* dialog) {
+    QPointer<ExpenseEntryDialogFrame> alive(dialog);
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+    // A button closes its dialog before it runs its action: the answer is
+    // known one turn later.
+    co_await nextEventLoopTurn();
+    if (alive) alive->deleteLater();
+}
 
 DesktopExpenseEntryArguments DesktopExpenseEntryArguments::fromMap(const QVariantMap& map) {
     DesktopExpenseEntryArguments arguments;
@@ -304,6 +308,16 @@ void DesktopExpenseEntryScreen::showEvent(QShowEvent* event) {
     if (!focusWidget()) setFocus(Qt::OtherFocusReason);
 }
 
+void DesktopExpenseEntryScreen::keyPressEvent(QKeyEvent* event) {
+    // An Escape no field took (when the window's shortcut did not see it).
+    if (isOverlay() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        handleEscape();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void DesktopExpenseEntryScreen::handleEscape() {
     if (_formPanel->hideItemFormIfOpen()) return;
     fireAndForget(requestClose(), kTag);
@@ -385,7 +399,9 @@ QCoro::Task<void> DesktopExpenseEntryScreen::commitDraftMemoPhotos(qint64 savedE
         co_return;
     }
     // The drafts' own copy lives on in the task: the screen may close meanwhile.
-    co_await _drafts.commit(_container, LedgerRef::personal(), saved.value()->cloudId);
+    const std::optional<QString> cloudId = saved.value()->cloudId;
+    QCoro::Task<PhotoMemoCommitResult> commit = _drafts.commit(_container, LedgerRef::personal(), cloudId);
+    co_await std::move(commit);
 }
 
 // ---- rendering ----
@@ -467,18 +483,22 @@ QCoro::Task<void> DesktopExpenseEntryScreen::switchToIncome() {
 
 // ---- dialogs the form asks for ----
 
+// The dialogs' callbacks are named values made before the wait: g++ 12
+// destroys converted temporaries of a co_await expression twice.
 QCoro::Task<void> DesktopExpenseEntryScreen::showUnlinkWarning() {
     QPointer<DesktopExpenseEntryScreen> self(this);
-    co_await ExpenseEntryDialogs::showUnlinkFixedExpenseWarningDialog(
-        this, [self] { if (self) self->send(DismissUnlinkWarning{}); },
-        [self] { if (self) self->send(ConfirmUnlinkFixedExpense{}); });
+    ExpenseEntryDialogs::Action onCancel = [self] { if (self) self->send(DismissUnlinkWarning{}); };
+    ExpenseEntryDialogs::Action onConfirm = [self] { if (self) self->send(ConfirmUnlinkFixedExpense{}); };
+    QCoro::Task<> shown = ExpenseEntryDialogs::showUnlinkFixedExpenseWarningDialog(this, std::move(onCancel), std::move(onConfirm));
+    co_await std::move(shown);
 }
 
 QCoro::Task<void> DesktopExpenseEntryScreen::showInstallmentScope() {
     std::weak_ptr<ExpenseEntryViewModel> viewModel = _viewModel;
-    co_await ExpenseEntryDialogs::showInstallmentScopeDialog(
-        this, [viewModel] { if (auto live = viewModel.lock()) live->confirmInstallmentScopeAll(); },
-        [viewModel] { if (auto live = viewModel.lock()) live->confirmInstallmentScopeCurrent(); });
+    ExpenseEntryDialogs::Action onAll = [viewModel] { if (auto live = viewModel.lock()) live->confirmInstallmentScopeAll(); };
+    ExpenseEntryDialogs::Action onCurrent = [viewModel] { if (auto live = viewModel.lock()) live->confirmInstallmentScopeCurrent(); };
+    QCoro::Task<> shown = ExpenseEntryDialogs::showInstallmentScopeDialog(this, std::move(onAll), std::move(onCurrent));
+    co_await std::move(shown);
 }
 
 QCoro::Task<void> DesktopExpenseEntryScreen::showBudgetExclusionConfirmDialog(ExpenseEntryReady form) {

@@ -26,6 +26,7 @@ class QHBoxLayout;
 namespace quillet {
 
 class DesktopExpenseFormPanel;
+class ExpenseEntryDialogFrame;
 class DesktopExpenseOverlayController;
 class ExpenseEntryViewModel;
 class ProviderContainer;
@@ -104,6 +105,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void onStateChanged();
@@ -113,6 +115,8 @@ private:
     void onSaved(const ExpenseEntrySaved& saved);
     void close(const QVariant& result);
     void installOverlayBindings();
+    // Shows one of the screen's own dialogs; completes once its button acted.
+    static QCoro::Task<> runDialog(ExpenseEntryDialogFrame* dialog);
     QCoro::Task<bool> confirmDiscardIfDirty();
     QCoro::Task<void> switchToIncome();
     QCoro::Task<void> showBudgetExclusionConfirmDialog(ExpenseEntryReady form);
@@ -126,10 +130,10 @@ private:
     void notifyDataChanged();
 
     // Delete flows.
-    QCoro::Task<void> deleteInstallmentGroup(QString groupId);
-    QCoro::Task<void> deleteExpenseAndFixedExpense(QString fixedExpenseId);
-    QCoro::Task<void> skipMonthAndDelete(QString fixedExpenseId);
-    QCoro::Task<void> deleteExpense();
+    void deleteInstallmentGroup(QString groupId);
+    void deleteExpenseAndFixedExpense(QString fixedExpenseId);
+    void skipMonthAndDelete(QString fixedExpenseId);
+    void deleteExpense();
     void showDeleteErrorSnackBar();
     std::optional<qint64> expenseId() const;
     void setProcessing(bool processing);

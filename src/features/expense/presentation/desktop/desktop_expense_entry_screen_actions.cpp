@@ -34,13 +34,6 @@ const QString kTag = QStringLiteral("DesktopExpenseEntry");
 
 QString cancelText() { return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")); }
 
-QCoro::Task<> runDialog(ExpenseEntryDialogFrame* dialog) {
-    QPointer<ExpenseEntryDialogFrame> alive(dialog);
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
-    if (alive) alive->deleteLater();
-}
-
 }  // namespace
 
 // ---- saving ----
@@ -55,7 +48,8 @@ QCoro::Task<void> DesktopExpenseEntryScreen::onSaveTapped() {
     if (ready && _ledger.isShared()) {
         const ExpenseEntryReady form = *ready;
         if (_sharedSave) {
-            co_await _sharedSave(*this, form);
+            QCoro::Task<void> saved = _sharedSave(*this, form);
+            co_await std::move(saved);
         } else {
             log::warning(kTag, QStringLiteral("shared ledger save is not available here"));
             showSnack(tr3(QStringLiteral("가계부 지출을 저장하지 못했어요."), QStringLiteral("家計簿支出を保存できませんでした。"),
@@ -127,21 +121,25 @@ QCoro::Task<void> DesktopExpenseEntryScreen::showDeleteConfirmDialog() {
     QPointer<DesktopExpenseEntryScreen> self(this);
     const auto* ready = std::get_if<ExpenseEntryReady>(&state());
     const std::optional<ExpenseEntryReady> form = ready ? std::optional<ExpenseEntryReady>(*ready) : std::nullopt;
+    // Every argument below is a named value made before the wait (g++ 12
+    // destroys converted temporaries of a co_await expression twice).
     if (form && form->installmentMonths.value_or(0) > 1 && form->installmentGroupId) {
         const QString groupId = *form->installmentGroupId;
         const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
-        co_await ExpenseEntryDialogs::showInstallmentDeleteDialog(
-            this, *formatter, form->amount, [self, groupId] { if (self) fireAndForget(self->deleteInstallmentGroup(groupId), kTag); },
-            form->store, *form->installmentMonths);
+        ExpenseEntryDialogs::Action confirm = [self, groupId] { if (self) self->deleteInstallmentGroup(groupId); };
+        QCoro::Task<> shown = ExpenseEntryDialogs::showInstallmentDeleteDialog(this, *formatter, form->amount, std::move(confirm),
+                                                                               form->store, *form->installmentMonths);
+        co_await std::move(shown);
         co_return;
     }
     if (form && form->isFixedExpense && form->fixedExpenseId) {
         const QString fixedExpenseId = *form->fixedExpenseId;
         const std::shared_ptr<FixedExpenseService> service = _container.read(fixedExpenseServiceProvider);
         if (service && ExpenseEntryDialogs::hasLiveFixedExpenseTemplate(*service, fixedExpenseId)) {
-            co_await ExpenseEntryDialogs::showFixedExpenseDeleteDialog(
-                this, [self, fixedExpenseId] { if (self) fireAndForget(self->deleteExpenseAndFixedExpense(fixedExpenseId), kTag); },
-                [self, fixedExpenseId] { if (self) fireAndForget(self->skipMonthAndDelete(fixedExpenseId), kTag); });
+            ExpenseEntryDialogs::Action completely = [self, fixedExpenseId] { if (self) self->deleteExpenseAndFixedExpense(fixedExpenseId); };
+            ExpenseEntryDialogs::Action thisOnly = [self, fixedExpenseId] { if (self) self->skipMonthAndDelete(fixedExpenseId); };
+            QCoro::Task<> shown = ExpenseEntryDialogs::showFixedExpenseDeleteDialog(this, std::move(completely), std::move(thisOnly));
+            co_await std::move(shown);
             co_return;
         }
     }
@@ -154,11 +152,11 @@ QCoro::Task<void> DesktopExpenseEntryScreen::showDeleteConfirmDialog() {
     dialog->addButton(QStringLiteral("cancelButton"), cancelText(), ExpenseEntryDialogFrame::Style::plain, {});
     dialog->addButton(QStringLiteral("desktop_expense_delete_confirm_button"),
                       tr3(QStringLiteral("삭제"), QStringLiteral("削除"), QStringLiteral("Delete")), ExpenseEntryDialogFrame::Style::danger,
-                      [self] { if (self) fireAndForget(self->deleteExpense(), kTag); });
+                      [self] { if (self) self->deleteExpense(); });
     co_await runDialog(dialog);
 }
 
-QCoro::Task<void> DesktopExpenseEntryScreen::deleteInstallmentGroup(QString groupId) {
+void DesktopExpenseEntryScreen::deleteInstallmentGroup(QString groupId) {
     setProcessing(true);
     Result<int> deleted = Failure(QStringLiteral("not run"));
     try {
@@ -174,23 +172,23 @@ QCoro::Task<void> DesktopExpenseEntryScreen::deleteInstallmentGroup(QString grou
                              count + QStringLiteral(" installment expenses deleted")));
         setProcessing(false);
         close(true);
-        co_return;
+        return;
     }
     // The series stays and the screen stays open; the user is told why.
     showSnack(deleted.message(), true);
     setProcessing(false);
 }
 
-QCoro::Task<void> DesktopExpenseEntryScreen::deleteExpenseAndFixedExpense(QString fixedExpenseId) {
+void DesktopExpenseEntryScreen::deleteExpenseAndFixedExpense(QString fixedExpenseId) {
     const std::optional<qint64> id = expenseId();
-    if (!id) co_return;
+    if (!id) return;
     setProcessing(true);
     try {
         const Result<void> removed = _container.read(expenseRepositoryProvider)->remove(*id);
         if (removed.isFailure()) {
             showSnack(removed.message(), true);
             setProcessing(false);
-            co_return;
+            return;
         }
         const Result<void> fixedDeleted = _container.read(fixedExpenseServiceProvider)->deleteFixedExpense(fixedExpenseId);
         notifyDataChanged();
@@ -208,9 +206,9 @@ QCoro::Task<void> DesktopExpenseEntryScreen::deleteExpenseAndFixedExpense(QStrin
     }
 }
 
-QCoro::Task<void> DesktopExpenseEntryScreen::skipMonthAndDelete(QString fixedExpenseId) {
+void DesktopExpenseEntryScreen::skipMonthAndDelete(QString fixedExpenseId) {
     const std::optional<qint64> id = expenseId();
-    if (!id) co_return;
+    if (!id) return;
     setProcessing(true);
     const auto* form = std::get_if<ExpenseEntryReady>(&state());
     const QDate month = form ? form->date.date() : Clock::current().now().date();
@@ -220,7 +218,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::skipMonthAndDelete(QString fixedExp
         if (skipped.isFailure()) {
             showDeleteErrorSnackBar();
             setProcessing(false);
-            co_return;
+            return;
         }
         const Result<void> removed = _container.read(expenseRepositoryProvider)->remove(*id);
         if (removed.isSuccess()) {
@@ -229,7 +227,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::skipMonthAndDelete(QString fixedExp
                                  QStringLiteral("This month's fixed expense canceled")));
             setProcessing(false);
             close(true);
-            co_return;
+            return;
         }
         showDeleteErrorSnackBar();
     } catch (...) {
@@ -238,9 +236,9 @@ QCoro::Task<void> DesktopExpenseEntryScreen::skipMonthAndDelete(QString fixedExp
     setProcessing(false);
 }
 
-QCoro::Task<void> DesktopExpenseEntryScreen::deleteExpense() {
+void DesktopExpenseEntryScreen::deleteExpense() {
     const std::optional<qint64> id = expenseId();
-    if (!id) co_return;
+    if (!id) return;
     setProcessing(true);
     Result<void> removed = Failure(QStringLiteral("not run"));
     try {
@@ -253,7 +251,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::deleteExpense() {
         showSuccessSnack(tr3(QStringLiteral("지출이 삭제되었습니다"), QStringLiteral("支出が削除されました"), QStringLiteral("Expense deleted")));
         setProcessing(false);
         close(true);
-        co_return;
+        return;
     }
     // The row stays and the screen stays open; the user is told why.
     showSnack(removed.message(), true);

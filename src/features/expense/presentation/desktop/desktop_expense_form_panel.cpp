@@ -418,7 +418,10 @@ QCoro::Task<void> DesktopExpenseFormPanel::showDatePicker() {
     const QDateTime current = form->date;
     QPointer<DesktopExpenseFormPanel> self(this);
     const QDate today = Clock::current().now().date();
-    const std::optional<QDate> picked = co_await pickEntryDate(this, current.date(), minExpenseDate().date(), lastEntryDate(today));
+    const QDate first = minExpenseDate().date();
+    const QDate last = lastEntryDate(today);
+    const QDate selected = current.date();
+    const std::optional<QDate> picked = co_await pickEntryDate(this, selected, first, last);
     if (!self || !picked) co_return;
     _screen.send(SelectDate{withPickedDay(current, *picked)});
 }
@@ -429,7 +432,8 @@ QCoro::Task<void> DesktopExpenseFormPanel::showTimePicker() {
     if (!form) co_return;
     const QDateTime current = form->date;
     QPointer<DesktopExpenseFormPanel> self(this);
-    const std::optional<QTime> picked = co_await pickEntryTime(this, current.time());
+    const QTime selected = current.time();
+    const std::optional<QTime> picked = co_await pickEntryTime(this, selected);
     if (!self || !picked) co_return;
     _screen.send(SelectDate{withPickedTime(current, *picked)});
 }
@@ -439,7 +443,9 @@ QCoro::Task<void> DesktopExpenseFormPanel::pickPaymentMethod() {
     if (!form || !_resolver || _screen.isReadOnly()) co_return;
     const std::optional<QString> current = form->paymentMethodId.isEmpty() ? std::nullopt : std::optional<QString>(form->paymentMethodId);
     QPointer<DesktopExpenseFormPanel> self(this);
-    const std::optional<PaymentMethodPickResult> picked = co_await PaymentMethodPicker::pick(this, current, *_resolver);
+    const PaymentMethodResolver resolver = *_resolver;
+    QCoro::Task<std::optional<PaymentMethodPickResult>> picking = PaymentMethodPicker::pick(this, current, resolver);
+    const std::optional<PaymentMethodPickResult> picked = co_await std::move(picking);
     if (!self || !picked) co_return;
     if (_screen.mode() == DesktopEntryMode::detail) _screen.markStartedEditing();
     _screen.send(SelectPaymentMethod{picked->paymentMethodId});

@@ -343,11 +343,14 @@ void PurchaseItemEditor::rebuildRows() {
                 QPointer<PurchaseItemEditor> self(this);
                 fireAndForget(
                     [](QPointer<PurchaseItemEditor> self, int index, QString name) -> QCoro::Task<> {
-                        const std::optional<bool> answer = co_await DeleteConfirmDialog::show(
-                            self, tr3(QStringLiteral("항목 삭제"), QStringLiteral("品目削除"), QStringLiteral("Delete item")),
+                        const QString title = tr3(QStringLiteral("항목 삭제"), QStringLiteral("品目削除"), QStringLiteral("Delete item"));
+                        const QString message =
                             tr3(name + QStringLiteral("을(를) 목록에서 뺄까요?\n저장을 누르면 반영돼요."),
                                 name + QStringLiteral("をリストから外しますか？\n保存を押すと反映されます。"),
-                                QStringLiteral("Remove ") + name + QStringLiteral(" from the list?\nThe change is applied when you save.")));
+                                QStringLiteral("Remove ") + name + QStringLiteral(" from the list?\nThe change is applied when you save."));
+                        QWidget* context = self;
+                        QCoro::Task<std::optional<bool>> asking = DeleteConfirmDialog::show(context, title, message);
+                        const std::optional<bool> answer = co_await std::move(asking);
                         if (self && answer.value_or(false)) self->deleteItem(index);
                     }(self, index, name),
                     kTag);

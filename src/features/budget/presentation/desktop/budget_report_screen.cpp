@@ -126,8 +126,6 @@ BudgetReportScreen::BudgetReportScreen(ProviderContainer& container, DesktopNavi
     _breakdown = new BudgetReportBreakdown([this] { return _loader->source(); },
                                            [&container] { return container.read(expenseDataVersionProvider); }, this);
     connect(_breakdown, &BudgetReportBreakdown::changed, this, &BudgetReportScreen::render);
-    // Today's budget as the home dashboard computed it feeds the calculation.
-    if (isPersonal()) bindViewModel(container, dashboardViewModelProvider, this, _dashboard, &BudgetReportScreen::render);
     // The report follows the expense data itself: a rise reloads the same cycle silently.
     reloadWhenExpenseDataRises(container, this, [this] { _loader->load(/*silent=*/true); });
     if (!_options.embedded) AnalyticsService::instance().logBudgetReportViewed(_options.source);
@@ -161,7 +159,20 @@ void BudgetReportScreen::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void BudgetReportScreen::followDashboard() {
+    // Today's budget as the home dashboard computed it feeds the calculation.
+    // The report reads the dashboard's view model once the home made it and
+    // never makes it itself.
+    if (!isPersonal() || !_container.exists(dashboardViewModelProvider)) return;
+    const std::shared_ptr<DashboardViewModel> current = _container.read(dashboardViewModelProvider);
+    if (current == _dashboard) return;
+    if (_dashboard) disconnect(_dashboard.get(), nullptr, this, nullptr);
+    _dashboard = current;
+    connect(_dashboard.get(), &DashboardViewModel::stateChanged, this, &BudgetReportScreen::render);
+}
+
 void BudgetReportScreen::render() {
+    followDashboard();
     const BudgetReportState& state = _loader->state();
     const int scrolled = _scroll->verticalScrollBar()->value();
     QWidget* page = state.loading || state.error ? buildStatusPage(state) : buildBody(state);
@@ -263,7 +274,12 @@ QWidget* BudgetReportScreen::buildBody(const BudgetReportState& state) {
         column->addSpacing(12);
         section(review.totalBudget < 1 ? buildNoBudgetCard() : buildBudgetStatusCard(review, holdsToday));
         if (holdsToday && review.totalBudget >= 1) section(buildCalcSection(state, now));
-        if (state.categoryBudgets) {
+        const bool anyCategoryBudget =
+            state.categoryBudgets && std::any_of(state.categoryBudgets->begin(), state.categoryBudgets->end(),
+                                                 [](const CategoryBudgetEntity& entry) {
+                                                     return entry.budgetAmount && *entry.budgetAmount > 0;
+                                                 });
+        if (anyCategoryBudget) {
             const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
             QWidget* budgets = buildCategoryBudgetSection(
                 *state.categoryBudgets, *formatter,

@@ -76,6 +76,7 @@ protected:
 
 private:
     void render();
+    void followDashboard();
     QWidget* buildStatusPage(const BudgetReportState& state);
     QWidget* buildError(const BudgetReportState& state);
     QWidget* buildBody(const BudgetReportState& state);

@@ -1,17 +1,24 @@
 #include "features/dashboard/presentation/dashboard_view_model.h"
 
 #include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/domain/budget_cycle_service.h"
 #include "features/dashboard/domain/daily_budget_service.h"
 #include "features/dashboard/presentation/category_spending_color.h"
+#include "features/dashboard/presentation/dashboard_pinned_custom_budget_ids_notifier.h"
 #include "features/dashboard/presentation/dashboard_category_budgets_provider.h"
 #include "features/dashboard/presentation/today_category_spending_provider.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "platform/state/provider_container.h"
+#include "platform/prefs/preferences.h"
 #include "services/category_service.h"
 
 #include "../budget/budget_test_env.h"
 #include "support/qt_printers.h"
 #include "support/recorded_analytics.h"
+#include "support/scoped_time_zone.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
 
 #include <QSignalSpy>
 
@@ -162,6 +169,46 @@ TEST_F(DashboardViewModelTest, TheHomeListsOnlyCategoryBudgetsOfAtLeastOne) {
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed[0].categoryId, QStringLiteral("food"));
     EXPECT_EQ(listed[0].usedAmount, 12000);
+}
+
+// A cycle over the spring-forward day still has 31 days, and every day of
+// it counts once, whatever the hour.
+TEST_F(DashboardViewModelTest, TodaysBudgetCountsDaysByCalendarDateAcrossDaylightSaving) {
+    test::ScopedTimeZone newYork("America/New_York");
+    const BudgetCycle march = BudgetCycleService::cycleContaining(QDateTime(QDate(2025, 3, 15), QTime(12, 0)), 1);
+    EXPECT_EQ(march.totalDays(), 31);
+    struct Case { QDateTime at; int remainingDays; qint64 dailyLimit; };
+    const Case cases[] = {
+        {QDateTime(QDate(2025, 3, 9), QTime(0, 30)), 23, 10000},  // before the clocks jump
+        {QDateTime(QDate(2025, 3, 9), QTime(23, 30)), 23, 10000},
+        {QDateTime(QDate(2025, 3, 10), QTime(0, 30)), 22, 10455},
+    };
+    for (const Case& c : cases) {
+        const DailyBudgetEntity day =
+            DailyBudgetService::computeDailyBudget(march, std::nullopt, BudgetMode::monthly, 310000, 80000, c.at, 0);
+        EXPECT_EQ(day.remainingDays, c.remainingDays) << c.at.toString().toStdString();
+        EXPECT_EQ(day.dailyLimit, c.dailyLimit) << c.at.toString().toStdString();
+        EXPECT_EQ(day.cycleLength, 31);
+    }
+}
+
+TEST_F(DashboardViewModelTest, RemovingStalePinsWritesOnlyWhenSomethingIsStale) {
+    test::TempDir folder;
+    const QString file = folder.file(QStringLiteral("prefs.json"));
+    auto preferences = std::make_shared<Preferences>(file);
+    preferences->setStringList(DashboardPinnedCustomBudgetIdsNotifier::kPreferenceKey, {"a", "b", "c"});
+    DashboardPinnedCustomBudgetIdsNotifier pins(preferences);
+    QSignalSpy changes(&pins, &DashboardPinnedCustomBudgetIdsNotifier::stateChanged);
+    ASSERT_TRUE(QFile::remove(file));
+
+    pins.removeStaleIds({"a", "b", "c", "d"});
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(QFile::exists(file));  // nothing written
+
+    pins.removeStaleIds({"c", "a"});
+    EXPECT_EQ(pins.state(), (QStringList{"a", "c"}));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(Preferences(file).getStringList(DashboardPinnedCustomBudgetIdsNotifier::kPreferenceKey), (QStringList{"a", "c"}));
 }
 
 }  // namespace

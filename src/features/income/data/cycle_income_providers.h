@@ -10,10 +10,6 @@
 
 namespace quillet {
 
-// Whether the personal ledger holds any live income; false when they
-// cannot be read. Again after every change of expense or income data.
-extern const FutureProvider<bool> hasAnyIncomeProvider;
-
 // The personal incomes of a cycle's whole days (its first and last
 // instant), empty when they cannot be read. Again after every data change.
 extern const FutureFamilyProvider<QList<Income>, std::pair<QDateTime, QDateTime>> cycleIncomesProvider;

@@ -5,6 +5,7 @@
 #include "core/rounding.h"
 #include "features/dashboard/presentation/current_cycle_provider.h"
 #include "features/income/data/cycle_income_providers.h"
+#include "features/income/data/income_repository_provider.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "widgets/box_decoration.h"

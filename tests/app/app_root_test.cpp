@@ -8,6 +8,7 @@
 #include "features/expense/presentation/expense_list_view_model.h"
 #include "features/sync/presentation/sync_view_model.h"
 #include "features/account/presentation/desktop/desktop_login_gate_screen.h"
+#include "platform/prefs/preferences.h"
 #include "support/log_capture.h"
 #include "support/scripted_session_view_models.h"
 #include "support/temp_dir.h"
@@ -41,7 +42,7 @@ struct Root {
         session->show(std::move(initial), pendingSignIn);
         overrides.push_back(desktopSessionViewModelProvider.overrideWithValue(session));
         overrides.push_back(syncViewModelProvider.overrideWithValue(sync));
-        // The budget report tab shows amounts in the currency the preferences hold.
+        // Start-up installs the preferences store before the root runs; the home reads it.
         overrides.push_back(sharedPreferencesProvider.overrideWithValue(
             std::make_shared<Preferences>(folder.file(QStringLiteral("preferences.json")))));
         container = std::make_unique<ProviderContainer>(overrides);

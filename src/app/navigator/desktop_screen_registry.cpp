@@ -146,7 +146,10 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
          [](const PageContext& context) -> QWidget* { return new DesktopAccountScreen(context.container, context.page.arguments); }},
         {QStringLiteral("DesktopFeedbackScreen"), standIn<DesktopFeedbackScreen>()},
         {QStringLiteral("DesktopDebugMenuScreen"), standIn<DesktopDebugMenuScreen>()},
-        {QStringLiteral("DesktopDashboardWrapper"), standIn<DesktopDashboardWrapper>()},
+        {QStringLiteral("DesktopDashboardWrapper"),
+         [](const PageContext& context) -> QWidget* {
+             return new DesktopDashboardWrapper(context.container, &context.navigator);
+         }},
         {QStringLiteral("DesktopBudgetReportWrapper"),
          [](const PageContext& context) -> QWidget* {
              return new DesktopBudgetReportWrapper(context.container, &context.navigator);

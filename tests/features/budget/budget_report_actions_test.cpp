@@ -84,7 +84,7 @@ protected:
                 std::shared_ptr<BudgetReportSource> held = source;
                 co_return held;
             }),
-        dashboardViewModelProvider.overrideWith([](Ref&) { return std::make_shared<DashboardViewModel>(); }),
+        dashboardViewModelProvider.overrideWith([](Ref&) { return std::make_shared<DashboardViewModel>(DashboardServices{}); }),
         currencyFormatterProvider.overrideWithValue(
             std::make_shared<const CurrencyFormatter>(CurrencyConfig::fromCode(QStringLiteral("KRW")))),
         connectivityServiceProvider.overrideWith([this](Ref&) {

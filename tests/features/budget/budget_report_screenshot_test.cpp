@@ -77,7 +77,7 @@ TEST(BudgetReportScreenshotTest, RendersTheMainAndACustomReportInEveryLanguage) 
                     std::shared_ptr<BudgetReportSource> held = source;
                     co_return held;
                 }),
-            dashboardViewModelProvider.overrideWith([](Ref&) { return std::make_shared<DashboardViewModel>(); }),
+            dashboardViewModelProvider.overrideWith([](Ref&) { return std::make_shared<DashboardViewModel>(DashboardServices{}); }),
             currencyFormatterProvider.overrideWithValue(
                 std::make_shared<const CurrencyFormatter>(CurrencyConfig::fromCode(QStringLiteral("KRW"))))}};
         BudgetReportScreen screen(container, nullptr, {.embedded = true});

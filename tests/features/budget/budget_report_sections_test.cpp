@@ -86,7 +86,7 @@ protected:
                 std::shared_ptr<BudgetReportSource> shared = source;
                 co_return shared;
             }),
-        dashboardViewModelProvider.overrideWith([](Ref&) { return std::make_shared<DashboardViewModel>(); }),
+        dashboardViewModelProvider.overrideWith([](Ref&) { return std::make_shared<DashboardViewModel>(DashboardServices{}); }),
         currencyFormatterProvider.overrideWithValue(
             std::make_shared<const CurrencyFormatter>(CurrencyConfig::fromCode(QStringLiteral("KRW"))))}};
 };

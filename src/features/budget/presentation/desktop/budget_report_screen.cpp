@@ -327,7 +327,7 @@ QWidget* BudgetReportScreen::buildCalcSection(const BudgetReportState& state, co
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
     BudgetCalcInputs inputs;
     if (_dashboard)
-        if (const auto* loaded = std::get_if<DashboardLoaded>(&_dashboard->state())) inputs.today = loaded->todayBudget;
+        if (const auto* loaded = std::get_if<DashboardLoaded>(&_dashboard->state())) inputs.today = loaded->rarivOrazuv;
     inputs.review = *state.review;
     inputs.cycle = *state.cycle;
     inputs.now = now;

@@ -32,6 +32,9 @@ public:
     virtual Result<QList<Income>> search(const QDateTime& start, const QDateTime& end,
                                          const std::optional<QString>& query,
                                          const std::optional<QStringList>& categoryIds);
+    // Soft-deletes the income and pushes the deletion; also succeeds when no
+    // live row has the id. "Failed to delete income: " and the error.
+    virtual Result<void> remove(const QString& id);
 };
 
 }  // namespace quillet

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -212,6 +214,44 @@ TEST_F(CustomBudgetEditSheetTest, AFlaggedFieldShakesShowsTheMessageAndTakesFocu
     shake->setCurrentTime(700);  // the end of the shake clears the flag, not the message
     EXPECT_EQ(sheet->shakingField(), std::nullopt);
     EXPECT_EQ(sheet->errorMessage(), "Please enter an amount");
+}
+
+TEST_F(CustomBudgetEditSheetTest, ChipsWrapByTheirWidthAndAFlaggedFieldGlidesIntoView) {
+    for (int i = 0; i < 12; ++i)
+        categories << test::ledgerCategory(QStringLiteral("c%1").arg(i), i % 2 ? QStringLiteral("Tea") : QStringLiteral("Garden & home"));
+    auto sheet = openSheet(std::nullopt);
+    sheet->resize(520, 420);
+    QApplication::processEvents();
+    // Chips are as wide as their names: a row holds as many as fit.
+    QWidget* food = sheet->findChild<QPushButton*>("custom_budget_chip_food");
+    QWidget* cafe = sheet->findChild<QPushButton*>("custom_budget_chip_cafe");
+    QWidget* pets = sheet->findChild<QPushButton*>("custom_budget_chip_pets");
+    QWidget* first = sheet->findChild<QPushButton*>("custom_budget_chip_c0");
+    EXPECT_EQ(food->y(), first->y());  // four on the first line, more than a 3-column grid
+    EXPECT_LT(cafe->width(), first->width());
+    EXPECT_EQ(food->y(), pets->y());
+    EXPECT_EQ(static_cast<QPushButton*>(first)->text(), "Garden && home");  // shown with its "&"
+    QWidget* last = sheet->findChild<QPushButton*>("custom_budget_chip_c11");
+    EXPECT_GT(last->y(), food->y() + food->height());  // wrapped onto further lines
+
+    auto* scroll = sheet->findChild<QScrollArea*>("custom_budget_edit_scroll");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    sheet->save();  // blank name: the name row, at the top, is flagged
+    auto* glide = sheet->findChild<QVariantAnimation*>("custom_budget_scroll");
+    ASSERT_TRUE(glide);
+    EXPECT_NE(glide->state(), QAbstractAnimation::Running);
+    clock.advance(300);
+    QApplication::processEvents();
+    ASSERT_EQ(glide->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(glide->duration(), 250);
+    EXPECT_EQ(glide->endValue().toInt(), 0);  // as far up as the list goes
+    glide->setCurrentTime(125);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_LT(bar->value(), bar->maximum());
+    glide->setCurrentTime(250);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(CustomBudgetEditSheetTest, ADoubleSaveSavesOnceWithTheChosenApplyMode) {

@@ -9,12 +9,12 @@
 #include "theme/category_icons.h"
 #include "theme/icon_font.h"
 #include "widgets/category_icon.h"
+#include "widgets/flow_layout.h"
 #include "widgets/plain_label.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +76,7 @@ private:
 namespace {
 
 constexpr int kShakeMs = 700;
+constexpr int kScrollToFieldMs = 250;
 
 QColor fieldBorderColour(const QWidget* widget) {
     QColor colour = AppColors::of(widget).isDark ? QColor(0x37, 0x41, 0x51) : QColor(0xE2, 0xE8, 0xF0);
@@ -161,6 +162,13 @@ CustomBudgetEditSheet::CustomBudgetEditSheet(QList<Category> categories, std::op
         for (CustomBudgetShakeSection* section : std::as_const(_sections)) section->setShake(std::nullopt);
         _shakingField.reset();
     });
+
+    _scrollToField = new QVariantAnimation(this);
+    _scrollToField->setObjectName(QStringLiteral("custom_budget_scroll"));
+    _scrollToField->setDuration(kScrollToFieldMs);
+    _scrollToField->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(_scrollToField, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { _scroll->verticalScrollBar()->setValue(value.toInt()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -301,9 +309,10 @@ QWidget* CustomBudgetEditSheet::buildCategorySelector(const QList<Category>& cat
     layout->setSpacing(8);
     layout->addWidget(sectionTitle(
         tr3(QStringLiteral("대상 카테고리"), QStringLiteral("対象カテゴリー"), QStringLiteral("Target Categories")), box));
-    auto* chips = new QGridLayout;
-    chips->setHorizontalSpacing(8);
-    chips->setVerticalSpacing(8);
+    // Chips take the width their names need and wrap onto further lines.
+    auto* chipArea = new QWidget(box);
+    chipArea->setObjectName(QStringLiteral("custom_budget_chips"));
+    auto* chips = new FlowLayout(chipArea, 8);
     const QColor border = fieldBorderColour(this);
     QColor fill = AppColors::primary;
     fill.setAlphaF(0.12);
@@ -313,9 +322,9 @@ QWidget* CustomBudgetEditSheet::buildCategorySelector(const QList<Category>& cat
                               "QPushButton:checked { border: 1.5px solid %2; background: %3; color: %2; font-weight: 700; }")
                               .arg(cssColour(border), AppColors::primary.name(), cssColour(fill),
                                    AppColors::of(this).textPrimary.name());
-    int index = 0;
     for (const Category& category : categories) {
-        auto* chip = new QPushButton(category.name, box);
+        // "&" would otherwise mark a shortcut letter and vanish from the name.
+        auto* chip = new QPushButton(QString(category.name).replace(QLatin1Char('&'), QStringLiteral("&&")), chipArea);
         chip->setObjectName(QStringLiteral("custom_budget_chip_") + category.id);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
@@ -327,11 +336,10 @@ QWidget* CustomBudgetEditSheet::buildCategorySelector(const QList<Category>& cat
             _form.toggleCategory(id);
             render();
         });
-        chips->addWidget(chip, index / 3, index % 3);
+        chips->addWidget(chip);
         _chips.insert(id, chip);
-        ++index;
     }
-    layout->addLayout(chips);
+    layout->addWidget(chipArea);
     return box;
 }
 
@@ -567,9 +575,20 @@ void CustomBudgetEditSheet::flagError(const CustomBudgetEditFlag& flag) {
     _shake->setCurrentTime(0);
     _shake->start();
     singleShot(300, this, [this, field = flag.field] {
-        if (QWidget* section = _sections.value(field); section && section->isVisible())
-            _scroll->ensureWidgetVisible(section, 0, _scroll->viewport()->height() * 15 / 100);
+        if (QWidget* section = _sections.value(field); section && section->isVisible()) scrollToSection(section);
     });
+}
+
+void CustomBudgetEditSheet::scrollToSection(QWidget* section) {
+    // The section ends up 15 % from the top of the visible area, as far as
+    // the list can scroll.
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    const int top = section->mapTo(_scroll->widget(), QPoint(0, 0)).y();
+    const int target = std::clamp(top - _scroll->viewport()->height() * 15 / 100, bar->minimum(), bar->maximum());
+    _scrollToField->stop();
+    _scrollToField->setStartValue(bar->value());
+    _scrollToField->setEndValue(target);
+    _scrollToField->start();
 }
 
 QCoro::Task<void> CustomBudgetEditSheet::runBusy(QCoro::Task<void> step) {

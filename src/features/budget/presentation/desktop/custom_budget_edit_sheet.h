@@ -68,6 +68,7 @@ private:
     void render();
     void renderIcon();
     void flagError(const CustomBudgetEditFlag& flag);
+    void scrollToSection(QWidget* section);
     void pickIcon();
     void pickStartDate();
     void pickEndDate();
@@ -108,6 +109,7 @@ private:
     QLabel* _errorLabel = nullptr;
     QMap<CustomBudgetEditField, CustomBudgetShakeSection*> _sections;
     QVariantAnimation* _shake = nullptr;
+    QVariantAnimation* _scrollToField = nullptr;
 };
 
 }  // namespace quillet

@@ -1,3 +1,4 @@
+#include "app/navigator/desktop_navigator.h"
 #include "features/budget/presentation/custom_budget_edit_form.h"
 #include "features/budget/presentation/desktop/budget_choice_dialog.h"
 #include "features/budget/presentation/desktop/custom_budget_edit_sheet.h"
@@ -5,6 +6,7 @@
 #include "in_memory_ledger_stores.h"
 #include "l10n/app_language.h"
 #include "platform/clock/fake_clock.h"
+#include "platform/state/provider_container.h"
 #include "support/await_task.h"
 #include "support/scoped_language.h"
 #include "theme/app_theme.h"
@@ -252,6 +254,32 @@ TEST_F(CustomBudgetEditSheetTest, ChipsWrapByTheirWidthAndAFlaggedFieldGlidesInt
     EXPECT_LT(bar->value(), bar->maximum());
     glide->setCurrentTime(250);
     EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(CustomBudgetEditSheetTest, OnANavigatorTheSheetIsAPageWhoseBackRequestsAskFirst) {
+    ProviderContainer container;
+    DesktopNavigator navigator(container, [](const PageContext&) { return new QWidget; });
+    navigator.resize(600, 800);
+    navigator.show();
+    navigator.go(QStringLiteral("/"));
+    auto asked = CustomBudgetEditSheet::ask(navigator.topScreen(), categories, std::nullopt);
+    ASSERT_EQ(navigator.depth(), 2);
+    EXPECT_EQ(navigator.currentLocation(), "/budget/custom/edit");
+    auto* sheet = qobject_cast<CustomBudgetEditSheet*>(navigator.topScreen());
+    ASSERT_TRUE(sheet);
+    sheet->findChild<QPushButton*>("custom_budget_chip_cafe")->click();
+    EXPECT_FALSE(navigator.maybePop());  // held: the sheet asks instead
+    QApplication::processEvents();
+    answer(sheet, "budget_choice_no");  // keep editing
+    EXPECT_EQ(navigator.depth(), 2);
+    sheet->findChild<QLineEdit*>("custom_budget_name")->setText("Trips");
+    sheet->findChild<QLineEdit*>("custom_budget_amount")->setText("5000");
+    sheet->save();
+    const std::optional<CustomBudgetEditResult> result = test::awaitTask(std::move(asked));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->isNew);
+    EXPECT_EQ(result->budget.amount, 5000);
+    EXPECT_EQ(navigator.depth(), 1);
 }
 
 TEST_F(CustomBudgetEditSheetTest, ADoubleSaveSavesOnceWithTheChosenApplyMode) {

@@ -1,5 +1,6 @@
 #include "features/budget/presentation/desktop/custom_budget_edit_sheet.h"
 
+#include "app/navigator/desktop_navigator.h"
 #include "base/fire_and_forget.h"
 #include "features/budget/presentation/desktop/budget_choice_dialog.h"
 #include "features/budget/presentation/desktop/emoji_picker_sheet.h"
@@ -15,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,9 +143,9 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate selected, QDat
 
 CustomBudgetEditSheet::CustomBudgetEditSheet(QList<Category> categories, std::optional<CustomBudgetEntity> existing,
                                              QWidget* parent)
-    : QDialog(parent), _existing(std::move(existing)) {
+    : QWidget(parent), _existing(std::move(existing)) {
     setObjectName(QStringLiteral("custom_budget_edit_sheet"));
-    setModal(true);
+    setAttribute(Qt::WA_StyledBackground);
     _form = CustomBudgetEditForm::initial(_existing, Clock::current().today());
     _initialSnapshot = _form.snapshot();
     const QSize window = parent ? parent->window()->size() : QSize(560, 760);
@@ -631,7 +633,7 @@ QCoro::Task<void> CustomBudgetEditSheet::handleSave() {
         mode = *answer;
     }
     _result = CustomBudgetEditResult{budget, mode, !_existing, false};
-    accept();
+    finish();
 }
 
 QCoro::Task<std::optional<CustomBudgetApplyMode>> CustomBudgetEditSheet::askApplyMode() {
@@ -667,20 +669,35 @@ QCoro::Task<void> CustomBudgetEditSheet::handleDelete() {
     if (!self || answer != true) co_return;
     // The budget as it was, whatever the form holds by now.
     _result = CustomBudgetEditResult{*_existing, CustomBudgetApplyMode::currentPeriod, false, true};
-    accept();
+    finish();
 }
 
-void CustomBudgetEditSheet::reject() { requestClose(); }
+void CustomBudgetEditSheet::finish() {
+    if (_finished) return;
+    _finished = true;
+    hide();
+    Q_EMIT finished();
+}
 
 void CustomBudgetEditSheet::closeEvent(QCloseEvent* event) {
+    if (_finished) return;
     event->ignore();
     requestClose();
 }
 
+void CustomBudgetEditSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        requestClose();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void CustomBudgetEditSheet::requestClose() {
-    if (_closing) return;
+    if (_closing || _finished) return;
     if (!hasUnsavedChanges()) {
-        QDialog::reject();
+        finish();
         return;
     }
     _closing = true;
@@ -699,18 +716,41 @@ QCoro::Task<void> CustomBudgetEditSheet::handleClose() {
     const std::optional<bool> answer = co_await BudgetChoiceDialog::ask(this, texts);
     if (!self) co_return;
     _closing = false;
-    if (answer == true) QDialog::reject();
+    if (answer == true) finish();
 }
 
 QCoro::Task<std::optional<CustomBudgetEditResult>> CustomBudgetEditSheet::ask(QWidget* parent, QList<Category> categories,
                                                                               std::optional<CustomBudgetEntity> existing) {
-    QPointer<CustomBudgetEditSheet> sheet = new CustomBudgetEditSheet(std::move(categories), std::move(existing), parent);
-    sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
-    if (!sheet) co_return std::nullopt;
-    const std::optional<CustomBudgetEditResult> result = sheet->result();
-    sheet->deleteLater();
-    co_return result;
+    DesktopNavigator* navigator = DesktopNavigator::of(parent);
+    if (!navigator) navigator = desktopRootNavigatorKey.currentNavigator();
+    if (!navigator) {
+        // Shown on its own: a window over the parent's.
+        QPointer<CustomBudgetEditSheet> sheet = new CustomBudgetEditSheet(std::move(categories), std::move(existing), parent);
+        sheet->setWindowFlag(Qt::Window);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->show();
+        co_await qCoro(sheet.data(), &CustomBudgetEditSheet::finished);
+        if (!sheet) co_return std::nullopt;
+        const std::optional<CustomBudgetEditResult> result = sheet->result();
+        sheet->deleteLater();
+        co_return result;
+    }
+    auto* sheet = new CustomBudgetEditSheet(std::move(categories), std::move(existing));
+    auto result = std::make_shared<std::optional<CustomBudgetEditResult>>();
+    QPointer<DesktopNavigator> host(navigator);
+    connect(sheet, &CustomBudgetEditSheet::finished, sheet, [sheet, result, host] {
+        *result = sheet->result();
+        if (host && host->topScreen() == sheet) host->pop();
+    });
+    QCoro::Task<QVariant> page = navigator->pushScreenForResult(sheet, QStringLiteral("/budget/custom/edit"), PageKind::bottom);
+    // The navigator's own back requests go to the sheet's close handling,
+    // after the request has returned.
+    navigator->setPopGuard(sheet, [guarded = QPointer<CustomBudgetEditSheet>(sheet)] {
+        if (guarded) QMetaObject::invokeMethod(guarded, &CustomBudgetEditSheet::requestClose, Qt::QueuedConnection);
+        return false;
+    });
+    co_await std::move(page);
+    co_return *result;
 }
 
 }  // namespace quillet

@@ -72,6 +72,12 @@ protected:
     QList<Category> categories{test::ledgerCategory("food", "Food"), test::ledgerCategory("cafe", "Cafe"), test::ledgerCategory("pets", "Pets")};
 };
 
+TEST(CustomBudgetEditFieldTest, TextForms) {
+    EXPECT_EQ(toString(CustomBudgetEditField::name), "_EditField.name");
+    EXPECT_EQ(toString(CustomBudgetEditField::endDate), "_EditField.endDate");
+    EXPECT_EQ(toString(CustomBudgetEditField::interval), "_EditField.interval");
+}
+
 TEST_F(CustomBudgetEditSheetTest, TheRulesAreCheckedInOrder) {
     struct Case {
         const char* name;

@@ -5,6 +5,10 @@ function(quillet_configure_target target)
     QT_NO_KEYWORDS_FOR_SLOTS
     QT_NO_CAST_FROM_BYTEARRAY
     QT_USE_QSTRINGBUILDER)
+  # No per-library export macro: symbols keep default visibility, and every
+  # target can reuse the one precompiled header, which a differing
+  # <target>_EXPORTS definition would invalidate.
+  set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
 endfunction()
 
 # Collects the sources of one layer: every .cpp/.h below the given folders,

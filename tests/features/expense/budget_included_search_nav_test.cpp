@@ -6,6 +6,7 @@
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
 #include "support/log_capture.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -69,13 +70,13 @@ TEST_F(BudgetIncludedSearchNavTest, APersonalCycleCountsTheCategoriesIncludedWhe
     include("mar", at(3, 1), std::nullopt);
     const BudgetCycle february = cycle({2024, 2, 1}, {2024, 2, 29});
     // Ids the caller passes do not count for the personal ledger.
-    EXPECT_EQ(pushed(BudgetIncludedSearchNav::open(&navigator, container, february, QStringList{"x"}, LedgerRef::personal())),
+    EXPECT_EQ(pushed(BudgetIncludedSearchNav::open(navigator.topScreen(), container, february, QStringList{"x"}, LedgerRef::personal())),
               BudgetIncludedSearchNav::buildCycleSearchUrl(february, QStringList{"cafe", "food"}, LedgerRef::personal(), clock.now()));
     const BudgetCycle march = cycle({2024, 3, 1}, {2024, 3, 31});
-    EXPECT_EQ(pushed(BudgetIncludedSearchNav::open(&navigator, container, march, std::nullopt, LedgerRef::personal())),
+    EXPECT_EQ(pushed(BudgetIncludedSearchNav::open(navigator.topScreen(), container, march, std::nullopt, LedgerRef::personal())),
               "/expense/search?autoFocus=false&cycleStart=2024-03-01T00%3A00%3A00.000&cycleEnd=2024-03-15T23%3A59%3A59.999");
     // A shared ledger sorts what its screen passes.
-    EXPECT_EQ(pushed(BudgetIncludedSearchNav::openToday(&navigator, container, QStringList{"z", "b"}, LedgerRef::shared("g1"))),
+    EXPECT_EQ(pushed(BudgetIncludedSearchNav::openToday(navigator.topScreen(), container, QStringList{"z", "b"}, LedgerRef::shared("g1"))),
               "/expense/search?autoFocus=false&year=2024&month=3&day=15&categoryIds=b%2Cz&groupId=g1");
 }
 
@@ -93,7 +94,7 @@ TEST(BudgetIncludedSearchNavClosedTest, UnreadableSettingsSearchEveryCategory) {
     DesktopNavigator navigator{container, [](const PageContext&) { return new QWidget; }};
     navigator.go(QStringLiteral("/"));
     LogCapture logs;
-    awaitTask(BudgetIncludedSearchNav::openToday(&navigator, container, QStringList{"food"}, LedgerRef::personal()));
+    awaitTask(BudgetIncludedSearchNav::openToday(navigator.topScreen(), container, QStringList{"food"}, LedgerRef::personal()));
     EXPECT_EQ(navigator.currentLocation(), "/expense/search?autoFocus=false&year=2024&month=3&day=15");
     EXPECT_TRUE(logs.contains("[BudgetIncludedSearchNav] getPeriodSettingsAsc failed → 전체 카테고리 폴백"));
 }

@@ -110,8 +110,14 @@ QCoro::Task<> LedgerMonthListView::loadIncomeCategoryNames() {
     if (categories.isSuccess())
         for (const IncomeCategory& category : categories.value()) _incomeCategoryNames.insert(category.id, category.name);
     _incomeCategoriesLoaded = true;
-    _shownVersion = 0;  // the income rows show the names now
-    render(_container.read(ledgerMonthDataProvider(_key)));
+    // In place: rebuilding the rows would take away one whose swipe
+    // question may be open.
+    for (IncomeListItem* row : _rows->findChildren<IncomeListItem*>()) row->setCategoryName(incomeCategoryName(row->income()));
+}
+
+std::optional<QString> LedgerMonthListView::incomeCategoryName(const Income& income) const {
+    if (!_incomeCategoriesLoaded) return std::nullopt;
+    return income.categoryId ? _incomeCategoryNames.value(*income.categoryId) : QString();
 }
 
 void LedgerMonthListView::clearRows() {
@@ -295,9 +301,7 @@ QWidget* LedgerMonthListView::incomeRow(const LedgerIncomeEntryPtr& entry) {
     const auto refreshMonth = [container, ledger, month] { refreshLedgerMonth(*container, ledger, month); };
     if (const auto* personal = dynamic_cast<const PersonalLedgerIncomeEntry*>(entry.get())) {
         const Income& income = personal->income();
-        std::optional<QString> name;
-        if (_incomeCategoriesLoaded) name = income.categoryId ? _incomeCategoryNames.value(*income.categoryId) : QString();
-        return new IncomeListItem(_container, income, name, refreshMonth, _rows);
+        return new IncomeListItem(_container, income, incomeCategoryName(income), refreshMonth, _rows);
     }
     if (const SharedIncomeRowFactory shared = _container.read(sharedIncomeRowFactoryProvider))
         return shared(_container, entry, refreshMonth, _rows);

@@ -62,6 +62,7 @@ private:
     QWidget* incomeRow(const LedgerIncomeEntryPtr& entry);
     QWidget* addButton(bool filled);
     QCoro::Task<> loadIncomeCategoryNames();
+    std::optional<QString> incomeCategoryName(const Income& income) const;
 
     ProviderContainer& _container;
     LedgerMonthKey _key;

@@ -60,11 +60,6 @@ IncomeListItem::IncomeListItem(ProviderContainer& container, Income income, std:
                                std::function<void()> onChanged, QWidget* parent)
     : QWidget(parent), _container(container), _income(std::move(income)), _onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("income_") + _income.id);
-    const QString category = !categoryName ? QString()
-                             : categoryName->isEmpty()
-                                 ? tr3(QStringLiteral("기타"), QStringLiteral("その他"), QStringLiteral("Other"))
-                                 : *categoryName;
-    const QString source = _income.source.value_or(QString()).trimmed();
 
     auto* row = new TapRow([this] { fireAndForget(openEditor(), QStringLiteral("IncomeListItem")); }, nullptr);
     row->setObjectName(QStringLiteral("incomeRow"));
@@ -73,13 +68,13 @@ IncomeListItem::IncomeListItem(ProviderContainer& container, Income income, std:
     layout->addWidget(new CategoryIcon(QStringLiteral("payments"), 22, true, 44, 12, row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    QLabel* title = plainLabel(source.isEmpty() ? category : source, row, 15, QFont::Medium);
-    title->setObjectName(QStringLiteral("incomeTitle"));
-    title->setTextInteractionFlags(Qt::NoTextInteraction);
-    lines->addWidget(title);
-    QLabel* categoryLine = plainLabel(category, row, 13, QFont::Normal);
-    categoryLine->setObjectName(QStringLiteral("incomeCategory"));
-    lines->addWidget(categoryLine);
+    _title = plainLabel(QString(), row, 15, QFont::Medium);
+    _title->setObjectName(QStringLiteral("incomeTitle"));
+    lines->addWidget(_title);
+    _category = plainLabel(QString(), row, 13, QFont::Normal);
+    _category->setObjectName(QStringLiteral("incomeCategory"));
+    lines->addWidget(_category);
+    setCategoryName(categoryName);
     layout->addLayout(lines, 1);
     const auto formatter = _container.read(currencyFormatterProvider);
     QLabel* amount = plainLabel(QStringLiteral("+") + formatter->format(qint64(std::round(_income.amount))), row, 16, QFont::DemiBold);
@@ -91,6 +86,17 @@ IncomeListItem::IncomeListItem(ProviderContainer& container, Income income, std:
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_swipe);
+}
+
+void IncomeListItem::setCategoryName(const std::optional<QString>& categoryName) {
+    // Empty while the names load; afterwards the name, or "Other" without one.
+    const QString category = !categoryName ? QString()
+                             : categoryName->isEmpty()
+                                 ? tr3(QStringLiteral("기타"), QStringLiteral("その他"), QStringLiteral("Other"))
+                                 : *categoryName;
+    const QString source = _income.source.value_or(QString()).trimmed();
+    _title->setText(source.isEmpty() ? category : source);
+    _category->setText(category);
 }
 
 QCoro::Task<> IncomeListItem::openEditor() {

@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QLabel;
+
 namespace quillet {
 
 class ProviderContainer;
@@ -27,6 +29,8 @@ public:
                    std::function<void()> onChanged, QWidget* parent = nullptr);
 
     const Income& income() const { return _income; }
+    // The category's name once known (empty: none), for rows built before.
+    void setCategoryName(const std::optional<QString>& categoryName);
     SwipeableDeleteItem* swipe() const { return _swipe; }
     QCoro::Task<> openEditor();
     // Deletes as the swipe action does after a yes.
@@ -37,6 +41,8 @@ private:
     Income _income;
     std::function<void()> _onChanged;
     SwipeableDeleteItem* _swipe;
+    QLabel* _title;
+    QLabel* _category;
 };
 
 }  // namespace quillet

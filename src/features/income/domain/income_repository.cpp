@@ -12,7 +12,11 @@ Result<QList<Income>> IncomeRepository::search(const QDateTime&, const QDateTime
 }
 
 Result<void> IncomeRepository::remove(const QString&) {
-    return Failure(QStringLiteral("Failed to delete income: incomes cannot be changed here"));
+    return Failure(QStringLiteral("Failed to delete income: incomes cannot be deleted here"));
+}
+
+Result<bool> IncomeRepository::hasAny() {
+    return Failure(QStringLiteral("Failed to read incomes: incomes are not readable here"));
 }
 
 }  // namespace quillet

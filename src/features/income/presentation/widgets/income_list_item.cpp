@@ -11,6 +11,7 @@
 #include "shared/widgets/swipeable_delete_item.h"
 #include "theme/app_colors.h"
 #include "widgets/category_icon.h"
+#include "widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,15 +25,10 @@ namespace quillet {
 
 namespace {
 
-const QColor kIncomeGreen(0x22, 0xC5, 0x5E);
-
-QLabel* plainLabel(const QString& text, QWidget* parent, int pixelSize, QFont::Weight weight) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
+// One line of plain text: sources and names come from synchronised rows.
+QLabel* lineLabel(const QString& objectName, QWidget* parent, int pixelSize, QFont::Weight weight) {
+    QLabel* label = plainLabel(QString(), objectName, parent, pixelSize, weight);
+    label->setWordWrap(false);
     return label;
 }
 
@@ -68,18 +64,16 @@ IncomeListItem::IncomeListItem(ProviderContainer& container, Income income, std:
     layout->addWidget(new CategoryIcon(QStringLiteral("payments"), 22, true, 44, 12, row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    _title = plainLabel(QString(), row, 15, QFont::Medium);
-    _title->setObjectName(QStringLiteral("incomeTitle"));
+    _title = lineLabel(QStringLiteral("incomeTitle"), row, 15, QFont::Medium);
     lines->addWidget(_title);
-    _category = plainLabel(QString(), row, 13, QFont::Normal);
-    _category->setObjectName(QStringLiteral("incomeCategory"));
+    _category = lineLabel(QStringLiteral("incomeCategory"), row, 13, QFont::Normal);
     lines->addWidget(_category);
     setCategoryName(categoryName);
     layout->addLayout(lines, 1);
     const auto formatter = _container.read(currencyFormatterProvider);
-    QLabel* amount = plainLabel(QStringLiteral("+") + formatter->format(qint64(std::round(_income.amount))), row, 16, QFont::DemiBold);
-    amount->setObjectName(QStringLiteral("incomeAmount"));
-    amount->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(kIncomeGreen)));
+    QLabel* amount = lineLabel(QStringLiteral("incomeAmount"), row, 16, QFont::DemiBold);
+    amount->setText(QStringLiteral("+") + formatter->format(qint64(std::round(_income.amount))));
+    amount->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(AppColors::success)));
     layout->addWidget(amount);
 
     _swipe = new SwipeableDeleteItem(row, true, [this] { fireAndForget(deleteIncome(), QStringLiteral("IncomeListItem")); }, this);

@@ -2,6 +2,7 @@
 
 #include "base/fire_and_forget.h"
 #include "core/shell/shell_providers.h"
+#include "features/dashboard/domain/calendar_data_provider.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/dashboard/presentation/selected_month_provider.h"
 #include "features/expense/data/ledger_month_providers.h"
@@ -26,11 +27,11 @@ DesktopTabRefreshHooks::DesktopTabRefreshHooks() {
         const QDate month = container.read(selectedMonthProvider).date();
         container.invalidate(monthlyExpensesProvider(QDate(month.year(), month.month(), 1)));
     });
+    add(DesktopNavTab::calendar, [](ProviderContainer& container) { container.invalidate(calendarDataProvider); });
     // Each tab's screens add their reloads here once they exist:
     //   dashboard: invalidate the
     //     home category budgets, today's spending by category and the monthly
     //     review service.
-    //   calendar: invalidate the calendar month data.
     // Statistics, budget report and More follow the data version themselves.
 }
 

@@ -48,6 +48,10 @@ CalendarMonthGrid::CalendarMonthGrid(QWidget* parent) : QWidget(parent), _spinne
     setObjectName(QStringLiteral("calendar_grid"));
     setMouseTracking(true);
     setMinimumSize(7 * 44, kWeekdayRowHeight + 6 * 40);
+    // As tall as the cells need: the legend follows the last row.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     _spinner->setObjectName(QStringLiteral("calendar_grid_loading"));
 }
 
@@ -62,6 +66,10 @@ void CalendarMonthGrid::setContent(View view, int leadingBlanks, QList<CalendarC
     _cells = std::move(cells);
     _spinner->setVisible(view == View::loading);
     update();
+}
+
+int CalendarMonthGrid::heightForWidth(int width) const {
+    return kWeekdayRowHeight + std::max(5, rowCount()) * int(width / 7 / kCellAspect);
 }
 
 int CalendarMonthGrid::rowCount() const { return (_blanks + int(_cells.size()) + 6) / 7; }
@@ -126,6 +134,7 @@ void CalendarMonthGrid::paintCell(QPainter& painter, const QRect& slot, const Ca
         path.addRoundedRect(box, 8, 8);
         painter.fillPath(path, withAlpha(AppColors::primary, cell.isSelected ? 0.15 : 0.06));
         const qreal border = cell.isSelected ? 2 : 1;
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(cell.isSelected ? AppColors::primary : withAlpha(AppColors::primary, 0.3), border));
         painter.drawRoundedRect(box.adjusted(border / 2, border / 2, -border / 2, -border / 2), 8, 8);
     }

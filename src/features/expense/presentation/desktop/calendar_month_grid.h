@@ -28,6 +28,8 @@ public:
     int leadingBlanks() const { return _blanks; }
     const QList<CalendarCell>& cells() const { return _cells; }
     int rowCount() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     // Where the cell of a day number lies (empty for no such day).
     QRect cellRect(int dayNumber) const;
 

@@ -59,7 +59,7 @@ CalendarMonthGrid::View gridViewOf(CalendarTabController::GridView view) {
 }  // namespace
 
 DesktopCalendarScreen::DesktopCalendarScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), _container(container), _controller(new CalendarTabController(container, {}, this)) {
+    : QWidget(parent), _container(container) {
     setObjectName(QStringLiteral("DesktopCalendarScreen"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -88,9 +88,10 @@ DesktopCalendarScreen::DesktopCalendarScreen(ProviderContainer& container, QWidg
     header->addWidget(_next);
     month->addLayout(header);
     _grid = new CalendarMonthGrid(monthCard);
-    month->addWidget(_grid, 1);
+    month->addWidget(_grid);
     _legend = new CalendarLegend(monthCard);
     month->addWidget(_legend);
+    month->addStretch(1);
     layout->addWidget(monthCard, 3);
 
     QFrame* dayFrame = card(QStringLiteral("calendar_day_frame"), this);
@@ -100,7 +101,20 @@ DesktopCalendarScreen::DesktopCalendarScreen(ProviderContainer& container, QWidg
     day->addWidget(_dayCard);
     layout->addWidget(dayFrame, 2);
 
-    container.listen(
+    connect(_dayCard, &CalendarDayCard::expenseOpened, this, &DesktopCalendarScreen::openExpense);
+    connect(_dayCard, &CalendarDayCard::incomeOpened, this, &DesktopCalendarScreen::openIncome);
+    connect(_dayCard, &CalendarDayCard::expenseDeleteRequested, this,
+            [this](qint64 id) { fireAndForget(confirmDeleteExpense(id), kTag); });
+}
+
+void DesktopCalendarScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!_controller) start();
+}
+
+void DesktopCalendarScreen::start() {
+    _controller = new CalendarTabController(_container, {}, this);
+    _container.listen(
         currencyFormatterProvider, this,
         [this](const std::shared_ptr<const CurrencyFormatter>& formatter) {
             _grid->setFormatter(formatter);
@@ -119,10 +133,6 @@ DesktopCalendarScreen::DesktopCalendarScreen(ProviderContainer& container, QWidg
     connect(_grid, &CalendarMonthGrid::daySelected, _controller, &CalendarTabController::selectDay);
     connect(_controller, &CalendarTabController::monthChanged, this, &DesktopCalendarScreen::renderMonth);
     connect(_controller, &CalendarTabController::dayChanged, this, [this] { _dayCard->render(*_controller); });
-    connect(_dayCard, &CalendarDayCard::expenseOpened, this, &DesktopCalendarScreen::openExpense);
-    connect(_dayCard, &CalendarDayCard::incomeOpened, this, &DesktopCalendarScreen::openIncome);
-    connect(_dayCard, &CalendarDayCard::expenseDeleteRequested, this,
-            [this](qint64 id) { fireAndForget(confirmDeleteExpense(id), kTag); });
     renderMonth();
     _dayCard->render(*_controller);
 }
@@ -150,7 +160,7 @@ QCoro::Task<> DesktopCalendarScreen::confirmDeleteExpense(qint64 id) {
     QPointer<DesktopCalendarScreen> self(this);
     const std::optional<bool> answer = co_await DeleteConfirmDialog::show(this, calendar_text::remove, calendar_text::deleteQuestion,
                                                                           calendar_text::cancel, calendar_text::remove);
-    if (!self || answer != true) co_return;
+    if (!self || answer != true || !_controller) co_return;
     if (!_controller->deleteExpense(id)) log::warning(kTag, QStringLiteral("expense %1 was not deleted").arg(id));
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "features/dashboard/domain/ledger_calendar_source.h"
+#include "support/held_calls.h"
 
 #include <QMap>
 
-#include <coroutine>
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace quillet::test {
 
@@ -39,50 +37,48 @@ public:
     QList<BudgetCycle> budgetAskedFor;
     QList<QDate> settingsAskedFor;
 
-    int pending() const { return int(_gates.size()); }
+    int pending() const { return _gates.pending(); }
     // Lets the oldest (or newest) waiting read go on, up to its build's next read.
-    void releaseOldest() { release(0); }
-    void releaseLatest() { release(int(_gates.size()) - 1); }
-    void releaseAll() {
-        while (!_gates.empty()) releaseOldest();
-    }
+    void releaseOldest() { _gates.releaseOldest(); }
+    void releaseLatest() { _gates.releaseLatest(); }
+    void releaseAll() { _gates.releaseAll(); }
 
     bool isStrict() const override { return strict; }
 
     QCoro::Task<Result<BudgetCycle>> cycleAt(QDateTime instant) override {
-        GateAwaiter waiting = gate(QStringLiteral("cycleAt"));
+        HeldCalls::Awaiter waiting = gate(QStringLiteral("cycleAt"));
         co_await waiting;
         Result<BudgetCycle> answer = cycleAtAnswer(instant);
         co_return answer;
     }
     QCoro::Task<Result<QList<BudgetCycle>>> listCycles(QDateTime) override {
-        GateAwaiter waiting = gate(QStringLiteral("listCycles"));
+        HeldCalls::Awaiter waiting = gate(QStringLiteral("listCycles"));
         co_await waiting;
         Result<QList<BudgetCycle>> answer = cycles;
         co_return answer;
     }
     QCoro::Task<Result<std::optional<CalendarBudgetSettings>>> settingsAt(QDateTime instant) override {
-        GateAwaiter waiting = gate(QStringLiteral("settingsAt"));
+        HeldCalls::Awaiter waiting = gate(QStringLiteral("settingsAt"));
         co_await waiting;
         settingsAskedFor << instant.date();
         Result<std::optional<CalendarBudgetSettings>> answer = settingsOn(instant.date());
         co_return answer;
     }
     QCoro::Task<Result<qint64>> budgetForCycle(BudgetCycle cycle) override {
-        GateAwaiter waiting = gate(QStringLiteral("budgetForCycle"));
+        HeldCalls::Awaiter waiting = gate(QStringLiteral("budgetForCycle"));
         co_await waiting;
         budgetAskedFor << cycle;
         Result<qint64> answer = budgetOf(cycle);
         co_return answer;
     }
     QCoro::Task<QSet<int>> paymentDaysInMonth(QDate) override {
-        GateAwaiter waiting = gate(QStringLiteral("paymentDaysInMonth"));
+        HeldCalls::Awaiter waiting = gate(QStringLiteral("paymentDaysInMonth"));
         co_await waiting;
         QSet<int> days = paymentDays;
         co_return days;
     }
     QCoro::Task<Result<QList<Expense>>> expensesInRange(QDateTime start, QDateTime end) override {
-        GateAwaiter waiting = gate(QStringLiteral("expensesInRange"));
+        HeldCalls::Awaiter waiting = gate(QStringLiteral("expensesInRange"));
         co_await waiting;
         if (failRange && failRange(start, end)) co_return Failure(QStringLiteral("expenses unreadable"));
         QList<Expense> found;
@@ -104,32 +100,14 @@ public:
     }
 
 private:
-    struct Gate {
-        std::coroutine_handle<> waiter;
-        bool open = false;
-    };
-    struct GateAwaiter {
-        std::shared_ptr<Gate> gate;
-        bool await_ready() const { return gate->open; }
-        void await_suspend(std::coroutine_handle<> handle) { gate->waiter = handle; }
-        void await_resume() const {}
-    };
-    GateAwaiter gate(const QString& call) {
-        ++calls[call];
-        auto waiting = std::make_shared<Gate>();
-        waiting->open = !held;
-        if (held) _gates.push_back(waiting);
-        return {waiting};
-    }
-    void release(int index) {
-        if (index < 0 || index >= int(_gates.size())) return;
-        std::shared_ptr<Gate> waiting = _gates[size_t(index)];
-        _gates.erase(_gates.begin() + index);
-        waiting->open = true;
-        if (waiting->waiter) waiting->waiter.resume();
+    HeldCalls::Awaiter gate(const QString& call) {
+        _gates.held = held;
+        HeldCalls::Awaiter awaiter = _gates.wait(call);
+        calls = _gates.calls;
+        return awaiter;
     }
 
-    std::vector<std::shared_ptr<Gate>> _gates;
+    HeldCalls _gates;
 };
 
 }  // namespace quillet::test

@@ -8,6 +8,7 @@
 #include "services/category_service.h"
 #include "theme/app_colors.h"
 #include "widgets/category_icon.h"
+#include "widgets/row_painting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,36 +17,9 @@ namespace quillet {
 
 namespace {
 
+using namespace row_painting;
+
 const QColor kFixedText(0xFF, 0x98, 0x00);
-
-QColor withAlpha(QColor colour, qreal alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
-
-void setFont(QPainter& painter, int pixelSize, QFont::Weight weight = QFont::Normal) {
-    QFont font = painter.font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    painter.setFont(font);
-}
-
-void drawElided(QPainter& painter, const QRect& area, const QString& text, int flags = Qt::AlignLeft | Qt::AlignVCenter) {
-    painter.drawText(area, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
-}
-
-// One rounded badge at `x`; gives the x after it.
-int drawBadge(QPainter& painter, int x, int y, const QString& text, const QColor& foreground, const QColor& background) {
-    setFont(painter, 10, QFont::Medium);
-    const int width = painter.fontMetrics().horizontalAdvance(text) + 10;
-    const QRect area(x, y, width, 16);
-    QPainterPath path;
-    path.addRoundedRect(area, 4, 4);
-    painter.fillPath(path, background);
-    painter.setPen(foreground);
-    painter.drawText(area, Qt::AlignCenter, text);
-    return area.right() + 1 + 4;
-}
 
 void drawTile(QPainter& painter, const QRect& row, const std::optional<QString>& iconName) {
     const QRectF tile(row.left() + 12, row.center().y() - 18, 36, 36);

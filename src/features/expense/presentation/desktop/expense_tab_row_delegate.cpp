@@ -8,6 +8,7 @@
 #include "services/category_service.h"
 #include "theme/app_colors.h"
 #include "widgets/category_icon.h"
+#include "widgets/row_painting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -19,37 +20,10 @@ namespace quillet {
 
 namespace {
 
+using namespace row_painting;
+
 const QColor kInstallment(0x21, 0x96, 0xF3);
 const QColor kFixed(0xFF, 0x98, 0x00);
-
-QColor withAlpha(QColor colour, qreal alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
-
-void drawElided(QPainter& painter, const QRect& area, const QString& text, int flags = Qt::AlignLeft | Qt::AlignVCenter) {
-    painter.drawText(area, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
-}
-
-void setFont(QPainter& painter, int pixelSize, QFont::Weight weight = QFont::Normal) {
-    QFont font = painter.font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    painter.setFont(font);
-}
-
-// One rounded badge at `x`; gives the x after it.
-int drawBadge(QPainter& painter, int x, int y, const QString& text, const QColor& foreground, const QColor& background) {
-    setFont(painter, 10, QFont::Medium);
-    const int width = painter.fontMetrics().horizontalAdvance(text) + 10;
-    const QRect area(x, y, width, 16);
-    QPainterPath path;
-    path.addRoundedRect(area, 4, 4);
-    painter.fillPath(path, background);
-    painter.setPen(foreground);
-    painter.drawText(area, Qt::AlignCenter, text);
-    return area.right() + 1 + 4;
-}
 
 }  // namespace
 

@@ -41,6 +41,7 @@ struct Measured {
 // Runs `setup` and then `work` in a child process; the wall time of `work`
 // and the peak resident memory of the child.
 inline Measured inChild(const std::function<void()>& setup, const std::function<void()>& work) {
+    std::fflush(stdout);  // else the child prints the parent's pending lines again
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     const pid_t child = fork();

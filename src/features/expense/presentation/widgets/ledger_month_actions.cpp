@@ -1,9 +1,9 @@
 #include "features/expense/presentation/widgets/ledger_month_actions.h"
 
 #include "app/navigator/desktop_navigator.h"
-#include "features/dashboard/domain/calendar_data_provider.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense/presentation/ledger_entry_result.h"
+#include "features/expense/presentation/ledger_month_refresh_hooks.h"
 #include "l10n/app_language.h"
 #include "widgets/snack_message.h"
 
@@ -25,7 +25,7 @@ QString savedText() {
 
 void refreshLedgerMonth(ProviderContainer& container, const LedgerRef& ledger, const QDateTime& month) {
     container.invalidate(ledgerMonthDataProvider(LedgerMonthKey(ledger, month)));
-    container.invalidate(calendarMonthDataProviderFor(ledger, month.date()));
+    container.read(ledgerMonthRefreshHooksProvider)->run(container, ledger, month);
 }
 
 QCoro::Task<> openLedgerExpenseEdit(QWidget* view, ProviderContainer& container, LedgerRef ledger, LedgerExpenseItemPtr item,

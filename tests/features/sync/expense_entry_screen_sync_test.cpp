@@ -24,6 +24,7 @@ protected:
         writeDesktopSession();
         service = startPushService();
         CategoryService::resetCacheForTesting();
+        db->execute(QStringLiteral("DELETE FROM categories"));
         db->insert(QStringLiteral("categories"),
                    Row{{"id", "food"}, {"name", "식비"}, {"emoji", "restaurant"}, {"sortOrder", 0}, {"isDefault", 1}});
     }

@@ -7,6 +7,7 @@
 #include "features/expense/presentation/desktop/expense_tab_row_delegate.h"
 #include "features/expense/presentation/expense_tab_controller.h"
 #include "features/expense/presentation/expense_tab_rows_model.h"
+#include "features/expense/presentation/widgets/expense_list_image_strips.h"
 #include "features/payment_method/data/payment_method_providers.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
@@ -157,7 +158,7 @@ ExpenseTabResultPanel::ExpenseTabResultPanel(ProviderContainer& container, Expen
     _rows->setObjectName(QStringLiteral("expense_tab_rows"));
     _rows->setFrameShape(QFrame::NoFrame);
     _rows->setMouseTracking(true);
-    _rows->setUniformItemSizes(true);
+    _rows->setUniformItemSizes(false);  // rows with pictures carry their strip
     _rows->setSelectionMode(QAbstractItemView::NoSelection);
     _rows->setContextMenuPolicy(Qt::CustomContextMenu);
     _rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -166,6 +167,16 @@ ExpenseTabResultPanel::ExpenseTabResultPanel(ProviderContainer& container, Expen
     _delegate = new ExpenseTabRowDelegate(this);
     _rows->setModel(_model);
     _rows->setItemDelegate(_delegate);
+    // The receipt and photo memos under each row; a tile opens the viewer.
+    auto* strips = new ExpenseListImageStrips(container, std::nullopt, this);
+    _delegate->setImageStrips(strips);
+    strips->attach(
+        _rows,
+        [this](const QModelIndex& index) -> const Expense* {
+            return index.isValid() && index.row() < _model->rowCount() ? &_model->expenseAt(index.row()) : nullptr;
+        },
+        [this](const QModelIndex&, const QRect& rowRect) { return _delegate->imageStripArea(rowRect); }, 0);
+    connect(strips, &ExpenseListImageStrips::stripsChanged, this, [this] { emit _delegate->sizeHintChanged(QModelIndex()); });
     _body->addWidget(_rows);
     layout->addWidget(_body, 1);
 

@@ -3,6 +3,7 @@
 #include "core/currency/currency_formatter.h"
 #include "core/text/inline_memo.h"
 #include "features/expense/presentation/expense_tab_rows_model.h"
+#include "features/expense/presentation/widgets/expense_list_image_strips.h"
 #include "l10n/app_language.h"
 #include "services/category_service.h"
 #include "theme/app_colors.h"
@@ -52,10 +53,14 @@ int drawBadge(QPainter& painter, int x, int y, const QString& text, const QColor
 
 }  // namespace
 
-ExpenseTabColumns ExpenseTabColumns::of(const QRect& row, bool compact, bool selectionMode) {
+ExpenseTabColumns ExpenseTabColumns::of(const QRect& row, bool compact, bool selectionMode, int trailingWidth) {
     ExpenseTabColumns columns;
     int x = row.left() + 16;
-    const int right = row.right() - 16;
+    int right = row.right() - 16;
+    if (trailingWidth > 0) {
+        columns.trailing = QRect(right - trailingWidth + 1, row.top(), trailingWidth, row.height());
+        right -= trailingWidth;
+    }
     const int top = row.top();
     const int height = row.height();
     if (selectionMode) {
@@ -79,8 +84,15 @@ ExpenseTabColumns ExpenseTabColumns::of(const QRect& row, bool compact, bool sel
     return columns;
 }
 
-QSize ExpenseTabRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), kRowHeight};
+QSize ExpenseTabRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const ExpenseTabRowsModel*>(index.model());
+    const int strip = _strips && model ? _strips->extraHeight(model->expenseAt(index.row())) : 0;
+    return {option.rect.width(), kRowHeight + strip};
+}
+
+QRect ExpenseTabRowDelegate::imageStripArea(const QRect& row) const {
+    const int inset = _compact ? kStripInsetCompact : kStripInsetWide;
+    return QRect(row.left() + inset, row.top() + kRowHeight, std::max(0, row.width() - inset), row.height() - kRowHeight);
 }
 
 void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -92,11 +104,13 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QPainter& p = *painter;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect row = option.rect;
-    if (selected) p.fillRect(row, withAlpha(AppColors::primary, 0.08));
-    else if (option.state & QStyle::State_MouseOver) p.fillRect(row, withAlpha(AppColors::primary, 0.04));
+    const QRect whole = option.rect;
+    if (selected) p.fillRect(whole, withAlpha(AppColors::primary, 0.08));
+    else if (option.state & QStyle::State_MouseOver) p.fillRect(whole, withAlpha(AppColors::primary, 0.04));
     p.setPen(colors.dividerLight);
-    p.drawLine(row.bottomLeft(), row.bottomRight());
+    p.drawLine(whole.bottomLeft(), whole.bottomRight());
+    if (_strips && whole.height() > kRowHeight) _strips->paint(p, imageStripArea(whole), expense, 0);
+    const QRect row(whole.topLeft(), QSize(whole.width(), kRowHeight));
 
     const ExpenseTabColumns columns = ExpenseTabColumns::of(row, _compact, model->selectionMode());
     if (!columns.check.isEmpty()) {

@@ -455,6 +455,7 @@ void ExpenseEntryScreen::render() {
         _body->setCurrentWidget(_readyPage);
         renderRows(*form);
         renderPanel(*form);
+        scheduleEnsureStepVisible();
     } else {
         _body->setCurrentWidget(_loadingPage);
     }
@@ -716,6 +717,22 @@ QWidget* ExpenseEntryScreen::buildUnitPricePanel() {
 }
 
 // ---- steps ----
+
+void ExpenseEntryScreen::scheduleEnsureStepVisible() {
+    const int step = _steps->activeStep();
+    if (_lastVisibleStep == step) return;
+    _lastVisibleStep = step;
+    QWidget* row = step == EntryStepController::kCategory        ? static_cast<QWidget*>(_categoryRow)
+                   : step == EntryStepController::kAmount        ? static_cast<QWidget*>(_amountRow)
+                   : step == EntryStepController::kPaymentMethod ? static_cast<QWidget*>(_paymentMethodRow)
+                                                                 : nullptr;
+    if (!row) return;
+    // After the panel has taken its room: the row then sits in the middle.
+    QPointer<QWidget> target(row);
+    singleShot(0, this, [this, target] {
+        if (target && target->isVisible()) _scroll->ensureWidgetVisible(target, 0, _scroll->viewport()->height() / 2);
+    });
+}
 
 int ExpenseEntryScreen::activeStep() const { return _steps->activeStep(); }
 

@@ -147,6 +147,8 @@ private:
     std::optional<PaymentMethodScopeKey> paymentMethodScope() const;
     std::optional<PaymentMethodResolver> paymentMethodResolver() const;
     void startAtFirstStep();
+    // Scrolls the active step's row into view once per change of step.
+    void scheduleEnsureStepVisible();
     void removeTextFocus();
     void setAmountKeypad(EntryAmountKeypad keypad);
     bool editing(const ExpenseEntryReady& form) const;
@@ -232,6 +234,7 @@ private:
     QWidget* _panelHost = nullptr;
     QWidget* _panel = nullptr;
     QString _panelKey;
+    std::optional<int> _lastVisibleStep;
 };
 
 }  // namespace quillet

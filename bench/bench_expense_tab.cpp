@@ -7,6 +7,7 @@
 // program. `--expenses N` makes a smaller ledger. Run with
 // QT_QPA_PLATFORM=offscreen.
 #include "platform/clock/local_time_zone_file.h"
+#include "await_blocking.h"
 #include "bench_support.h"
 #include "image_bench_support.h"
 #include "core/shell/shell_providers.h"
@@ -49,18 +50,6 @@ Expense generated(int i, qint64 date) {
     return expense;
 }
 
-template <typename T>
-T awaitBlocking(QCoro::Task<T> task) {
-    std::optional<T> result;
-    [](QCoro::Task<T> inner, std::optional<T>& out) -> QCoro::Task<void> { out = co_await std::move(inner); }(std::move(task), result);
-    while (!result) QCoreApplication::processEvents();
-    return *result;
-}
-
-void report(const char* label, const Measured& ours, const char* bareLabel, const Measured& bare) {
-    std::printf("%-52s %9.1f ms  peak %7ld KiB\n%-52s %9.1f ms  peak %7ld KiB\nratio time %.2fx, peak %.2fx\n\n", label, ours.ms,
-                ours.peakKb, bareLabel, bare.ms, bare.peakKb, ours.ms / bare.ms, double(ours.peakKb) / double(bare.peakKb));
-}
 
 // The bare export: the same header and cells straight into libxlsxwriter,
 // then the file's bytes read back, as the export hands them to the save.
@@ -110,7 +99,7 @@ int main(int argc, char** argv) {
     const qint64 step = (end.toMSecsSinceEpoch() - first) / count;
     QList<Expense> ledger;
     for (int i = 0; i < count; ++i) ledger.append(generated(i, first + qint64(i) * step));
-    (void)awaitBlocking(source.insertAll(ledger, {.skipPush = true}));
+    (void)bench::awaitBlocking(source.insertAll(ledger, {.skipPush = true}));
     db->exec(QStringLiteral("ANALYZE"));
     std::printf("%d expenses over 8 years\n\n", count);
 

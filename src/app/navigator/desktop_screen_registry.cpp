@@ -132,7 +132,8 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
                  return new DesktopExpenseEntryScreen(scope, arguments, &controller);
              });
          }},
-        {QStringLiteral("DesktopCalendarScreen"), standIn<DesktopCalendarScreen>()},
+        {QStringLiteral("DesktopCalendarScreen"),
+         [](const PageContext& context) -> QWidget* { return new DesktopCalendarScreen(context.container); }},
         {QStringLiteral("DesktopExpenseWrapper"),
          [](const PageContext& context) -> QWidget* { return new DesktopExpenseWrapper(context.container); }},
         {QStringLiteral("DesktopIncomeEntryScreen"),

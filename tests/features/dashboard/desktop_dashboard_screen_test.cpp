@@ -159,6 +159,11 @@ TEST_F(DesktopDashboardScreenTest, AnOverspentDayShowsTheExcessInRedAndAnEvenDay
     EXPECT_EQ(labelText(home, "dashboard_remaining_value"), "0원");
     EXPECT_TRUE(child<QLabel>(home, "dashboard_remaining_value")->styleSheet().contains(cssColour(AppColors::primary)));
     EXPECT_TRUE(child<QLabel>(home, "dashboard_remaining_over")->isHidden());
+
+    // After a sync the root makes a new view model; the card shows that one.
+    db->execute(QStringLiteral("UPDATE expenses SET amount = 4000"));
+    container->invalidate(dashboardViewModelProvider);
+    ASSERT_TRUE(test::processEventsUntil([&] { return labelText(home, "dashboard_remaining_value") == "6,000원"; }));
 }
 
 TEST_F(DesktopDashboardScreenTest, ShareBarSegmentsStartAtTwoPercentAndOnlySixCategoriesHaveRows) {

@@ -34,7 +34,6 @@ QWidget* centredColumn(QWidget* parent, int minimumHeight) {
 BudgetOverviewPanel::BudgetOverviewPanel(ProviderContainer& container, QWidget* parent)
     : DashboardCard(QStringLiteral("예산 현황"), QStringLiteral("account_balance_wallet"),
                     QStringLiteral("desktop_budget_overview_panel"), parent),
-      _viewModel(container.read(dashboardViewModelProvider)),
       _formatter(container.read(currencyFormatterProvider)) {
     auto* pagesHost = new QWidget(this);
     _pages = new QStackedLayout(pagesHost);
@@ -86,6 +85,15 @@ BudgetOverviewPanel::BudgetOverviewPanel(ProviderContainer& container, QWidget* 
     _pages->addWidget(loaded);
 
     body()->addWidget(pagesHost);
+    // A completed sync makes a new view model; the panel follows it.
+    container.listen(dashboardViewModelProvider, this,
+                     [this](const std::shared_ptr<DashboardViewModel>& viewModel) { follow(viewModel); },
+                     /*fireImmediately=*/true);
+}
+
+void BudgetOverviewPanel::follow(std::shared_ptr<DashboardViewModel> viewModel) {
+    if (_viewModel) disconnect(_viewModel.get(), nullptr, this, nullptr);
+    _viewModel = std::move(viewModel);
     connect(_viewModel.get(), &DashboardViewModel::stateChanged, this, &BudgetOverviewPanel::render);
     render();
 }

@@ -15,12 +15,14 @@ class DashboardViewModel;
 class ProviderContainer;
 
 // "예산 현황": today's budget as the dashboard view model has it. It repaints
-// when the view model's state changes and at no other time.
+// when the view model's state changes (or a new view model replaces it) and
+// at no other time.
 class BudgetOverviewPanel : public DashboardCard {
 public:
     BudgetOverviewPanel(ProviderContainer& container, QWidget* parent = nullptr);
 
 private:
+    void follow(std::shared_ptr<DashboardViewModel> viewModel);
     void render();
 
     std::shared_ptr<DashboardViewModel> _viewModel;

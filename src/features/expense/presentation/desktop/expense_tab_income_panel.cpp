@@ -6,6 +6,7 @@
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense/presentation/desktop/expense_tab_income_row_delegate.h"
+#include "features/expense/presentation/desktop/expense_tab_panel_parts.h"
 #include "features/expense/presentation/desktop/expense_tab_row_delegate.h"
 #include "features/expense/presentation/expense_tab_controller.h"
 #include "features/expense/presentation/expense_tab_income_rows_model.h"
@@ -14,7 +15,6 @@
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
-#include "widgets/progress_spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,20 +92,10 @@ ExpenseTabIncomePanel::ExpenseTabIncomePanel(ProviderContainer& container, Expen
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new QWidget(this);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 12, 16, 12);
-    auto* icon = new QLabel(header);
-    icon->setPixmap(IconFont::icon(QStringLiteral("payments"), AppColors::primary, 20).pixmap(20, 20));
-    headerRow->addWidget(icon);
-    auto* title = new QLabel(tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")), header);
-    title->setObjectName(QStringLiteral("expense_tab_income_title"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(15);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    headerRow->addWidget(title);
-    headerRow->addSpacing(12);
+    QHBoxLayout* headerRow = expense_tab_parts::addHeader(
+        this, layout, QStringLiteral("payments"), tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")),
+        QStringLiteral("expense_tab_income_title"));
+    QWidget* header = headerRow->parentWidget();
     _count = new QLabel(header);
     _count->setObjectName(QStringLiteral("expense_tab_income_count"));
     _count->setStyleSheet(QStringLiteral("color:#00B4B4;background:rgba(0,180,180,26);border-radius:8px;padding:2px 8px;"
@@ -115,16 +105,12 @@ ExpenseTabIncomePanel::ExpenseTabIncomePanel(ProviderContainer& container, Expen
     _total->setObjectName(QStringLiteral("expense_tab_income_total"));
     _total->setStyleSheet(QStringLiteral("color:#00B4B4;font-size:16px;font-weight:700;"));
     headerRow->addWidget(_total, 1);
-    layout->addWidget(header);
 
     _columnHeader = new ExpenseTabIncomeColumnHeader(this);
     layout->addWidget(_columnHeader);
 
     _body = new QStackedWidget(this);
-    auto* loading = new QWidget(_body);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressSpinner(32, loading), 0, Qt::AlignCenter);
-    _body->addWidget(loading);
+    _body->addWidget(expense_tab_parts::loadingPage(_body));
     auto* empty = new QLabel(tr3(QStringLiteral("수입 내역이 없어요"), QStringLiteral("収入記録がありません"),
                                  QStringLiteral("No income records")),
                              _body);
@@ -136,13 +122,8 @@ ExpenseTabIncomePanel::ExpenseTabIncomePanel(ProviderContainer& container, Expen
     auto* rows = new IncomeRowsView(_body);
     rows->onClick = [this](const QModelIndex& index, const QPoint& at) { onClicked(index, at); };
     _rows = rows;
-    _rows->setObjectName(QStringLiteral("expense_tab_income_rows"));
-    _rows->setFrameShape(QFrame::NoFrame);
-    _rows->setMouseTracking(true);
+    expense_tab_parts::setUpRowsView(_rows, QStringLiteral("expense_tab_income_rows"));
     _rows->setUniformItemSizes(true);
-    _rows->setSelectionMode(QAbstractItemView::NoSelection);
-    _rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _rows->viewport()->setCursor(Qt::PointingHandCursor);
     _model = new ExpenseTabIncomeRowsModel(this);
     _delegate = new ExpenseTabIncomeRowDelegate(this);
     _delegate->setCategoryName([this](const Income& income) { return categoryName(income); });

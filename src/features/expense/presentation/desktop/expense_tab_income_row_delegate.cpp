@@ -3,6 +3,7 @@
 #include "core/currency/currency_formatter.h"
 #include "core/rounding.h"
 #include "core/text/inline_memo.h"
+#include "features/expense/presentation/desktop/expense_tab_panel_parts.h"
 #include "features/expense/presentation/desktop/expense_tab_row_delegate.h"
 #include "features/expense/presentation/expense_tab_income_rows_model.h"
 #include "theme/app_colors.h"
@@ -15,20 +16,8 @@
 
 namespace quillet {
 
-namespace {
-
-void drawElided(QPainter& painter, const QRect& area, const QString& text, int flags = Qt::AlignLeft | Qt::AlignVCenter) {
-    painter.drawText(area, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
-}
-
-void setFont(QPainter& painter, int pixelSize, QFont::Weight weight = QFont::Normal) {
-    QFont font = painter.font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    painter.setFont(font);
-}
-
-}  // namespace
+using expense_tab_parts::drawElided;
+using expense_tab_parts::setPixelFont;
 
 QSize ExpenseTabIncomeRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width(), kRowHeight};
@@ -58,7 +47,7 @@ void ExpenseTabIncomeRowDelegate::paint(QPainter* painter, const QStyleOptionVie
 
     const ExpenseTabColumns columns = ExpenseTabColumns::of(row, _compact, false, kDeleteWidth);
     const QString categoryName = _categoryName ? _categoryName(income) : QString();
-    setFont(p, 13);
+    setPixelFont(p, 13);
     p.setPen(colors.textSecondary);
     drawElided(p, columns.date, incomeTabDateLabel(income.dateTime().date(), _today));
 
@@ -71,17 +60,17 @@ void ExpenseTabIncomeRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     CategoryIcon::paintGlyph(p, tile, QStringLiteral("payments"), 18);
 
     const QString source = income.source.value_or(QString());
-    setFont(p, 14, QFont::Medium);
+    setPixelFont(p, 14, QFont::Medium);
     p.setPen(colors.textPrimary);
     drawElided(p, columns.main, source.isEmpty() ? categoryName : source);
     if (!_compact) {
-        setFont(p, 13);
+        setPixelFont(p, 13);
         p.setPen(colors.textSecondary);
         drawElided(p, columns.category, categoryName);
         drawElided(p, columns.memo, income.memo ? inlineMemo(*income.memo) : QString());
     }
 
-    setFont(p, 14, QFont::DemiBold);
+    setPixelFont(p, 14, QFont::DemiBold);
     p.setPen(AppColors::primary);
     if (_formatter)
         drawElided(p, columns.amount, QStringLiteral("+") + _formatter->format(roundHalfAwayFromZero(income.amount)),

@@ -2,6 +2,7 @@
 
 #include "core/currency/currency_formatter.h"
 #include "core/text/inline_memo.h"
+#include "features/expense/presentation/desktop/expense_tab_panel_parts.h"
 #include "features/expense/presentation/expense_tab_rows_model.h"
 #include "features/expense/presentation/widgets/expense_list_image_strips.h"
 #include "l10n/app_language.h"
@@ -27,20 +28,12 @@ QColor withAlpha(QColor colour, qreal alpha) {
     return colour;
 }
 
-void drawElided(QPainter& painter, const QRect& area, const QString& text, int flags = Qt::AlignLeft | Qt::AlignVCenter) {
-    painter.drawText(area, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
-}
-
-void setFont(QPainter& painter, int pixelSize, QFont::Weight weight = QFont::Normal) {
-    QFont font = painter.font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    painter.setFont(font);
-}
+using expense_tab_parts::drawElided;
+using expense_tab_parts::setPixelFont;
 
 // One rounded badge at `x`; gives the x after it.
 int drawBadge(QPainter& painter, int x, int y, const QString& text, const QColor& foreground, const QColor& background) {
-    setFont(painter, 10, QFont::Medium);
+    setPixelFont(painter, 10, QFont::Medium);
     const int width = painter.fontMetrics().horizontalAdvance(text) + 10;
     const QRect area(x, y, width, 16);
     QPainterPath path;
@@ -126,11 +119,11 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(expense.date);
     const int middle = row.center().y();
-    setFont(p, 13);
+    setPixelFont(p, 13);
     p.setPen(colors.textPrimary);
     drawElided(p, QRect(columns.date.left(), middle - 18, columns.date.width() - 4, 18),
                expenseTabDateLabel(when.date(), _today, _compact));
-    setFont(p, 11);
+    setPixelFont(p, 11);
     p.setPen(colors.textSecondary);
     p.drawText(QRect(columns.date.left(), middle + 1, columns.date.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
                when.toString(QStringLiteral("HH:mm")));
@@ -145,12 +138,12 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QString memo = expense.memo ? inlineMemo(*expense.memo) : QString();
     const bool hasBadges = expense.isInstallment || expense.isFixedExpense || expense.isExcludedFromBudget;
     int lineTop = middle - (hasBadges ? 22 : 9) - (_compact ? 8 : 0);
-    setFont(p, 13, QFont::Medium);
+    setPixelFont(p, 13, QFont::Medium);
     p.setPen(colors.textPrimary);
     drawElided(p, QRect(columns.main.left(), lineTop, columns.main.width(), 18), expense.store);
     lineTop += 18;
     if (_compact) {
-        setFont(p, 11);
+        setPixelFont(p, 11);
         p.setPen(colors.textSecondary);
         drawElided(p, QRect(columns.main.left(), lineTop, columns.main.width(), 16),
                    memo.isEmpty() ? categoryName : categoryName + QStringLiteral(" · ") + memo);
@@ -170,7 +163,7 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
 
     if (!_compact) {
-        setFont(p, 12);
+        setPixelFont(p, 12);
         p.setPen(colors.textSecondary);
         drawElided(p, columns.category, categoryName);
         const std::optional<QString> method = _paymentMethods ? _paymentMethods->displayName(expense.paymentMethodId) : std::nullopt;
@@ -180,7 +173,7 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         drawElided(p, columns.memo, parts.join(QStringLiteral(" · ")));
     }
 
-    setFont(p, 14, QFont::DemiBold);
+    setPixelFont(p, 14, QFont::DemiBold);
     p.setPen(expense.isExcludedFromBudget ? colors.textSecondary : colors.textPrimary);
     if (_formatter) drawElided(p, columns.amount, _formatter->format(qint64(std::trunc(expense.amount))), Qt::AlignRight | Qt::AlignVCenter);
     p.restore();

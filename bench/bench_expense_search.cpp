@@ -54,10 +54,6 @@ T awaitBlocking(QCoro::Task<T> task) {
     return *result;
 }
 
-void report(const char* label, const Measured& ours, const char* bareLabel, const Measured& bare) {
-    std::printf("%-52s %9.1f ms  peak %7ld KiB\n%-52s %9.1f ms  peak %7ld KiB\nratio time %.2fx, peak %.2fx\n\n", label, ours.ms,
-                ours.peakKb, bareLabel, bare.ms, bare.peakKb, ours.ms / bare.ms, double(ours.peakKb) / double(bare.peakKb));
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -40,6 +41,7 @@ struct Measured {
 // Runs `setup` and then `work` in a child process; the wall time of `work`
 // and the peak resident memory of the child.
 inline Measured inChild(const std::function<void()>& setup, const std::function<void()>& work) {
+    std::fflush(stdout);  // else the child prints the parent's pending lines again
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     const pid_t child = fork();
@@ -66,5 +68,11 @@ inline Measured inChild(const std::function<void()>& setup, const std::function<
 }
 
 inline Measured inChild(const std::function<void()>& work) { return inChild({}, work); }
+
+// Our run above the bare baseline's, with the ratios of time and peak.
+inline void report(const char* label, const Measured& ours, const char* bareLabel, const Measured& bare) {
+    std::printf("%-52s %9.1f ms  peak %7ld KiB\n%-52s %9.1f ms  peak %7ld KiB\nratio time %.2fx, peak %.2fx\n\n", label, ours.ms,
+                ours.peakKb, bareLabel, bare.ms, bare.peakKb, ours.ms / bare.ms, double(ours.peakKb) / double(bare.peakKb));
+}
 
 }  // namespace

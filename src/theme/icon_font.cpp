@@ -56,6 +56,7 @@ const QHash<QString, char32_t>& codePoints() {
         {QStringLiteral("broken_image"), 0xe3ad},     {QStringLiteral("image"), 0xe3f4},
         {QStringLiteral("add_a_photo"), 0xe439},      {QStringLiteral("notes"), 0xe26c},
         {QStringLiteral("expand_less"), 0xe5ce},
+        {QStringLiteral("wifi_off"), 0xe648},
     };
     return table;
 }

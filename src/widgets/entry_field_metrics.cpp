@@ -27,8 +27,9 @@ QString desktopEntryTimeLabel(const QDateTime& moment) { return moment.toLocalTi
 QString desktopEntryDateLabel(const QDateTime& moment, const QDate& today) {
     const QDate day = moment.toLocalTime().date();
     if (day == today) return tr3(QStringLiteral("오늘"), QStringLiteral("今日"), QStringLiteral("Today"));
-    // "Yesterday" is today's local midnight minus 24 hours, as a date.
-    const QDate yesterday = today.startOfDay().addSecs(-24 * 3600).date();
+    // The calendar day before today: midnight minus 24 hours lands two days
+    // back on the day the clocks spring forward.
+    const QDate yesterday = today.addDays(-1);
     if (day == yesterday) return tr3(QStringLiteral("어제"), QStringLiteral("昨日"), QStringLiteral("Yesterday"));
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }

@@ -8,8 +8,10 @@
 #include "features/expense/presentation/expense_list_view_model.h"
 #include "features/sync/presentation/sync_view_model.h"
 #include "features/account/presentation/desktop/desktop_login_gate_screen.h"
+#include "platform/prefs/preferences.h"
 #include "support/log_capture.h"
 #include "support/scripted_session_view_models.h"
+#include "support/temp_dir.h"
 #include "widgets/stand_in_page.h"
 
 #include <QApplication>
@@ -40,6 +42,9 @@ struct Root {
         session->show(std::move(initial), pendingSignIn);
         overrides.push_back(desktopSessionViewModelProvider.overrideWithValue(session));
         overrides.push_back(syncViewModelProvider.overrideWithValue(sync));
+        // Start-up installs the preferences store before the root runs; the home reads it.
+        overrides.push_back(sharedPreferencesProvider.overrideWithValue(
+            std::make_shared<Preferences>(folder.file(QStringLiteral("preferences.json")))));
         container = std::make_unique<ProviderContainer>(overrides);
         root = std::make_unique<AppRoot>(*container);
         root->resize(1280, 800);
@@ -56,6 +61,7 @@ struct Root {
                !hasLoginGate(*root);
     }
 
+    test::TempDir folder;
     std::shared_ptr<ScriptedSession> session;
     std::shared_ptr<ScriptedSync> sync;
     std::unique_ptr<ProviderContainer> container;

@@ -98,15 +98,38 @@ void DesktopNavigator::pushPage(const QString& location, const QVariant& extra,
     }
     ProviderContainer& scope = page->scope ? *page->scope : _container;
 
-    page->frame = new QWidget(this);
-    // A side panel's host stays unpainted, so that its barrier dims the page
-    // beneath instead of a flat background.
-    page->frame->setObjectName(page->route.kind == PageKind::sidePanel ? QStringLiteral("desktopSidePanelHost")
-                                                                       : QStringLiteral("desktopPageHost"));
-    page->frame->setAttribute(Qt::WA_StyledBackground, page->route.kind != PageKind::sidePanel);
-    page->frame->setGeometry(rect());
+    page->frame = createFrame(page->route.kind);
     const PageContext context{page->route, *this, scope};
     page->screen = _factory(context);
+    showPage(std::move(page));
+}
+
+QCoro::Task<QVariant> DesktopNavigator::pushScreenForResult(QWidget* screen, const QString& location, PageKind kind) {
+    auto page = std::make_unique<Page>();
+    page->route.location = location;
+    page->route.kind = kind;
+    page->route.screen = QString::fromLatin1(screen->metaObject()->className());
+    auto completion = std::make_shared<PageCompletion>();
+    page->completion = completion;
+    page->frame = createFrame(kind);
+    page->screen = screen;
+    showPage(std::move(page));
+    if (completion->isDone()) co_return QVariant();
+    const QVariant result = co_await qCoro(completion.get(), &PageCompletion::completed);
+    co_return result;
+}
+
+QWidget* DesktopNavigator::createFrame(PageKind kind) {
+    auto* frame = new QWidget(this);
+    // A side panel's host stays unpainted, so that its barrier dims the page
+    // beneath instead of a flat background.
+    frame->setObjectName(kind == PageKind::sidePanel ? QStringLiteral("desktopSidePanelHost") : QStringLiteral("desktopPageHost"));
+    frame->setAttribute(Qt::WA_StyledBackground, kind != PageKind::sidePanel);
+    frame->setGeometry(rect());
+    return frame;
+}
+
+void DesktopNavigator::showPage(std::unique_ptr<Page> page) {
     page->screen->setParent(page->frame);
     if (page->route.kind == PageKind::sidePanel) {
         page->barrier = new PanelBarrier([this] { maybePop(); }, page->frame);

@@ -59,6 +59,10 @@ public:
     // Completes with what the page hands to pop(); with nothing when the page
     // is closed otherwise (a tab switch, the window closing).
     QCoro::Task<QVariant> pushForResult(const QString& location, const QVariant& extra = {});
+    // Stacks a screen the caller built (a sheet that hands back a result of
+    // its own) as a page of `kind`; the navigator owns it from then on.
+    // `location` names the page for the location history only.
+    QCoro::Task<QVariant> pushScreenForResult(QWidget* screen, const QString& location, PageKind kind);
 
     // Closes the top page unless its pop guard refuses; false when nothing closed.
     bool maybePop(const QVariant& result = {});
@@ -96,6 +100,8 @@ protected:
 private:
     struct Page;
     void pushPage(const QString& location, const QVariant& extra, std::shared_ptr<class PageCompletion> completion);
+    QWidget* createFrame(PageKind kind);
+    void showPage(std::unique_ptr<Page> page);
     void removeTop(const QVariant& result);
     void layoutPages();
     void updateVisibility();

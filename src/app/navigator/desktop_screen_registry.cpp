@@ -8,6 +8,7 @@
 #include "features/announcement/presentation/desktop/announcement_detail_screen.h"
 #include "features/announcement/presentation/desktop/announcement_list_screen.h"
 #include "features/batch/presentation/desktop/desktop_batch_queue_screen.h"
+#include "features/budget/presentation/desktop/budget_report_screen.h"
 #include "features/budget/presentation/desktop/desktop_budget_report_wrapper.h"
 #include "features/dashboard/presentation/desktop/desktop_dashboard_wrapper.h"
 #include "features/debug/presentation/desktop/desktop_debug_menu_screen.h"
@@ -94,7 +95,13 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
         {QStringLiteral("DesktopHelpScreen"), standIn<DesktopHelpScreen>()},
         {QStringLiteral("SharedExpenseEntryRouteScreen"), standIn<SharedExpenseEntryRouteScreen>()},
         {QStringLiteral("SharedLedgerManagementScreen"), standIn<SharedLedgerManagementScreen>()},
-        {QStringLiteral("SharedBudgetReportScreen"), standIn<SharedBudgetReportScreen>()},
+        {QStringLiteral("SharedBudgetReportScreen"),
+         [](const PageContext& context) -> QWidget* {
+             const QString groupId = context.page.arguments.value(QStringLiteral("groupId")).toString();
+             if (groupId.isEmpty()) return new SharedBudgetReportScreen(context.page.arguments);
+             return new BudgetReportScreen(context.container, &context.navigator,
+                                           {.ledger = LedgerRef::shared(groupId), .source = QStringLiteral("shared_ledger")});
+         }},
         {QStringLiteral("SharedLedgerDetailScreen"), standIn<SharedLedgerDetailScreen>()},
         {QStringLiteral("SharedLedgerActivityScreen"), standIn<SharedLedgerActivityScreen>()},
         {QStringLiteral("SharedLedgerArchiveScreen"), standIn<SharedLedgerArchiveScreen>()},
@@ -139,7 +146,10 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
          [](const PageContext& context) -> QWidget* { return new DesktopAccountScreen(context.container, context.page.arguments); }},
         {QStringLiteral("DesktopFeedbackScreen"), standIn<DesktopFeedbackScreen>()},
         {QStringLiteral("DesktopDebugMenuScreen"), standIn<DesktopDebugMenuScreen>()},
-        {QStringLiteral("DesktopDashboardWrapper"), standIn<DesktopDashboardWrapper>()},
+        {QStringLiteral("DesktopDashboardWrapper"),
+         [](const PageContext& context) -> QWidget* {
+             return new DesktopDashboardWrapper(context.container, &context.navigator);
+         }},
         {QStringLiteral("DesktopBudgetReportWrapper"),
          [](const PageContext& context) -> QWidget* {
              return new DesktopBudgetReportWrapper(context.container, &context.navigator);

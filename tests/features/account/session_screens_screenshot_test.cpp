@@ -1,9 +1,11 @@
 #include "app/navigator/desktop_navigator.h"
 #include "app/navigator/desktop_screen_registry.h"
+#include "core/shell/shell_providers.h"
 #include "features/account/presentation/desktop/desktop_account_screen.h"
 #include "features/account/presentation/desktop/desktop_activation_overlay.h"
 #include "features/account/presentation/desktop/desktop_login_gate_screen.h"
 #include "platform/clock/fake_clock.h"
+#include "platform/prefs/preferences.h"
 #include "platform/state/provider_container.h"
 #include "session_screen_test_support.h"
 #include "theme/app_theme.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,12 @@ protected:
     QString _folder;
 };
 
+// The main window's home reads the preferences store that start-up installs.
+std::shared_ptr<Preferences> scratchPreferences() {
+    static QTemporaryDir folder;
+    return std::make_shared<Preferences>(folder.filePath(QStringLiteral("preferences.json")));
+}
+
 TEST_F(SessionScreensScreenshotTest, LoginGate) {
     for (const auto& [language, code] : kLanguages) {
         test::ScopedLanguage scoped(language);
@@ -62,7 +71,8 @@ TEST_F(SessionScreensScreenshotTest, ActivationOverlayOverTheMainWindow) {
         test::ScopedLanguage scoped(language);
         FakeClock clock;
         auto session = std::make_shared<test::ScriptedSessionViewModel>();
-        ProviderContainer container{{desktopSessionViewModelProvider.overrideWithValue(session)}};
+        ProviderContainer container{{desktopSessionViewModelProvider.overrideWithValue(session),
+                                     sharedPreferencesProvider.overrideWithValue(scratchPreferences())}};
         QWidget window;
         window.resize(1280, 800);
         auto* navigator = new DesktopNavigator(container, DesktopScreenRegistry().factory(), nullptr, &window);
@@ -108,7 +118,8 @@ TEST_F(SessionScreensScreenshotTest, FirstImpressionAtTwoWindowSizes) {
             FakeClock clock;
             const QString suffix = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
             auto session = std::make_shared<test::ScriptedSessionViewModel>();
-            ProviderContainer container{{desktopSessionViewModelProvider.overrideWithValue(session)}};
+            ProviderContainer container{{desktopSessionViewModelProvider.overrideWithValue(session),
+                                         sharedPreferencesProvider.overrideWithValue(scratchPreferences())}};
             {
                 DesktopLoginGateScreen gate(container, [] {});
                 gate.resize(size);

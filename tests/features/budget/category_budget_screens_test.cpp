@@ -20,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGraphicsOpacityEffect>
 #include <QStackedLayout>
+#include <QVariantAnimation>
 #include <QTest>
 #include <QToolButton>
 
@@ -108,6 +110,30 @@ TEST_F(CategoryBudgetScreensTest, TheSlotShowsDoneWhileTypingAndAnAmountIsReport
     EXPECT_FALSE(body->tile("cafe")->isEditing());
     advance(300);
     EXPECT_EQ(store->writes.back(), storeWrite("updateBudget", "cafe", std::nullopt));
+}
+
+TEST_F(CategoryBudgetScreensTest, TheSlotCrossFadesFromItsOldContent) {
+    auto body = openBody();
+    CategoryBudgetTile* tile = body->tile("food");
+    auto* fade = tile->findChild<QVariantAnimation*>("budget_slot_fade");
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);  // a new tile shows its slot at once
+    field(*body, "food")->setFocus();
+    ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(fade->duration(), 160);
+    EXPECT_EQ(fade->easingCurve().type(), QEasingCurve::OutCubic);
+    auto opacity = [](QWidget* content) { return static_cast<QGraphicsOpacityEffect*>(content->graphicsEffect())->opacity(); };
+    auto* done = tile->findChild<QWidget*>("budget_done_button");
+    auto* hidden = tile->findChild<QWidget*>("budget_done_button_hidden");
+    fade->setCurrentTime(80);
+    EXPECT_TRUE(hidden->isVisible());  // the old content fades out under the new one
+    EXPECT_GT(opacity(done), 0.5);
+    EXPECT_LT(opacity(done), 1.0);
+    EXPECT_NEAR(opacity(hidden), 1 - opacity(done), 1e-9);
+    fade->setCurrentTime(160);
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_EQ(opacity(done), 1.0);
+    EXPECT_EQ(opacity(hidden), 1.0);
 }
 
 TEST_F(CategoryBudgetScreensTest, DeletingAsksFirstAndSendsOneClickEvent) {

@@ -1,3 +1,4 @@
+#include "app/navigator/desktop_navigator.h"
 #include "features/budget/presentation/custom_budget_edit_form.h"
 #include "features/budget/presentation/desktop/budget_choice_dialog.h"
 #include "features/budget/presentation/desktop/custom_budget_edit_sheet.h"
@@ -5,6 +6,7 @@
 #include "in_memory_ledger_stores.h"
 #include "l10n/app_language.h"
 #include "platform/clock/fake_clock.h"
+#include "platform/state/provider_container.h"
 #include "support/await_task.h"
 #include "support/scoped_language.h"
 #include "theme/app_theme.h"
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -67,6 +71,12 @@ protected:
     FakeClock clock{QDateTime(QDate(2025, 4, 15), QTime(10, 30))};
     QList<Category> categories{test::ledgerCategory("food", "Food"), test::ledgerCategory("cafe", "Cafe"), test::ledgerCategory("pets", "Pets")};
 };
+
+TEST(CustomBudgetEditFieldTest, TextForms) {
+    EXPECT_EQ(toString(CustomBudgetEditField::name), "_EditField.name");
+    EXPECT_EQ(toString(CustomBudgetEditField::endDate), "_EditField.endDate");
+    EXPECT_EQ(toString(CustomBudgetEditField::interval), "_EditField.interval");
+}
 
 TEST_F(CustomBudgetEditSheetTest, TheRulesAreCheckedInOrder) {
     struct Case {
@@ -212,6 +222,70 @@ TEST_F(CustomBudgetEditSheetTest, AFlaggedFieldShakesShowsTheMessageAndTakesFocu
     shake->setCurrentTime(700);  // the end of the shake clears the flag, not the message
     EXPECT_EQ(sheet->shakingField(), std::nullopt);
     EXPECT_EQ(sheet->errorMessage(), "Please enter an amount");
+}
+
+TEST_F(CustomBudgetEditSheetTest, ChipsWrapByTheirWidthAndAFlaggedFieldGlidesIntoView) {
+    for (int i = 0; i < 12; ++i)
+        categories << test::ledgerCategory(QStringLiteral("c%1").arg(i), i % 2 ? QStringLiteral("Tea") : QStringLiteral("Garden & home"));
+    auto sheet = openSheet(std::nullopt);
+    sheet->resize(520, 420);
+    QApplication::processEvents();
+    // Chips are as wide as their names: a row holds as many as fit.
+    QWidget* food = sheet->findChild<QPushButton*>("custom_budget_chip_food");
+    QWidget* cafe = sheet->findChild<QPushButton*>("custom_budget_chip_cafe");
+    QWidget* pets = sheet->findChild<QPushButton*>("custom_budget_chip_pets");
+    QWidget* first = sheet->findChild<QPushButton*>("custom_budget_chip_c0");
+    EXPECT_EQ(food->y(), first->y());  // four on the first line, more than a 3-column grid
+    EXPECT_LT(cafe->width(), first->width());
+    EXPECT_EQ(food->y(), pets->y());
+    EXPECT_EQ(static_cast<QPushButton*>(first)->text(), "Garden && home");  // shown with its "&"
+    QWidget* last = sheet->findChild<QPushButton*>("custom_budget_chip_c11");
+    EXPECT_GT(last->y(), food->y() + food->height());  // wrapped onto further lines
+
+    auto* scroll = sheet->findChild<QScrollArea*>("custom_budget_edit_scroll");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    sheet->save();  // blank name: the name row, at the top, is flagged
+    auto* glide = sheet->findChild<QVariantAnimation*>("custom_budget_scroll");
+    ASSERT_TRUE(glide);
+    EXPECT_NE(glide->state(), QAbstractAnimation::Running);
+    clock.advance(300);
+    QApplication::processEvents();
+    ASSERT_EQ(glide->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(glide->duration(), 250);
+    EXPECT_EQ(glide->endValue().toInt(), 0);  // as far up as the list goes
+    glide->setCurrentTime(125);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_LT(bar->value(), bar->maximum());
+    glide->setCurrentTime(250);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(CustomBudgetEditSheetTest, OnANavigatorTheSheetIsAPageWhoseBackRequestsAskFirst) {
+    ProviderContainer container;
+    DesktopNavigator navigator(container, [](const PageContext&) { return new QWidget; });
+    navigator.resize(600, 800);
+    navigator.show();
+    navigator.go(QStringLiteral("/"));
+    auto asked = CustomBudgetEditSheet::ask(navigator.topScreen(), categories, std::nullopt);
+    ASSERT_EQ(navigator.depth(), 2);
+    EXPECT_EQ(navigator.currentLocation(), "/budget/custom/edit");
+    auto* sheet = qobject_cast<CustomBudgetEditSheet*>(navigator.topScreen());
+    ASSERT_TRUE(sheet);
+    sheet->findChild<QPushButton*>("custom_budget_chip_cafe")->click();
+    EXPECT_FALSE(navigator.maybePop());  // held: the sheet asks instead
+    QApplication::processEvents();
+    answer(sheet, "budget_choice_no");  // keep editing
+    EXPECT_EQ(navigator.depth(), 2);
+    sheet->findChild<QLineEdit*>("custom_budget_name")->setText("Trips");
+    sheet->findChild<QLineEdit*>("custom_budget_amount")->setText("5000");
+    sheet->save();
+    const std::optional<CustomBudgetEditResult> result = test::awaitTask(std::move(asked));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->isNew);
+    EXPECT_EQ(result->budget.amount, 5000);
+    EXPECT_EQ(navigator.depth(), 1);
 }
 
 TEST_F(CustomBudgetEditSheetTest, ADoubleSaveSavesOnceWithTheChosenApplyMode) {

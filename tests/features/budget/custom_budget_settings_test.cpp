@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>

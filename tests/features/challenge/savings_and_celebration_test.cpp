@@ -3,6 +3,8 @@
 #include "features/challenge/domain/savings_calculator_service.h"
 #include "features/challenge/domain/streak_tracking_service.h"
 
+#include "features/budget/data/budget_repository_impl.h"
+#include "features/dashboard/domain/daily_budget_service.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 
 #include "../budget/budget_test_env.h"
@@ -117,12 +119,15 @@ TEST_F(ChallengeTest, EncouragementAfterThreeDaysOverBudget) {
 TEST_F(ChallengeTest, TheDashboardLoadCarriesTheEncouragementAndTheSavings) {
     addDay(at(2025, 6, 3), 5000);
     writeStats(Row{{"consecutive_over_budget_days", 3}});
-    DashboardViewModel dashboard({.celebration = std::make_shared<CelebrationService>(streaks),
+    auto budgets = std::make_shared<BudgetRepositoryImpl>();
+    ASSERT_TRUE(budgets->save(BudgetEntity{.monthlyBudget = 300000}).isSuccess());
+    DashboardViewModel dashboard({.dailyBudget = std::make_shared<DailyBudgetService>(budgets),
+                                  .celebration = std::make_shared<CelebrationService>(streaks),
                                   .savings = std::make_shared<SavingsCalculatorService>(days, std::make_shared<StreakTrackingService>(streaks))});
     const DashboardLoaded& loaded = std::get<DashboardLoaded>(dashboard.state());
-    EXPECT_EQ(loaded.celebration, CelebrationEvent{ConsecutiveOverBudgetEncouragement{3}});
-    ASSERT_TRUE(loaded.savings);
-    EXPECT_EQ(loaded.savings->monthlySavings, 5000);
+    EXPECT_EQ(loaded.celebrationEvent, CelebrationEvent{ConsecutiveOverBudgetEncouragement{3}});
+    ASSERT_TRUE(loaded.savingsInfo);
+    EXPECT_EQ(loaded.savingsInfo->monthlySavings, 5000);
 }
 
 }  // namespace

@@ -185,8 +185,8 @@ TEST_F(DailyBudgetTodayTest, WithoutABudgetTheDashboardGetsTheNoBudgetTexts) {
 
     DashboardViewModel dashboard({.dailyBudget = service});
     const auto* loaded = std::get_if<DashboardLoaded>(&dashboard.state());
-    ASSERT_TRUE(loaded && loaded->todayBudget);
-    EXPECT_EQ(loaded->todayBudget->dailyLimit, 15000);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->rarivOrazuv.dailyLimit, 15000);
 }
 
 }  // namespace

@@ -38,15 +38,15 @@ TEST_F(DashboardFixedExpenseRegistrationTest, TheFirstLoadRegistersBeforeTodaysB
     ASSERT_TRUE(test::processEventsUntil([&] { return std::holds_alternative<DashboardLoaded>(viewModel->state()); }));
     EXPECT_EQ(registrations(), 12);
     const DashboardLoaded& loaded = std::get<DashboardLoaded>(viewModel->state());
-    ASSERT_TRUE(loaded.todayBudget.has_value()) << loaded.budgetMessage.toStdString();
-    EXPECT_EQ(loaded.todayBudget->spentToday, 50000);
+    EXPECT_EQ(loaded.rarivOrazuv.spentToday, 50000);
     const qsizetype registered = log.lines().indexOf(QStringLiteral("[AutoReg] refill 완료: 12건"));
     ASSERT_GE(registered, 0);
     EXPECT_LT(registered, log.lines().indexOf(QStringLiteral("[RarivOrazuv] === 예산 계산 결과 ===")));
 
     viewModel->onIntent(RefreshDashboard{});
     EXPECT_EQ(log.count(QStringLiteral("[AutoReg] refill 완료")), 1);
-    EXPECT_EQ(std::get<DashboardLoaded>(viewModel->state()).loadCount, 2);
+    EXPECT_EQ(log.count(QStringLiteral("[RarivOrazuv] === 예산 계산 결과 ===")), 2);
+    EXPECT_TRUE(std::holds_alternative<DashboardLoaded>(viewModel->state()));
 }
 
 TEST_F(DashboardFixedExpenseRegistrationTest, AFailedRegistrationIsLoggedAndTheDashboardLoadsAnyway) {

@@ -140,7 +140,14 @@ TEST_F(MonthTransitionTest, TheDashboardArchivesBeforeItComputesToday) {
     DashboardViewModel dashboard({.dailyBudget = std::make_shared<DailyBudgetService>(repository), .monthTransition = service});
     EXPECT_EQ(archivedRows(), 1);
     EXPECT_EQ(lastChecked(), QStringLiteral("2025-02"));
-    ASSERT_TRUE(std::get<DashboardLoaded>(dashboard.state()).todayBudget);
+    EXPECT_TRUE(std::holds_alternative<DashboardLoaded>(dashboard.state()));
+
+    // A refresh in the next month only fetches today's budget again.
+    clock.setNow(at(2025, 3, 2));
+    dashboard.onIntent(RefreshDashboard{});
+    EXPECT_EQ(archivedRows(), 1);
+    EXPECT_EQ(lastChecked(), QStringLiteral("2025-02"));
+    EXPECT_EQ(std::get<DashboardLoaded>(dashboard.state()).rarivOrazuv.date, at(2025, 3, 2));
 }
 
 }  // namespace

@@ -1,11 +1,22 @@
 #include "fake_ledger_search_source.h"
+#include "in_memory_income_repository.h"
 
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense/presentation/desktop/desktop_expense_wrapper.h"
+#include "features/dashboard/presentation/selected_month_provider.h"
 #include "features/expense/presentation/desktop/expense_tab_filter_panel.h"
+#include "features/expense/presentation/desktop/expense_tab_income_panel.h"
+#include "features/expense/presentation/desktop/expense_tab_income_row_delegate.h"
+#include "features/expense/presentation/desktop/expense_tab_month_selector.h"
+#include "features/expense/presentation/expense_tab_income_rows_model.h"
+#include "features/expense/presentation/widgets/ledger_month_list_view.h"
+#include "features/income/data/income_repository_provider.h"
+#include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "features/shared_ledger/presentation/widgets/scoped_ledger_dropdown_chip.h"
+#include "features/shared_ledger/presentation/widgets/shared_ledger_gate.h"
 #include "features/expense/presentation/desktop/expense_tab_result_panel.h"
 #include "features/expense/presentation/expense_tab_controller.h"
 #include "features/expense/presentation/expense_tab_rows_model.h"
@@ -32,6 +43,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +90,27 @@ PaymentMethodResolver methodsWithADeletedOne() {
     return PaymentMethodResolver({card, old});
 }
 
+// A shared ledger's months in memory; it records the months asked for.
+class FakeSharedMonthStore : public LedgerMonthStore {
+public:
+    QList<QDateTime> loadedMonths;
+    QCoro::Task<Result<LedgerMonthData>> loadMonth(QDateTime anyMoment) override {
+        loadedMonths.append(anyMoment);
+        Expense e;
+        e.id = 7;
+        e.store = QStringLiteral("Shared dinner");
+        e.amount = 42000;
+        e.date = QDateTime(anyMoment.date().addDays(2), QTime(19, 0)).toMSecsSinceEpoch();
+        LedgerMonthData data;
+        data.items = {std::make_shared<PersonalLedgerExpenseItem>(e, QString(), QString())};
+        co_return Success<LedgerMonthData>{data};
+    }
+    QCoro::Task<Result<void>> deleteExpense(LedgerExpenseItemPtr) override { co_return Success<void>{}; }
+    QCoro::Task<Result<int>> deleteInstallmentSeries(LedgerExpenseItemPtr) override { co_return Success<int>{1}; }
+    LedgerRoute addRoute(const QDateTime&) const override { return {QStringLiteral("/expense/add"), {}}; }
+    QString editRoute(const LedgerExpenseItem&) const override { return QStringLiteral("/expense/7"); }
+};
+
 // Answers the save dialog with a fixed path (empty: cancelled).
 class AnsweringFileDialogs : public FileDialogs {
 public:
@@ -116,11 +150,13 @@ protected:
     static W* child(QWidget& in, const QString& name) {
         return in.findChild<W*>(name);
     }
+    // The dialog that is open now (an answered one may linger until deleted).
     static DeleteConfirmDialog* waitForDialog(QWidget& in) {
         DeleteConfirmDialog* dialog = nullptr;
         processEventsUntil([&] {
-            dialog = in.findChild<DeleteConfirmDialog*>();
-            return dialog && dialog->isVisible();
+            for (DeleteConfirmDialog* open : in.findChildren<DeleteConfirmDialog*>())
+                if (open->isVisible()) dialog = open;
+            return dialog != nullptr;
         });
         return dialog;
     }
@@ -129,6 +165,8 @@ protected:
     std::shared_ptr<FakeLedgerSearchSource> source = std::make_shared<FakeLedgerSearchSource>();
     TempDir folder;
     std::shared_ptr<AnsweringFileDialogs> dialogs = std::make_shared<AnsweringFileDialogs>();
+    std::shared_ptr<InMemoryIncomeRepository> incomes = std::make_shared<InMemoryIncomeRepository>();
+    std::shared_ptr<FakeSharedMonthStore> sharedMonths = std::make_shared<FakeSharedMonthStore>();
     ProviderContainer container{{sharedPreferencesProvider.overrideWithValue(
                                      std::make_shared<Preferences>(folder.file(QStringLiteral("preferences.json")))),
                                  ledgerSearchSourceProvider.overrideWith(
@@ -137,7 +175,12 @@ protected:
                                          co_return given;
                                      }),
                                  personalPaymentMethodResolverProvider.overrideWithValue(methodsWithADeletedOne()),
-                                 fileDialogsProvider.overrideWithValue(dialogs)}};
+                                 fileDialogsProvider.overrideWithValue(dialogs),
+                                 incomeRepositoryProvider.overrideWithValue(incomes),
+                                 sharedLedgerAccessProvider.overrideWithValue(
+                                     SharedLedgerAccessReady{{QStringLiteral("g1"), QStringLiteral("g2")}, QStringLiteral("g1")}),
+                                 ledgerMonthStoreProvider.overrideWith(
+                                     [this](Ref&, const LedgerRef&) -> std::shared_ptr<LedgerMonthStore> { return sharedMonths; })}};
 };
 
 TEST_F(DesktopExpenseWrapperTest, ShowsTheFoundRowsWithCountAndBudgetTotal) {
@@ -280,6 +323,146 @@ TEST_F(DesktopExpenseWrapperTest, ExportWritesTheShownRowsThroughTheSaveDialog) 
     EXPECT_EQ(analytics.count("export_data"), 1);
     EXPECT_EQ(tab->window()->findChild<SnackMessage*>()->text(), "2 expense records saved.");
     EXPECT_FALSE(tab->controller().isExporting());
+}
+
+TEST(ExpenseTabIncomeRows, DateLabelInTheInterfaceLanguage) {
+    ScopedLanguage english(AppLanguage::English);
+    EXPECT_EQ(incomeTabDateLabel(QDate(2025, 3, 5), QDate(2026, 1, 1)), "25.3/5");
+    EXPECT_EQ(incomeTabDateLabel(QDate(2026, 3, 5), QDate(2026, 1, 1)), "3/5 (Thu)");
+    EXPECT_EQ(incomeTabTotal({incomeOn("a", QDateTime(), 1000.5, "A"), incomeOn("b", QDateTime(), 0.4, "B")}), 1001);
+}
+
+TEST_F(DesktopExpenseWrapperTest, TheIncomeSegmentShowsOnlyForUsersWithIncomes) {
+    ScopedLanguage english(AppLanguage::English);
+    auto tab = open();
+    EXPECT_FALSE(tab->segmentSwitch()->isVisible());
+    EXPECT_FALSE(tab->ledgerChooser()->isHidden());  // shared access is ready
+
+    const Income salary = incomeOn("salary", QDateTime(QDate(2026, 12, 10), QTime(9, 0)), 2500000, "Salary", "work");
+    const Income gift = incomeOn("gift", QDateTime(QDate(2026, 12, 11), QTime(9, 0)), 30000.5, "", "missing");
+    incomes->incomes = {salary, gift};
+    source->incomes = {salary, gift};
+    source->incomeCategories = {IncomeCategory{.id = "work", .name = "Wages"}};
+    notifyExpenseDataChanged(container);
+    settle();
+    ASSERT_TRUE(tab->segmentSwitch()->isVisible());
+    child<QAbstractButton>(*tab, "expense_tab_segment_income")->click();
+    settle();
+    ExpenseTabIncomePanel& panel = *tab->incomePanel();
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_FALSE(tab->resultPanel()->isVisible());
+    EXPECT_EQ(child<QLabel>(panel, "expense_tab_income_count")->text(), "2건");
+    EXPECT_EQ(child<QLabel>(panel, "expense_tab_income_total")->text(),
+              "+" + container.read(currencyFormatterProvider)->format(2530001));
+    ASSERT_EQ(panel.rowsModel()->rowCount(), 2);
+    EXPECT_EQ(panel.rowsModel()->incomeAt(0).id, "gift");
+    EXPECT_EQ(panel.categoryName(salary), "Wages");
+    EXPECT_EQ(panel.categoryName(gift), "Other");
+    // The filter panel leaves out categories and methods on this segment.
+    EXPECT_EQ(child<QWidget>(*tab->filterPanel(), "expense_tab_category_food"), nullptr);
+
+    // The delete button asks first; cancelling keeps the income.
+    QListView* rows = panel.rowsView();
+    auto* delegate = static_cast<ExpenseTabIncomeRowDelegate*>(rows->itemDelegate());
+    auto clickDelete = [&](int row) {
+        const QRect button = delegate->deleteButtonRect(rows->visualRect(rows->model()->index(row, 0)));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, button.center());
+    };
+    clickDelete(1);
+    DeleteConfirmDialog* dialog = waitForDialog(*tab);
+    ASSERT_TRUE(dialog);
+    dialog->reject();
+    settle();
+    EXPECT_TRUE(incomes->removed.isEmpty());
+
+    // Deleting the last income falls back to the Expense segment and hides the switch.
+    incomes->incomes = {salary};
+    source->incomes = {salary};
+    clickDelete(1);
+    dialog = waitForDialog(*tab);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLabel*>("delete_confirm_title")->text(), "Delete Income");
+    QAbstractButton* confirm = nullptr;
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        if (button->text() == "Delete") confirm = button;
+    ASSERT_TRUE(confirm);
+    confirm->click();
+    settle();
+    EXPECT_EQ(incomes->removed, QStringList{"salary"});
+    EXPECT_FALSE(tab->segmentSwitch()->isVisible());
+    EXPECT_FALSE(tab->controller().showIncome());
+    EXPECT_TRUE(tab->resultPanel()->isVisible());
+}
+
+TEST_F(DesktopExpenseWrapperTest, ASharedLedgerShowsItsMonthListUnderTheMonthSelector) {
+    ScopedLanguage korean(AppLanguage::Korean);
+    auto tab = open();
+    EXPECT_FALSE(tab->monthSelector()->isVisible());
+    tab->controller().toggleSelectionMode();
+    tab->ledgerChooser()->choose("g2");
+    settle();
+    ASSERT_TRUE(tab->showsSharedView());
+    EXPECT_FALSE(tab->controller().isSelectionMode());
+    EXPECT_FALSE(tab->segmentSwitch()->isVisible());
+    ExpenseTabMonthSelector& selector = *tab->monthSelector();
+    ASSERT_TRUE(selector.isVisible());
+    EXPECT_EQ(selector.monthLabel()->text(), "2026년 12월");
+    EXPECT_FALSE(selector.todayChip()->isVisible());
+    processEventsUntil([&] { return tab->sharedGate()->findChild<LedgerMonthListView*>() != nullptr; });
+    auto* list = tab->sharedGate()->findChild<LedgerMonthListView*>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->key().ledger(), LedgerRef::shared("g2"));
+
+    // The month is the one the calendar tab shares; moving back crosses the year.
+    container.setState(selectedMonthProvider, QDate(2026, 1, 1).startOfDay());
+    settle();
+    child<QAbstractButton>(selector, "expense_tab_previous_month")->click();
+    settle();
+    EXPECT_EQ(container.read(selectedMonthProvider), QDate(2025, 12, 1).startOfDay());
+    EXPECT_EQ(selector.monthLabel()->text(), "2025년 12월");
+    EXPECT_TRUE(selector.todayChip()->isVisible());
+    processEventsUntil([&] {
+        auto* shown = tab->sharedGate()->findChild<LedgerMonthListView*>();
+        return shown && shown->key().month().date() == QDate(2025, 12, 1);
+    });
+    EXPECT_EQ(sharedMonths->loadedMonths.last().date(), QDate(2025, 12, 1));
+    selector.todayChip()->click();
+    settle();
+    EXPECT_EQ(container.read(selectedMonthProvider), QDate(2026, 12, 1).startOfDay());
+
+    const size_t reads = source->expenseReads.size();
+    tab->ledgerChooser()->choose({});
+    settle();
+    EXPECT_FALSE(tab->showsSharedView());
+    EXPECT_EQ(source->expenseReads.size(), reads + 1);  // back to personal: searched again
+}
+
+TEST(ExpenseTabMonthSelector, MonthLabelByLanguage) {
+    const QDate march(2026, 3, 1);
+    const std::pair<AppLanguage, QString> cases[] = {
+        {AppLanguage::Korean, "2026년 3월"}, {AppLanguage::Japanese, "2026年3月"}, {AppLanguage::English, "3/2026"}};
+    for (const auto& [language, expected] : cases) {
+        ScopedLanguage scoped(language);
+        EXPECT_EQ(expenseTabMonthLabel(march), expected);
+    }
+}
+
+TEST_F(DesktopExpenseWrapperTest, ARerunOfTheSameRowsKeepsTheScrollPosition) {
+    for (int i = 0; i < 120; ++i)
+        source->expenses.append(expenseOn(100 + i, QDateTime(QDate(2026, 12, 1 + i % 28), QTime(8, i % 60)), 1000 + i,
+                                          QStringLiteral("Store %1").arg(i)));
+    auto tab = open();
+    QListView* rows = tab->resultPanel()->rowsView();
+    ASSERT_EQ(rows->model()->rowCount(), 123);
+    rows->verticalScrollBar()->setValue(2000);
+    settle();
+    const int position = rows->verticalScrollBar()->value();
+    ASSERT_GT(position, 0);
+    source->expenses[10].memo = QStringLiteral("edited in the side panel");
+    notifyExpenseDataChanged(container);
+    processEventsUntil([&] { return !tab->controller().isLoading(); });
+    settle();
+    EXPECT_EQ(rows->verticalScrollBar()->value(), position);
 }
 
 TEST_F(DesktopExpenseWrapperTest, ScreenshotsOfTheSearchSelectionAndFiltersInEachLanguage) {

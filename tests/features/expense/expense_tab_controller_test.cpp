@@ -1,8 +1,11 @@
 #include "fake_ledger_search_source.h"
+#include "in_memory_income_repository.h"
 
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense/presentation/expense_tab_controller.h"
+#include "features/income/data/income_repository_provider.h"
+#include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "platform/clock/fake_clock.h"
 #include "support/qt_printers.h"
 #include "support/recorded_analytics.h"
@@ -91,11 +94,13 @@ protected:
 
     FakeClock clock{at(2026, 12, 14, 10)};
     std::shared_ptr<FakeLedgerSearchSource> source = std::make_shared<FakeLedgerSearchSource>();
+    std::shared_ptr<InMemoryIncomeRepository> incomes = std::make_shared<InMemoryIncomeRepository>();
     ProviderContainer container{{ledgerSearchSourceProvider.overrideWith(
-        [this](Ref&, const LedgerRef&) -> QCoro::Task<std::shared_ptr<LedgerSearchSource>> {
-            std::shared_ptr<LedgerSearchSource> given = source;
-            co_return given;
-        })}};
+                                     [this](Ref&, const LedgerRef&) -> QCoro::Task<std::shared_ptr<LedgerSearchSource>> {
+                                         std::shared_ptr<LedgerSearchSource> given = source;
+                                         co_return given;
+                                     }),
+                                 incomeRepositoryProvider.overrideWithValue(incomes)}};
     QList<qint64> deleted;
     QSet<qint64> failingIds;
 };
@@ -249,19 +254,73 @@ TEST_F(ExpenseTabControllerTest, AChangeOfTheDataVersionSearchesAgain) {
     EXPECT_EQ(storesOf(tab->expenseResults()), (QList<QString>{"Saved elsewhere"}));
 }
 
-TEST_F(ExpenseTabControllerTest, IncomesAreSearchedOnlyWhenTheUserHasAny) {
+TEST_F(ExpenseTabControllerTest, IncomesAreSearchedOnlyWhileTheUserHasAny) {
     const auto tab = open();
+    EXPECT_FALSE(tab->hasAnyIncome());
     EXPECT_TRUE(source->incomeSearches.empty());
     tab->setShowIncome(true);
     settle();
     EXPECT_FALSE(tab->showIncome());  // no incomes: the segment stays hidden
-    tab->setHasAnyIncome(true);
+
+    const Income salary = incomeOn("salary", at(2026, 12, 10), 2500000, "Salary");
+    incomes->incomes = {salary};
+    source->incomes = {salary};
+    notifyExpenseDataChanged(container);
+    settle();
+    EXPECT_TRUE(tab->hasAnyIncome());
     tab->setShowIncome(true);
     settle();
     EXPECT_TRUE(tab->showIncome());
-    EXPECT_EQ(source->incomeSearches.size(), 1u);
-    tab->setHasAnyIncome(false);
+    EXPECT_EQ(tab->incomeResults().size(), 1);
+    EXPECT_FALSE(source->incomeSearches.empty());
+
+    // Deleting the last income turns the flag off and falls back to expenses.
+    source->incomes.clear();
+    EXPECT_TRUE(tab->deleteIncome("salary"));
+    settle();
+    EXPECT_EQ(incomes->removed, QStringList{"salary"});
+    EXPECT_FALSE(tab->hasAnyIncome());
     EXPECT_FALSE(tab->showIncome());
+    incomes->failingIds = {"other"};
+    EXPECT_FALSE(tab->deleteIncome("other"));
+}
+
+TEST_F(ExpenseTabControllerTest, ASharedLedgerLeavesSelectionAndStopsSearchingUntilPersonalAgain) {
+    source->expenses = {expenseOn(1, at(2026, 12, 2), 100, "A"), expenseOn(2, at(2026, 12, 3), 100, "B")};
+    const auto tab = open();
+    tab->toggleSelectionMode();
+    tab->toggleAll();
+    const size_t reads = source->expenseReads.size();
+    const int categoryLoads = source->categoryLoads;
+
+    container.setState(ledgerScopeProvider, LedgerScope::shared);
+    settle();
+    EXPECT_FALSE(tab->isSelectionMode());
+    EXPECT_TRUE(tab->selectedIds().isEmpty());
+    tab->choosePeriod(PeriodFilter::all);
+    notifyExpenseDataChanged(container);
+    settle();
+    EXPECT_EQ(source->expenseReads.size(), reads);
+    EXPECT_EQ(storesOf(tab->expenseResults()), (QList<QString>{"B", "A"}));  // the last results stay
+
+    container.setState(ledgerScopeProvider, LedgerScope::personal);
+    settle();
+    EXPECT_EQ(source->categoryLoads, categoryLoads + 1);
+    EXPECT_EQ(source->expenseReads.size(), reads + 1);
+    EXPECT_EQ(source->expenseReads.back().start, at(2000, 1, 1, 0));
+}
+
+TEST_F(ExpenseTabControllerTest, ASearchThatEndsAfterTheScopeTurnedSharedIsDropped) {
+    const auto tab = open();
+    source->expenses = {expenseOn(1, at(2026, 12, 2), 100, "Late")};
+    source->expenseReadDelays = {500};
+    tab->searchNow();
+    settle();
+    EXPECT_TRUE(tab->isLoading());
+    container.setState(ledgerScopeProvider, LedgerScope::shared);
+    clock.advance(600);
+    settle();
+    EXPECT_TRUE(tab->expenseResults().isEmpty());
 }
 
 }  // namespace

@@ -9,6 +9,11 @@
 #include "features/expense/presentation/widgets/expense_list_image_thumb.h"
 #include "features/expense/presentation/widgets/expense_list_item.h"
 #include "features/expense/presentation/widgets/ledger_month_list_view.h"
+#include "features/expense/presentation/widgets/ledger_month_actions.h"
+#include "features/expense/presentation/ledger_month_refresh_hooks.h"
+#include "features/income/presentation/widgets/income_list_item.h"
+#include "shared/widgets/delete_confirm_dialog.h"
+#include "app/navigator/desktop_navigator.h"
 #include "features/income/data/income_repository_impl.h"
 #include "features/income/data/income_repository_provider.h"
 #include "platform/clock/fake_clock.h"
@@ -26,7 +31,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +177,81 @@ TEST_F(LedgerMonthListViewTest, SwipeDeletingAnInstalmentRowAsksInTheSeriesDialo
     EXPECT_EQ(bar->text(), "5 installment expenses deleted");
     EXPECT_EQ(push.deletePushes(), 5);
     EXPECT_NE(view->rows()->findChild<QLabel*>("monthEmptyTitle"), nullptr);
+}
+
+TEST_F(LedgerMonthListViewTest, IncomeRowsOpenTheEditorAndSwipeAwayAfterTheCommonQuestion) {
+    ScopedLanguage english(AppLanguage::English);
+    ExpenseDatabase::instance().setRowPushTarget(&push);
+    const auto detach = qScopeGuard([] { ExpenseDatabase::instance().setRowPushTarget(nullptr); });
+    database->insert(QStringLiteral("income_categories"), Row{{"id", "job"}, {"name", "Salary"}});
+    database->insert(QStringLiteral("incomes"), Row{{"id", "pay"}, {"amount", 2500000.4}, {"date", at(3).toMSecsSinceEpoch()},
+                                                    {"source", "ACME"}, {"category_id", "job"}});
+    income("gift", at(5), 50000);
+    DesktopNavigator navigator(container, [this](const PageContext& context) -> QWidget* {
+        if (context.page.location == QStringLiteral("/")) return new LedgerMonthListView(container, LedgerRef::personal(), at(15));
+        return new QWidget;
+    });
+    navigator.resize(720, 900);
+    navigator.show();
+    navigator.go(QStringLiteral("/"));
+    auto* view = qobject_cast<LedgerMonthListView*>(navigator.topScreen());
+    ASSERT_NE(view, nullptr);
+    IncomeListItem* pay = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        pay = view->rows()->findChild<IncomeListItem*>("income_pay");
+        return pay && pay->findChild<QLabel*>("incomeCategory")->text() == "Salary";
+    }));
+    EXPECT_EQ(pay->findChild<QLabel*>("incomeTitle")->text(), "ACME");
+    EXPECT_EQ(pay->findChild<QLabel*>("incomeAmount")->text(), "+2,500,000원");
+    auto* gift = view->rows()->findChild<IncomeListItem*>("income_gift");
+    EXPECT_EQ(gift->findChild<QLabel*>("incomeTitle")->text(), "Other");  // no source, no category
+    EXPECT_EQ(gift->findChild<QLabel*>("incomeCategory")->text(), "Other");
+
+    // The editor reloads the month only when it closes with true.
+    const struct {
+        QVariant result;
+        bool reloads;
+    } closings[] = {{QVariant(), false}, {QVariant(QStringLiteral("true")), false}, {QVariant(true), true}};
+    for (const auto& closing : closings) {
+        const int before = view->shownDataVersion();
+        QTest::mouseClick(view->rows()->findChild<IncomeListItem*>("income_pay")->findChild<QWidget*>("incomeRow"), Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([&] { return navigator.currentLocation() == "/income/edit/pay"; }));
+        navigator.pop(closing.result);
+        QCoreApplication::processEvents();
+        processEventsUntil([&] { return view->shownDataVersion() > before; }, 200);
+        EXPECT_EQ(view->shownDataVersion() > before, closing.reloads) << closing.result.toString().toStdString();
+    }
+
+    auto* swipe = view->rows()->findChild<IncomeListItem*>("income_gift")->swipe();
+    QTimer::singleShot(0, [&] {
+        DeleteConfirmDialog* question = nullptr;
+        processEventsUntil([&] { return (question = view->window()->findChild<DeleteConfirmDialog*>()) && question->isVisible(); });
+        ASSERT_NE(question, nullptr);
+        question->findChild<QPushButton*>("delete_confirm_delete")->click();
+    });
+    swipe->setOpen(true);
+    swipe->action()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !view->rows()->findChild<IncomeListItem*>("income_gift"); }));
+    EXPECT_FALSE(database->queryValue(QStringLiteral("SELECT deleted_at FROM incomes WHERE id = 'gift'")).isNull());
+    ASSERT_FALSE(push.pushes.empty());
+    EXPECT_EQ(push.pushes.back().table, "incomes");
+    EXPECT_TRUE(push.pushes.back().isDelete);
+    EXPECT_EQ(push.pushes.back().cloudId, QStringLiteral("gift"));
+}
+
+TEST_F(LedgerMonthListViewTest, ARefreshReachesTheOtherViewsOfTheMonth) {
+    insertRow("Lunch", at(9).toMSecsSinceEpoch());
+    const auto view = open();
+    std::vector<std::pair<LedgerRef, QDateTime>> calls;
+    container.read(ledgerMonthRefreshHooksProvider)->add([&](ProviderContainer&, const LedgerRef& ledger, const QDateTime& month) {
+        calls.emplace_back(ledger, month);
+    });
+    const int before = view->shownDataVersion();
+    refreshLedgerMonth(container, LedgerRef::personal(), at(15));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, LedgerRef::personal());
+    EXPECT_EQ(calls[0].second, at(15));
+    EXPECT_TRUE(processEventsUntil([&] { return view->shownDataVersion() > before; }));
 }
 
 TEST_F(LedgerMonthListViewTest, Screenshots) {

@@ -39,6 +39,8 @@ public:
     // Views one period of the selected custom budget; none for the latest.
     void selectCustomPeriod(std::optional<int> index);
 
+    // The ledger's report source, once it is ready.
+    QCoro::Task<std::shared_ptr<BudgetReportSource>> source();
     // The cycle to show among the listed ones.
     BudgetCycle resolveCycle(const QList<BudgetCycle>& cycles, const QDateTime& now) const;
 
@@ -46,7 +48,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<std::shared_ptr<BudgetReportSource>> source();
     bool isStale(int request) const { return request != _requestCounter; }
     QCoro::Task<void> loadCustom(std::shared_ptr<BudgetReportSource> source, QString budgetId, int request, bool silent);
 

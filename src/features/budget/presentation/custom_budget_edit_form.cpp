@@ -20,6 +20,11 @@ std::optional<qint64> positiveNumber(const QString& text) {
 
 }  // namespace
 
+QString toString(CustomBudgetEditField field) {
+    static const char* const names[] = {"name", "amount", "categories", "endDate", "interval"};
+    return QStringLiteral("_EditField.") + QLatin1String(names[static_cast<int>(field)]);
+}
+
 CustomBudgetEditForm CustomBudgetEditForm::initial(const std::optional<CustomBudgetEntity>& existing, QDate today) {
     CustomBudgetEditForm form;
     form.startDate = today;

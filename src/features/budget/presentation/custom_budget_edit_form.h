@@ -22,6 +22,8 @@ struct CustomBudgetEditResult {
 
 // The parts of the form a failed check points at, in the order they are checked.
 enum class CustomBudgetEditField { name, amount, categories, endDate, interval };
+// "_EditField.name", "_EditField.endDate", ... (logs and test output).
+QString toString(CustomBudgetEditField field);
 
 // The first failed check: which part and what to tell the user.
 struct CustomBudgetEditFlag {

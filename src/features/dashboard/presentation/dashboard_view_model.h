@@ -1,9 +1,6 @@
 #pragma once
 
-#include "features/budget/domain/smart_budget_recommendation_service.h"
-#include "features/challenge/domain/celebration_service.h"
-#include "features/challenge/domain/savings_calculator_service.h"
-#include "features/dashboard/domain/daily_budget_entity.h"
+#include "features/dashboard/presentation/dashboard_ui_state.h"
 #include "platform/state/provider.h"
 
 #include <QObject>
@@ -11,33 +8,25 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
-#include <optional>
 #include <variant>
 
 namespace quillet {
 
-// Fetch the dashboard data again without showing the loading state.
+// Fetch today's budget again, without the loading state and without the
+// month transition or the fixed-expense registration.
 struct RefreshDashboard {};
-using DashboardIntent = std::variant<RefreshDashboard>;
-
-struct DashboardLoading {};
-struct DashboardLoaded {
-    int loadCount = 0;  // how many loads this view model has finished
-    // Today's budget, or why there is none ("NO_BUDGET_MODE", ...).
-    std::optional<DailyBudgetEntity> todayBudget;
-    QString budgetMessage;
-    // Each is none when there is nothing to show or its read failed.
-    std::optional<CelebrationEvent> celebration;
-    std::optional<SavingsEntity> savings;
-    std::optional<BudgetRecommendation> recommendation;
+// Back to the first page of the home (every sender asks for 0).
+struct ChangeTab {
+    int tabIndex = 0;
 };
-using DashboardUiState = std::variant<DashboardLoading, DashboardLoaded>;
+using DashboardIntent = std::variant<RefreshDashboard, ChangeTab>;
 
 class DailyBudgetService;
 class FixedExpenseAutoRegistrationService;
 class MonthTransitionService;
 
-// What a dashboard load calls; a missing one is skipped.
+// What the dashboard calls; only today's budget is required, a missing
+// optional service is skipped.
 struct DashboardServices {
     std::shared_ptr<DailyBudgetService> dailyBudget;
     std::shared_ptr<MonthTransitionService> monthTransition;
@@ -47,33 +36,37 @@ struct DashboardServices {
     std::shared_ptr<FixedExpenseAutoRegistrationService> fixedExpenseRegistration;
 };
 
-// The home dashboard's state. It loads when it is made, so invalidating its
-// provider starts the dashboard afresh. The dashboard screen shows it once
-// it is built; the intents stay.
+// The home dashboard's today's budget. Made in `loading`, it brings the
+// budget up to date once (months archived, this month's fixed expenses
+// registered, in that order) and then fetches; invalidating its provider
+// makes a new one and so a full load.
 class DashboardViewModel : public QObject {
     Q_OBJECT
 public:
-    // Each load runs, in order: the month transition (its result only
-    // logged), today's budget, the encouragement, this month's savings, the
-    // budget recommendation. The first load awaits the registration of the
-    // fixed expenses after the month transition, so today's budget counts
-    // them; a refresh does not register again.
-    explicit DashboardViewModel(DashboardServices services = {}, QObject* parent = nullptr);
+    explicit DashboardViewModel(DashboardServices services, QObject* parent = nullptr);
 
     const DashboardUiState& state() const { return _state; }
+    // A refresh is done when this returns.
     void onIntent(const DashboardIntent& intent);
+
+    // What the crash report names as the place of a failed load.
+    static inline const QString kFailureContext = QStringLiteral("DashboardViewModel._loadDashboard");
 
 Q_SIGNALS:
     void stateChanged();
 
 private:
-    QCoro::Task<void> loadFirst();
-    void runMonthTransition();
-    void fetch();
+    QCoro::Task<void> loadDashboard();
+    void checkMonthTransition();
+    QCoro::Task<void> registerFixedExpenses();
+    void fetchDashboardData();
+    void handleChangeTab();
+    void setState(DashboardUiState state);
 
     DashboardServices _services;
     DashboardUiState _state = DashboardLoading{};
-    int _loadCount = 0;
+    // Raised by every fetch; a fetch that finds a newer one started sets nothing.
+    quint64 _fetchGeneration = 0;
 };
 
 extern const Provider<DashboardViewModel> dashboardViewModelProvider;

@@ -8,6 +8,8 @@
 #include "core/time/calendar.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/data/ledger_month_providers.h"
+#include "features/income/data/income_repository_provider.h"
+#include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "platform/clock/clock.h"
 #include "services/analytics/analytics_service.h"
 
@@ -58,8 +60,8 @@ ExpenseTabController::ExpenseTabController(ProviderContainer& container, DeleteE
         };
     }
     if (!_deleteIncome) {
-        _deleteIncome = [](const QString&) -> Result<void> {
-            return Failure(QStringLiteral("Incomes cannot be deleted here yet"));
+        _deleteIncome = [&container](const QString& id) -> Result<void> {
+            return container.read(incomeRepositoryProvider)->remove(id);
         };
     }
     _debounce = Clock::current().createTimer(this);
@@ -80,7 +82,31 @@ void ExpenseTabController::start() {
         onDataVersionChanged(lastVersion, next);
         lastVersion = next;
     });
+    LedgerScope lastScope = _container.read(ledgerScopeProvider);
+    _scopeSubscription = _container.listen(ledgerScopeProvider, this, [this, lastScope](LedgerScope next) mutable {
+        const LedgerScope previous = std::exchange(lastScope, next);
+        if (previous != next) onScopeChanged(next);
+    });
+    _incomeSubscription = _container.listen(
+        hasAnyIncomeProvider, this,
+        [this](const AsyncValue<bool>& value) { setHasAnyIncome(value.hasValue() && *value); },
+        /*fireImmediately=*/true);
     fireAndForget(loadPersonalData(), kTag);
+}
+
+bool ExpenseTabController::scopeIsPersonal() const {
+    return _container.read(ledgerScopeProvider) == LedgerScope::personal;
+}
+
+void ExpenseTabController::onScopeChanged(LedgerScope next) {
+    if (next == LedgerScope::shared) {
+        _selectedIds.clear();
+        _isSelectionMode = false;
+        _showIncome = false;
+        emit changed();
+    } else {
+        fireAndForget(loadPersonalData(), kTag);
+    }
 }
 
 PeriodRange ExpenseTabController::periodRange() const {
@@ -96,13 +122,14 @@ QCoro::Task<std::shared_ptr<LedgerSearchSource>> ExpenseTabController::awaitSour
 }
 
 QCoro::Task<> ExpenseTabController::loadPersonalData() {
+    if (!scopeIsPersonal()) co_return;
     QPointer<ExpenseTabController> self(this);
     try {
         const std::shared_ptr<LedgerSearchSource> from = co_await awaitSource();
         if (!self) co_return;
         _source = from;
         const Result<QList<Category>> loaded = co_await from->getCategories();
-        if (!self) co_return;
+        if (!self || !scopeIsPersonal()) co_return;
         if (loaded.isSuccess()) {
             _categories = loaded.value();
             emit changed();
@@ -113,18 +140,20 @@ QCoro::Task<> ExpenseTabController::loadPersonalData() {
         log::warning(kTag, QStringLiteral("카테고리 조회 실패: ") + QString::fromUtf8(error.what()));
         if (!self) co_return;
     }
+    if (!scopeIsPersonal()) co_return;
     co_await performSearch();
 }
 
 void ExpenseTabController::searchNow() { fireAndForget(performSearch(), kTag); }
 
 QCoro::Task<> ExpenseTabController::performSearch() {
+    if (!scopeIsPersonal()) co_return;
     QPointer<ExpenseTabController> self(this);
     _debounce->stop();
     const int generation = ++_searchGeneration;
     _isLoading = true;
     emit changed();
-    auto stillCurrent = [&] { return self && _searchGeneration == generation; };
+    auto stillCurrent = [&] { return self && _searchGeneration == generation && scopeIsPersonal(); };
 
     // What this run searches for, taken now: later edits start runs of their own.
     const PeriodRange range = periodRange();
@@ -178,7 +207,7 @@ QCoro::Task<> ExpenseTabController::performSearch() {
 }
 
 void ExpenseTabController::onDataVersionChanged(int previous, int next) {
-    if (previous < next) searchNow();
+    if (previous < next && scopeIsPersonal()) searchNow();
 }
 
 void ExpenseTabController::setQueryText(const QString& text) {

@@ -3,6 +3,7 @@
 #include "base/result.h"
 #include "features/expense/domain/expense_search_engine.h"
 #include "features/expense/domain/ledger_search_source.h"
+#include "features/shared_ledger/domain/ledger_ref.h"
 #include "platform/state/provider_container.h"
 
 #include <QObject>
@@ -44,7 +45,8 @@ public:
                                   DeleteIncome deleteIncome = {}, QObject* parent = nullptr);
     ~ExpenseTabController() override;
 
-    // Loads the categories, then searches.
+    // Loads the categories, then searches; follows the data version, the
+    // chosen ledger scope and whether the user has any income.
     void start();
 
     // ---- state ----
@@ -115,12 +117,17 @@ private:
     QCoro::Task<std::shared_ptr<LedgerSearchSource>> awaitSource();
     QCoro::Task<> performSearch();
     void onDataVersionChanged(int previous, int next);
+    // Searches run only while the chosen scope is personal.
+    bool scopeIsPersonal() const;
+    void onScopeChanged(LedgerScope next);
 
     ProviderContainer& _container;
     DeleteExpense _deleteExpense;
     DeleteIncome _deleteIncome;
     Subscription _sourceSubscription;
     Subscription _versionSubscription;
+    Subscription _scopeSubscription;
+    Subscription _incomeSubscription;
     std::shared_ptr<LedgerSearchSource> _source;
     std::unique_ptr<Timer> _debounce;
 

@@ -3,7 +3,10 @@
 #include "core/database/database.h"
 #include "core/database/statement.h"
 #include "core/time/calendar.h"
+#include "core/time/instant.h"
 #include "data/expense_database.h"
+#include "data/row_push_target.h"
+#include "platform/clock/clock.h"
 
 namespace quillet {
 
@@ -80,6 +83,19 @@ Result<QList<Income>> IncomeRepositoryImpl::search(const QDateTime& start, const
         statement.bindAll(values);
         return Result<QList<Income>>(Success<QList<Income>>{readIncomes(statement)});
     });
+}
+
+Result<void> IncomeRepositoryImpl::remove(const QString& id) {
+    try {
+        const QString now = Instant::fromDateTime(Clock::current().now()).toIso8601();
+        openDatabase()->execute(QStringLiteral("UPDATE incomes SET deleted_at = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL"),
+                                {now, now, id});
+        // An income's id is also its cloud id.
+        if (RowPushTarget* target = ExpenseDatabase::instance().rowPushTarget()) target->pushDelete(QStringLiteral("incomes"), id, id);
+        return Success<void>{};
+    } catch (const std::exception& error) {
+        return Failure(QStringLiteral("Failed to delete income: ") + QString::fromUtf8(error.what()));
+    }
 }
 
 }  // namespace quillet

@@ -11,4 +11,12 @@ Result<QList<Income>> IncomeRepository::search(const QDateTime&, const QDateTime
     return Failure(QStringLiteral("Failed to search incomes: incomes are not readable here"));
 }
 
+Result<void> IncomeRepository::remove(const QString&) {
+    return Failure(QStringLiteral("Failed to delete income: incomes cannot be deleted here"));
+}
+
+Result<bool> IncomeRepository::hasAny() {
+    return Failure(QStringLiteral("Failed to read incomes: incomes are not readable here"));
+}
+
 }  // namespace quillet

@@ -32,6 +32,12 @@ public:
     virtual Result<QList<Income>> search(const QDateTime& start, const QDateTime& end,
                                          const std::optional<QString>& query,
                                          const std::optional<QStringList>& categoryIds);
+    // Soft-deletes the income (once) and hands its deletion to the sync.
+    // "Failed to delete income: " and the error.
+    virtual Result<void> remove(const QString& id);
+    // Whether any income is not deleted. A repository that cannot read
+    // incomes fails, which reads as no income.
+    virtual Result<bool> hasAny();
 };
 
 }  // namespace quillet

@@ -2,10 +2,13 @@
 
 #include "base/fire_and_forget.h"
 #include "core/shell/shell_providers.h"
+#include "features/dashboard/presentation/dashboard_category_budgets_provider.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
+#include "features/dashboard/presentation/today_category_spending_provider.h"
 #include "features/dashboard/presentation/selected_month_provider.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense/presentation/expense_list_view_model.h"
+#include "features/stats/domain/monthly_review_service.h"
 
 namespace quillet {
 
@@ -22,14 +25,17 @@ DesktopTabRefreshHooks::DesktopTabRefreshHooks() {
         const std::shared_ptr<ExpenseListViewModel> expenseList = container.read(expenseListViewModelProvider);
         if (existed) fireAndForget(expenseList->onIntent(RefreshExpenses{}), QStringLiteral("ExpenseList"));
     });
+    // The home's cards that do not follow the data version themselves.
+    add(DesktopNavTab::dashboard, [](ProviderContainer& container) {
+        container.invalidate(dashboardCategoryBudgetsProvider);
+        container.invalidate(todayCategorySpendingProvider);
+        container.invalidate(monthlyReviewServiceFutureProvider);
+    });
     add(DesktopNavTab::expense, [](ProviderContainer& container) {
         const QDate month = container.read(selectedMonthProvider).date();
         container.invalidate(monthlyExpensesProvider(QDate(month.year(), month.month(), 1)));
     });
     // Each tab's screens add their reloads here once they exist:
-    //   dashboard: invalidate the
-    //     home category budgets, today's spending by category and the monthly
-    //     review service.
     //   calendar: invalidate the calendar month data.
     // Statistics, budget report and More follow the data version themselves.
 }

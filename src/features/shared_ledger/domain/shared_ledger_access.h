@@ -25,9 +25,30 @@ inline const FutureProvider<SharedLedgerAccess> sharedLedgerAccessProvider{
     [](Ref&) -> QCoro::Task<SharedLedgerAccess> { co_return SharedLedgerAccessNeedsAccount{}; },
     QStringLiteral("sharedLedgerAccessProvider")};
 
-// The ledger scope in force (personal until a shared ledger is chosen).
-inline const ValueProvider<LedgerScope> effectiveLedgerScopeProvider{[](Ref&) { return LedgerScope::personal; },
-                                                                      QStringLiteral("effectiveLedgerScopeProvider")};
+// The ledger scope the user chose, personal at start.
+inline const StateProvider<LedgerScope> ledgerScopeProvider{LedgerScope::personal, QStringLiteral("ledgerScopeProvider")};
+
+// The group the user chose in the ledger chooser; empty: the group the
+// access state selects.
+inline const StateProvider<QString> chosenSharedGroupIdProvider{QString(), QStringLiteral("chosenSharedGroupIdProvider")};
+
+// The ledger scope in force: the chosen one, except that a shared choice
+// falls back to personal while the user still needs an account or a first
+// ledger. While the access loads or has failed it stays shared.
+inline const ValueProvider<LedgerScope> effectiveLedgerScopeProvider{
+    [](Ref& ref) {
+        if (ref.watch(ledgerScopeProvider) == LedgerScope::personal) return LedgerScope::personal;
+        const AsyncValue<SharedLedgerAccess> access = ref.watch(sharedLedgerAccessProvider);
+        if (access.hasValue() && !std::holds_alternative<SharedLedgerAccessReady>(*access)) return LedgerScope::personal;
+        return LedgerScope::shared;
+    },
+    QStringLiteral("effectiveLedgerScopeProvider")};
+
+// The group a shared view shows: the chosen one while it is active, else
+// the access state's selection.
+inline QString shownSharedGroupId(const SharedLedgerAccessReady& ready, const QString& chosen) {
+    return !chosen.isEmpty() && ready.activeGroupIds.contains(chosen) ? chosen : ready.selectedGroupId;
+}
 
 // Asks the shared dashboard to fetch its daily budget again.
 inline const StateProvider<int> sharedDashboardRefreshCounterProvider{0,

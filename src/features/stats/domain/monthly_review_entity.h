@@ -1,8 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 
 namespace quillet {
+
+// What one category took of a cycle.
+struct CategorySpending {
+    QString categoryName;
+    qint64 amount = 0;
+    bool operator==(const CategorySpending& other) const = default;
+};
 
 // The review of one budget cycle as the budget report shows it.
 struct MonthlyReviewEntity {
@@ -11,7 +19,7 @@ struct MonthlyReviewEntity {
     qint64 totalBudget = 0;
     qint64 totalSpent = 0;
     int noSpendDays = 0;
-    QStringList topCategories;  // category ids, most spent first
+    QList<CategorySpending> topCategories;  // every category with spending, most spent first
     QStringList overBudgetCategories;  // category ids
 
     bool operator==(const MonthlyReviewEntity& other) const = default;

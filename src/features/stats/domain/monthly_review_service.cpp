@@ -1,5 +1,6 @@
 #include "features/stats/domain/monthly_review_service.h"
 
+#include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
 
 #include <qcoro/qcorotask.h>
@@ -11,6 +12,14 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::getMonthlyReviewF
     MonthlyReviewEntity review;
     review.year = first.year();
     review.month = first.month();
+    co_return Success<MonthlyReviewEntity>{review};
+}
+
+QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::getCurrentMonthReview() {
+    const QDate today = Clock::current().today();
+    MonthlyReviewEntity review;
+    review.year = today.year();
+    review.month = today.month();
     co_return Success<MonthlyReviewEntity>{review};
 }
 

@@ -21,6 +21,8 @@ class MonthlyReviewService {
 public:
     virtual ~MonthlyReviewService() = default;
     virtual QCoro::Task<Result<MonthlyReviewEntity>> getMonthlyReviewForCycle(BudgetCycle cycle);
+    // The review of the cycle holding now (of the calendar month without one).
+    virtual QCoro::Task<Result<MonthlyReviewEntity>> getCurrentMonthReview();
 };
 
 extern const FutureProvider<std::shared_ptr<MonthlyReviewService>> monthlyReviewServiceFutureProvider;

@@ -402,8 +402,8 @@ qint64 BasicBudgetSettingsScreen::spentBeforeToday() const {
     if (!_container.exists(dashboardViewModelProvider)) return 0;
     const auto dashboard = _container.read(dashboardViewModelProvider);
     const auto* loaded = std::get_if<DashboardLoaded>(&dashboard->state());
-    if (!loaded || !loaded->todayBudget) return 0;
-    return loaded->todayBudget->monthlySpent - loaded->todayBudget->spentToday;
+    if (!loaded) return 0;
+    return loaded->rarivOrazuv.monthlySpent - loaded->rarivOrazuv.spentToday;
 }
 
 void BasicBudgetSettingsScreen::setInputMode(BudgetAmountInputMode mode) {

@@ -2,22 +2,38 @@
 
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
+#include "app/navigator/desktop_navigator.h"
+#include "base/fire_and_forget.h"
+#include "base/log.h"
+#include "features/budget/presentation/budget_report_breakdown.h"
+#include "features/budget/presentation/budget_report_links.h"
 #include "features/budget/presentation/budget_report_loader.h"
+#include "features/budget/presentation/budget_share_card.h"
 #include "features/budget/presentation/custom_budget_texts.h"
 #include "features/budget/presentation/desktop/budget_body_bindings.h"
+#include "features/budget/presentation/desktop/budget_report_calc_section.h"
+#include "features/budget/presentation/desktop/budget_report_category_sections.h"
+#include "features/budget/presentation/desktop/budget_report_custom_sections.h"
+#include "features/budget/presentation/desktop/budget_report_widgets.h"
+#include "features/budget/presentation/desktop/budget_spending_heatmap.h"
 #include "features/budget/presentation/desktop/custom_budget_card.h"
+#include "features/budget/presentation/desktop/custom_budget_rollover_sheet.h"
+#include "features/dashboard/presentation/dashboard_view_model.h"
+#include "features/payment_method/presentation/desktop/payment_method_stats_section.h"
+#include "services/categories_notifier.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
 #include "services/analytics/analytics_service.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
+#include "widgets/page_header.h"
 #include "widgets/plain_label.h"
+#include "widgets/progress_spinner.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -35,31 +51,6 @@ namespace {
 
 const QColor kOverRed{0xEF, 0x44, 0x44};
 const QColor kLeftGreen{0x22, 0xC5, 0x5E};
-
-// A row that runs an action when clicked anywhere on it.
-class TappableRow : public QWidget {
-public:
-    TappableRow(std::function<void()> onTap, QWidget* parent) : QWidget(parent), _onTap(std::move(onTap)) {
-        if (_onTap) setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-};
-
-QWidget* panel(const QString& name, QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    const AppColors& colours = AppColors::of(parent);
-    frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-                             .arg(name, colours.surface.name(), colours.border.name()));
-    return frame;
-}
 
 QToolButton* chevronButton(const QString& name, const QString& glyph, bool enabled, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -93,16 +84,48 @@ BudgetReportScreen::BudgetReportScreen(ProviderContainer& container, DesktopNavi
     refreshButton->setAutoRaise(true);
     refreshButton->setToolTip(tr3(QStringLiteral("새로고침 (F5)"), QStringLiteral("更新 (F5)"), QStringLiteral("Refresh (F5)")));
     connect(refreshButton, &QToolButton::clicked, this, &BudgetReportScreen::refresh);
-    _layout->addWidget(refreshButton, 0, Qt::AlignRight);
+    if (_options.embedded) {
+        _layout->addWidget(refreshButton, 0, Qt::AlignRight);
+    } else {
+        // A page of its own: the app bar with the title and, on the personal ledger, sharing.
+        auto* header = new PageHeader(
+            tr3(QStringLiteral("예산 리포트"), QStringLiteral("予算レポート"), QStringLiteral("Budget Report")), this);
+        header->setObjectName(QStringLiteral("budget_report_app_bar"));
+        if (isPersonal()) {
+            _shareButton = new QToolButton(header);
+            _shareButton->setObjectName(QStringLiteral("budget_report_share"));
+            _shareButton->setFont(IconFont::font(20));
+            _shareButton->setText(IconFont::glyph(QStringLiteral("share")));
+            _shareButton->setAutoRaise(true);
+            _shareButton->setToolTip(tr3(QStringLiteral("공유"), QStringLiteral("共有"), QStringLiteral("Share")));
+            _shareButton->setEnabled(false);
+            connect(_shareButton, &QToolButton::clicked, this, &BudgetReportScreen::openShareSheet);
+            header->addAction(_shareButton);
+        }
+        header->addAction(refreshButton);
+        _layout->addWidget(header);
+    }
     _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("budget_report_scroll"));
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _layout->addWidget(_scroll);
+    if (!_options.embedded && isPersonal()) {
+        // The AI report button sits under the report where the phone floats it.
+        _aiReportButton = new QPushButton(tr3(QStringLiteral("AI 리포트"), QStringLiteral("AIレポート"), QStringLiteral("AI report")), this);
+        _aiReportButton->setObjectName(QStringLiteral("budget_report_ai_report_fab"));
+        _aiReportButton->setToolTip(_aiReportButton->text());
+        _aiReportButton->setMinimumHeight(44);
+        connect(_aiReportButton, &QPushButton::clicked, this, &BudgetReportScreen::openAiReportSheet);
+        _layout->addWidget(_aiReportButton, 0, Qt::AlignRight);
+    }
 
     _loader = new BudgetReportLoader(container, _ledger, this);
     connect(_loader, &BudgetReportLoader::changed, this, &BudgetReportScreen::render);
+    _breakdown = new BudgetReportBreakdown([this] { return _loader->source(); },
+                                           [&container] { return container.read(expenseDataVersionProvider); }, this);
+    connect(_breakdown, &BudgetReportBreakdown::changed, this, &BudgetReportScreen::render);
     // The report follows the expense data itself: a rise reloads the same cycle silently.
     reloadWhenExpenseDataRises(container, this, [this] { _loader->load(/*silent=*/true); });
     if (!_options.embedded) AnalyticsService::instance().logBudgetReportViewed(_options.source);
@@ -110,7 +133,23 @@ BudgetReportScreen::BudgetReportScreen(ProviderContainer& container, DesktopNavi
     _loader->load();
 }
 
-void BudgetReportScreen::refresh() { _loader->load(/*silent=*/true); }
+void BudgetReportScreen::refresh() {
+    _breakdown->reset();
+    _loader->load(/*silent=*/true);
+}
+
+void BudgetReportScreen::selectBudget(std::optional<QString> customBudgetId) {
+    if (customBudgetId == _loader->state().selectedCustomBudgetId) return;
+    AnalyticsService::instance().logBudgetReportBudgetSelected(customBudgetId ? QStringLiteral("custom")
+                                                                              : QStringLiteral("basic"));
+    _breakdown->clear();
+    _loader->selectCustomBudget(std::move(customBudgetId));
+}
+
+void BudgetReportScreen::openRoute(const QString& location) {
+    Q_EMIT routeOpened(location);
+    if (_navigator) _navigator->push(location);
+}
 
 void BudgetReportScreen::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F5) {
@@ -120,7 +159,20 @@ void BudgetReportScreen::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void BudgetReportScreen::followDashboard() {
+    // Today's budget as the home dashboard computed it feeds the calculation.
+    // The report reads the dashboard's view model once the home made it and
+    // never makes it itself.
+    if (!isPersonal() || !_container.exists(dashboardViewModelProvider)) return;
+    const std::shared_ptr<DashboardViewModel> current = _container.read(dashboardViewModelProvider);
+    if (current == _dashboard) return;
+    if (_dashboard) disconnect(_dashboard.get(), nullptr, this, nullptr);
+    _dashboard = current;
+    connect(_dashboard.get(), &DashboardViewModel::stateChanged, this, &BudgetReportScreen::render);
+}
+
 void BudgetReportScreen::render() {
+    followDashboard();
     const BudgetReportState& state = _loader->state();
     const int scrolled = _scroll->verticalScrollBar()->value();
     QWidget* page = state.loading || state.error ? buildStatusPage(state) : buildBody(state);
@@ -128,6 +180,11 @@ void BudgetReportScreen::render() {
     _scroll->setWidget(page);
     _page = page;
     if (old) old->deleteLater();
+    if (_shareButton) _shareButton->setEnabled(isShareable());
+    if (_aiReportButton) {
+        _aiReportButton->setVisible(!state.loading);
+        _aiReportButton->setEnabled(isAiReportPossible());
+    }
     // A silent reload must not move what the user looks at.
     _scroll->verticalScrollBar()->setValue(scrolled);
 }
@@ -170,13 +227,15 @@ QWidget* BudgetReportScreen::buildError(const BudgetReportState& state) {
     column->addWidget(message);
     auto* retry = new QPushButton(tr3(QStringLiteral("다시 시도"), QStringLiteral("再試行"), QStringLiteral("Retry")), view);
     retry->setObjectName(QStringLiteral("budget_report_retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { _loader->load(); });
+    connect(retry, &QPushButton::clicked, this, [this] {
+        _breakdown->reset();
+        _loader->load();
+    });
     column->addWidget(retry, 0, Qt::AlignCenter);
     column->addStretch();
     return view;
 }
 
-QWidget* BudgetReportScreen::buildSelectorIfAny(const BudgetReportState&) { return nullptr; }
 
 QWidget* BudgetReportScreen::buildBody(const BudgetReportState& state) {
     auto* page = new QWidget;
@@ -197,17 +256,283 @@ QWidget* BudgetReportScreen::buildBody(const BudgetReportState& state) {
         column->addWidget(selector);
         column->addSpacing(4);
     }
-    if (state.cycle && state.review) {
-        const bool holdsToday = state.cycle->contains(now);
+    if (state.selectedCustomBudgetId) {
+        buildCustomReport(state, column);
+    } else {
+        const BudgetCycle& cycle = *state.cycle;
+        const MonthlyReviewEntity& review = *state.review;
+        const bool holdsToday = cycle.contains(now);
+        const QStringList ids = baseCategoryIds(state);
+        const QString scope = QStringLiteral("base");
+        _breakdown->ensure(ids, cycle.end, scope, cycle.start);
+        QWidget* heatmap = buildSpendingHeatmap(ids, cycle, scope);
+        auto section = [column](QWidget* widget) {
+            column->addWidget(widget);
+            column->addSpacing(24);
+        };
         column->addWidget(buildCycleNav(state));
         column->addSpacing(12);
-        column->addWidget(state.review->totalBudget < 1 ? buildNoBudgetCard()
-                                                        : buildBudgetStatusCard(*state.review, holdsToday));
-        column->addSpacing(24);
+        section(review.totalBudget < 1 ? buildNoBudgetCard() : buildBudgetStatusCard(review, holdsToday));
+        if (holdsToday && review.totalBudget >= 1) section(buildCalcSection(state, now));
+        const bool anyCategoryBudget =
+            state.categoryBudgets && std::any_of(state.categoryBudgets->begin(), state.categoryBudgets->end(),
+                                                 [](const CategoryBudgetEntity& entry) {
+                                                     return entry.budgetAmount && *entry.budgetAmount > 0;
+                                                 });
+        if (anyCategoryBudget) {
+            const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+            QWidget* budgets = buildCategoryBudgetSection(
+                *state.categoryBudgets, *formatter,
+                [this](const CategoryBudgetEntity& entry) {
+                    AnalyticsService::instance().logStatsCategoryTapped(entry.categoryName,
+                                                                        QStringLiteral("budget_report_category"));
+                    openRoute(categoryBudgetSearchRoute(entry.categoryId, _ledger, _loader->state().cycle));
+                },
+                page);
+            if (budgets) section(budgets);
+        }
+        if (heatmap) section(heatmap);
+        section(buildCategorySpendingSection(ids, cycle.end, scope, QStringLiteral("budget_report_category_spending"),
+                                             cycle.start));
+        const QDateTime endOfToday(now.toLocalTime().date(), QTime(23, 59, 59, 999));
+        column->addWidget(new PaymentMethodStatsSection(_container, cycle.start, std::min(cycle.end, endOfToday),
+                                                        state.includedCategoryIds, paymentMethodScopeFor(_ledger), page));
     }
     column->addStretch();
     column->addSpacing(bottomClearance());
     return page;
+}
+
+QStringList BudgetReportScreen::baseCategoryIds(const BudgetReportState& state) const {
+    if (!state.includedCategoryIds) return {};
+    QStringList ids(state.includedCategoryIds->begin(), state.includedCategoryIds->end());
+    ids.sort();
+    return ids;
+}
+
+const QHash<QString, Category>& BudgetReportScreen::categoryLookup() const {
+    // The personal ledger's category list as the app holds it, when it is loaded.
+    if (isPersonal() && _container.exists(categoriesProvider)) {
+        const AsyncValue<QList<Category>>& categories = _container.read(categoriesProvider)->state();
+        if (categories.hasValue() && !categories->isEmpty()) {
+            _lookup.clear();
+            for (const Category& category : *categories) _lookup.insert(category.id, category);
+            return _lookup;
+        }
+    }
+    return _loader->state().categoriesById;
+}
+
+QWidget* BudgetReportScreen::buildCalcSection(const BudgetReportState& state, const QDateTime& now) {
+    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    BudgetCalcInputs inputs;
+    if (_dashboard)
+        if (const auto* loaded = std::get_if<DashboardLoaded>(&_dashboard->state())) inputs.today = loaded->rarivOrazuv;
+    inputs.review = *state.review;
+    inputs.cycle = *state.cycle;
+    inputs.now = now;
+    inputs.formatter = formatter.get();
+    if (!_options.embedded) inputs.openBudgetSettings = [this] { openBudgetSettings(); };
+    inputs.openCycleSearch = [this] { openBudgetIncludedSearch(); };
+    inputs.openTodaySearch = [this] {
+        const BudgetReportState& current = _loader->state();
+        openRoute(daySearchRoute(Clock::current().now().toLocalTime().date(), baseCategoryIds(current), _ledger));
+    };
+    return buildBudgetCalcSection(inputs, this);
+}
+
+QWidget* BudgetReportScreen::buildSpendingHeatmap(const QStringList& ids, const BudgetCycle& cycle, const QString& scope) {
+    const QString key = _breakdown->keyFor(ids, cycle.end, scope, cycle.start);
+    const CustomBudgetPeriodSpending* spending = _breakdown->spendingFor(key);
+    if (!spending) {
+        if (_breakdown->hasFailed(key)) return nullptr;
+        QWidget* placeholder = reportPanel(QStringLiteral("budget_report_heatmap_loading"), this);
+        placeholder->setFixedHeight(200);
+        auto* layout = new QVBoxLayout(placeholder);
+        layout->addWidget(new ProgressSpinner(24, placeholder), 0, Qt::AlignCenter);
+        return placeholder;
+    }
+    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    BudgetSpendingHeatmap::Options options;
+    options.cycle = cycle;
+    options.dailyAmounts = heatmapDailyAmounts(cycle, spending->dailySpends);
+    options.today = Clock::current().now().toLocalTime().date();
+    options.showAmounts = _options.embedded;
+    options.markOverspend = true;
+    options.title = tr3(QStringLiteral("일별 지출"), QStringLiteral("日別支出"), QStringLiteral("Daily spending"));
+    options.totalLabel = tr3(QStringLiteral("기간 총 지출"), QStringLiteral("期間合計"), QStringLiteral("Period total"));
+    options.formatter = formatter.get();
+    options.onDayTapped = [this, ids](QDate day) { openRoute(daySearchRoute(day, ids, _ledger)); };
+    options.onPeriodTapped = [this, ids, cycle] { openRoute(periodSearchRoute(ids, cycle.start, cycle.end, _ledger)); };
+    QWidget* card = reportPanel(QStringLiteral("budget_report_heatmap_card"), this);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 12, 0, 12);
+    layout->addWidget(new BudgetSpendingHeatmap(std::move(options), card));
+    return card;
+}
+
+QWidget* BudgetReportScreen::buildCategorySpendingSection(const QStringList& ids, const QDateTime& end,
+                                                          const QString& scope, const QString& analyticsSource,
+                                                          const QDateTime& start) {
+    const QString key = _breakdown->keyFor(ids, end, scope, start);
+    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    CategorySpendingInputs inputs;
+    inputs.spending = _breakdown->spendingFor(key);
+    inputs.failed = _breakdown->hasFailed(key);
+    inputs.allCategories = ids.isEmpty();
+    inputs.categories = &categoryLookup();
+    inputs.formatter = formatter.get();
+    inputs.onRowTapped = [this, analyticsSource, start, end](const QString& categoryId, const QString& name) {
+        AnalyticsService::instance().logStatsCategoryTapped(name, analyticsSource);
+        openRoute(categorySpendingSearchRoute(categoryId, start, end, _ledger));
+    };
+    return quillet::buildCategorySpendingSection(inputs, this);
+}
+
+void BudgetReportScreen::openBudgetIncludedSearch() {
+    const BudgetReportState& state = _loader->state();
+    if (!state.cycle) return;
+    openRoute(budgetIncludedSearchRoute(*state.cycle, baseCategoryIds(state), _ledger, Clock::current().now()));
+}
+
+void BudgetReportScreen::openBudgetSettings() {
+    if (!_ledger.sharedGroupId) {
+        log::info(u"openBasicBudgetSettings", QStringLiteral("desktop: budget settings is mobile-only, tap ignored"));
+        return;
+    }
+    openRoute(sharedBasicBudgetSettingsRoute(*_ledger.sharedGroupId));
+}
+
+bool BudgetReportScreen::isShareable() const {
+    const BudgetReportState& state = _loader->state();
+    if (state.loading || state.error) return false;
+    if (!state.selectedCustomBudgetId) return state.review && state.cycle;
+    return state.customStatus && (!state.customPeriodIndex || *state.customPeriodIndex == state.customHistory.size());
+}
+
+bool BudgetReportScreen::isAiReportPossible() const {
+    const BudgetReportState& state = _loader->state();
+    if (state.loading || state.error) return false;
+    if (!state.selectedCustomBudgetId) return state.review && state.cycle;
+    return state.customPeriodCount() > 0;
+}
+
+void BudgetReportScreen::openShareSheet() {
+    const BudgetReportState& state = _loader->state();
+    const QDateTime now = Clock::current().now();
+    const QDate today = now.toLocalTime().date();
+    BudgetShareCardRequest request;
+    if (!state.selectedCustomBudgetId) {
+        if (!state.review || !state.cycle) return;
+        request.inProgress = state.cycle->contains(now);
+        const QDate first = state.cycle->start.toLocalTime().date();
+        request.dayCount = shareDayCount(first, request.inProgress ? today : state.cycle->end.toLocalTime().date());
+        request.label = customBudgetRangeText(first, state.cycle->end.toLocalTime().date(), currentLanguage());
+        request.review = state.review;
+    } else {
+        if (!state.customStatus) return;
+        const CustomBudgetStatusEntity& status = *state.customStatus;
+        const QDate first = status.periodStart.toLocalTime().date();
+        const QDate last = status.periodEnd > now ? today : status.periodEnd.toLocalTime().date();
+        request.label = customBudgetRangeText(first, status.periodEnd.toLocalTime().date(), currentLanguage());
+        request.dayCount = shareDayCount(first, last);
+        request.inProgress = status.periodEnd >= now;
+        request.customStatus = status;
+        const QString key = _breakdown->keyFor(status.categoryIds, status.periodEnd, customScope(), status.periodStart);
+        if (const CustomBudgetPeriodSpending* spending = _breakdown->spendingFor(key)) {
+            const QHash<QString, Category>& lookup = categoryLookup();
+            for (const CustomBudgetCategorySpend& spend : spending->categorySpends) {
+                const auto found = lookup.constFind(spend.categoryId);
+                const bool known = found != lookup.constEnd();
+                request.categories << ShareCategoryLine{spend.categoryId, known ? found->name : spend.categoryId,
+                                                        known ? found->emoji : QStringLiteral("category"), spend.amount,
+                                                        spend.share * 100};
+            }
+        }
+    }
+    const BudgetShareCardPresenter present = _container.read(budgetShareCardPresenterProvider);
+    if (present) present(this, request);
+}
+
+QString BudgetReportScreen::customScope() const {
+    return QStringLiteral("custom:") + _loader->state().selectedCustomBudgetId.value_or(QString());
+}
+
+QWidget* BudgetReportScreen::buildSelectorIfAny(const BudgetReportState& state) {
+    if (state.customBudgets.isEmpty()) return nullptr;
+    return buildBudgetSelector(state.customBudgets, state.selectedCustomBudgetId,
+                               [this](std::optional<QString> id) { selectBudget(std::move(id)); }, this);
+}
+
+void BudgetReportScreen::buildCustomReport(const BudgetReportState& state, QVBoxLayout* column) {
+    const int count = state.customPeriodCount();
+    if (count == 0) {
+        column->addSpacing(24);
+        column->addWidget(buildCustomNoPeriodPanel(this));
+        return;
+    }
+    const int index = state.viewedCustomPeriodIndex();
+    const CustomPeriodView period = *state.customPeriodAt(index);
+    const bool isCurrent = state.customStatus && index == state.customHistory.size();
+    const QString scope = customScope();
+    _breakdown->ensure(period.categoryIds, period.periodEnd, scope, period.periodStart);
+    QWidget* heatmap = buildSpendingHeatmap(period.categoryIds, period.asCycle(), scope);
+
+    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    CustomStatusCardInputs card;
+    card.period = period;
+    card.formatter = formatter.get();
+    if (isCurrent && !_options.embedded)
+        card.openSettings = [this] { openRoute(customBudgetSettingsRoute(_ledger)); };
+    card.openRollover = [this] {
+        const std::optional<QString> id = _loader->state().selectedCustomBudgetId;
+        if (id)
+            fireAndForget(CustomBudgetRolloverSheet::present(this, _container, *id, QStringLiteral("budget_report"), _ledger),
+                          QStringLiteral("[BudgetReport]"));
+    };
+    card.openPeriodSearch = [this, period] {
+        openRoute(periodSearchRoute(period.categoryIds, period.periodStart, period.periodEnd, _ledger));
+    };
+    column->addWidget(buildCustomPeriodNav(index, period, count));
+    column->addSpacing(12);
+    column->addWidget(buildCustomStatusCard(card, this));
+    column->addSpacing(24);
+    if (heatmap) {
+        column->addWidget(heatmap);
+        column->addSpacing(24);
+    }
+    column->addWidget(buildCategorySpendingSection(period.categoryIds, period.periodEnd, scope,
+                                                   QStringLiteral("budget_report_custom_category"), period.periodStart));
+    column->addSpacing(24);
+    const QDateTime now = Clock::current().now();
+    const QDateTime endOfToday(now.toLocalTime().date(), QTime(23, 59, 59, 999));
+    const QSet<QString> categories(period.categoryIds.begin(), period.categoryIds.end());
+    column->addWidget(new PaymentMethodStatsSection(_container, period.periodStart, std::min(period.periodEnd, endOfToday),
+                                                    categories, paymentMethodScopeFor(_ledger), this));
+}
+
+QWidget* BudgetReportScreen::buildCustomPeriodNav(int index, const CustomPeriodView& period, int count) {
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("budget_report_custom_period_nav"));
+    row->setFixedHeight(44);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QToolButton* previous = chevronButton(QStringLiteral("budget_report_previous_period"), QStringLiteral("chevron_left"),
+                                          index >= 1, row);
+    QToolButton* next = chevronButton(QStringLiteral("budget_report_next_period"), QStringLiteral("chevron_right"),
+                                      index < count - 1, row);
+    connect(previous, &QToolButton::clicked, this, [this, index] { _loader->selectCustomPeriod(index - 1); });
+    connect(next, &QToolButton::clicked, this, [this, index] { _loader->selectCustomPeriod(index + 1); });
+    QLabel* label = plainLabel(customBudgetRangeText(period.periodStart.toLocalTime().date(),
+                                                     period.periodEnd.toLocalTime().date(), currentLanguage()),
+                               QStringLiteral("budget_report_custom_period_label"), row, 14, QFont::DemiBold);
+    label->setWordWrap(false);
+    layout->addStretch();
+    layout->addWidget(previous);
+    layout->addWidget(label);
+    layout->addWidget(next);
+    layout->addStretch();
+    return row;
 }
 
 QWidget* BudgetReportScreen::buildCycleNav(const BudgetReportState& state) {
@@ -278,7 +603,7 @@ void BudgetReportScreen::openCyclePicker(QWidget* anchor) {
 void BudgetReportScreen::moveTo(const BudgetCycle& cycle) { _loader->moveTo(cycle); }
 
 QWidget* BudgetReportScreen::buildNoBudgetCard() {
-    QWidget* card = panel(QStringLiteral("budget_report_no_budget_card"), this);
+    QWidget* card = reportPanel(QStringLiteral("budget_report_no_budget_card"), this);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
@@ -300,7 +625,16 @@ QWidget* BudgetReportScreen::buildNoBudgetCard() {
                   QStringLiteral("No budget was set for this cycle. Set a budget to track remaining budget and category "
                                  "status."));
     row->addWidget(plainLabel(text, QStringLiteral("budget_report_no_budget_text"), card), 1);
-    return card;
+    if (_options.embedded) return card;
+    auto* chevron = new QLabel(IconFont::glyph(QStringLiteral("chevron_right")), card);
+    chevron->setFont(IconFont::font(18));
+    row->addWidget(chevron);
+    auto* tappable = new TappableRow([this] { openBudgetSettings(); }, this);
+    tappable->setObjectName(QStringLiteral("budget_report_no_budget_link"));
+    auto* wrap = new QVBoxLayout(tappable);
+    wrap->setContentsMargins(0, 0, 0, 0);
+    wrap->addWidget(card);
+    return tappable;
 }
 
 QWidget* BudgetReportScreen::buildBudgetStatusCard(const MonthlyReviewEntity& review, bool cycleHoldsToday) {
@@ -311,7 +645,7 @@ QWidget* BudgetReportScreen::buildBudgetStatusCard(const MonthlyReviewEntity& re
     const bool over = difference < 0;
     const double ratio = budget < 1 ? 0.0 : double(spent) / double(budget);
 
-    QWidget* card = panel(QStringLiteral("budget_report_status_card"), this);
+    QWidget* card = reportPanel(QStringLiteral("budget_report_status_card"), this);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
@@ -325,13 +659,14 @@ QWidget* BudgetReportScreen::buildBudgetStatusCard(const MonthlyReviewEntity& re
     column->addLayout(header);
 
     // The budget is set on the phone; the embedded report links nowhere.
-    (void)cycleHoldsToday;
+    std::function<void()> openSettings;
+    if (cycleHoldsToday && !_options.embedded) openSettings = [this] { openBudgetSettings(); };
     column->addWidget(statusRow(QStringLiteral("budget_report_row_budget"),
                                 tr3(QStringLiteral("예산"), QStringLiteral("予算"), QStringLiteral("Budget")),
-                                formatter->format(budget)));
+                                formatter->format(budget), openSettings));
     column->addWidget(statusRow(QStringLiteral("budget_report_row_spent"),
                                 tr3(QStringLiteral("총 지출"), QStringLiteral("合計支出"), QStringLiteral("Total Spent")),
-                                formatter->format(spent)));
+                                formatter->format(spent), [this] { openBudgetIncludedSearch(); }));
     const QString restLabel = over ? tr3(QStringLiteral("초과"), QStringLiteral("超過"), QStringLiteral("Over budget"))
                                    : tr3(QStringLiteral("남은 예산"), QStringLiteral("残り予算"), QStringLiteral("Remaining budget"));
     column->addWidget(statusRow(QStringLiteral("budget_report_row_rest"), restLabel, formatter->format(std::llabs(difference)),
@@ -344,20 +679,7 @@ QWidget* BudgetReportScreen::buildBudgetStatusCard(const MonthlyReviewEntity& re
 
 QWidget* BudgetReportScreen::statusRow(const QString& name, const QString& label, const QString& value,
                                        std::function<void()> onTap, std::optional<QColor> valueColour) {
-    const bool tappable = bool(onTap);
-    auto* row = new TappableRow(std::move(onTap), this);
-    row->setObjectName(name);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->addWidget(mutedLabel(label, name + QStringLiteral("_label"), row), 1);
-    QLabel* shown = plainLabel(value, name + QStringLiteral("_value"), row, 13, QFont::DemiBold);
-    if (valueColour) shown->setStyleSheet(QStringLiteral("color: %1;").arg(valueColour->name()));
-    layout->addWidget(shown);
-    auto* slot = new QLabel(tappable ? IconFont::glyph(QStringLiteral("chevron_right")) : QString(), row);
-    slot->setFont(IconFont::font(16));
-    slot->setFixedWidth(18);
-    layout->addWidget(slot);
-    return row;
+    return reportStatusRow(name, label, value, std::move(onTap), valueColour, this);
 }
 
 }  // namespace quillet

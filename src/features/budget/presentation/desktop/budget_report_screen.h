@@ -1,20 +1,34 @@
 #pragma once
 
+#include "features/ai_report/domain/ai_report_request.h"
 #include "features/budget/presentation/budget_report_state.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 
 #include <QWidget>
 
+#include <QHash>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QScrollArea;
+class QToolButton;
+class QPushButton;
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
 class QVBoxLayout;
 
 namespace quillet {
 
+class AiReportCoordinator;
+class BudgetReportBreakdown;
 class BudgetReportLoader;
 class CurrencyFormatter;
+class DashboardViewModel;
 class DesktopNavigator;
 class ProviderContainer;
 
@@ -35,19 +49,34 @@ public:
                        QWidget* parent = nullptr);
 
     BudgetReportLoader& loader() const { return *_loader; }
+    BudgetReportBreakdown& breakdown() const { return *_breakdown; }
     bool isEmbedded() const { return _options.embedded; }
     bool isPersonal() const { return !_ledger.isShared(); }
     // The gap the body ends with: room for the AI report button where it shows.
     int bottomClearance() const { return !_options.embedded && isPersonal() ? 88 : 40; }
 
-    // Silent reload (the refresh button and F5).
+    // A fresh breakdown and a silent reload (the refresh button and F5).
     void refresh();
+    // Sharing and the AI report, offered on the personal ledger's own page.
+    bool isShareable() const;
+    bool isAiReportPossible() const;
+    void openShareSheet();
+    // Opens the AI report sheet and requests the report of what is shown.
+    void openAiReportSheet();
+
+    // The main budget (none) or a custom budget; picking the shown one does nothing.
+    void selectBudget(std::optional<QString> customBudgetId);
+
+Q_SIGNALS:
+    // A route the report opens (also pushed on the navigator when there is one).
+    void routeOpened(const QString& location);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void render();
+    void followDashboard();
     QWidget* buildStatusPage(const BudgetReportState& state);
     QWidget* buildError(const BudgetReportState& state);
     QWidget* buildBody(const BudgetReportState& state);
@@ -61,9 +90,29 @@ private:
     void openCyclePicker(QWidget* anchor);
     void moveTo(const BudgetCycle& cycle);
 
-    // Daily-limit calculation, categories and heatmap, custom report, share
-    // and AI actions are built on top of this frame.
+    // Calculation, categories and heatmap.
+    QWidget* buildCalcSection(const BudgetReportState& state, const QDateTime& now);
+    QStringList baseCategoryIds(const BudgetReportState& state) const;
+    QWidget* buildSpendingHeatmap(const QStringList& ids, const BudgetCycle& cycle, const QString& scope);
+    QWidget* buildCategorySpendingSection(const QStringList& ids, const QDateTime& end, const QString& scope,
+                                          const QString& analyticsSource, const QDateTime& start);
+    const QHash<QString, Category>& categoryLookup() const;
+    void openBudgetIncludedSearch();
+    void openBudgetSettings();
+    void openRoute(const QString& location);
+
+    // Budget selector and custom report.
     QWidget* buildSelectorIfAny(const BudgetReportState& state);
+    void buildCustomReport(const BudgetReportState& state, QVBoxLayout* column);
+    QWidget* buildCustomPeriodNav(int index, const CustomPeriodView& period, int count);
+    QString customScope() const;
+
+    // The AI report (its own source file).
+    std::shared_ptr<AiReportCoordinator> aiReportCoordinator();
+    QCoro::Task<void> runAiReport();
+    QCoro::Task<void> requestAiReport(BudgetCycle cycle, MonthlyReviewEntity review, QString other, bool regenerate);
+    QCoro::Task<void> requestCustomAiReport(QString budgetId, int index, QString other, bool regenerate);
+    QCoro::Task<void> decideAiReport(AiReportRequest request, AiReportPayload payload, qint64 budgetTested, bool regenerate);
 
     ProviderContainer& _container;
     DesktopNavigator* _navigator;
@@ -73,6 +122,12 @@ private:
     QVBoxLayout* _layout = nullptr;
     QScrollArea* _scroll = nullptr;
     QWidget* _page = nullptr;  // the page drawn last
+    BudgetReportBreakdown* _breakdown = nullptr;
+    QToolButton* _shareButton = nullptr;
+    QPushButton* _aiReportButton = nullptr;
+    bool _aiReportSubscribed = false;
+    std::shared_ptr<DashboardViewModel> _dashboard;
+    mutable QHash<QString, Category> _lookup;
 };
 
 }  // namespace quillet

@@ -12,6 +12,7 @@
 #include "widgets/thousands_separator_field_binding.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,10 +23,13 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 namespace quillet {
 
 namespace {
+
+constexpr int kSlotFadeMs = 160;
 
 std::optional<qint64> normalized(std::optional<qint64> amount) {
     if (amount && *amount > 0) return amount;
@@ -120,8 +124,45 @@ CategoryBudgetTile::CategoryBudgetTile(CategoryBudgetItem item, QString currency
     _slot->addWidget(_done);
     _slot->addWidget(_delete);
     _slot->addWidget(_hidden);
+    for (QWidget* content : {_done, _delete, _hidden}) content->setGraphicsEffect(new QGraphicsOpacityEffect(content));
     layout->addWidget(slotHost);
+    _slotFade = new QVariantAnimation(this);
+    _slotFade->setObjectName(QStringLiteral("budget_slot_fade"));
+    _slotFade->setDuration(kSlotFadeMs);
+    _slotFade->setEasingCurve(QEasingCurve::OutCubic);
+    _slotFade->setStartValue(0.0);
+    _slotFade->setEndValue(1.0);
+    connect(_slotFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        setOpacity(_slot->currentWidget(), value.toDouble());
+        if (_fadingOut) setOpacity(_fadingOut, 1 - value.toDouble());
+    });
+    connect(_slotFade, &QVariantAnimation::finished, this, &CategoryBudgetTile::endSlotFade);
     renderSlot();
+}
+
+void CategoryBudgetTile::setOpacity(QWidget* content, double opacity) {
+    static_cast<QGraphicsOpacityEffect*>(content->graphicsEffect())->setOpacity(opacity);
+}
+
+// The old content stays on screen under the new one while it fades out.
+void CategoryBudgetTile::crossFadeSlot(QWidget* previous) {
+    endSlotFade();
+    _fadingOut = previous;
+    _fadingOut->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    _fadingOut->show();
+    _slot->currentWidget()->raise();
+    setOpacity(_slot->currentWidget(), 0);
+    _slotFade->start();
+}
+
+void CategoryBudgetTile::endSlotFade() {
+    _slotFade->stop();
+    setOpacity(_slot->currentWidget(), 1);
+    if (!_fadingOut) return;
+    _fadingOut->hide();
+    _fadingOut->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setOpacity(_fadingOut, 1);
+    _fadingOut = nullptr;
 }
 
 CategoryBudgetTile::~CategoryBudgetTile() { flush(); }
@@ -150,7 +191,10 @@ void CategoryBudgetTile::renderSlot() {
         _delete->setToolTip(tr3(_item.name + QStringLiteral(" 예산 삭제"), _item.name + QStringLiteral("の予算を削除"),
                                 QStringLiteral("Delete ") + _item.name + QStringLiteral(" budget")));
     }
+    QWidget* previous = _slot->currentWidget();
+    if (previous == shown) return;
     _slot->setCurrentWidget(shown);
+    if (isVisible()) crossFadeSlot(previous);  // a tile being built shows its slot at once
 }
 
 void CategoryBudgetTile::updateFieldText() {

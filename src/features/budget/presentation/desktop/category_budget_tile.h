@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QStackedLayout;
 class QToolButton;
+class QVariantAnimation;
 
 namespace quillet {
 
@@ -57,6 +58,9 @@ private:
     void saveAmount();
     void updateFieldText();
     void renderSlot();
+    void crossFadeSlot(QWidget* previous);
+    void endSlotFade();
+    static void setOpacity(QWidget* content, double opacity);
     void renderIcon();
     void renderAmountColour();
 
@@ -71,6 +75,8 @@ private:
     QWidget* _done = nullptr;
     QWidget* _delete = nullptr;
     QWidget* _hidden = nullptr;
+    QVariantAnimation* _slotFade = nullptr;
+    QWidget* _fadingOut = nullptr;  // the slot's old content while it fades
 };
 
 }  // namespace quillet

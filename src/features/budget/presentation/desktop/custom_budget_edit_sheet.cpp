@@ -1,5 +1,6 @@
 #include "features/budget/presentation/desktop/custom_budget_edit_sheet.h"
 
+#include "app/navigator/desktop_navigator.h"
 #include "base/fire_and_forget.h"
 #include "features/budget/presentation/desktop/budget_choice_dialog.h"
 #include "features/budget/presentation/desktop/emoji_picker_sheet.h"
@@ -9,12 +10,13 @@
 #include "theme/category_icons.h"
 #include "theme/icon_font.h"
 #include "widgets/category_icon.h"
+#include "widgets/flow_layout.h"
 #include "widgets/plain_label.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +78,7 @@ private:
 namespace {
 
 constexpr int kShakeMs = 700;
+constexpr int kScrollToFieldMs = 250;
 
 QColor fieldBorderColour(const QWidget* widget) {
     QColor colour = AppColors::of(widget).isDark ? QColor(0x37, 0x41, 0x51) : QColor(0xE2, 0xE8, 0xF0);
@@ -140,9 +143,9 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate selected, QDat
 
 CustomBudgetEditSheet::CustomBudgetEditSheet(QList<Category> categories, std::optional<CustomBudgetEntity> existing,
                                              QWidget* parent)
-    : QDialog(parent), _existing(std::move(existing)) {
+    : QWidget(parent), _existing(std::move(existing)) {
     setObjectName(QStringLiteral("custom_budget_edit_sheet"));
-    setModal(true);
+    setAttribute(Qt::WA_StyledBackground);
     _form = CustomBudgetEditForm::initial(_existing, Clock::current().today());
     _initialSnapshot = _form.snapshot();
     const QSize window = parent ? parent->window()->size() : QSize(560, 760);
@@ -161,6 +164,13 @@ CustomBudgetEditSheet::CustomBudgetEditSheet(QList<Category> categories, std::op
         for (CustomBudgetShakeSection* section : std::as_const(_sections)) section->setShake(std::nullopt);
         _shakingField.reset();
     });
+
+    _scrollToField = new QVariantAnimation(this);
+    _scrollToField->setObjectName(QStringLiteral("custom_budget_scroll"));
+    _scrollToField->setDuration(kScrollToFieldMs);
+    _scrollToField->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(_scrollToField, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { _scroll->verticalScrollBar()->setValue(value.toInt()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -301,9 +311,10 @@ QWidget* CustomBudgetEditSheet::buildCategorySelector(const QList<Category>& cat
     layout->setSpacing(8);
     layout->addWidget(sectionTitle(
         tr3(QStringLiteral("대상 카테고리"), QStringLiteral("対象カテゴリー"), QStringLiteral("Target Categories")), box));
-    auto* chips = new QGridLayout;
-    chips->setHorizontalSpacing(8);
-    chips->setVerticalSpacing(8);
+    // Chips take the width their names need and wrap onto further lines.
+    auto* chipArea = new QWidget(box);
+    chipArea->setObjectName(QStringLiteral("custom_budget_chips"));
+    auto* chips = new FlowLayout(chipArea, 8);
     const QColor border = fieldBorderColour(this);
     QColor fill = AppColors::primary;
     fill.setAlphaF(0.12);
@@ -313,9 +324,9 @@ QWidget* CustomBudgetEditSheet::buildCategorySelector(const QList<Category>& cat
                               "QPushButton:checked { border: 1.5px solid %2; background: %3; color: %2; font-weight: 700; }")
                               .arg(cssColour(border), AppColors::primary.name(), cssColour(fill),
                                    AppColors::of(this).textPrimary.name());
-    int index = 0;
     for (const Category& category : categories) {
-        auto* chip = new QPushButton(category.name, box);
+        // "&" would otherwise mark a shortcut letter and vanish from the name.
+        auto* chip = new QPushButton(QString(category.name).replace(QLatin1Char('&'), QStringLiteral("&&")), chipArea);
         chip->setObjectName(QStringLiteral("custom_budget_chip_") + category.id);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
@@ -327,11 +338,10 @@ QWidget* CustomBudgetEditSheet::buildCategorySelector(const QList<Category>& cat
             _form.toggleCategory(id);
             render();
         });
-        chips->addWidget(chip, index / 3, index % 3);
+        chips->addWidget(chip);
         _chips.insert(id, chip);
-        ++index;
     }
-    layout->addLayout(chips);
+    layout->addWidget(chipArea);
     return box;
 }
 
@@ -567,9 +577,20 @@ void CustomBudgetEditSheet::flagError(const CustomBudgetEditFlag& flag) {
     _shake->setCurrentTime(0);
     _shake->start();
     singleShot(300, this, [this, field = flag.field] {
-        if (QWidget* section = _sections.value(field); section && section->isVisible())
-            _scroll->ensureWidgetVisible(section, 0, _scroll->viewport()->height() * 15 / 100);
+        if (QWidget* section = _sections.value(field); section && section->isVisible()) scrollToSection(section);
     });
+}
+
+void CustomBudgetEditSheet::scrollToSection(QWidget* section) {
+    // The section ends up 15 % from the top of the visible area, as far as
+    // the list can scroll.
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    const int top = section->mapTo(_scroll->widget(), QPoint(0, 0)).y();
+    const int target = std::clamp(top - _scroll->viewport()->height() * 15 / 100, bar->minimum(), bar->maximum());
+    _scrollToField->stop();
+    _scrollToField->setStartValue(bar->value());
+    _scrollToField->setEndValue(target);
+    _scrollToField->start();
 }
 
 QCoro::Task<void> CustomBudgetEditSheet::runBusy(QCoro::Task<void> step) {
@@ -612,7 +633,7 @@ QCoro::Task<void> CustomBudgetEditSheet::handleSave() {
         mode = *answer;
     }
     _result = CustomBudgetEditResult{budget, mode, !_existing, false};
-    accept();
+    finish();
 }
 
 QCoro::Task<std::optional<CustomBudgetApplyMode>> CustomBudgetEditSheet::askApplyMode() {
@@ -648,20 +669,35 @@ QCoro::Task<void> CustomBudgetEditSheet::handleDelete() {
     if (!self || answer != true) co_return;
     // The budget as it was, whatever the form holds by now.
     _result = CustomBudgetEditResult{*_existing, CustomBudgetApplyMode::currentPeriod, false, true};
-    accept();
+    finish();
 }
 
-void CustomBudgetEditSheet::reject() { requestClose(); }
+void CustomBudgetEditSheet::finish() {
+    if (_finished) return;
+    _finished = true;
+    hide();
+    Q_EMIT finished();
+}
 
 void CustomBudgetEditSheet::closeEvent(QCloseEvent* event) {
+    if (_finished) return;
     event->ignore();
     requestClose();
 }
 
+void CustomBudgetEditSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        requestClose();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void CustomBudgetEditSheet::requestClose() {
-    if (_closing) return;
+    if (_closing || _finished) return;
     if (!hasUnsavedChanges()) {
-        QDialog::reject();
+        finish();
         return;
     }
     _closing = true;
@@ -680,18 +716,41 @@ QCoro::Task<void> CustomBudgetEditSheet::handleClose() {
     const std::optional<bool> answer = co_await BudgetChoiceDialog::ask(this, texts);
     if (!self) co_return;
     _closing = false;
-    if (answer == true) QDialog::reject();
+    if (answer == true) finish();
 }
 
 QCoro::Task<std::optional<CustomBudgetEditResult>> CustomBudgetEditSheet::ask(QWidget* parent, QList<Category> categories,
                                                                               std::optional<CustomBudgetEntity> existing) {
-    QPointer<CustomBudgetEditSheet> sheet = new CustomBudgetEditSheet(std::move(categories), std::move(existing), parent);
-    sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
-    if (!sheet) co_return std::nullopt;
-    const std::optional<CustomBudgetEditResult> result = sheet->result();
-    sheet->deleteLater();
-    co_return result;
+    DesktopNavigator* navigator = DesktopNavigator::of(parent);
+    if (!navigator) navigator = desktopRootNavigatorKey.currentNavigator();
+    if (!navigator) {
+        // Shown on its own: a window over the parent's.
+        QPointer<CustomBudgetEditSheet> sheet = new CustomBudgetEditSheet(std::move(categories), std::move(existing), parent);
+        sheet->setWindowFlag(Qt::Window);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->show();
+        co_await qCoro(sheet.data(), &CustomBudgetEditSheet::finished);
+        if (!sheet) co_return std::nullopt;
+        const std::optional<CustomBudgetEditResult> result = sheet->result();
+        sheet->deleteLater();
+        co_return result;
+    }
+    auto* sheet = new CustomBudgetEditSheet(std::move(categories), std::move(existing));
+    auto result = std::make_shared<std::optional<CustomBudgetEditResult>>();
+    QPointer<DesktopNavigator> host(navigator);
+    connect(sheet, &CustomBudgetEditSheet::finished, sheet, [sheet, result, host] {
+        *result = sheet->result();
+        if (host && host->topScreen() == sheet) host->pop();
+    });
+    QCoro::Task<QVariant> page = navigator->pushScreenForResult(sheet, QStringLiteral("/budget/custom/edit"), PageKind::bottom);
+    // The navigator's own back requests go to the sheet's close handling,
+    // after the request has returned.
+    navigator->setPopGuard(sheet, [guarded = QPointer<CustomBudgetEditSheet>(sheet)] {
+        if (guarded) QMetaObject::invokeMethod(guarded, &CustomBudgetEditSheet::requestClose, Qt::QueuedConnection);
+        return false;
+    });
+    co_await std::move(page);
+    co_return *result;
 }
 
 }  // namespace quillet

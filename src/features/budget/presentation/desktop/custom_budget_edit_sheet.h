@@ -3,7 +3,7 @@
 #include "features/budget/presentation/custom_budget_edit_form.h"
 #include "models/category.h"
 
-#include <QDialog>
+#include <QWidget>
 #include <QList>
 #include <QMap>
 
@@ -27,14 +27,16 @@ class CustomBudgetShakeSection;
 // The page on which a custom budget is created, edited or deleted. It writes
 // nothing: it checks the form and closes with a result that the opener turns
 // into a store call. Leaving with unsaved input asks first.
-class CustomBudgetEditSheet : public QDialog {
+class CustomBudgetEditSheet : public QWidget {
     Q_OBJECT
 public:
     CustomBudgetEditSheet(QList<Category> categories, std::optional<CustomBudgetEntity> existing,
                           QWidget* parent = nullptr);
     ~CustomBudgetEditSheet() override;
 
-    // The result it closed with; none when it was left without saving or deleting.
+    // Opens the sheet as a full page on the navigator of `parent` (a window
+    // of its own where there is none). The result it closed with; none when
+    // it was left without saving or deleting, or the page went away.
     static QCoro::Task<std::optional<CustomBudgetEditResult>> ask(QWidget* parent, QList<Category> categories,
                                                                    std::optional<CustomBudgetEntity> existing);
 
@@ -43,6 +45,7 @@ public:
     std::optional<CustomBudgetEditField> shakingField() const { return _shakingField; }
     const std::optional<QString>& errorMessage() const { return _errorMessage; }
     bool isBusy() const { return _busy; }
+    bool isFinished() const { return _finished; }
     bool hasUnsavedChanges() const { return _form.snapshot() != _initialSnapshot; }
 
     // The Save button, the delete icon and every request to leave the page.
@@ -53,10 +56,13 @@ public:
     void setStartDate(QDate date);
     void setEndDate(QDate date);
 
-    void reject() override;
+signals:
+    // The sheet is done: saved, deleted or left.
+    void finished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* buildNameRow();
@@ -68,6 +74,7 @@ private:
     void render();
     void renderIcon();
     void flagError(const CustomBudgetEditFlag& flag);
+    void scrollToSection(QWidget* section);
     void pickIcon();
     void pickStartDate();
     void pickEndDate();
@@ -76,6 +83,7 @@ private:
     QCoro::Task<void> handleDelete();
     QCoro::Task<void> handleClose();
     QCoro::Task<std::optional<CustomBudgetApplyMode>> askApplyMode();
+    void finish();
 
     std::optional<CustomBudgetEntity> _existing;
     CustomBudgetEditForm _form;
@@ -85,6 +93,7 @@ private:
     std::optional<CustomBudgetEditResult> _result;
     bool _busy = false;
     bool _closing = false;
+    bool _finished = false;
 
     QScrollArea* _scroll = nullptr;
     QToolButton* _iconButton = nullptr;
@@ -108,6 +117,7 @@ private:
     QLabel* _errorLabel = nullptr;
     QMap<CustomBudgetEditField, CustomBudgetShakeSection*> _sections;
     QVariantAnimation* _shake = nullptr;
+    QVariantAnimation* _scrollToField = nullptr;
 };
 
 }  // namespace quillet

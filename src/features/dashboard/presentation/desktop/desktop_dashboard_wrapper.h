@@ -1,15 +1,43 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include <QWidget>
+
+class QBoxLayout;
+class QScrollArea;
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class DesktopDashboardWrapper : public StandInPage {
+class BudgetOverviewPanel;
+class CategoryPiePanel;
+class DesktopNavigator;
+class ProviderContainer;
+
+// The first sidebar tab: one scrolling page about today's budget and the
+// current cycle of the personal ledger. Each card listens to its own data
+// and repaints only when that changes; resizing only lays them out again.
+class DesktopDashboardWrapper : public QWidget {
 public:
-    explicit DesktopDashboardWrapper(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("DesktopDashboardWrapper"), arguments, parent) {}
+    // At this width and wider the budget overview and the category card
+    // stand side by side.
+    static constexpr int kSideBySideMinWidth = 800;
+
+    DesktopDashboardWrapper(ProviderContainer& container, DesktopNavigator* navigator, QWidget* parent = nullptr);
+
+    bool isTopRowSideBySide() const;
+    // The width the cards get: the page's inside the scroll bar and margins.
+    int availableWidth() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrangeTopRow();
+
+    QScrollArea* _scroll = nullptr;
+    QWidget* _topRow = nullptr;
+    QBoxLayout* _topRowLayout = nullptr;
+    BudgetOverviewPanel* _overview = nullptr;
+    CategoryPiePanel* _categories = nullptr;
 };
 
 }  // namespace quillet

@@ -1,23 +1,43 @@
 #include "features/expense/presentation/desktop/desktop_expense_wrapper.h"
 
 #include "features/expense/presentation/desktop/expense_tab_filter_panel.h"
+#include "features/expense/presentation/desktop/expense_tab_income_panel.h"
+#include "features/expense/presentation/desktop/expense_tab_month_selector.h"
 #include "features/expense/presentation/desktop/expense_tab_result_panel.h"
 #include "features/expense/presentation/expense_tab_controller.h"
 
 #include "base/fire_and_forget.h"
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
+#include "features/dashboard/presentation/selected_month_provider.h"
 #include "features/expense/data/expense_export_workbook.h"
+#include "features/expense/presentation/widgets/ledger_month_list_view.h"
+#include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "features/shared_ledger/presentation/widgets/scoped_ledger_dropdown_chip.h"
+#include "features/shared_ledger/presentation/widgets/shared_ledger_gate.h"
 #include "platform/clock/clock.h"
 #include "services/analytics/analytics_service.h"
+#include "widgets/entry_type_segmented_style.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/snack_message.h"
 
 #include <QPointer>
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace quillet {
+
+namespace {
+
+enum ContentPage { personalPage = 0, sharedPage };
+// From this many rows the sheet is written row by row with little memory.
+constexpr int kConstantMemoryRows = 10000;
+
+}  // namespace
 
 DesktopExpenseWrapper::DesktopExpenseWrapper(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), _container(container), _controller(new ExpenseTabController(container, {}, {}, this)) {
@@ -31,18 +51,104 @@ void DesktopExpenseWrapper::showEvent(QShowEvent* event) {
     if (!_filters) build();
 }
 
+bool DesktopExpenseWrapper::showsSharedView() const {
+    return _content && _content->currentIndex() == sharedPage;
+}
+
 void DesktopExpenseWrapper::build() {
     ProviderContainer& container = _container;
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(20);
-    _filters = new ExpenseTabFilterPanel(container, *_controller, this);
-    layout->addWidget(_filters);
-    _results = new ExpenseTabResultPanel(container, *_controller, this);
-    layout->addWidget(_results, 1);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(0);
+    _ledgerChooser = new ScopedLedgerDropdownChip(container, this);
+    header->addWidget(_ledgerChooser);
+    _segments = buildSegmentSwitch();
+    header->addWidget(_segments);
+    header->addStretch(1);
+    _monthSelector = new ExpenseTabMonthSelector(container, this);
+    header->addWidget(_monthSelector);
+    layout->addLayout(header);
+
+    _content = new QStackedWidget(this);
+    auto* personal = new QWidget(_content);
+    auto* personalRow = new QHBoxLayout(personal);
+    personalRow->setContentsMargins(0, 0, 0, 0);
+    personalRow->setSpacing(20);
+    _filters = new ExpenseTabFilterPanel(container, *_controller, personal);
+    personalRow->addWidget(_filters, 0, Qt::AlignTop);
+    _resultStack = new QStackedWidget(personal);
+    _results = new ExpenseTabResultPanel(container, *_controller, _resultStack);
+    _resultStack->addWidget(_results);
+    _incomes = new ExpenseTabIncomePanel(container, *_controller, _resultStack);
+    _resultStack->addWidget(_incomes);
+    personalRow->addWidget(_resultStack, 1);
+    _content->addWidget(personal);
+    _content->addWidget(new QWidget(_content));  // the shared view, built when first shown
+    layout->addWidget(_content, 1);
+
     connect(_results, &ExpenseTabResultPanel::exportRequested, this,
             [this] { fireAndForget(exportToExcel(), QStringLiteral("ExpenseTab")); });
+    connect(_controller, &ExpenseTabController::changed, this, &DesktopExpenseWrapper::render);
+    container.listen(effectiveLedgerScopeProvider, this, [this](LedgerScope) { render(); });
+    container.listen(selectedMonthProvider, this, [this](const QDateTime&) {
+        if (_sharedGate) _sharedGate->rebuild();
+    });
+    container.listen(chosenSharedGroupIdProvider, this, [this](const QString&) {
+        if (_sharedGate) _sharedGate->rebuild();
+    });
+    render();
     _controller->start();
+}
+
+QWidget* DesktopExpenseWrapper::buildSegmentSwitch() {
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("expense_tab_segments"));
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(16, 0, 0, 0);
+    row->setSpacing(0);
+    _segmentButtons = new QButtonGroup(holder);
+    _segmentButtons->setExclusive(true);
+    const QString style = entryTypeSegmentedStyle(palette()).styleSheet();
+    auto segment = [&](const QString& name, const QString& text, int id) {
+        auto* button = new QPushButton(text, holder);
+        button->setObjectName(name);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(style);
+        _segmentButtons->addButton(button, id);
+        row->addWidget(button);
+    };
+    segment(QStringLiteral("expense_tab_segment_expense"), tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")), 0);
+    segment(QStringLiteral("expense_tab_segment_income"), tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")), 1);
+    connect(_segmentButtons, &QButtonGroup::idClicked, this, [this](int id) { _controller->setShowIncome(id == 1); });
+    return holder;
+}
+
+void DesktopExpenseWrapper::render() {
+    const bool shared = _container.read(effectiveLedgerScopeProvider) == LedgerScope::shared;
+    _segments->setVisible(!shared && _controller->hasAnyIncome());
+    if (QAbstractButton* chosen = _segmentButtons->button(_controller->showIncome() ? 1 : 0)) chosen->setChecked(true);
+    _monthSelector->setVisible(shared);
+    _resultStack->setCurrentWidget(_controller->showIncome() ? static_cast<QWidget*>(_incomes) : _results);
+    if (shared && !_sharedGate) {
+        ProviderContainer& container = _container;
+        _sharedGate = new SharedLedgerGate(
+            container, tr3(QStringLiteral("가계부 지출"), QStringLiteral("家計簿支出"), QStringLiteral("Ledger expenses")),
+            [&container](const SharedLedgerAccessReady& ready, QWidget* parent) -> QWidget* {
+                const QString groupId = shownSharedGroupId(ready, container.read(chosenSharedGroupIdProvider));
+                return new LedgerMonthListView(container, LedgerRef::shared(groupId), container.read(selectedMonthProvider),
+                                               parent);
+            },
+            _content);
+        QWidget* placeholder = _content->widget(sharedPage);
+        _content->insertWidget(sharedPage, _sharedGate);
+        _content->removeWidget(placeholder);
+        placeholder->deleteLater();
+    }
+    _content->setCurrentIndex(shared ? sharedPage : personalPage);
 }
 
 QCoro::Task<> DesktopExpenseWrapper::exportToExcel() {
@@ -69,6 +175,7 @@ QCoro::Task<> DesktopExpenseWrapper::exportToExcel() {
     ExpenseExportOptions options;
     options.language = currentLanguage();
     options.withCents = _container.read(currencyConfigProvider)->code() == QStringLiteral("USD");
+    options.constantMemory = shown.size() >= kConstantMemoryRows;
     const Result<QByteArray> workbook = buildExpenseExportWorkbook(shown, names, options);
     if (workbook.isFailure()) {
         fail(workbook.message());

@@ -11,13 +11,10 @@
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/category_icon.h"
+#include "widgets/date_range_calendar_dialog.h"
 #include "widgets/flow_layout.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,38 +62,10 @@ QString deletedSuffix() {
            QLatin1Char(')');
 }
 
-// Two day fields in a small dialog.
-std::optional<std::pair<QDate, QDate>> pickRangeInDialog(QWidget* parent, const QDate& first, const QDate& last,
-                                                         const QDate& from, const QDate& to) {
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("expense_tab_range_dialog"));
-    dialog.setWindowTitle(tr3(QStringLiteral("기간"), QStringLiteral("期間"), QStringLiteral("Period")));
-    auto* form = new QFormLayout(&dialog);
-    auto makeField = [&](const QDate& value) {
-        auto* field = new QDateEdit(value, &dialog);
-        field->setCalendarPopup(true);
-        field->setDateRange(first, last);
-        field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return field;
-    };
-    QDateEdit* start = makeField(from);
-    QDateEdit* end = makeField(to);
-    form->addRow(tr3(QStringLiteral("시작"), QStringLiteral("開始"), QStringLiteral("Start")), start);
-    form->addRow(tr3(QStringLiteral("종료"), QStringLiteral("終了"), QStringLiteral("End")), end);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QDate a = start->date();
-    const QDate b = end->date();
-    return std::make_pair(std::min(a, b), std::max(a, b));
-}
-
 }  // namespace
 
 ExpenseTabFilterPanel::ExpenseTabFilterPanel(ProviderContainer& container, ExpenseTabController& controller, QWidget* parent)
-    : QFrame(parent), _controller(controller), _pickRange(pickRangeInDialog) {
+    : QFrame(parent), _controller(controller), _pickRange(&DateRangeCalendarDialog::pick) {
     setObjectName(QStringLiteral("expense_tab_filter_panel"));
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(kWidth);

@@ -4,9 +4,11 @@
 #include "base/fire_and_forget.h"
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
+#include "features/expense/presentation/desktop/expense_tab_panel_parts.h"
 #include "features/expense/presentation/desktop/expense_tab_row_delegate.h"
 #include "features/expense/presentation/expense_tab_controller.h"
 #include "features/expense/presentation/expense_tab_rows_model.h"
+#include "features/expense/presentation/widgets/expense_list_image_strips.h"
 #include "features/payment_method/data/payment_method_providers.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
@@ -111,16 +113,10 @@ ExpenseTabResultPanel::ExpenseTabResultPanel(ProviderContainer& container, Expen
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new QWidget(this);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 12, 16, 12);
-    auto* icon = new QLabel(header);
-    icon->setPixmap(IconFont::icon(QStringLiteral("receipt_long"), AppColors::primary, 20).pixmap(20, 20));
-    headerRow->addWidget(icon);
-    auto* title = label(QStringLiteral("expense_tab_title"), header, 15, QFont::DemiBold);
-    title->setText(tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")));
-    headerRow->addWidget(title);
-    headerRow->addSpacing(12);
+    QHBoxLayout* headerRow = expense_tab_parts::addHeader(
+        this, layout, QStringLiteral("receipt_long"), tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")),
+        QStringLiteral("expense_tab_title"));
+    QWidget* header = headerRow->parentWidget();
     _count = label(QStringLiteral("expense_tab_count"), header, 12, QFont::DemiBold);
     _count->setStyleSheet(QStringLiteral("color:#00B4B4;background:rgba(0,180,180,26);border-radius:8px;padding:2px 8px;"));
     headerRow->addWidget(_count);
@@ -131,16 +127,12 @@ ExpenseTabResultPanel::ExpenseTabResultPanel(ProviderContainer& container, Expen
     new QHBoxLayout(_actions);
     _actions->layout()->setContentsMargins(0, 0, 0, 0);
     headerRow->addWidget(_actions);
-    layout->addWidget(header);
 
     _columnHeader = new ExpenseTabColumnHeader(controller, this);
     layout->addWidget(_columnHeader);
 
     _body = new QStackedWidget(this);
-    auto* loading = new QWidget(_body);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressSpinner(32, loading), 0, Qt::AlignCenter);
-    _body->addWidget(loading);
+    _body->addWidget(expense_tab_parts::loadingPage(_body));
     auto* empty = new QWidget(_body);
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
@@ -154,18 +146,23 @@ ExpenseTabResultPanel::ExpenseTabResultPanel(ProviderContainer& container, Expen
     _body->addWidget(empty);
 
     _rows = new QListView(_body);
-    _rows->setObjectName(QStringLiteral("expense_tab_rows"));
-    _rows->setFrameShape(QFrame::NoFrame);
-    _rows->setMouseTracking(true);
-    _rows->setUniformItemSizes(true);
-    _rows->setSelectionMode(QAbstractItemView::NoSelection);
+    expense_tab_parts::setUpRowsView(_rows, QStringLiteral("expense_tab_rows"));
+    _rows->setUniformItemSizes(false);  // rows with pictures carry their strip
     _rows->setContextMenuPolicy(Qt::CustomContextMenu);
-    _rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _rows->viewport()->setCursor(Qt::PointingHandCursor);
     _model = new ExpenseTabRowsModel(this);
     _delegate = new ExpenseTabRowDelegate(this);
     _rows->setModel(_model);
     _rows->setItemDelegate(_delegate);
+    // The receipt and photo memos under each row; a tile opens the viewer.
+    auto* strips = new ExpenseListImageStrips(container, std::nullopt, this);
+    _delegate->setImageStrips(strips);
+    strips->attach(
+        _rows,
+        [this](const QModelIndex& index) -> const Expense* {
+            return index.isValid() && index.row() < _model->rowCount() ? &_model->expenseAt(index.row()) : nullptr;
+        },
+        [this](const QModelIndex&, const QRect& rowRect) { return _delegate->imageStripArea(rowRect); }, 0);
+    connect(strips, &ExpenseListImageStrips::stripsChanged, this, [this] { emit _delegate->sizeHintChanged(QModelIndex()); });
     _body->addWidget(_rows);
     layout->addWidget(_body, 1);
 

@@ -2,7 +2,9 @@
 
 #include "core/currency/currency_formatter.h"
 #include "core/text/inline_memo.h"
+#include "features/expense/presentation/desktop/expense_tab_panel_parts.h"
 #include "features/expense/presentation/expense_tab_rows_model.h"
+#include "features/expense/presentation/widgets/expense_list_image_strips.h"
 #include "l10n/app_language.h"
 #include "services/category_service.h"
 #include "theme/app_colors.h"
@@ -26,20 +28,12 @@ QColor withAlpha(QColor colour, qreal alpha) {
     return colour;
 }
 
-void drawElided(QPainter& painter, const QRect& area, const QString& text, int flags = Qt::AlignLeft | Qt::AlignVCenter) {
-    painter.drawText(area, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
-}
-
-void setFont(QPainter& painter, int pixelSize, QFont::Weight weight = QFont::Normal) {
-    QFont font = painter.font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    painter.setFont(font);
-}
+using expense_tab_parts::drawElided;
+using expense_tab_parts::setPixelFont;
 
 // One rounded badge at `x`; gives the x after it.
 int drawBadge(QPainter& painter, int x, int y, const QString& text, const QColor& foreground, const QColor& background) {
-    setFont(painter, 10, QFont::Medium);
+    setPixelFont(painter, 10, QFont::Medium);
     const int width = painter.fontMetrics().horizontalAdvance(text) + 10;
     const QRect area(x, y, width, 16);
     QPainterPath path;
@@ -52,10 +46,14 @@ int drawBadge(QPainter& painter, int x, int y, const QString& text, const QColor
 
 }  // namespace
 
-ExpenseTabColumns ExpenseTabColumns::of(const QRect& row, bool compact, bool selectionMode) {
+ExpenseTabColumns ExpenseTabColumns::of(const QRect& row, bool compact, bool selectionMode, int trailingWidth) {
     ExpenseTabColumns columns;
     int x = row.left() + 16;
-    const int right = row.right() - 16;
+    int right = row.right() - 16;
+    if (trailingWidth > 0) {
+        columns.trailing = QRect(right - trailingWidth + 1, row.top(), trailingWidth, row.height());
+        right -= trailingWidth;
+    }
     const int top = row.top();
     const int height = row.height();
     if (selectionMode) {
@@ -79,8 +77,15 @@ ExpenseTabColumns ExpenseTabColumns::of(const QRect& row, bool compact, bool sel
     return columns;
 }
 
-QSize ExpenseTabRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), kRowHeight};
+QSize ExpenseTabRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const ExpenseTabRowsModel*>(index.model());
+    const int strip = _strips && model ? _strips->extraHeight(model->expenseAt(index.row())) : 0;
+    return {option.rect.width(), kRowHeight + strip};
+}
+
+QRect ExpenseTabRowDelegate::imageStripArea(const QRect& row) const {
+    const int inset = _compact ? kStripInsetCompact : kStripInsetWide;
+    return QRect(row.left() + inset, row.top() + kRowHeight, std::max(0, row.width() - inset), row.height() - kRowHeight);
 }
 
 void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -92,11 +97,13 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QPainter& p = *painter;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect row = option.rect;
-    if (selected) p.fillRect(row, withAlpha(AppColors::primary, 0.08));
-    else if (option.state & QStyle::State_MouseOver) p.fillRect(row, withAlpha(AppColors::primary, 0.04));
+    const QRect whole = option.rect;
+    if (selected) p.fillRect(whole, withAlpha(AppColors::primary, 0.08));
+    else if (option.state & QStyle::State_MouseOver) p.fillRect(whole, withAlpha(AppColors::primary, 0.04));
     p.setPen(colors.dividerLight);
-    p.drawLine(row.bottomLeft(), row.bottomRight());
+    p.drawLine(whole.bottomLeft(), whole.bottomRight());
+    if (_strips && whole.height() > kRowHeight) _strips->paint(p, imageStripArea(whole), expense, 0);
+    const QRect row(whole.topLeft(), QSize(whole.width(), kRowHeight));
 
     const ExpenseTabColumns columns = ExpenseTabColumns::of(row, _compact, model->selectionMode());
     if (!columns.check.isEmpty()) {
@@ -112,11 +119,11 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(expense.date);
     const int middle = row.center().y();
-    setFont(p, 13);
+    setPixelFont(p, 13);
     p.setPen(colors.textPrimary);
     drawElided(p, QRect(columns.date.left(), middle - 18, columns.date.width() - 4, 18),
                expenseTabDateLabel(when.date(), _today, _compact));
-    setFont(p, 11);
+    setPixelFont(p, 11);
     p.setPen(colors.textSecondary);
     p.drawText(QRect(columns.date.left(), middle + 1, columns.date.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
                when.toString(QStringLiteral("HH:mm")));
@@ -131,12 +138,12 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QString memo = expense.memo ? inlineMemo(*expense.memo) : QString();
     const bool hasBadges = expense.isInstallment || expense.isFixedExpense || expense.isExcludedFromBudget;
     int lineTop = middle - (hasBadges ? 22 : 9) - (_compact ? 8 : 0);
-    setFont(p, 13, QFont::Medium);
+    setPixelFont(p, 13, QFont::Medium);
     p.setPen(colors.textPrimary);
     drawElided(p, QRect(columns.main.left(), lineTop, columns.main.width(), 18), expense.store);
     lineTop += 18;
     if (_compact) {
-        setFont(p, 11);
+        setPixelFont(p, 11);
         p.setPen(colors.textSecondary);
         drawElided(p, QRect(columns.main.left(), lineTop, columns.main.width(), 16),
                    memo.isEmpty() ? categoryName : categoryName + QStringLiteral(" · ") + memo);
@@ -156,7 +163,7 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
 
     if (!_compact) {
-        setFont(p, 12);
+        setPixelFont(p, 12);
         p.setPen(colors.textSecondary);
         drawElided(p, columns.category, categoryName);
         const std::optional<QString> method = _paymentMethods ? _paymentMethods->displayName(expense.paymentMethodId) : std::nullopt;
@@ -166,7 +173,7 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         drawElided(p, columns.memo, parts.join(QStringLiteral(" · ")));
     }
 
-    setFont(p, 14, QFont::DemiBold);
+    setPixelFont(p, 14, QFont::DemiBold);
     p.setPen(expense.isExcludedFromBudget ? colors.textSecondary : colors.textPrimary);
     if (_formatter) drawElided(p, columns.amount, _formatter->format(qint64(std::trunc(expense.amount))), Qt::AlignRight | Qt::AlignVCenter);
     p.restore();

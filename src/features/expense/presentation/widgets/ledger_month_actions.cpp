@@ -3,6 +3,7 @@
 #include "app/navigator/desktop_navigator.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense/presentation/ledger_entry_result.h"
+#include "features/expense/presentation/ledger_month_refresh_hooks.h"
 #include "l10n/app_language.h"
 #include "widgets/snack_message.h"
 
@@ -24,6 +25,7 @@ QString savedText() {
 
 void refreshLedgerMonth(ProviderContainer& container, const LedgerRef& ledger, const QDateTime& month) {
     container.invalidate(ledgerMonthDataProvider(LedgerMonthKey(ledger, month)));
+    container.read(ledgerMonthRefreshHooksProvider)->run(container, ledger, month);
 }
 
 QCoro::Task<> openLedgerExpenseEdit(QWidget* view, ProviderContainer& container, LedgerRef ledger, LedgerExpenseItemPtr item,

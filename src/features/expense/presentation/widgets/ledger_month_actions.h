@@ -13,8 +13,8 @@ namespace quillet {
 
 class ProviderContainer;
 
-// Loads the ledger month again (the month data of the key; the calendar's
-// month data joins when the calendar tab exists).
+// Loads the ledger month again: the month data of the key, then the other
+// views of that month through ledgerMonthRefreshHooksProvider.
 void refreshLedgerMonth(ProviderContainer& container, const LedgerRef& ledger, const QDateTime& month);
 
 // Opens the row's edit page and refreshes the month when it returns a

@@ -14,6 +14,7 @@
 #include "features/expense/presentation/widgets/expense_row_symbol.h"
 #include "features/expense/presentation/widgets/ledger_month_actions.h"
 #include "features/income/data/income_category_providers.h"
+#include "features/income/presentation/widgets/income_list_item.h"
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "features/sync/presentation/sync_view_model.h"
 #include "l10n/app_language.h"
@@ -74,6 +75,9 @@ Expense displayExpense(const LedgerExpenseItem& item) {
 
 }  // namespace
 
+const ValueProvider<SharedIncomeRowFactory> sharedIncomeRowFactoryProvider{[](Ref&) { return SharedIncomeRowFactory{}; },
+                                                                           QStringLiteral("sharedIncomeRowFactoryProvider")};
+
 LedgerMonthListView::LedgerMonthListView(ProviderContainer& container, LedgerRef ledger, QDateTime month, QWidget* parent)
     : QWidget(parent), _container(container), _key(std::move(ledger), month) {
     setObjectName(QStringLiteral("ledgerMonthListView"));
@@ -101,9 +105,19 @@ QCoro::Task<> LedgerMonthListView::loadIncomeCategoryNames() {
     QPointer<LedgerMonthListView> self(this);
     const auto store = _container.read(incomeCategoryStoreProvider(LedgerRef::personal()));
     const Result<QList<IncomeCategory>> categories = co_await store->getAll();
-    if (!self || categories.isFailure()) co_return;
-    for (const IncomeCategory& category : categories.value()) _incomeCategoryNames.insert(category.id, category.name);
-    render(_container.read(ledgerMonthDataProvider(_key)));
+    if (!self) co_return;
+    // A failed read leaves every income without a known category.
+    if (categories.isSuccess())
+        for (const IncomeCategory& category : categories.value()) _incomeCategoryNames.insert(category.id, category.name);
+    _incomeCategoriesLoaded = true;
+    // In place: rebuilding the rows would take away one whose swipe
+    // question may be open.
+    for (IncomeListItem* row : _rows->findChildren<IncomeListItem*>()) row->setCategoryName(incomeCategoryName(row->income()));
+}
+
+std::optional<QString> LedgerMonthListView::incomeCategoryName(const Income& income) const {
+    if (!_incomeCategoriesLoaded) return std::nullopt;
+    return income.categoryId ? _incomeCategoryNames.value(*income.categoryId) : QString();
 }
 
 void LedgerMonthListView::clearRows() {
@@ -281,18 +295,22 @@ QWidget* LedgerMonthListView::expenseRow(const LedgerExpenseItemPtr& item) {
 }
 
 QWidget* LedgerMonthListView::incomeRow(const LedgerIncomeEntryPtr& entry) {
+    const LedgerRef ledger = _key.ledger();
+    const QDateTime month = _key.month();
+    ProviderContainer* container = &_container;
+    const auto refreshMonth = [container, ledger, month] { refreshLedgerMonth(*container, ledger, month); };
+    if (const auto* personal = dynamic_cast<const PersonalLedgerIncomeEntry*>(entry.get())) {
+        const Income& income = personal->income();
+        return new IncomeListItem(_container, income, incomeCategoryName(income), refreshMonth, _rows);
+    }
+    if (const SharedIncomeRowFactory shared = _container.read(sharedIncomeRowFactoryProvider))
+        return shared(_container, entry, refreshMonth, _rows);
     const auto formatter = _container.read(currencyFormatterProvider);
     auto* row = new QWidget(_rows);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 10, 16, 10);
-    auto* tile = new CategoryIcon(QStringLiteral("payments"), 22, true, 44, 12, row);
-    layout->addWidget(tile);
-    QString name = tr3(QStringLiteral("기타"), QStringLiteral("その他"), QStringLiteral("Other"));
-    if (const auto* personal = dynamic_cast<const PersonalLedgerIncomeEntry*>(entry.get())) {
-        row->setObjectName(QStringLiteral("income_") + personal->income().id);
-        if (personal->income().categoryId) name = _incomeCategoryNames.value(*personal->income().categoryId, name);
-    }
-    layout->addWidget(plain(name, row, 15, QFont::Medium), 1);
+    layout->addWidget(new CategoryIcon(QStringLiteral("payments"), 22, true, 44, 12, row));
+    layout->addWidget(plain(tr3(QStringLiteral("기타"), QStringLiteral("その他"), QStringLiteral("Other")), row, 15, QFont::Medium), 1);
     QLabel* amount = plain(QStringLiteral("+") + formatter->format(entry->amount()), row, 16, QFont::DemiBold);
     amount->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(kIncomeGreen)));
     layout->addWidget(amount);

@@ -2,10 +2,13 @@
 
 #include "features/expense/domain/ledger_month_data.h"
 #include "platform/state/async_value.h"
+#include "platform/state/provider.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QWidget>
+
+#include <functional>
 
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +18,14 @@ class QVBoxLayout;
 namespace quillet {
 
 class ProviderContainer;
+
+// How a shared ledger's income row is built: the shared-ledger screens
+// install theirs, with the group's income-category names and rights. Without
+// one the row shows the amount only.
+using SharedIncomeRowFactory =
+    std::function<QWidget*(ProviderContainer& container, const LedgerIncomeEntryPtr& entry, std::function<void()> onChanged,
+                           QWidget* parent)>;
+extern const ValueProvider<SharedIncomeRowFactory> sharedIncomeRowFactoryProvider;
 
 // One month of one ledger: a summary bar with the month's total and an add
 // button, then the days newest first, each with its header and total, its
@@ -51,6 +62,7 @@ private:
     QWidget* incomeRow(const LedgerIncomeEntryPtr& entry);
     QWidget* addButton(bool filled);
     QCoro::Task<> loadIncomeCategoryNames();
+    std::optional<QString> incomeCategoryName(const Income& income) const;
 
     ProviderContainer& _container;
     LedgerMonthKey _key;
@@ -59,6 +71,7 @@ private:
     QVBoxLayout* _layout;
     int _shownVersion = 0;
     QHash<QString, QString> _incomeCategoryNames;
+    bool _incomeCategoriesLoaded = false;
 };
 
 }  // namespace quillet

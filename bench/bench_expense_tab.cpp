@@ -1,0 +1,206 @@
+// The expenses tab on a heavy ledger. "All" on 100,000 expenses: from the
+// chip's tap to the results applied, with the peak memory, beside a bare
+// prepared SELECT of the same rows sorted with std::sort; then the list
+// model reset and the first paint of the result list. The export of 50,000
+// rows, with and without constant_memory, beside a bare libxlsxwriter loop
+// writing the same cells. Every pair runs in its own child process of this
+// program. `--expenses N` makes a smaller ledger. Run with
+// QT_QPA_PLATFORM=offscreen.
+#include "platform/clock/local_time_zone_file.h"
+#include "await_blocking.h"
+#include "bench_support.h"
+#include "image_bench_support.h"
+#include "core/shell/shell_providers.h"
+#include "features/expense/data/expense_data_source.h"
+#include "features/expense/data/expense_export_workbook.h"
+#include "features/expense/presentation/desktop/expense_tab_row_delegate.h"
+#include "features/expense/presentation/expense_tab_controller.h"
+#include "features/expense/presentation/expense_tab_rows_model.h"
+#include "platform/paths/app_paths.h"
+#include "platform/prefs/preferences.h"
+#include "platform/state/provider_container.h"
+#include "services/category_service.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QListView>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace quillet;
+
+namespace {
+
+const QStringList kStores{QStringLiteral("Starbucks Coffee"), QStringLiteral("Mart"), QStringLiteral("Subway"),
+                          QStringLiteral("GS25"), QStringLiteral("이마트"), QStringLiteral("Bakery")};
+
+Expense generated(int i, qint64 date) {
+    Expense expense;
+    expense.store = kStores[i % kStores.size()];
+    expense.amount = 1000.5 + i % 50000;
+    expense.categoryId = i % 3 ? QStringLiteral("food") : QStringLiteral("cafe");
+    expense.date = date;
+    expense.memo = i % 9 == 0 ? std::optional<QString>(QStringLiteral("점심 %1\n두 번째 줄").arg(i)) : std::nullopt;
+    expense.paymentMethodId = i % 4 ? std::optional<QString>(QStringLiteral("card")) : std::nullopt;
+    return expense;
+}
+
+
+// The bare export: the same header and cells straight into libxlsxwriter,
+// then the file's bytes read back, as the export hands them to the save.
+QByteArray bareWorkbook(const QList<Expense>& expenses, const QString& folder) {
+    const QByteArray path = (folder + QStringLiteral("/bare.xlsx")).toUtf8();
+    lxw_workbook* workbook = workbook_new(path.constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "지출내역");
+    lxw_format* header = workbook_add_format(workbook);
+    format_set_bold(header);
+    const char* captions[] = {"날짜", "금액", "카테고리", "사용처", "메모"};
+    for (int column = 0; column < 5; ++column) worksheet_write_string(sheet, 0, lxw_col_t(column), captions[column], header);
+    lxw_row_t row = 1;
+    for (const Expense& expense : expenses) {
+        worksheet_write_string(sheet, row, 0,
+                               QDateTime::fromMSecsSinceEpoch(expense.date).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toUtf8().constData(),
+                               nullptr);
+        worksheet_write_number(sheet, row, 1, std::trunc(expense.amount), nullptr);
+        worksheet_write_string(sheet, row, 2, expense.categoryId == QStringLiteral("food") ? "식비" : "카페", nullptr);
+        worksheet_write_string(sheet, row, 3, expense.store.toUtf8().constData(), nullptr);
+        if (expense.memo) worksheet_write_string(sheet, row, 4, expense.memo->toUtf8().constData(), nullptr);
+        ++row;
+    }
+    workbook_close(workbook);
+    QFile file(QString::fromUtf8(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();
+    QApplication app(argc, argv);
+    int count = 100000;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--expenses") count = QByteArray(argv[i + 1]).toInt();
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+
+    QTemporaryDir dir;
+    AppPaths::setApplicationSupportFolderOverride(dir.path());
+    const std::shared_ptr<Database> db = bench::openBlocking();
+    CategoryService::replaceCache({Category{.id = "food", .name = "식비", .emoji = "restaurant"},
+                                   Category{.id = "cafe", .name = "카페", .emoji = "local_cafe"}});
+    ExpenseDataSource source;
+    const QDateTime end(QDate(2025, 3, 31), QTime(23, 0));
+    const qint64 first = end.addYears(-8).toMSecsSinceEpoch();
+    const qint64 step = (end.toMSecsSinceEpoch() - first) / count;
+    QList<Expense> ledger;
+    for (int i = 0; i < count; ++i) ledger.append(generated(i, first + qint64(i) * step));
+    (void)bench::awaitBlocking(source.insertAll(ledger, {.skipPush = true}));
+    db->exec(QStringLiteral("ANALYZE"));
+    std::printf("%d expenses over 8 years\n\n", count);
+
+    QTemporaryDir prefsDir;
+    auto preferences = std::make_shared<Preferences>(prefsDir.filePath(QStringLiteral("prefs.json")));
+
+    // "All": the tab is open and its first search (this month) has run; the
+    // timing starts at the tap on the chip and ends when the rows are applied.
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<ExpenseTabController> controller;
+    auto openTab = [&] {
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{sharedPreferencesProvider.overrideWithValue(preferences)});
+        controller = std::make_unique<ExpenseTabController>(*container);
+        controller->start();
+        while (controller->searchGeneration() == 0 || controller->isLoading()) QCoreApplication::processEvents();
+    };
+    auto searchAll = [&] {
+        const int before = controller->searchGeneration();
+        controller->choosePeriod(search::PeriodFilter::all);
+        while (controller->searchGeneration() == before || controller->isLoading()) QCoreApplication::processEvents();
+    };
+    const Measured all = inChild(openTab, [&] {
+        searchAll();
+        std::printf("rows applied: %lld\n", static_cast<long long>(controller->expenseResults().size()));
+        std::fflush(stdout);
+    });
+    const Measured bareAll = inChild([&] {
+        // The same rows the plainest way: one prepared SELECT, the columns
+        // the rows show read by type, sorted newest first.
+        struct BareRow {
+            qint64 id;
+            QString store;
+            double amount;
+            QString categoryId;
+            qint64 date;
+            QString memo;
+            QString method;
+        };
+        Statement statement = db->prepare(QStringLiteral(
+            "SELECT id, store, amount, categoryId, date, memo, payment_method_id FROM expenses "
+            "WHERE deleted_at IS NULL AND date >= ? AND date <= ?"));
+        statement.bindAll({QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toMSecsSinceEpoch(),
+                           QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)).toMSecsSinceEpoch()});
+        std::vector<BareRow> rows;
+        while (statement.step())
+            rows.push_back({statement.columnInt64(0), statement.columnText(1), statement.columnDouble(2),
+                            statement.columnText(3), statement.columnInt64(4), statement.columnText(5), statement.columnText(6)});
+        std::sort(rows.begin(), rows.end(), [](const BareRow& a, const BareRow& b) { return a.date > b.date; });
+    });
+    report("\"All\": tap to results applied", all, "bare prepared SELECT + std::sort", bareAll);
+
+    // The list: a model reset with every row, then the first paint of a
+    // window-sized list.
+    const Measured paint = inChild(
+        [&] {
+            openTab();
+            searchAll();
+        },
+        [&] {
+            ExpenseTabRowsModel model;
+            model.setExpenses(controller->expenseResults());
+            QListView view;
+            view.setUniformItemSizes(true);
+            auto* delegate = new ExpenseTabRowDelegate(&view);
+            view.setItemDelegate(delegate);
+            view.setModel(&model);
+            view.resize(900, 700);
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            view.render(&image);
+        });
+    const Measured barePaint = inChild(
+        [&] {
+            openTab();
+            searchAll();
+        },
+        [&] {
+            // The same rows painted as plain text lines into an image of the same size.
+            const QList<Expense>& rows = controller->expenseResults();
+            QImage image(900, 700, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            for (int i = 0; i * ExpenseTabRowDelegate::kRowHeight < 700 && i < rows.size(); ++i)
+                painter.drawText(QRect(0, i * ExpenseTabRowDelegate::kRowHeight, 900, ExpenseTabRowDelegate::kRowHeight), 0,
+                                 rows[i].store + QStringLiteral(" ") + QString::number(qint64(rows[i].amount)));
+        });
+    report("model reset + first paint of the list", paint, "the visible rows drawn as plain text", barePaint);
+
+    // The export of 50,000 shown rows.
+    const QList<Expense> shown = ledger.mid(0, std::min<qsizetype>(50000, ledger.size()));
+    const QHash<QString, QString> names{{QStringLiteral("food"), QStringLiteral("식비")}, {QStringLiteral("cafe"), QStringLiteral("카페")}};
+    QTemporaryDir exportDir;
+    for (const bool constantMemory : {false, true}) {
+        ExpenseExportOptions options;
+        options.constantMemory = constantMemory;
+        const Measured ours = inChild([&] {
+            const Result<QByteArray> bytes = buildExpenseExportWorkbook(shown, names, options);
+            std::printf("export bytes: %lld\n", static_cast<long long>(bytes.isSuccess() ? bytes.value().size() : -1));
+            std::fflush(stdout);
+        });
+        const Measured bare = inChild([&] { (void)bareWorkbook(shown, exportDir.path()); });
+        report(constantMemory ? "export of 50,000 rows, constant_memory" : "export of 50,000 rows, in memory", ours,
+               "bare libxlsxwriter loop, same cells", bare);
+    }
+    return 0;
+}

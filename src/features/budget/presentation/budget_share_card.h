@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/budget/domain/custom_budget_status_entity.h"
+#include "features/stats/domain/monthly_review_entity.h"
+#include "platform/state/provider.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace quillet {
+
+// One category line of a custom budget's share card.
+struct ShareCategoryLine {
+    QString categoryId;
+    QString name;
+    QString icon;
+    qint64 amount = 0;
+    double percentage = 0;  // of the period total
+};
+
+// What the budget report hands to the share-card sheet.
+struct BudgetShareCardRequest {
+    int dayCount = 1;
+    QString entry = QStringLiteral("budget_report");
+    bool inProgress = false;
+    QString label;
+    std::optional<MonthlyReviewEntity> review;  // the main budget
+    std::optional<CustomBudgetStatusEntity> customStatus;  // a custom budget
+    QList<ShareCategoryLine> categories;
+};
+
+// Whole days from the first to the last date, both counted, at least 1. By
+// calendar date, so a daylight-saving change inside adds no day.
+inline int shareDayCount(const QDate& first, const QDate& last) {
+    return int(std::max<qint64>(first.daysTo(last) + 1, 1));
+}
+
+// Opens the share-card sheet; the report's stand-in until the share card
+// screens exist logs the request.
+using BudgetShareCardPresenter = std::function<void(QWidget* parent, const BudgetShareCardRequest& request)>;
+extern const ValueProvider<BudgetShareCardPresenter> budgetShareCardPresenterProvider;
+
+}  // namespace quillet

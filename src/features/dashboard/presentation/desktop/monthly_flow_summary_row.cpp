@@ -1,0 +1,95 @@
+#include "features/dashboard/presentation/desktop/monthly_flow_summary_row.h"
+
+#include "core/currency/currency_formatter.h"
+#include "core/currency/currency_provider.h"
+#include "core/rounding.h"
+#include "features/dashboard/presentation/current_cycle_provider.h"
+#include "features/income/data/cycle_income_providers.h"
+#include "features/income/data/income_repository_provider.h"
+#include "l10n/app_language.h"
+#include "theme/app_colors.h"
+#include "widgets/box_decoration.h"
+#include "widgets/plain_label.h"
+#include "widgets/tinted_stat_tile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace quillet {
+
+namespace {
+
+QLabel* addTile(QHBoxLayout* row, QWidget* parent, const QString& label, const QString& objectName) {
+    auto* tile = new QWidget(parent);
+    tile->setObjectName(objectName);
+    tile->setAttribute(Qt::WA_StyledBackground);
+    tile->setStyleSheet(QStringLiteral("QWidget#%1 { %2 }").arg(objectName, tintedStatTileDecoration().styleSheet()));
+    auto* line = new QHBoxLayout(tile);
+    line->setContentsMargins(14, 12, 14, 12);
+    line->addWidget(mutedLabel(label, objectName + QStringLiteral("_label"), tile));
+    line->addStretch(1);
+    QLabel* value = plainLabel(QStringLiteral("-"), objectName + QStringLiteral("_value"), tile, 15, QFont::Bold);
+    value->setWordWrap(false);
+    line->addWidget(value);
+    row->addWidget(tile, 1);
+    return value;
+}
+
+}  // namespace
+
+MonthlyFlowSummaryRow::MonthlyFlowSummaryRow(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), _container(container), _formatter(container.read(currencyFormatterProvider)) {
+    setObjectName(QStringLiteral("desktop_monthly_flow_summary"));
+    auto* row = new QHBoxLayout(this);
+    // 16 above and 12 below go with the row, so a hidden row takes no space.
+    row->setContentsMargins(0, 16, 0, 12);
+    row->setSpacing(12);
+    const QString cycleWord = QStringLiteral("이번 주기 ");
+    _expenseValue = addTile(row, this, cycleWord + tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")),
+                            QStringLiteral("dashboard_cycle_expense_tile"));
+    _incomeValue = addTile(row, this, cycleWord + tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")),
+                           QStringLiteral("dashboard_cycle_income_tile"));
+    _incomeValue->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(AppColors::primary)));
+    hide();
+
+    container.listen(hasAnyIncomeProvider, this, [this](const AsyncValue<bool>& any) {
+        _hasIncome = any.valueOr(false);
+        updateVisibility();
+    }, /*fireImmediately=*/true);
+    container.listen(currentCycleProvider, this, [this](const AsyncValue<std::optional<BudgetCycle>>& cycle) {
+        if (cycle.hasValue() || cycle.hasError()) followCycle(cycle.valueOr(std::nullopt));
+    }, /*fireImmediately=*/true);
+}
+
+QString MonthlyFlowSummaryRow::expenseText() const { return _expenseValue->text(); }
+QString MonthlyFlowSummaryRow::incomeText() const { return _incomeValue->text(); }
+
+void MonthlyFlowSummaryRow::followCycle(const std::optional<BudgetCycle>& cycle) {
+    if (cycle == _cycle && (_expenseTotal.isActive() || !cycle)) {
+        updateVisibility();
+        return;
+    }
+    _cycle = cycle;
+    _expenseTotal.cancel();
+    _incomes.cancel();
+    _expenseValue->setText(QStringLiteral("-"));
+    _incomeValue->setText(QStringLiteral("-"));
+    if (cycle) {
+        const CycleSpan span = cycleSpanOf(*cycle);
+        _expenseTotal = _container.listen(cycleExpenseTotalProvider(span), this, [this](const AsyncValue<std::optional<qint64>>& total) {
+            const std::optional<qint64> value = total.valueOr(std::nullopt);
+            _expenseValue->setText(value ? QStringLiteral("-") + _formatter->format(*value) : QStringLiteral("-"));
+        }, /*fireImmediately=*/true);
+        _incomes = _container.listen(cycleIncomesProvider(span), this, [this](const AsyncValue<QList<Income>>& incomes) {
+            if (!incomes.hasValue() && !incomes.hasError()) return;
+            qint64 sum = 0;
+            for (const Income& income : incomes.valueOr({})) sum += roundHalfAwayFromZero(income.amount);
+            _incomeValue->setText(QStringLiteral("+") + _formatter->format(sum));
+        }, /*fireImmediately=*/true);
+    }
+    updateVisibility();
+}
+
+void MonthlyFlowSummaryRow::updateVisibility() { setVisible(_hasIncome && _cycle.has_value()); }
+
+}  // namespace quillet

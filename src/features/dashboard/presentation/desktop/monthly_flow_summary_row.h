@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/budget/domain/budget_cycle.h"
+#include "platform/state/provider_container.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+namespace quillet {
+
+class CurrencyFormatter;
+
+// The cycle's expenses and incomes as two tiles, shown only once an income
+// was ever recorded and the current cycle is known.
+class MonthlyFlowSummaryRow : public QWidget {
+public:
+    MonthlyFlowSummaryRow(ProviderContainer& container, QWidget* parent = nullptr);
+
+    QString expenseText() const;
+    QString incomeText() const;
+
+private:
+    void followCycle(const std::optional<BudgetCycle>& cycle);
+    void updateVisibility();
+
+    ProviderContainer& _container;
+    std::shared_ptr<const CurrencyFormatter> _formatter;
+    bool _hasIncome = false;
+    std::optional<BudgetCycle> _cycle;
+    Subscription _expenseTotal;
+    Subscription _incomes;
+    QLabel* _expenseValue = nullptr;
+    QLabel* _incomeValue = nullptr;
+};
+
+}  // namespace quillet

@@ -1,0 +1,55 @@
+#include "features/shared_ledger/presentation/widgets/scoped_ledger_dropdown_chip.h"
+
+#include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "l10n/app_language.h"
+#include "platform/state/provider_container.h"
+#include "theme/app_colors.h"
+
+#include <QMenu>
+
+namespace quillet {
+
+ScopedLedgerDropdownChip::ScopedLedgerDropdownChip(ProviderContainer& container, QWidget* parent)
+    : QToolButton(parent), _container(container) {
+    setObjectName(QStringLiteral("ledger_dropdown_chip"));
+    setToolTip(tr3(QStringLiteral("가계부 선택"), QStringLiteral("家計簿を選択"), QStringLiteral("Choose ledger")));
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:16px;padding:6px 14px;font-size:13px;"
+                                 "font-weight:600;}QToolButton::menu-indicator{image:none;}")
+                      .arg(AppColors::of(this).borderStrong.name()));
+    setMenu(new QMenu(this));
+    auto rerender = [this](const auto&) { render(); };
+    container.listen(ledgerScopeProvider, this, rerender);
+    container.listen(sharedLedgerAccessProvider, this, rerender);
+    container.listen(chosenSharedGroupIdProvider, this, rerender);
+    render();
+}
+
+QString ScopedLedgerDropdownChip::personalLedgerName() {
+    return tr3(QStringLiteral("기본 가계부"), QStringLiteral("基本の家計簿"), QStringLiteral("Main ledger"));
+}
+
+void ScopedLedgerDropdownChip::choose(const QString& groupId) {
+    if (!groupId.isEmpty()) _container.setState(chosenSharedGroupIdProvider, groupId);
+    _container.setState(ledgerScopeProvider, groupId.isEmpty() ? LedgerScope::personal : LedgerScope::shared);
+}
+
+void ScopedLedgerDropdownChip::render() {
+    const bool personal = _container.read(ledgerScopeProvider) == LedgerScope::personal;
+    const AsyncValue<SharedLedgerAccess> access = _container.read(sharedLedgerAccessProvider);
+    const SharedLedgerAccessReady* ready =
+        access.hasValue() ? std::get_if<SharedLedgerAccessReady>(&*access) : nullptr;
+    setVisible(!personal || ready);
+    // Group names come with the shared-ledger data; until then a group is named by its id.
+    const QString shownGroup = ready ? shownSharedGroupId(*ready, _container.read(chosenSharedGroupIdProvider)) : QString();
+    setText((personal || shownGroup.isEmpty() ? personalLedgerName() : shownGroup) + QStringLiteral("  ▾"));
+    QMenu* items = menu();
+    items->clear();
+    items->addAction(personalLedgerName(), this, [this] { choose({}); });
+    if (ready)
+        for (const QString& groupId : ready->activeGroupIds) items->addAction(groupId, this, [this, groupId] { choose(groupId); });
+}
+
+}  // namespace quillet

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QToolButton>
+
+namespace quillet {
+
+class ProviderContainer;
+
+// The ledger chooser: a pill-shaped menu button named after the current
+// ledger, offering the main ledger and the user's shared ledgers. Choosing
+// one sets the chosen ledger scope (and, for a shared one, remembers the
+// group). Hidden while the scope is personal and shared access is not ready.
+class ScopedLedgerDropdownChip : public QToolButton {
+    Q_OBJECT
+public:
+    explicit ScopedLedgerDropdownChip(ProviderContainer& container, QWidget* parent = nullptr);
+
+    static QString personalLedgerName();
+    // Chooses the personal ledger (an empty id) or a shared group.
+    void choose(const QString& groupId);
+
+private:
+    void render();
+
+    ProviderContainer& _container;
+};
+
+}  // namespace quillet

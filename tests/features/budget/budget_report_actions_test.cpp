@@ -1,0 +1,206 @@
+#include "features/budget/presentation/desktop/budget_report_screen.h"
+
+#include "core/currency/currency_formatter.h"
+#include "core/currency/currency_provider.h"
+#include "features/ai_report/presentation/ai_report_coordinator.h"
+#include "features/ai_report/presentation/desktop/ai_report_sheet.h"
+#include "features/budget/presentation/budget_report_loader.h"
+#include "features/budget/presentation/budget_report_source_provider.h"
+#include "features/budget/presentation/budget_share_card.h"
+#include "features/dashboard/presentation/dashboard_view_model.h"
+#include "platform/clock/fake_clock.h"
+#include "platform/state/provider_container.h"
+#include "services/device/connectivity_service.h"
+#include "support/scoped_language.h"
+#include "theme/app_theme.h"
+
+#include "budget_test_env.h"
+#include "deferred_report_source.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace quillet {
+namespace {
+
+using test::lastMoment;
+using test::ok;
+
+BudgetCycle monthCycle(int year, int month) {
+    const QDate first(year, month, 1);
+    return BudgetCycle{first.startOfDay(), lastMoment(first.addMonths(1).addDays(-1)), 1, false};
+}
+
+void settleEvents() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The share and AI actions of a non-embedded personal report, built directly:
+// the desktop itself only shows the embedded tab.
+class BudgetReportActionsTest : public ::testing::Test {
+protected:
+    BudgetReportActionsTest() {
+        AppTheme::apply(*qApp, false);
+        source->cycles = ok(QList<BudgetCycle>{monthCycle(2025, 2), monthCycle(2025, 3)});
+        source->review = [this](const BudgetCycle&) {
+            MonthlyReviewEntity review;
+            review.totalBudget = budget;
+            review.totalSpent = 50000;
+            return Result<MonthlyReviewEntity>(ok(review));
+        };
+    }
+    std::unique_ptr<BudgetReportScreen> openReport() {
+        container.read(connectivityServiceProvider);  // makes the fake source
+        auto screen = std::make_unique<BudgetReportScreen>(container, nullptr, BudgetReportScreen::Options{});
+        for (int i = 0; i < 3; ++i) {
+            source->releaseAll();
+            settleEvents();
+        }
+        return screen;
+    }
+    std::shared_ptr<AiReportCoordinator> coordinator() { return container.read(aiReportCoordinatorProvider); }
+
+    qint64 budget = 300000;
+    int entries = 3;
+    bool payloadFails = false;
+    int checksWhenPayloadBuilt = -1;
+    std::vector<AiReportRequest> requests;
+    std::vector<BudgetShareCardRequest> shared;
+    test::ScopedLanguage english{AppLanguage::English};
+    FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(12, 0))};
+    std::shared_ptr<test::DeferredReportSource> source = std::make_shared<test::DeferredReportSource>();
+    FakeConnectivitySource* connectivity = nullptr;
+    ProviderContainer container{std::vector<Override>{
+        budgetReportSourceProvider.overrideWith(
+            [this](Ref&, const LedgerRef&) -> QCoro::Task<std::shared_ptr<BudgetReportSource>> {
+                std::shared_ptr<BudgetReportSource> held = source;
+                co_return held;
+            }),
+        dashboardViewModelProvider.overrideWith([](Ref&) { return std::make_shared<DashboardViewModel>(DashboardServices{}); }),
+        currencyFormatterProvider.overrideWithValue(
+            std::make_shared<const CurrencyFormatter>(CurrencyConfig::fromCode(QStringLiteral("KRW")))),
+        connectivityServiceProvider.overrideWith([this](Ref&) {
+            auto fake = std::make_unique<FakeConnectivitySource>();
+            connectivity = fake.get();
+            return std::make_shared<ConnectivityService>(std::move(fake));
+        }),
+        aiReportPayloadBuilderProvider.overrideWithValue([this](AiReportRequest request) -> QCoro::Task<AiReportPayload> {
+            requests.push_back(request);
+            checksWhenPayloadBuilt = connectivity ? connectivity->checks : 0;
+            if (payloadFails) throw std::runtime_error("Failed to read the cycle's expenses");
+            AiReportPayload payload;
+            payload.entryCount = entries;
+            co_return payload;
+        }),
+        budgetShareCardPresenterProvider.overrideWithValue(
+            [this](QWidget*, const BudgetShareCardRequest& request) { shared.push_back(request); }),
+    }};
+};
+
+TEST_F(BudgetReportActionsTest, TheAppBarSharesTheRunningCycleWithItsCalendarDayCount) {
+    auto screen = openReport();
+    EXPECT_TRUE(screen->findChild<QWidget*>("budget_report_app_bar"));
+    EXPECT_EQ(screen->bottomClearance(), 88);
+    auto* share = screen->findChild<QToolButton*>("budget_report_share");
+    ASSERT_TRUE(share);
+    ASSERT_TRUE(share->isEnabled());
+    share->click();
+    clock.setNow(QDateTime(QDate(2025, 4, 2), QTime(9, 0)));  // the March cycle has ended
+    share->click();
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(shared[0].dayCount, 10);
+    EXPECT_TRUE(shared[0].inProgress);
+    EXPECT_EQ(shared[0].label, "3/1 ~ 3/31");
+    EXPECT_EQ(shared[1].dayCount, 31);
+    EXPECT_FALSE(shared[1].inProgress);
+    EXPECT_EQ(shareDayCount(QDate(2025, 3, 10), QDate(2025, 3, 10)), 1);
+}
+
+TEST_F(BudgetReportActionsTest, EligibilityIsOfflineThenNoBudgetThenNotEnoughDataAskedAfterThePayload) {
+    struct Case {
+        const char* name;
+        bool online;
+        qint64 budget;
+        int entries;
+        std::optional<AiReportIneligibleReason> reason;
+    };
+    const std::vector<Case> cases{
+        {"offline beats everything", false, 0, 0, AiReportIneligibleReason::offline},
+        {"no budget", true, 0, 0, AiReportIneligibleReason::noBudget},
+        {"not a single entry", true, 300000, 0, AiReportIneligibleReason::notEnoughData},
+        {"requested", true, 300000, 3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        budget = c.budget;
+        entries = c.entries;
+        auto screen = openReport();
+        connectivity->kinds = c.online ? QStringList{QStringLiteral("wifi")} : QStringList{};
+        screen->openAiReportSheet();
+        settleEvents();
+        EXPECT_EQ(connectivity->checks, checksWhenPayloadBuilt + 1);  // once, after the payload
+        const AiReportCoordinator::Call& last = coordinator()->calls().back();
+        if (c.reason) {
+            EXPECT_EQ(last.name, "markIneligible");
+            EXPECT_EQ(last.reason, c.reason);
+        } else {
+            EXPECT_EQ(last.name, "request");
+            EXPECT_EQ(last.key.text(), "personal|budget_cycle|2025-03-01|2025-03-31");
+        }
+        EXPECT_EQ(requests.back().previousCycle, monthCycle(2025, 2));
+    }
+}
+
+TEST_F(BudgetReportActionsTest, AFailureWhileBuildingTheRequestEndsInTheFailureView) {
+    payloadFails = true;
+    auto screen = openReport();
+    screen->openAiReportSheet();
+    settleEvents();
+    EXPECT_EQ(coordinator()->phase(), AiReportCoordinator::Phase::failed);
+    auto* sheet = screen->findChild<AiReportSheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->stateText(), "Failed to read the cycle's expenses");
+
+    payloadFails = false;
+    sheet->findChild<QPushButton*>("ai_report_sheet_regenerate")->click();
+    settleEvents();
+    EXPECT_EQ(coordinator()->calls().back().name, "regenerate");
+}
+
+TEST_F(BudgetReportActionsTest, ACustomPeriodWithOnlyACarryOverIsRefusedAsNoBudget) {
+    CustomBudgetEntity trip;
+    trip.id = QStringLiteral("trip");
+    trip.name = QStringLiteral("Trip");
+    source->customBudgets = ok(QList<CustomBudgetEntity>{trip});
+    source->status = [](const QString&, const std::optional<QDateTime>&) {
+        CustomBudgetStatusEntity status;
+        status.periodStart = QDate(2025, 3, 1).startOfDay();
+        status.periodEnd = lastMoment({2025, 3, 31});
+        status.amount = 0;
+        status.carryOver = 20000;
+        return Result<std::optional<CustomBudgetStatusEntity>>(ok(std::optional<CustomBudgetStatusEntity>(status)));
+    };
+    auto screen = openReport();
+    screen->selectBudget(QStringLiteral("trip"));
+    for (int i = 0; i < 3; ++i) {
+        source->releaseAll();
+        settleEvents();
+    }
+    screen->openAiReportSheet();
+    settleEvents();
+    EXPECT_EQ(requests.back().budgetAmount, 20000);
+    EXPECT_FALSE(requests.back().previousCycle);  // the oldest period
+    EXPECT_TRUE(requests.back().previousCategoryFilter.isEmpty());
+    EXPECT_EQ(coordinator()->calls().back().reason, AiReportIneligibleReason::noBudget);
+}
+
+}  // namespace
+}  // namespace quillet

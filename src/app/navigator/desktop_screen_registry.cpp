@@ -119,7 +119,8 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
              return new DesktopBulkExpenseScreen(context.container, context.page.arguments);
          }},
         {QStringLiteral("DesktopExpenseEntryScreen"), standIn<DesktopExpenseEntryScreen>()},
-        {QStringLiteral("DesktopCalendarScreen"), standIn<DesktopCalendarScreen>()},
+        {QStringLiteral("DesktopCalendarScreen"),
+         [](const PageContext& context) -> QWidget* { return new DesktopCalendarScreen(context.container); }},
         {QStringLiteral("DesktopExpenseWrapper"),
          [](const PageContext& context) -> QWidget* { return new DesktopExpenseWrapper(context.container); }},
         {QStringLiteral("DesktopIncomeEntryScreen"), standIn<DesktopIncomeEntryScreen>()},

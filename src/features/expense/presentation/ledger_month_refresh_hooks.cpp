@@ -1,10 +1,14 @@
 #include "features/expense/presentation/ledger_month_refresh_hooks.h"
 
+#include "features/dashboard/domain/calendar_data_provider.h"
+
 namespace quillet {
 
 LedgerMonthRefreshHooks::LedgerMonthRefreshHooks() {
-    // The calendar adds the invalidation of its month data for the ledger
-    // and month here once it exists.
+    // The calendar's view of the same month.
+    add([](ProviderContainer& container, const LedgerRef& ledger, const QDateTime& month) {
+        container.invalidate(calendarMonthDataProviderFor(ledger, month.date()));
+    });
 }
 
 void LedgerMonthRefreshHooks::run(ProviderContainer& container, const LedgerRef& ledger, const QDateTime& month) const {

@@ -2,6 +2,7 @@
 
 #include "base/fire_and_forget.h"
 #include "core/shell/shell_providers.h"
+#include "features/dashboard/domain/calendar_data_provider.h"
 #include "features/dashboard/presentation/dashboard_category_budgets_provider.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/dashboard/presentation/today_category_spending_provider.h"
@@ -35,8 +36,7 @@ DesktopTabRefreshHooks::DesktopTabRefreshHooks() {
         const QDate month = container.read(selectedMonthProvider).date();
         container.invalidate(monthlyExpensesProvider(QDate(month.year(), month.month(), 1)));
     });
-    // Each tab's screens add their reloads here once they exist:
-    //   calendar: invalidate the calendar month data.
+    add(DesktopNavTab::calendar, [](ProviderContainer& container) { container.invalidate(calendarDataProvider); });
     // Statistics, budget report and More follow the data version themselves.
 }
 

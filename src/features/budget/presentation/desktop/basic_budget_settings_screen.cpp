@@ -16,6 +16,7 @@
 #include "features/budget/presentation/desktop/budget_section_card.h"
 #include "features/budget/presentation/desktop/budget_start_day_picker.h"
 #include "features/budget/presentation/desktop/budget_summary_card.h"
+#include "features/dashboard/domain/calendar_data_provider.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/stats/domain/monthly_review_service.h"
 #include "l10n/app_language.h"
@@ -542,8 +543,9 @@ void BasicBudgetSettingsScreen::leave() {
 
 void BasicBudgetSettingsScreen::invalidateCycleAwareProviders() {
     if (!_ledger.isShared()) {
-        // The calendar data, the cycle list and the selected cycle start join
-        // here with the calendar and statistics tabs.
+        // The cycle list and the selected cycle start join here with the
+        // statistics tab.
+        _container.invalidate(calendarDataProvider);
         _container.invalidate(monthlyReviewServiceFutureProvider);
     }
     // A shared ledger's budget objects join with the shared-ledger data;

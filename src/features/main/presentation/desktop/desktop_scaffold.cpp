@@ -67,7 +67,7 @@ DesktopScaffold::DesktopScaffold(ProviderContainer& container, DesktopNavigator&
     _content->setObjectName(QStringLiteral("desktop_tab_content"));
     layout->addWidget(_content, 1);
 
-    _tabs = {new DesktopDashboardWrapper(container, &navigator), new DesktopCalendarScreen(), new DesktopExpenseWrapper(container),
+    _tabs = {new DesktopDashboardWrapper(container, &navigator), new DesktopCalendarScreen(container), new DesktopExpenseWrapper(container),
              new DesktopStatsWrapper(), new DesktopBudgetReportWrapper(container, &navigator), new DesktopMoreTab(container, navigator)};
     for (QWidget* tab : _tabs) _content->addWidget(tab);
 

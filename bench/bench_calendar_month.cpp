@@ -1,0 +1,167 @@
+// The budget calendar of each month of the last twelve, on a ledger of
+// 100,000 expenses over twenty years with 240 budget cycles and 100 period
+// settings rows: the time and the source calls of one month's build, beside
+// a bare SQL read of the same month's rows summed per day. Both run in this
+// program and the ratio is printed. `--expenses N` makes a smaller ledger.
+#include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/domain/budget_period_settings_entity.h"
+#include "features/dashboard/data/personal_ledger_calendar_source.h"
+#include "features/dashboard/domain/calendar_month_builder.h"
+#include "features/expense/data/expense_repository_impl.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/local_time_zone_file.h"
+#include "platform/paths/app_paths.h"
+
+#include "await_blocking.h"
+#include "bench_support.h"
+
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+
+using namespace quillet;
+using namespace quillet::bench;
+
+namespace {
+
+// Passes every read on to the personal source and counts it by name.
+class CountingSource final : public LedgerCalendarSource {
+public:
+    explicit CountingSource(std::shared_ptr<LedgerCalendarSource> inner) : _inner(std::move(inner)) {}
+    std::map<std::string, int> calls;
+
+    QCoro::Task<Result<BudgetCycle>> cycleAt(QDateTime instant) override {
+        ++calls["cycleAt"];
+        return _inner->cycleAt(instant);
+    }
+    QCoro::Task<Result<QList<BudgetCycle>>> listCycles(QDateTime now) override {
+        ++calls["listCycles"];
+        return _inner->listCycles(now);
+    }
+    QCoro::Task<Result<std::optional<CalendarBudgetSettings>>> settingsAt(QDateTime instant) override {
+        ++calls["settingsAt"];
+        return _inner->settingsAt(instant);
+    }
+    QCoro::Task<Result<qint64>> budgetForCycle(BudgetCycle cycle) override {
+        ++calls["budgetForCycle"];
+        return _inner->budgetForCycle(cycle);
+    }
+    QCoro::Task<QSet<int>> paymentDaysInMonth(QDate month) override {
+        ++calls["paymentDaysInMonth"];
+        return _inner->paymentDaysInMonth(month);
+    }
+    QCoro::Task<Result<QList<Expense>>> expensesInRange(QDateTime start, QDateTime end) override {
+        ++calls["expensesInRange"];
+        return _inner->expensesInRange(start, end);
+    }
+
+private:
+    std::shared_ptr<LedgerCalendarSource> _inner;
+};
+
+void seedLedger(Database& db, int expenses, const QDateTime& now) {
+    const QDateTime first = now.addYears(-20);
+    const qint64 step = (now.toMSecsSinceEpoch() - first.toMSecsSinceEpoch()) / expenses;
+    db.transaction([&] {
+        Statement insert = db.prepare(QStringLiteral(
+            "INSERT INTO expenses (store, amount, categoryId, date, is_excluded_from_budget) VALUES ('Store', ?, ?, ?, ?)"));
+        for (int i = 0; i < expenses; ++i) {
+            insert.bindAll({1000.5 + i % 50000, i % 3 ? QStringLiteral("food") : QStringLiteral("cafe"),
+                            first.toMSecsSinceEpoch() + qint64(i) * step, i % 17 == 0 ? 1 : 0});
+            insert.step();
+            insert.reset();
+        }
+        db.execute(QStringLiteral("INSERT INTO budgets (monthly_budget, start_day, created_at) VALUES (3000000, 25, ?)"),
+                   {first.toString(Qt::ISODateWithMs)});
+    });
+    // 100 settings rows, one every ten weeks or so, some with a filter or a daily seed.
+    auto repository = std::make_shared<BudgetRepositoryImpl>();
+    for (int i = 0; i < 100; ++i) {
+        BudgetPeriodSettingsEntity settings;
+        settings.id = QStringLiteral("settings-%1").arg(i);
+        settings.effectiveFrom = first.date().addDays(i * 73).startOfDay();
+        settings.createdAt = settings.effectiveFrom;
+        if (i % 3 == 0) settings.includedCategoryIds = QStringList{QStringLiteral("food")};
+        if (i % 4 == 1) settings.dailySeedAmount = 100000;
+        settings.rolloverEnabled = i % 8 == 1;
+        (void)repository->savePeriodSettings(settings);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();  // as the application does at start
+    QCoreApplication app(argc, argv);
+    int expenses = 100000;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--expenses") expenses = QByteArray(argv[i + 1]).toInt();
+
+    QTemporaryDir dir;
+    AppPaths::setApplicationSupportFolderOverride(dir.path());
+    const std::shared_ptr<Database> db = openBlocking();
+    const QDateTime now = Clock::current().now();
+    seedLedger(*db, expenses, now);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+
+    auto expenseRepository = std::make_shared<ExpenseRepositoryImpl>();
+    auto budgetRepository = std::make_shared<BudgetRepositoryImpl>([] {
+        return std::optional<QDateTime>(Clock::current().now().addYears(-20));
+    });
+    const int cycles = int(budgetRepository->listAllCyclesForPicker(now).value().size());
+    std::printf("%d expenses over 20 years, %d cycles, 100 settings rows\n\n", expenses, cycles);
+
+    QList<QDate> months;
+    for (int back = 11; back >= 0; --back) {
+        const QDate day = now.date().addMonths(-back);
+        months << QDate(day.year(), day.month(), 1);
+    }
+
+    // One month's build with a new source, as the provider does on every run.
+    std::map<std::string, int> calls;
+    int daysWithData = 0;
+    const double build = microsPerRun(2, [&] {
+        calls.clear();
+        daysWithData = 0;
+        for (const QDate& month : months) {
+            CountingSource source(std::make_shared<PersonalLedgerCalendarSource>(
+                expenseRepository, budgetRepository, [] { return std::shared_ptr<FixedExpenseService>(); }));
+            const CalendarMonthData data = awaitBlocking(buildCalendarMonthData(month, source));
+            daysWithData += int(data.days.size());
+            for (const auto& [name, count] : source.calls) calls[name] += count;
+        }
+    }) / months.size();
+
+    // Where a build's time goes: the cycle list and one cycle's budget.
+    const double listing = microsPerRun(5, [&] { (void)budgetRepository->listAllCyclesForPicker(now); });
+    const BudgetCycle current = budgetRepository->getCycleAt(now).value();
+    const double budget = microsPerRun(5, [&] { (void)budgetRepository->getBudgetForCycle(current, now); });
+    const double settingsLoad = microsPerRun(5, [&] { (void)budgetRepository->getPeriodSettingsAsc(); });
+
+    // The plainest month: its rows read by type and summed per local day.
+    Statement bare = db->prepare(QStringLiteral(
+        "SELECT amount, date FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date < ?"));
+    qint64 checksum = 0;
+    const double plain = microsPerRun(2, [&] {
+        for (const QDate& month : months) {
+            QHash<QDate, double> perDay;
+            bare.bindAll({month.startOfDay().toMSecsSinceEpoch(), month.addMonths(1).startOfDay().toMSecsSinceEpoch()});
+            while (bare.step()) perDay[QDateTime::fromMSecsSinceEpoch(bare.columnInt64(1)).date()] += bare.columnDouble(0);
+            bare.reset();
+            checksum += perDay.size();
+        }
+    }) / months.size();
+
+    std::printf("calendar month build                %10.1f us  (%d days with data over 12 months)\n", build, daysWithData);
+    std::printf("bare month read summed per day      %10.1f us  (checksum %lld)\n", plain, static_cast<long long>(checksum));
+    std::printf("  of which the cycle list           %10.1f us, a cycle's budget %.1f us, the settings rows %.1f us\n",
+                listing, budget, settingsLoad);
+    std::printf("source calls per month:");
+    for (const auto& [name, count] : calls) std::printf(" %s %.1f", name.c_str(), count / 12.0);
+    std::printf("\n\n");
+    ratios().add("calendar month build / bare month read", build, plain);
+    ratios().print();
+    return 0;
+}

@@ -8,6 +8,7 @@
 #include "platform/prefs/preferences.h"
 #include "platform/state/provider_container.h"
 #include "session_screen_test_support.h"
+#include "support/scratch_preferences.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -42,12 +43,6 @@ protected:
     QString _folder;
 };
 
-// The main window's home reads the preferences store that start-up installs.
-std::shared_ptr<Preferences> scratchPreferences() {
-    static QTemporaryDir folder;
-    return std::make_shared<Preferences>(folder.filePath(QStringLiteral("preferences.json")));
-}
-
 TEST_F(SessionScreensScreenshotTest, LoginGate) {
     for (const auto& [language, code] : kLanguages) {
         test::ScopedLanguage scoped(language);
@@ -72,7 +67,7 @@ TEST_F(SessionScreensScreenshotTest, ActivationOverlayOverTheMainWindow) {
         FakeClock clock;
         auto session = std::make_shared<test::ScriptedSessionViewModel>();
         ProviderContainer container{{desktopSessionViewModelProvider.overrideWithValue(session),
-                                     sharedPreferencesProvider.overrideWithValue(scratchPreferences())}};
+                                     sharedPreferencesProvider.overrideWithValue(test::scratchPreferences())}};
         QWidget window;
         window.resize(1280, 800);
         auto* navigator = new DesktopNavigator(container, DesktopScreenRegistry().factory(), nullptr, &window);
@@ -119,7 +114,7 @@ TEST_F(SessionScreensScreenshotTest, FirstImpressionAtTwoWindowSizes) {
             const QString suffix = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
             auto session = std::make_shared<test::ScriptedSessionViewModel>();
             ProviderContainer container{{desktopSessionViewModelProvider.overrideWithValue(session),
-                                         sharedPreferencesProvider.overrideWithValue(scratchPreferences())}};
+                                         sharedPreferencesProvider.overrideWithValue(test::scratchPreferences())}};
             {
                 DesktopLoginGateScreen gate(container, [] {});
                 gate.resize(size);

@@ -20,6 +20,7 @@
 #include "support/database_test_env.h"
 #include "support/recorded_analytics.h"
 #include "support/scoped_language.h"
+#include "support/scratch_preferences.h"
 #include "support/scripted_session_view_models.h"
 #include "theme/app_theme.h"
 #include "widgets/category_tile_list.h"
@@ -92,8 +93,8 @@ protected:
 };
 
 TEST_F(CategoryScreensTest, TheRouteOpensThePersonalCategoryPage) {
-    ProviderContainer shell{{desktopSessionViewModelProvider.overrideWithValue(
-        std::make_shared<test::ScriptedSessionViewModel>())}};
+    ProviderContainer shell{{desktopSessionViewModelProvider.overrideWithValue(std::make_shared<test::ScriptedSessionViewModel>()),
+                             sharedPreferencesProvider.overrideWithValue(test::scratchPreferences())}};
     DesktopNavigator navigator(shell, DesktopScreenRegistry().factory());
     navigator.resize(900, 700);
     navigator.go(QStringLiteral("/"));

@@ -14,6 +14,7 @@
 #include "services/category_service.h"
 #include "support/database_test_env.h"
 #include "support/scoped_language.h"
+#include "support/scratch_preferences.h"
 #include "support/scripted_session_view_models.h"
 #include "support/xlsx_test_workbook.h"
 #include "support/zip_test_archive.h"
@@ -121,7 +122,8 @@ protected:
 };
 
 TEST_F(DesktopBulkExpenseScreenTest, TheAddMenuOpensTheGridAndACleanSaveClosesItWithTrue) {
-    ProviderContainer shell{{desktopSessionViewModelProvider.overrideWithValue(std::make_shared<test::ScriptedSessionViewModel>())}};
+    ProviderContainer shell{{desktopSessionViewModelProvider.overrideWithValue(std::make_shared<test::ScriptedSessionViewModel>()),
+                             sharedPreferencesProvider.overrideWithValue(test::scratchPreferences())}};
     DesktopNavigator navigator(shell, DesktopScreenRegistry().factory());
     navigator.resize(1100, 760);
     navigator.show();

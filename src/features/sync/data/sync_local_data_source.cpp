@@ -105,14 +105,29 @@ const QSet<QString>& SyncLocalDataSource::knownColumns(Database& db, const QStri
 }
 
 Row SyncLocalDataSource::filterUnknownColumns(const Json& row, const QSet<QString>& known) const {
-    Row kept;
-    QStringList dropped;
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        const QString key = fromStd(it.key());
-        if (known.contains(key)) kept.append(key, SyncRowFormat::sqlValueOf(it.value()));
-        else dropped << key;
+    ColumnPlan& plan = _columnPlan;
+    bool samePlan = plan.known == &known && plan.keys.size() == row.size();
+    if (samePlan) {
+        size_t i = 0;
+        for (auto it = row.begin(); samePlan && it != row.end(); ++it, ++i) samePlan = it.key() == plan.keys[i];
     }
-    if (!dropped.isEmpty()) log::info(kTag, QStringLiteral("Dropped unknown columns from upsert: [%1]").arg(dropped.join(QStringLiteral(", "))));
+    if (!samePlan) {
+        plan = ColumnPlan{&known, {}, {}, {}, {}};
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            const QString key = fromStd(it.key());
+            const bool isKnown = known.contains(key);
+            plan.keys.push_back(it.key());
+            plan.names.push_back(key);
+            plan.kept.push_back(isKnown);
+            if (!isKnown) plan.dropped << key;
+        }
+    }
+    Row kept;
+    size_t i = 0;
+    for (auto it = row.begin(); it != row.end(); ++it, ++i) {
+        if (plan.kept[i]) kept.append(plan.names[i], SyncRowFormat::sqlValueOf(it.value()));
+    }
+    if (!plan.dropped.isEmpty()) log::info(kTag, QStringLiteral("Dropped unknown columns from upsert: [%1]").arg(plan.dropped.join(QStringLiteral(", "))));
     return kept;
 }
 

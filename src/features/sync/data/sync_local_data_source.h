@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quillet {
@@ -99,7 +100,19 @@ private:
     void guardPendingUploadMarkers(const Row& local, Row& update) const;
     void ensureCoverageTable(Database& db);
 
+    // The keys of the last backend row and what each became: rows of one
+    // page share their keys, so a pull converts and looks up each name once
+    // rather than once a row.
+    struct ColumnPlan {
+        const QSet<QString>* known = nullptr;
+        std::vector<std::string> keys;
+        std::vector<QString> names;
+        std::vector<bool> kept;
+        QStringList dropped;
+    };
+
     DatabaseSource _database;
+    mutable ColumnPlan _columnPlan;
     std::map<QString, QSet<QString>> _knownColumns;
     std::map<QString, SyncMergeSql> _mergeSql;
 };

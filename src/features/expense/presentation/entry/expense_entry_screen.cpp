@@ -16,6 +16,7 @@
 #include "features/expense/presentation/widgets/expense_attachment_section.h"
 #include "features/expense/presentation/widgets/expense_image_section.h"
 #include "features/expense/presentation/widgets/expense_original_text_section.h"
+#include "features/expense/presentation/widgets/offline_status_icon.h"
 #include "features/payment_method/data/payment_method_providers.h"
 #include "features/payment_method/presentation/desktop/payment_method_option_list.h"
 #include "features/payment_method/presentation/payment_method_options.h"
@@ -170,7 +171,8 @@ void ExpenseEntryScreen::buildAppBar(QVBoxLayout* layout) {
     _title = plainLabel(title, 18, bar, true);
     _title->setObjectName(QStringLiteral("expense_entry_title"));
     row->addWidget(_title, 1, Qt::AlignCenter);
-    row->addSpacing(40);
+    row->addWidget(new OfflineStatusIcon(_container, bar));
+    row->addSpacing(8);
     layout->addWidget(bar);
 
     if (!shouldShowEntryTypeTab()) return;

@@ -3,10 +3,10 @@
 #include "core/currency/currency_formatter.h"
 #include "core/rounding.h"
 #include "core/text/inline_memo.h"
-#include "features/expense/presentation/desktop/expense_tab_panel_parts.h"
 #include "features/expense/presentation/desktop/expense_tab_row_delegate.h"
 #include "features/expense/presentation/expense_tab_income_rows_model.h"
 #include "theme/app_colors.h"
+#include "widgets/row_painting.h"
 #include "theme/icon_font.h"
 #include "widgets/category_icon.h"
 
@@ -16,8 +16,7 @@
 
 namespace quillet {
 
-using expense_tab_parts::drawElided;
-using expense_tab_parts::setPixelFont;
+using row_painting::drawElided;
 
 QSize ExpenseTabIncomeRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width(), kRowHeight};
@@ -47,7 +46,7 @@ void ExpenseTabIncomeRowDelegate::paint(QPainter* painter, const QStyleOptionVie
 
     const ExpenseTabColumns columns = ExpenseTabColumns::of(row, _compact, false, kDeleteWidth);
     const QString categoryName = _categoryName ? _categoryName(income) : QString();
-    setPixelFont(p, 13);
+    row_painting::setFont(p, 13);
     p.setPen(colors.textSecondary);
     drawElided(p, columns.date, incomeTabDateLabel(income.dateTime().date(), _today));
 
@@ -60,17 +59,17 @@ void ExpenseTabIncomeRowDelegate::paint(QPainter* painter, const QStyleOptionVie
     CategoryIcon::paintGlyph(p, tile, QStringLiteral("payments"), 18);
 
     const QString source = income.source.value_or(QString());
-    setPixelFont(p, 14, QFont::Medium);
+    row_painting::setFont(p, 14, QFont::Medium);
     p.setPen(colors.textPrimary);
     drawElided(p, columns.main, source.isEmpty() ? categoryName : source);
     if (!_compact) {
-        setPixelFont(p, 13);
+        row_painting::setFont(p, 13);
         p.setPen(colors.textSecondary);
         drawElided(p, columns.category, categoryName);
         drawElided(p, columns.memo, income.memo ? inlineMemo(*income.memo) : QString());
     }
 
-    setPixelFont(p, 14, QFont::DemiBold);
+    row_painting::setFont(p, 14, QFont::DemiBold);
     p.setPen(AppColors::primary);
     if (_formatter)
         drawElided(p, columns.amount, QStringLiteral("+") + _formatter->format(roundHalfAwayFromZero(income.amount)),

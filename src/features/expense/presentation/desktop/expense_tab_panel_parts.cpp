@@ -49,19 +49,4 @@ void setUpRowsView(QListView* rows, const QString& objectName) {
     rows->viewport()->setCursor(Qt::PointingHandCursor);
 }
 
-void setPixelFont(QPainter& painter, int pixelSize, QFont::Weight weight) {
-    QFont font = painter.font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    painter.setFont(font);
-}
-
-void drawElided(QPainter& painter, const QRect& area, const QString& text) {
-    drawElided(painter, area, text, Qt::AlignLeft | Qt::AlignVCenter);
-}
-
-void drawElided(QPainter& painter, const QRect& area, const QString& text, int flags) {
-    painter.drawText(area, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
-}
-
 }  // namespace quillet::expense_tab_parts

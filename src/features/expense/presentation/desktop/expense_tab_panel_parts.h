@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QFont>
 #include <QString>
 
 class QHBoxLayout;
 class QListView;
-class QPainter;
-class QRect;
 class QVBoxLayout;
 class QWidget;
 
@@ -23,10 +20,6 @@ QHBoxLayout* addHeader(QWidget* panel, QVBoxLayout* layout, const QString& iconN
 QWidget* loadingPage(QWidget* parent);
 // A result list: no frame or selection, hover repaint, pixel scrolling.
 void setUpRowsView(QListView* rows, const QString& objectName);
-
-void setPixelFont(QPainter& painter, int pixelSize, QFont::Weight weight = QFont::Normal);
-void drawElided(QPainter& painter, const QRect& area, const QString& text);
-void drawElided(QPainter& painter, const QRect& area, const QString& text, int flags);
 
 }  // namespace expense_tab_parts
 

@@ -2,12 +2,12 @@
 
 #include "core/currency/currency_formatter.h"
 #include "core/text/inline_memo.h"
-#include "features/expense/presentation/desktop/expense_tab_panel_parts.h"
 #include "features/expense/presentation/expense_tab_rows_model.h"
 #include "features/expense/presentation/widgets/expense_list_image_strips.h"
 #include "l10n/app_language.h"
 #include "services/category_service.h"
 #include "theme/app_colors.h"
+#include "widgets/row_painting.h"
 #include "widgets/category_icon.h"
 
 #include <QPainter>
@@ -23,26 +23,9 @@ namespace {
 const QColor kInstallment(0x21, 0x96, 0xF3);
 const QColor kFixed(0xFF, 0x98, 0x00);
 
-QColor withAlpha(QColor colour, qreal alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
-
-using expense_tab_parts::drawElided;
-using expense_tab_parts::setPixelFont;
-
-// One rounded badge at `x`; gives the x after it.
-int drawBadge(QPainter& painter, int x, int y, const QString& text, const QColor& foreground, const QColor& background) {
-    setPixelFont(painter, 10, QFont::Medium);
-    const int width = painter.fontMetrics().horizontalAdvance(text) + 10;
-    const QRect area(x, y, width, 16);
-    QPainterPath path;
-    path.addRoundedRect(area, 4, 4);
-    painter.fillPath(path, background);
-    painter.setPen(foreground);
-    painter.drawText(area, Qt::AlignCenter, text);
-    return area.right() + 1 + 4;
-}
+using row_painting::drawBadge;
+using row_painting::drawElided;
+using row_painting::withAlpha;
 
 }  // namespace
 
@@ -119,11 +102,11 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(expense.date);
     const int middle = row.center().y();
-    setPixelFont(p, 13);
+    row_painting::setFont(p, 13);
     p.setPen(colors.textPrimary);
     drawElided(p, QRect(columns.date.left(), middle - 18, columns.date.width() - 4, 18),
                expenseTabDateLabel(when.date(), _today, _compact));
-    setPixelFont(p, 11);
+    row_painting::setFont(p, 11);
     p.setPen(colors.textSecondary);
     p.drawText(QRect(columns.date.left(), middle + 1, columns.date.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
                when.toString(QStringLiteral("HH:mm")));
@@ -138,12 +121,12 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QString memo = expense.memo ? inlineMemo(*expense.memo) : QString();
     const bool hasBadges = expense.isInstallment || expense.isFixedExpense || expense.isExcludedFromBudget;
     int lineTop = middle - (hasBadges ? 22 : 9) - (_compact ? 8 : 0);
-    setPixelFont(p, 13, QFont::Medium);
+    row_painting::setFont(p, 13, QFont::Medium);
     p.setPen(colors.textPrimary);
     drawElided(p, QRect(columns.main.left(), lineTop, columns.main.width(), 18), expense.store);
     lineTop += 18;
     if (_compact) {
-        setPixelFont(p, 11);
+        row_painting::setFont(p, 11);
         p.setPen(colors.textSecondary);
         drawElided(p, QRect(columns.main.left(), lineTop, columns.main.width(), 16),
                    memo.isEmpty() ? categoryName : categoryName + QStringLiteral(" · ") + memo);
@@ -163,7 +146,7 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
 
     if (!_compact) {
-        setPixelFont(p, 12);
+        row_painting::setFont(p, 12);
         p.setPen(colors.textSecondary);
         drawElided(p, columns.category, categoryName);
         const std::optional<QString> method = _paymentMethods ? _paymentMethods->displayName(expense.paymentMethodId) : std::nullopt;
@@ -173,7 +156,7 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         drawElided(p, columns.memo, parts.join(QStringLiteral(" · ")));
     }
 
-    setPixelFont(p, 14, QFont::DemiBold);
+    row_painting::setFont(p, 14, QFont::DemiBold);
     p.setPen(expense.isExcludedFromBudget ? colors.textSecondary : colors.textPrimary);
     if (_formatter) drawElided(p, columns.amount, _formatter->format(qint64(std::trunc(expense.amount))), Qt::AlignRight | Qt::AlignVCenter);
     p.restore();

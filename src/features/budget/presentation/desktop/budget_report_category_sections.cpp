@@ -61,22 +61,35 @@ QWidget* spendingRow(const CustomBudgetCategorySpend& spend, const CategorySpend
     return row;
 }
 
-}  // namespace
+// A titled section with one card under its title; the caller fills the
+// card's column.
+struct TitledCard {
+    QWidget* section;
+    QWidget* card;
+    QVBoxLayout* column;
+};
 
-QWidget* buildCategorySpendingSection(const CategorySpendingInputs& inputs, QWidget* parent) {
+TitledCard titledCard(const QString& name, const QString& title, QWidget* parent) {
     auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("budget_report_category_spending"));
+    section->setObjectName(name);
     auto* outer = new QVBoxLayout(section);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(reportSectionTitle(QStringLiteral("budget_report_category_spending_title"), QStringLiteral("category"),
-                                        tr3(QStringLiteral("카테고리별 지출"), QStringLiteral("カテゴリ別の支出"),
-                                            QStringLiteral("Spending by category")),
-                                        section));
-    QWidget* card = reportPanel(QStringLiteral("budget_report_category_spending_card"), section);
+    outer->addWidget(reportSectionTitle(name + QStringLiteral("_title"), QStringLiteral("category"), title, section));
+    QWidget* card = reportPanel(name + QStringLiteral("_card"), section);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(4, 8, 4, 8);
     column->setSpacing(0);
+    outer->addWidget(card);
+    return {section, card, column};
+}
+
+}  // namespace
+
+QWidget* buildCategorySpendingSection(const CategorySpendingInputs& inputs, QWidget* parent) {
+    const auto [section, card, column] =
+        titledCard(QStringLiteral("budget_report_category_spending"),
+                   tr3(QStringLiteral("카테고리별 지출"), QStringLiteral("カテゴリ別の支出"), QStringLiteral("Spending by category")), parent);
     if (!inputs.spending && !inputs.failed) {
         auto* spinner = new ProgressSpinner(24, card);
         spinner->setObjectName(QStringLiteral("budget_report_category_spending_loading"));
@@ -100,7 +113,6 @@ QWidget* buildCategorySpendingSection(const CategorySpendingInputs& inputs, QWid
             column->addWidget(spendingRow(spend, inputs, card));
         }
     }
-    outer->addWidget(card);
     return section;
 }
 
@@ -121,19 +133,9 @@ QWidget* buildCategoryBudgetSection(const QList<CategoryBudgetEntity>& budgets, 
     for (const CategoryBudgetEntity& entry : budgets)
         if (entry.budgetAmount && *entry.budgetAmount > 0) shown << entry;
     if (shown.isEmpty()) return nullptr;
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("budget_report_category_budgets"));
-    auto* outer = new QVBoxLayout(section);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(reportSectionTitle(QStringLiteral("budget_report_category_budgets_title"), QStringLiteral("category"),
-                                        tr3(QStringLiteral("월간 카테고리별 예산"), QStringLiteral("月間カテゴリー別予算"),
-                                            QStringLiteral("Monthly Category Budget")),
-                                        section));
-    QWidget* card = reportPanel(QStringLiteral("budget_report_category_budgets_card"), section);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(4, 8, 4, 8);
-    column->setSpacing(0);
+    const auto [section, card, column] = titledCard(
+        QStringLiteral("budget_report_category_budgets"),
+        tr3(QStringLiteral("월간 카테고리별 예산"), QStringLiteral("月間カテゴリー別予算"), QStringLiteral("Monthly Category Budget")), parent);
     bool first = true;
     for (const CategoryBudgetEntity& entry : shown) {
         if (!first) column->addWidget(reportDivider(card));
@@ -171,7 +173,6 @@ QWidget* buildCategoryBudgetSection(const QList<CategoryBudgetEntity>& budgets, 
         rowColumn->addWidget(bar);
         column->addWidget(row);
     }
-    outer->addWidget(card);
     return section;
 }
 

@@ -25,6 +25,10 @@ public:
     // Replaces the value of a present column, otherwise appends the column.
     void set(const QString& column, const QVariant& value);
     void remove(const QString& column);
+    void reserve(int columns) {
+        _columns.reserve(columns);
+        _values.reserve(columns);
+    }
     // Appends without looking for the column first (a statement's own columns).
     void append(const QString& column, const QVariant& value) {
         _columns.append(column);

@@ -20,13 +20,14 @@ Statement prepareStatement(sqlite3* connection, const QString& sql) {
     return Statement(connection, statement, sql);
 }
 
-CachedStatement::CachedStatement(std::shared_ptr<StatementCache> cache, Statement statement)
-    : _cache(std::move(cache)), _statement(std::move(statement)) {}
+CachedStatement::CachedStatement(std::shared_ptr<StatementCache> cache, StatementSlot* slot, Statement statement)
+    : _cache(std::move(cache)), _slot(slot), _statement(std::move(statement)) {}
 
 CachedStatement& CachedStatement::operator=(CachedStatement&& other) noexcept {
     if (this != &other) {
         giveBack();
         _cache = std::move(other._cache);
+        _slot = other._slot;
         _statement = std::move(other._statement);
         other._statement.reset();
     }
@@ -39,37 +40,45 @@ void CachedStatement::giveBack() noexcept {
     if (!_statement || !_cache) return;
     Statement statement = std::move(*_statement);
     _statement.reset();
-    _cache->giveBack(std::move(statement));
+    _cache->giveBack(_slot, std::move(statement));
 }
 
 CachedStatement StatementCache::lend(const std::shared_ptr<StatementCache>& cache, const QString& sql) {
-    auto found = cache->_free.find(sql);
-    if (found != cache->_free.end()) {
-        Statement statement = std::move(found->second.statement);
-        cache->_free.erase(found);
-        return CachedStatement(cache, std::move(statement));
+    auto found = cache->_slots.find(sql);
+    if (found != cache->_slots.end()) {
+        StatementSlot& slot = found->second;
+        slot.lastUse = ++cache->_uses;
+        if (!slot.statement) return CachedStatement(cache, &slot, prepareStatement(cache->_connection, sql));
+        Statement statement = std::move(*slot.statement);
+        slot.statement.reset();
+        return CachedStatement(cache, &slot, std::move(statement));
     }
-    return CachedStatement(cache, prepareStatement(cache->_connection, sql));
+    Statement statement = prepareStatement(cache->_connection, sql);
+    cache->makeRoom();
+    StatementSlot& slot = cache->_slots.emplace(sql, StatementSlot{std::nullopt, ++cache->_uses}).first->second;
+    return CachedStatement(cache, &slot, std::move(statement));
 }
 
-void StatementCache::giveBack(Statement statement) {
-    // A closed connection keeps nothing; the statement finalises here.
+void StatementCache::makeRoom() {
+    if (int(_slots.size()) < kCapacity) return;
+    auto oldest = _slots.end();
+    for (auto it = _slots.begin(); it != _slots.end(); ++it) {
+        if (it->second.statement && (oldest == _slots.end() || it->second.lastUse < oldest->second.lastUse)) oldest = it;
+    }
+    if (oldest != _slots.end()) _slots.erase(oldest);
+}
+
+void StatementCache::giveBack(StatementSlot* slot, Statement statement) {
+    // A closed connection keeps nothing (its slots are gone); the statement finalises here.
     if (!_connection || !statement.isPrepared()) return;
     statement.reset();
     statement.clearBindings();
-    if (_free.count(statement.sql())) return;
-    if (_free.size() >= kCapacity) {
-        auto oldest = _free.begin();
-        for (auto it = _free.begin(); it != _free.end(); ++it)
-            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
-        _free.erase(oldest);
-    }
-    const QString sql = statement.sql();
-    _free.emplace(sql, Entry{std::move(statement), ++_uses});
+    // A second statement of a text that was in use twice finalises.
+    if (!slot->statement) slot->statement = std::move(statement);
 }
 
 void StatementCache::close() {
-    _free.clear();
+    _slots.clear();
     _connection = nullptr;
 }
 

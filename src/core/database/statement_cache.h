@@ -13,13 +13,14 @@ struct sqlite3;
 namespace quillet {
 
 class StatementCache;
+struct StatementSlot;
 
 // A statement lent by the connection's cache: used like a Statement, and
 // given back (reset, bindings cleared) when it goes out of scope. A lease
 // that outlives its connection finalises its statement instead.
 class CachedStatement {
 public:
-    CachedStatement(std::shared_ptr<StatementCache> cache, Statement statement);
+    CachedStatement(std::shared_ptr<StatementCache> cache, StatementSlot* slot, Statement statement);
     CachedStatement(CachedStatement&& other) noexcept = default;
     CachedStatement& operator=(CachedStatement&& other) noexcept;
     CachedStatement(const CachedStatement&) = delete;
@@ -33,7 +34,15 @@ private:
     void giveBack() noexcept;
 
     std::shared_ptr<StatementCache> _cache;
+    StatementSlot* _slot = nullptr;
     std::optional<Statement> _statement;
+};
+
+// The cache's place for one SQL text: its statement while nobody uses it,
+// empty while it is lent.
+struct StatementSlot {
+    std::optional<Statement> statement;
+    quint64 lastUse = 0;
 };
 
 // The prepared statements of one connection, keyed by their SQL text, so a
@@ -42,7 +51,8 @@ private:
 // names when that happens. A statement is lent to one user at a time: asking
 // for the same text while it is out prepares a second one. The cache keeps
 // the most recently used kCapacity statements and is emptied when the
-// connection closes.
+// connection closes. A lent statement keeps its slot, so that lending and
+// giving back look the text up once and allocate nothing.
 class StatementCache {
 public:
     static constexpr int kCapacity = 64;
@@ -55,18 +65,16 @@ public:
 
     // Finalises every kept statement; leases still out finalise theirs on return.
     void close();
-    int size() const { return int(_free.size()); }
 
 private:
     friend class CachedStatement;
-    struct Entry {
-        Statement statement;
-        quint64 lastUse = 0;
-    };
-    void giveBack(Statement statement);
+    void giveBack(StatementSlot* slot, Statement statement);
+    void makeRoom();
 
     sqlite3* _connection = nullptr;
-    std::unordered_map<QString, Entry> _free;
+    // Slots are nodes of the map, so the pointers leases hold stay valid
+    // while it grows; a lent slot is never evicted.
+    std::unordered_map<QString, StatementSlot> _slots;
     quint64 _uses = 0;
 };
 

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 namespace quillet {
 namespace {
 
@@ -393,7 +396,11 @@ TEST_F(SyncRepositoryTest, ASecondStartWhileOneRunsIsRefusedAndAnotherAccountsRo
 TEST_F(SyncRepositoryTest, APullWhoseRepositoryIsGoneBetweenBatchesStopsThere) {
     for (int i = 0; i < 230; ++i) phoneIncome(QStringLiteral("i%1").arg(i));
     auto pull = test::startTask(repository->pullAll());
-    ASSERT_TRUE(test::processEventsUntil([&] { return liveLocal(QStringLiteral("incomes")) > 0; }));
+    // One pass of the event loop at a time: a 20 ms window of passes can hold
+    // every batch of a fast pull, and the check must come between two of them.
+    QDeadlineTimer deadline(5000);
+    while (liveLocal(QStringLiteral("incomes")) == 0 && !deadline.hasExpired()) QCoreApplication::processEvents();
+    ASSERT_GT(liveLocal(QStringLiteral("incomes")), 0);
     ASSERT_FALSE(pull->done);
     const int written = liveLocal(QStringLiteral("incomes"));
     repository.reset();

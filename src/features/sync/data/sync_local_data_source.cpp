@@ -112,17 +112,19 @@ Row SyncLocalDataSource::filterUnknownColumns(const Json& row, const QSet<QStrin
         for (auto it = row.begin(); samePlan && it != row.end(); ++it, ++i) samePlan = it.key() == plan.keys[i];
     }
     if (!samePlan) {
-        plan = ColumnPlan{&known, {}, {}, {}, {}};
+        plan = ColumnPlan{&known, {}, {}, {}, {}, 0};
         for (auto it = row.begin(); it != row.end(); ++it) {
             const QString key = fromStd(it.key());
             const bool isKnown = known.contains(key);
             plan.keys.push_back(it.key());
             plan.names.push_back(key);
             plan.kept.push_back(isKnown);
-            if (!isKnown) plan.dropped << key;
+            if (isKnown) ++plan.keptCount;
+            else plan.dropped << key;
         }
     }
     Row kept;
+    kept.reserve(plan.keptCount);
     size_t i = 0;
     for (auto it = row.begin(); it != row.end(); ++it, ++i) {
         if (plan.kept[i]) kept.append(plan.names[i], SyncRowFormat::sqlValueOf(it.value()));

@@ -109,6 +109,7 @@ private:
         std::vector<QString> names;
         std::vector<bool> kept;
         QStringList dropped;
+        int keptCount = 0;
     };
 
     DatabaseSource _database;

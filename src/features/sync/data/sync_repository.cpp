@@ -114,7 +114,7 @@ QCoro::Task<Result<std::optional<QDateTime>>> SyncRepository::validateDesktopSes
 
 // ---- conversions ----
 
-Json SyncRepository::cloudToLocal(const SyncTable& table, const Json& row) const { return SyncRowFormat::fromCloudRow(table, row); }
+Json SyncRepository::cloudToLocal(const SyncTable& table, Json row) const { return SyncRowFormat::fromCloudRow(table, std::move(row)); }
 
 Json SyncRepository::cloudToLocalSingleton(const Json& row) {
     Json copy = row;
@@ -206,7 +206,7 @@ QCoro::Task<SyncRepository::ApplyCount> SyncRepository::applyFetchedRows(const S
                 std::vector<Json> converted;
                 converted.reserve(end - start);
                 for (size_t i = start; i < end; ++i) {
-                    converted.push_back(cloudToLocal(table, fetched.rows[i]));
+                    converted.push_back(cloudToLocal(table, std::move(fetched.rows[i])));
                     fetched.rows[i] = Json();
                 }
                 const SyncLocalDataSource::UpsertCount written = _local->upsertByCloudId(table.localTable, table.needsCloudId, converted);

@@ -138,7 +138,7 @@ private:
     static QString deletedIdOf(const Json& row);
 
     Json localToCloud(const SyncTable& table, const Row& row) const;
-    Json cloudToLocal(const SyncTable& table, const Json& row) const;
+    Json cloudToLocal(const SyncTable& table, Json row) const;
     static Json cloudToLocalSingleton(const Json& row);
     void recordLocalDataOwner();
 

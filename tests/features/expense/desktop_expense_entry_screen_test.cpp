@@ -20,6 +20,7 @@
 #include "support/recorded_analytics.h"
 #include "support/scoped_language.h"
 #include "support/temp_dir.h"
+#include "support/typed_text.h"
 #include "widgets/desktop_entry_form.h"
 
 #include <QApplication>
@@ -55,16 +56,6 @@ public:
         return ExpenseRepositoryImpl::remove(id);
     }
 };
-
-// Types text as key presses carrying it (QTest clicks ASCII keys only).
-void typeText(QWidget* field, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
-    }
-}
 
 class DesktopExpenseEntryScreenTest : public ExpenseStoreTest {
 protected:

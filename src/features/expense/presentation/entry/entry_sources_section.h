@@ -31,7 +31,7 @@ public:
 
 private:
     ProviderContainer& _container;
-    const ExpenseEntryScreenInputs& _inputs;
+    const ExpenseEntryScreenInputs _inputs;
     bool _empty = true;
     QPointer<ExpenseImageViewerScreen> _pager;
     QPointer<EntrySourcesViewer> _viewer;

@@ -20,6 +20,7 @@
 #include "support/recorded_analytics.h"
 #include "support/scoped_language.h"
 #include "support/temp_dir.h"
+#include "theme/app_theme.h"
 #include "support/typed_text.h"
 #include "widgets/desktop_entry_form.h"
 
@@ -384,6 +385,7 @@ TEST_F(DesktopExpenseEntryScreenTest, ScreenshotsOfTheNewDetailAndEditStatesInEa
                                         {QStringLiteral("payment_method_id"), QStringLiteral("card")}});
     const std::pair<AppLanguage, const char*> languages[] = {
         {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
+    AppTheme::apply(*qApp, false);  // the application's style sheet, as start-up installs it
     for (const auto& [language, code] : languages) {
         ScopedLanguage scoped(language);
         struct Shot { const char* name; QString location; };

@@ -18,6 +18,7 @@
 #include "features/expense/domain/expense_repository.h"
 #include "features/expense/domain/parsed_expense_change.h"
 #include "features/expense/presentation/entry/expense_duplicate_warning_dialog.h"
+#include "features/expense/presentation/entry/expense_entry_ledger_moves.h"
 #include "features/expense/presentation/entry/installment_picker_bottom_sheet.h"
 #include "features/expense/presentation/entry_step_controller.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
@@ -98,9 +99,12 @@ void ExpenseEntryScreen::closeWith(const QVariant& result) {
 QCoro::Task<void> ExpenseEntryScreen::onSaveTapped() {
     const ExpenseEntryReady* form = ready();
     if (!form || _isProcessing) co_return;
+    if (_moves->isPending()) {
+        co_await _moves->confirmAndMove();
+        co_return;
+    }
     if (_ledger.isShared()) {
-        // Saving into a shared ledger belongs to the shared-ledger side of the screen.
-        log::info(kTag, QStringLiteral("Shared-ledger save is not available"));
+        co_await saveIntoSharedLedger();
         co_return;
     }
     QPointer<ExpenseEntryScreen> self(this);

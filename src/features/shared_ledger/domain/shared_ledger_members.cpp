@@ -19,10 +19,9 @@ const FutureFamilyProvider<Result<QList<SharedLedgerMember>>, QString> sharedLed
     },
     QStringLiteral("sharedLedgerMembersProvider"), true};
 
-bool canManageSharedLedgerContent(ProviderContainer& container, const QString& groupId) {
+bool canManageSharedLedgerContent(ProviderContainer& container, const QString& groupId, const std::optional<QString>& userId) {
     const AsyncValue<Result<QList<SharedLedgerMember>>> members = container.read(sharedLedgerMembersProvider(groupId));
     if (!members.hasValue() || !members->isSuccess()) return true;
-    const std::optional<QString> userId = signedInAccountUserId(container);
     for (const SharedLedgerMember& member : members->value()) {
         if (userId && member.userId == *userId)
             return member.role == QStringLiteral("owner") || member.role == QStringLiteral("admin");

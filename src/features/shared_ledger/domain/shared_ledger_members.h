@@ -29,10 +29,10 @@ struct SharedLedgerMember {
 // Failure, which every reader treats as "not known".
 extern const FutureFamilyProvider<Result<QList<SharedLedgerMember>>, QString> sharedLedgerMembersProvider;
 
-// Whether the signed-in user may manage the group's content (categories,
-// budgets): its role there is owner or admin. True while the members are
-// not known, so that nothing is refused on a guess.
-bool canManageSharedLedgerContent(ProviderContainer& container, const QString& groupId);
+// Whether the user may manage the group's content (categories, budgets):
+// their role there is owner or admin. True while the members are not known,
+// so that nothing is refused on a guess.
+bool canManageSharedLedgerContent(ProviderContainer& container, const QString& groupId, const std::optional<QString>& userId);
 
 // The signed-in account's user id; none when nobody is signed in or the
 // account cannot be read.

@@ -42,6 +42,7 @@ void EntrySaveActions::render(bool showDelete, bool deleteEnabled, bool busy, co
         if (target) {
             _moveLabel = new ExpenseSaveButtonLabel(tr3(QStringLiteral("저장"), QStringLiteral("保存"), QStringLiteral("Save")), target, 16,
                                                     QFont::DemiBold, _save);
+            _moveLabel->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
             _save->layout()->addWidget(_moveLabel);
         }
     }

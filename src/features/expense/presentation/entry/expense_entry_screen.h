@@ -101,6 +101,7 @@ public:
     SharedExpenseEntrySession& sharedSession() const { return *_shared; }
     ExpenseEntryLedgerMoves& ledgerMoves() const { return *_moves; }
     ExpenseEntryLedgerSelector& ledgerSelector() const { return *_ledgerSelector; }
+    PhotoMemoDrafts& draftMemoPhotos() { return _drafts; }
 
 Q_SIGNALS:
     void rendered();

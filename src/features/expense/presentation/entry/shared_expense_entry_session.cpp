@@ -306,7 +306,7 @@ QCoro::Task<void> SharedExpenseEntrySession::save() {
         co_return;
     }
     if (categories.isEmpty()) {
-        showError(noCategoriesText(canManageSharedLedgerContent(_host.entryContainer(), *groupId)));
+        showError(noCategoriesText(canManageSharedLedgerContent(_host.entryContainer(), *groupId, userId)));
         _host.refresh();
         co_return;
     }

@@ -40,6 +40,8 @@ TEST_F(SharedEntryTest, AnEditedExpenseLoadsIntoTheFormShowsItsAuthorAndIsSavedB
     EXPECT_EQ(screen->steps().activeStep(), Steps::kAmount);
     EXPECT_EQ(child<QLabel>("expense_entry_title")->text(), QStringLiteral("Edit ledger expense"));
     EXPECT_EQ(child<QLabel>("expense_entry_author_line")->text(), QStringLiteral("Added by jun"));
+    screen->startEditing(Steps::kNone);
+    settle();
     EXPECT_TRUE(button("expense_entry_delete_button")->isVisible());
 
     sendIntent(UpdateAmount{7000});

@@ -11,6 +11,7 @@
 #include "features/expense/presentation/entry/expense_entry_ledger_selector.h"
 #include "features/expense/presentation/entry/expense_entry_rows.h"
 #include "features/expense/presentation/entry/shared_expense_entry_session.h"
+#include "features/expense/presentation/entry/shared_receipt_image_section.h"
 #include "features/expense/presentation/entry_step_controller.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
 #include "features/expense/presentation/shared_entry_texts.h"
@@ -100,7 +101,19 @@ void ExpenseEntryScreen::renderSharedRows(const ExpenseEntryReady& form) {
     _saveButton->setEnabled(form.canSave() && !busy && !_isProcessing);
     if (busy) _saveButton->setText(QStringLiteral("…"));
     const std::optional<QString> moveTarget = _moves->isPending() ? std::optional<QString>(_shared->ledgerName(_ledger)) : std::nullopt;
-    _saveActions->render(_shared->isEditMode(), !busy && !_isProcessing, busy, moveTarget);
+    // Queue-edit mode keeps its save button alone in the bar over the page.
+    if (_saveActions) {
+        _saveActions->render(_shared->isEditMode(), !busy && !_isProcessing, busy, moveTarget);
+        _saveActions->setVisible(!_saveButton->isHidden());
+    }
+
+    // The receipt of the edited shared expense, once it is loaded.
+    const std::optional<SharedExpense>& edited = _shared->editingExpense();
+    if (!_inputs.imagePath && !_receiptSection && edited && !edited->imagePath.value_or(QString()).isEmpty()) {
+        _receiptSection = new SharedReceiptImageSection(_container, *edited, [this] { _shared->dropEditingImage(); });
+        _receiptSectionHost->layout()->addWidget(_receiptSection);
+        _receiptSectionHost->setVisible(true);
+    }
 }
 
 QCoro::Task<void> ExpenseEntryScreen::saveIntoSharedLedger() {

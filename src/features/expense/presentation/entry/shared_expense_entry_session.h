@@ -65,6 +65,10 @@ public:
     // mirror; none for the main ledger or when they cannot be read.
     QCoro::Task<std::optional<DuplicateCheckResult>> checkDuplicate();
     QCoro::Task<void> confirmDelete();
+    // The receipt image of the edited expense was removed (and saved so).
+    void dropEditingImage() {
+        if (_editing) _editing->imagePath.reset();
+    }
 
     // "inst_" + milliseconds + "_" + 0-9999.
     static QString newInstallmentGroupId();

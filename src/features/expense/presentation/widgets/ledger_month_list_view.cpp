@@ -287,8 +287,11 @@ QWidget* LedgerMonthListView::expenseRow(const LedgerExpenseItemPtr& item) {
         swipe->setConfirmDelete([container, store, amount, months](QWidget* context) -> QCoro::Task<std::optional<bool>> {
             auto confirmed = std::make_shared<bool>(false);
             const auto formatter = container->read(currencyFormatterProvider);
-            co_await ExpenseEntryDialogs::showInstallmentDeleteDialog(context, *formatter, amount, [confirmed] { *confirmed = true; },
-                                                                      store, months);
+            // The callback is a named value and the task is made before the wait:
+            // g++ 12 destroys a converted temporary of a co_await expression twice.
+            ExpenseEntryDialogs::Action onConfirm = [confirmed] { *confirmed = true; };
+            QCoro::Task<> shown = ExpenseEntryDialogs::showInstallmentDeleteDialog(context, *formatter, amount, std::move(onConfirm), store, months);
+            co_await std::move(shown);
             co_return *confirmed;
         });
     }

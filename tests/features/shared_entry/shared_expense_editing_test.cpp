@@ -105,6 +105,34 @@ TEST_F(SharedEntryTest, AFailedSeriesIsRetriedWithTheSameGroupAndKeepsItsPhotosO
     EXPECT_EQ(analytics.count(QStringLiteral("installment_created")), 1);
 }
 
+TEST_F(SharedEntryTest, AnEditedSingleExpenseBecomesASeriesAndAnEditedPaymentStaysOnePayment) {
+    const qint64 single = shared->add(sharedRow(QStringLiteral("Laptop"), 90000));
+    openEdit(single);
+    sendIntent(SelectInstallment{3});
+    tapSave();
+    ASSERT_EQ(shared->seriesSaved.size(), 1);
+    EXPECT_EQ(shared->seriesSaved[0].size(), 3);
+    EXPECT_EQ(shared->seriesSaved[0][0].id, single) << "the edited expense is the first payment";
+    EXPECT_EQ(shared->seriesSaved[0][0].amount, 30000.0);
+
+    screen.reset();
+    container.reset();
+    closedWith.clear();
+    SharedExpense payment = sharedRow(QStringLiteral("Laptop"), 30000);
+    payment.isInstallment = true;
+    payment.installmentMonths = 3;
+    payment.installmentCurrent = 2;
+    payment.installmentGroupId = QStringLiteral("inst_1_7");
+    const qint64 second = shared->add(payment);
+    openEdit(second);
+    sendIntent(UpdateStore{QStringLiteral("Laptop case")});
+    tapSave();
+    EXPECT_EQ(shared->seriesSaved.size(), 1) << "no new series";
+    EXPECT_EQ(shared->rows[second].store, QStringLiteral("Laptop case"));
+    EXPECT_EQ(shared->rows[second].installmentGroupId, QStringLiteral("inst_1_7"));
+    EXPECT_EQ(shared->rows[second].installmentCurrent, 2);
+}
+
 TEST_F(SharedEntryTest, AWriteRefusedForLackOfRightsShowsTheAuthorAndAdminText) {
     const QString refused = QStringLiteral("not_authorized: Failed to save shared expense");
     const QString authorAdmin = QStringLiteral("Only the person who recorded an expense and the admins can edit or delete it.");

@@ -828,6 +828,7 @@ void ExpenseEntryScreen::scheduleEnsureStepVisible() {
     QWidget* row = step == EntryStepController::kCategory        ? static_cast<QWidget*>(_categoryRow)
                    : step == EntryStepController::kAmount        ? static_cast<QWidget*>(_amountRow)
                    : step == EntryStepController::kPaymentMethod ? static_cast<QWidget*>(_paymentMethodRow)
+                   : step == EntryStepController::kLedger        ? static_cast<QWidget*>(_ledgerField)
                                                                  : nullptr;
     if (!row) return;
     // After the panel has taken its room: the row glides to the middle.

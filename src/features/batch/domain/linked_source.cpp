@@ -28,6 +28,38 @@ QString LinkedSource::listToJson(const QList<LinkedSource>& sources) {
     return QString::fromUtf8(dumpJson(list));
 }
 
+QList<LinkedSource> LinkedSource::listFromJson(const QString& text) {
+    QList<LinkedSource> sources;
+    Json list;
+    try {
+        list = parseJson(text.toUtf8());
+    } catch (...) {
+        return sources;
+    }
+    if (!list.is_array()) return sources;
+    const auto optionalText = [](const Json& object, const char* key) -> std::optional<QString> {
+        const auto found = object.find(key);
+        if (found == object.end() || !found->is_string()) return std::nullopt;
+        return QString::fromStdString(found->get<std::string>());
+    };
+    const auto moment = [](const Json& object, const char* key) {
+        const auto found = object.find(key);
+        return found != object.end() && found->is_number_integer() ? QDateTime::fromMSecsSinceEpoch(found->get<qint64>()) : QDateTime();
+    };
+    for (const Json& entry : list) {
+        if (!entry.is_object()) continue;
+        LinkedSource source;
+        source.sourceType = paymentSourceTypeFromName(optionalText(entry, "sourceType").value_or(QString())).value_or(PaymentSourceType::camera);
+        source.imagePath = optionalText(entry, "imagePath");
+        source.ocrText = optionalText(entry, "ocrText");
+        source.appName = optionalText(entry, "appName");
+        source.capturedAt = moment(entry, "capturedAt");
+        source.addedAt = moment(entry, "addedAt");
+        sources << source;
+    }
+    return sources;
+}
+
 QString LinkedSource::toString() const {
     return QStringLiteral("LinkedSource(sourceType: PaymentSourceType.") + paymentSourceTypeName(sourceType) +
            QStringLiteral(", imagePath: ") + textForm(imagePath) + QStringLiteral(", ocrText: ") + textForm(ocrText) +

@@ -3,6 +3,7 @@
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "platform/state/provider.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <variant>
@@ -11,11 +12,19 @@ namespace quillet {
 
 // Where the user stands with shared ledgers. Only the ready state carries
 // the groups; the others say why there is nothing to show yet.
+// A shared ledger the user belongs to, as the ledger choosers list it.
+struct SharedLedgerGroup {
+    QString id;
+    QString name;
+    bool operator==(const SharedLedgerGroup&) const = default;
+};
+
 struct SharedLedgerAccessNeedsAccount {};
 struct SharedLedgerAccessNeedsFirstGroup {};
 struct SharedLedgerAccessReady {
     QStringList activeGroupIds;
     QString selectedGroupId;
+    QList<SharedLedgerGroup> groups;  // the active groups with their names
 };
 using SharedLedgerAccess =
     std::variant<SharedLedgerAccessNeedsAccount, SharedLedgerAccessNeedsFirstGroup, SharedLedgerAccessReady>;

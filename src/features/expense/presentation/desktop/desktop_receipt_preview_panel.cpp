@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace quillet {
 
 namespace {
@@ -91,7 +93,7 @@ QImage DesktopReceiptPreviewPanel::decodeToWidth(const QString& path, int width)
     if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
     // Decode at the size shown, never larger than the file.
     if (size.isValid() && width > 0 && size.width() > width) {
-        const QSize target = size.scaled(width, size.height() * width / size.width() + 1, Qt::KeepAspectRatio);
+        const QSize target = size.scaled(width, std::numeric_limits<int>::max(), Qt::KeepAspectRatio);
         if (reader.transformation() & QImageIOHandler::TransformationRotate90) reader.setScaledSize(target.transposed());
         else reader.setScaledSize(target);
     }

@@ -9,6 +9,7 @@
 #include "features/account/data/auth_repository.h"
 #include "features/expense/data/expense_attachment_store_provider.h"
 #include "features/expense/data/expense_ledger_move_service_provider.h"
+#include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/domain/expense_attachment_store.h"
 #include "features/expense/domain/expense_ledger_move_service.h"
 #include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
@@ -118,6 +119,18 @@ struct MemoryLedgers {
     };
 };
 
+// The personal store, whose early payoff can fail or be watched.
+struct HookedRepository : ExpenseRepositoryImpl {
+    using ExpenseRepositoryImpl::ExpenseRepositoryImpl;
+    bool failPayoff = false;
+    std::function<void()> duringPayoff;
+    Result<EarlyPayoffResult> completeEarlyPayoff(qint64 currentNumber, const QString& groupId) override {
+        if (duringPayoff) duringPayoff();
+        if (failPayoff) return Failure(QStringLiteral("Failed to process early payoff"));
+        return ExpenseRepositoryImpl::completeEarlyPayoff(currentNumber, groupId);
+    }
+};
+
 // The busy and rate-limit dialogs, recorded instead of shown.
 struct RecordedRefusals : AiRefusalDialogs {
     QStringList shown;  // "busy", "rate_limit:<source>:<daily|monthly>"
@@ -170,16 +183,19 @@ protected:
         auto source = std::make_unique<FakeConnectivitySource>();
         connectivity = source.get();
         auto connection = std::make_shared<ConnectivityService>(std::move(source));
-        AuthRepository::Dependencies auth;
-        auth.client = client.get();
-        auto authRepository = std::make_shared<AuthRepository>(auth);
+        signedOutClient = newClient();
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(env.folder() + QStringLiteral("/prefs.json"))),
             currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
             geminiServicePortsProvider.overrideWithValue(ports),
             aiRefusalDialogsProvider.overrideWithValue(refusals),
             connectivityServiceProvider.overrideWithValue(connection),
-            authRepositoryProvider.overrideWithValue(authRepository),
+            authRepositoryProvider.overrideWith([this](Ref&) {
+                AuthRepository::Dependencies auth;
+                auth.client = signedIn ? client.get() : signedOutClient.get();
+                return std::make_shared<AuthRepository>(auth);
+            }),
+            expenseRepositoryProvider.overrideWith([this](Ref&) { return std::static_pointer_cast<ExpenseRepository>(repository); }),
             expenseLedgerMoveServiceProvider.overrideWith(
                 [this](Ref&) { return std::static_pointer_cast<ExpenseLedgerMoveService>(mover); }),
             sharedLedgerAccessProvider.overrideWith([this](Ref&) -> QCoro::Task<SharedLedgerAccess> { co_return ledgers.access(); }),
@@ -288,8 +304,11 @@ protected:
     FakeClock clock{QDateTime(QDate(2026, 3, 12), QTime(10, 0))};
     RecordedAnalytics analytics;
     std::unique_ptr<BackendClient> client;
+    std::unique_ptr<BackendClient> signedOutClient;
+    bool signedIn = true;
     devbackend::GeminiProxyBackend* proxy = nullptr;
     std::shared_ptr<Database> database;
+    std::shared_ptr<HookedRepository> repository = std::make_shared<HookedRepository>();
     QString receipts;
     MemoryLedgers ledgers;
     bool failCategories = false;

@@ -585,7 +585,12 @@ void DesktopExpenseFormPanel::renderLedgerField(const ExpenseEntryReady& form, b
     if (joined == _ledgerFieldKey) return;
     _ledgerFieldKey = joined;
     while (QLayoutItem* item = _ledgerSlot->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        // A chip may be the sender of this change: it goes on the next turn.
+        if (QWidget* widget = item->widget()) {
+            widget->setObjectName(QString());
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     QWidget* holder = _ledgerSlot->parentWidget();

@@ -8,6 +8,18 @@ namespace {
 
 Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
 
+std::optional<QString> optionalText(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    return jsonString(*found);
+}
+
+QDateTime momentOf(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number()) return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(found->get<double>()));
+}
+
 QString textForm(const std::optional<QString>& text) { return text.value_or(QStringLiteral("null")); }
 
 }  // namespace
@@ -28,34 +40,22 @@ QString LinkedSource::listToJson(const QList<LinkedSource>& sources) {
     return QString::fromUtf8(dumpJson(list));
 }
 
-QList<LinkedSource> LinkedSource::listFromJson(const QString& text) {
+std::optional<QList<LinkedSource>> LinkedSource::listFromJson(const QString& text) {
+    const Json list = parseJson(text.toUtf8());
+    if (!list.is_array()) return std::nullopt;
     QList<LinkedSource> sources;
-    Json list;
-    try {
-        list = parseJson(text.toUtf8());
-    } catch (...) {
-        return sources;
-    }
-    if (!list.is_array()) return sources;
-    const auto optionalText = [](const Json& object, const char* key) -> std::optional<QString> {
-        const auto found = object.find(key);
-        if (found == object.end() || !found->is_string()) return std::nullopt;
-        return QString::fromStdString(found->get<std::string>());
-    };
-    const auto moment = [](const Json& object, const char* key) {
-        const auto found = object.find(key);
-        return found != object.end() && found->is_number_integer() ? QDateTime::fromMSecsSinceEpoch(found->get<qint64>()) : QDateTime();
-    };
     for (const Json& entry : list) {
         if (!entry.is_object()) continue;
+        const std::optional<PaymentSourceType> type = paymentSourceTypeFromName(jsonString(entry.value("sourceType", Json())));
+        if (!type) continue;
         LinkedSource source;
-        source.sourceType = paymentSourceTypeFromName(optionalText(entry, "sourceType").value_or(QString())).value_or(PaymentSourceType::camera);
+        source.sourceType = *type;
         source.imagePath = optionalText(entry, "imagePath");
         source.ocrText = optionalText(entry, "ocrText");
         source.appName = optionalText(entry, "appName");
-        source.capturedAt = moment(entry, "capturedAt");
-        source.addedAt = moment(entry, "addedAt");
-        sources << source;
+        source.capturedAt = momentOf(entry, "capturedAt");
+        source.addedAt = momentOf(entry, "addedAt");
+        sources.append(source);
     }
     return sources;
 }

@@ -27,9 +27,9 @@ struct LinkedSource {
     Json toJson() const;
     // The JSON text of a list of those objects; "[]" for none.
     static QString listToJson(const QList<LinkedSource>& sources);
-    // The sources of such a text; entries that are not objects are skipped,
-    // and a text that is no JSON list gives none.
-    static QList<LinkedSource> listFromJson(const QString& text);
+    // Reads what `listToJson` wrote. Entries that are not objects or name no
+    // known source kind are left out; text that is not a JSON list gives none.
+    static std::optional<QList<LinkedSource>> listFromJson(const QString& text);
 
     QString toString() const;
 

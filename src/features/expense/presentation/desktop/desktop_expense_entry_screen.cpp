@@ -20,6 +20,7 @@
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
+#include "widgets/entry_type_segmented_style.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/snack_message.h"
 
@@ -199,13 +200,19 @@ DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& containe
         _entryTypeTabs->setObjectName(QStringLiteral("entry_type_tab_bar"));
         auto* tabs = new QHBoxLayout(_entryTypeTabs);
         tabs->setContentsMargins(16, 0, 16, 8);
+        const QString style = entryTypeSegmentedStyle(palette()).styleSheet();
         auto* expenseTab = new QPushButton(tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")), _entryTypeTabs);
         expenseTab->setObjectName(QStringLiteral("entry_type_expense_tab"));
         expenseTab->setCheckable(true);
         expenseTab->setChecked(true);
-        expenseTab->setEnabled(false);
+        expenseTab->setStyleSheet(style);
+        // The current segment: shown selected, not greyed out, and inert.
+        expenseTab->setAttribute(Qt::WA_TransparentForMouseEvents);
+        expenseTab->setFocusPolicy(Qt::NoFocus);
         auto* incomeTab = new QPushButton(tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")), _entryTypeTabs);
         incomeTab->setObjectName(QStringLiteral("entry_type_income_tab"));
+        incomeTab->setCursor(Qt::PointingHandCursor);
+        incomeTab->setStyleSheet(style);
         connect(incomeTab, &QPushButton::clicked, this, [this] { fireAndForget(switchToIncome(), kTag); });
         tabs->addWidget(expenseTab, 1);
         tabs->addWidget(incomeTab, 1);

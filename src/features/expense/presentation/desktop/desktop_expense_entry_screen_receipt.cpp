@@ -110,7 +110,11 @@ void DesktopExpenseEntryScreen::renderPreview() {
     content.analysing = _isAnalyzing;
     if (_arguments.hasLinkedSources()) {
         const QVariant sources = _arguments.linkedSources;
-        content.linkedSources = LinkedSource::listFromJson(sources.toString());
+        try {
+            content.linkedSources = LinkedSource::listFromJson(sources.toString()).value_or(QList<LinkedSource>());
+        } catch (...) {
+            content.linkedSources.clear();  // unreadable sources show none
+        }
     }
     content.ocrText = _arguments.ocrText;
     content.sourceType = _arguments.sourceType;

@@ -24,6 +24,7 @@
 #include "features/payment_method/domain/payment_method_scope_key.h"
 #include "features/payment_method/presentation/desktop/payment_method_picker.h"
 #include "features/payment_method/presentation/payment_method_options.h"
+#include "features/payment_method/presentation/payment_method_type_labels.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
@@ -199,6 +200,7 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     // Store, with suggestions from earlier expenses.
     _store = new QLineEdit(fields);
     _store->setObjectName(QStringLiteral("desktop_expense_store_field"));
+    _store->setMinimumHeight(DesktopFieldButton::kHeight);  // as tall as the fields above it
     _store->installEventFilter(this);
     connect(_store, &QLineEdit::textEdited, this, [this](const QString& text) { _screen.send(UpdateStore{text}); });
     _storeSuggestions = new EntrySuggestionAnchor(
@@ -454,10 +456,13 @@ void DesktopExpenseFormPanel::renderPaymentMethod(const ExpenseEntryReady& form,
     if (!shown) return;
     const PaymentMethodEntity* method = _resolver->byId(current);
     if (method) {
+        _paymentMethod->setIconName(paymentMethodTypeIconName(method->type));
         _paymentMethod->setLabel(paymentMethodBadgeText(*_resolver, current).value_or(method->name));
     } else {
+        _paymentMethod->setIconName(QString());
         _paymentMethod->setLabel(tr3(QStringLiteral("없음"), QStringLiteral("なし"), QStringLiteral("None")));
     }
+    _paymentMethod->setMuted(method == nullptr);
     _paymentMethod->setEnabled(!readOnly);
 }
 

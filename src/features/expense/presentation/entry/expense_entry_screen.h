@@ -35,10 +35,13 @@ namespace quillet {
 
 class EntryCheckRow;
 class EntryFieldRow;
+class EntrySourcesSection;
 class EntryStepController;
 class ExpenseAttachmentSection;
 class ExpenseEntryViewModel;
 class ProviderContainer;
+class PurchaseItemEditor;
+class UnitPriceValue;
 
 // The single-expense entry form of the compact, touch-style layout: a card
 // of field rows, the purchase items below it, and at most one input aid at a
@@ -85,10 +88,11 @@ public:
     QCoro::Task<void> openCategorySettings();
     void closeWith(const QVariant& result);
 
-    // Seams the purchase-item editor fills in: the unit price it shows while
-    // the unit-price keypad is open, and the item it completes on "done".
-    std::function<void(qint64 unitPrice)> onUnitPriceChanged;
-    std::function<void(qint64 unitPrice)> onUnitPriceConfirmed;
+    PurchaseItemEditor* purchaseItemEditor() const { return _purchaseItems; }
+    EntrySourcesSection* sourcesSection() const { return _sourcesSection; }
+    // The items handler: a price typed on the keypad and not yet confirmed
+    // is committed first, then the items go to the view model.
+    void handlePurchaseItemsChanged(QList<PurchaseItem> items);
 
 Q_SIGNALS:
     void rendered();
@@ -139,6 +143,10 @@ private:
     BatchImageItem aiRecognitionItem(BatchImageStatus status) const;
     PaymentSourceType aiRecognitionSourceType() const;
     void switchDashboardToFirstTab();
+    void saveToQueue(const ExpenseEntryReady& form);
+    QCoro::Task<void> applyPurchaseItems(QList<PurchaseItem> items);
+    // The queue-edit save bar over the page's bottom, and the room kept for it.
+    void layoutQueueEditSaveBar();
 
     // ---- helpers ----
     const ExpenseEntryReady* ready() const;
@@ -227,7 +235,11 @@ private:
     EntryCheckRow* _fixedExpenseRow = nullptr;
     EntryCheckRow* _exclusionRow = nullptr;
     QWidget* _purchaseItemsCard = nullptr;
-    QLabel* _purchaseItemsText = nullptr;
+    PurchaseItemEditor* _purchaseItems = nullptr;
+    UnitPriceValue* _unitPriceValue = nullptr;
+    EntrySourcesSection* _sourcesSection = nullptr;
+    QWidget* _queueEditSaveBar = nullptr;
+    QWidget* _dateRowsHost = nullptr;
     QWidget* _originalTextHost = nullptr;
     QLabel* _errorBox = nullptr;
     QPushButton* _saveButton = nullptr;

@@ -142,6 +142,9 @@ TEST_F(DesktopInstallmentTest, AnEarlyPayoffDisablesSaveAndDeleteWhileItRunsAndC
     repository->failPayoff = true;
     DesktopExpenseEntryScreen* screen = openDetail(third);
     ASSERT_TRUE(screen);
+    // Read-only, the chip does nothing; editing, it offers the payoff.
+    EXPECT_FALSE(screen->formPanel()->payoffButton()->isEnabled());
+    screen->markStartedEditing();
     QTest::mouseClick(screen->formPanel()->payoffButton(), Qt::LeftButton);
     press(dialog(QStringLiteral("earlyPayoffDialog")), QStringLiteral("confirmButton"));
     settle();

@@ -17,8 +17,15 @@ using namespace expense_entry;
 
 class DesktopSharedLedgerTest : public DesktopEntryPanelTest {
 protected:
+    // A new entry switched to a shared ledger with its ledger field (an
+    // "/expense/add" for a shared ledger opens the shared-ledger entry page).
     DesktopExpenseEntryScreen* openShared(const QString& groupId = QStringLiteral("g-home")) {
-        return open(QStringLiteral("/expense/add"), {{QStringLiteral("initialLedger"), QVariant::fromValue(LedgerRef::shared(groupId))}});
+        DesktopExpenseEntryScreen* screen = open(QStringLiteral("/expense/add"));
+        if (!screen || !chip(screen)) return nullptr;
+        chip(screen)->choose(LedgerRef::shared(groupId));
+        processEventsUntil([&] { return screen->ledger() == LedgerRef::shared(groupId); });
+        settle();
+        return screen;
     }
     static void fill(DesktopExpenseEntryScreen* screen, const QString& categoryId, const QString& store = {}) {
         screen->send(UpdateAmount{12000});
@@ -58,15 +65,16 @@ TEST_F(DesktopSharedLedgerTest, TheSharedSaveChecksItsGroupCategoryAndUserAndWri
     const std::vector<Case> cases{
         {"an empty store gets the category's name", [] {}, "g-home", "s-food", "가계부 지출을 저장했어요.", 1},
         {"a category of another ledger", [] {}, "g-home", "food", "가계부 카테고리를 불러오지 못했어요.", 0},
-        {"categories that fail to load", [this] { failCategories = true; }, "g-home", "s-food", "가계부 카테고리를 불러오지 못했어요.", 0},
+        {"categories that fail to load",
+         [this] {
+             failCategories = true;
+             ledgers.groups.append({QStringLiteral("g-work"), QStringLiteral("회사")});
+         },
+         "g-work", "s-food", "가계부 카테고리를 불러오지 못했어요.", 0},
         {"a refused write", [this] { ledgers.refuse = true; }, "g-home", "s-food",
          "다른 멤버가 기록한 지출은 작성자와 관리자만 수정·삭제할 수 있어요.", 0},
         {"a failed write", [this] { ledgers.failNext = 1; }, "g-home", "s-food", "가계부 지출을 저장하지 못했어요.", 0},
-        {"nobody signed in",
-         [this] {
-             signedIn = false;
-             container->invalidate(authRepositoryProvider);
-         },
+        {"nobody signed in", [this] { signedIn = false; },
          "g-home", "s-food",
          "별도 가계부는 백업과 공유를 위해 계정 연결 후 사용할 수 있어요. 함께 쓰는 멤버도 최신 버전에서만 별도 가계부를 볼 수 있어요.", 0},
         {"a group the user does not have", [] {}, "g-gone", "s-food", "이 가계부를 찾을 수 없어요. 가계부 목록을 확인해 주세요.", 0},
@@ -79,9 +87,11 @@ TEST_F(DesktopSharedLedgerTest, TheSharedSaveChecksItsGroupCategoryAndUserAndWri
         ledgers.failNext = 0;
         failCategories = false;
         signedIn = true;
+        ledgers.groups = {{QStringLiteral("g-home"), QStringLiteral("우리집")}};
+        c.arrange();
+        container->invalidate(sharedLedgerAccessProvider);
         container->invalidate(authRepositoryProvider);
         container->invalidate(sharedCategoriesRemoteProvider);
-        c.arrange();
         DesktopExpenseEntryScreen* screen = openShared(c.group);
         ASSERT_TRUE(screen);
         fill(screen, c.category);
@@ -247,7 +257,7 @@ TEST_F(DesktopSharedLedgerTest, AMoveIsConfirmedAndEachOutcomeEndsInItsText) {
         mover->answer = c.answer;
         mover->requests.clear();
         SnackMessage::of(&window)->setText(QString());
-        const qint64 id = plainRow();
+        const qint64 id = storedExpense(QStringLiteral("Cafe ") + QString::fromLatin1(c.name), 4500, QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
         DesktopExpenseEntryScreen* screen = open(QStringLiteral("/expense/%1").arg(id));
         ASSERT_TRUE(processEventsUntil([&] { return chip(screen) != nullptr; }));
         chip(screen)->choose(LedgerRef::shared(QStringLiteral("g-home")));
@@ -268,7 +278,7 @@ TEST_F(DesktopSharedLedgerTest, AMoveIsConfirmedAndEachOutcomeEndsInItsText) {
         EXPECT_EQ(request.target, LedgerRef::shared(QStringLiteral("g-home")));
         EXPECT_EQ(request.localId, id);
         EXPECT_EQ(request.fields.categoryId, QStringLiteral("s-food"));
-        EXPECT_EQ(request.fields.store, QStringLiteral("Cafe"));
+        EXPECT_EQ(request.fields.store, QStringLiteral("Cafe ") + QString::fromLatin1(c.name));
         EXPECT_EQ(request.actorUserId, userIdOf(*client));
         EXPECT_EQ(snack(), c.snack);
         EXPECT_FALSE(screen->isMovingLedger());

@@ -124,7 +124,7 @@ void DesktopReceiptPreviewPanel::rebuild() {
         if (_content.offersReanalysis) {
             _reanalyse = new QPushButton(IconFont::icon(QStringLiteral("refresh"), AppColors::primary, 16), QStringLiteral("다시 분석"), parent);
             _reanalyse->setObjectName(QStringLiteral("desktop_receipt_reanalyze_button"));
-            _reanalyse->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; color: %1; }"
+            _reanalyse->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; padding: 4px 10px; color: %1; }"
                                                      "QPushButton:disabled { color: #9CA3AF; border-color: #D1D5DB; }")
                                           .arg(AppColors::primary.name()));
             _reanalyse->setEnabled(!_content.analysing);

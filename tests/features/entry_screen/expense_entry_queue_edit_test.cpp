@@ -1,6 +1,7 @@
 #include "entry_screen_test_env.h"
 
 #include "features/expense/presentation/entry/entry_sources_section.h"
+#include "features/expense/presentation/widgets/expense_image_viewer_page.h"
 #include "features/expense/presentation/expense_entry_queue_edit.h"
 #include "features/expense/presentation/widgets/purchase_item_editor.h"
 #include "features/shared_ledger/domain/shared_expense_repository.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 namespace quillet::test {
 namespace {
@@ -239,6 +241,54 @@ TEST_F(EntryScreenTest, TypingAnAmountThenAddingAnItemKeepsThatAmount) {
     EXPECT_EQ(form().amount, 12000);
 }
 
+TEST_F(EntryScreenTest, TheActiveRowGlidesToTheMiddleOnceForEachNewStep) {
+    open();
+    screen->resize(480, 560);
+    settle();
+    auto* scroll = child<QScrollArea>("expense_entry_scroll");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(0);
+    screen->startEditing(Steps::kAmount, 0);
+    settle();
+    QTest::qWait(320);  // the glide takes 250 ms
+    ASSERT_GT(bar->maximum(), 0);
+    const int glided = bar->value();
+    EXPECT_GT(glided, 0);
+    // The same step again, or a step without a row of its own: no scrolling.
+    bar->setValue(0);
+    screen->startEditing(Steps::kAmount, 0);
+    settle();
+    QTest::qWait(320);
+    EXPECT_EQ(bar->value(), 0);
+    screen->startEditing(Steps::kUnitPrice);
+    settle();
+    QTest::qWait(320);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(EntryScreenTest, TheDateRowGivesWayToThePaymentDayRowAndBack) {
+    open();
+    auto* host = child<QWidget>("expense_entry_date_rows");
+    auto* paymentDay = child<QWidget>("expense_entry_payment_day_field");
+    ASSERT_NE(host, nullptr);
+    sendIntent(ToggleRegisterAsFixedExpense{true});
+    EXPECT_TRUE(paymentDay->isVisible());
+    QTest::qWait(260);
+    EXPECT_EQ(host->maximumHeight(), QWIDGETSIZE_MAX);
+    sendIntent(ToggleRegisterAsFixedExpense{false});
+    QTest::qWait(260);
+    EXPECT_FALSE(paymentDay->isVisible());
+    EXPECT_TRUE(child<QWidget>("expense_entry_date_field")->isVisible());
+}
+
+TEST_F(QueueEditScreenTest, AnItemWithAnImageShowsThePreviewCardInstead) {
+    ExpenseEntryScreenInputs inputs = queueInputs();
+    inputs.imagePath = env.folder() + QStringLiteral("/receipt.jpg");
+    open(inputs);
+    EXPECT_NE(screen->sourcesSection()->findChild<QWidget*>(QStringLiteral("entry_receipt_preview_card")), nullptr);
+    EXPECT_EQ(screen->sourcesSection()->findChild<QWidget*>(QStringLiteral("entry_source_info_card")), nullptr);
+}
+
 // Renders the queue-edit form with the keypad closed and open, and the
 // sources viewer, in the three languages, for a person to look at.
 TEST_F(QueueEditScreenTest, ScreenshotsOfQueueEditModeAndTheSourcesViewer) {
@@ -274,6 +324,20 @@ TEST_F(QueueEditScreenTest, ScreenshotsOfQueueEditModeAndTheSourcesViewer) {
         ASSERT_TRUE(viewer->grab().save(QStringLiteral("%1/sources_viewer_%2.png").arg(folder, code)));
         viewer->closeViewer();
         settle();
+
+        // Photos and a notification: the tabbed viewer on its photo tab.
+        QImage picture(300, 420, QImage::Format_RGB32);
+        picture.fill(QColor(0x5E, 0xEA, 0xD4));
+        const QString first = env.folder() + QStringLiteral("/source_1.png");
+        const QString second = env.folder() + QStringLiteral("/source_2.png");
+        ASSERT_TRUE(picture.save(first) && picture.save(second));
+        EntrySourcesViewer tabbed({{PaymentSourceType::camera, first, {}, {}},
+                                   {PaymentSourceType::gallery, second, {}, {}},
+                                   {PaymentSourceType::autoNotification, {}, *inputs.ocrText, QStringLiteral("Bank")}});
+        tabbed.resize(480, 900);
+        tabbed.show();
+        for (int i = 0; i < 200 && !tabbed.photoPage(0)->hasImage(); ++i) QTest::qWait(5);
+        ASSERT_TRUE(tabbed.grab().save(QStringLiteral("%1/sources_viewer_photos_%2.png").arg(folder, code)));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "features/expense/presentation/widgets/expense_image_tile.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
+#include "widgets/plain_label.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -26,13 +27,7 @@ QColor withAlpha(QColor colour, double alpha) {
 }
 
 QLabel* textLabel(const QString& text, int pixelSize, bool bold, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
+    return plainLabel(text, QString(), parent, pixelSize, bold ? QFont::Bold : QFont::Normal);
 }
 
 QLabel* iconLabel(const QString& name, const QColor& colour, int size, QWidget* parent) {

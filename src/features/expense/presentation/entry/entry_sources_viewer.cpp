@@ -4,6 +4,8 @@
 #include "theme/app_colors.h"
 #include "l10n/app_language.h"
 #include "theme/icon_font.h"
+#include "widgets/plain_label.h"
+#include "widgets/window_cover.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,13 +23,7 @@ namespace quillet {
 namespace {
 
 QLabel* textLabel(const QString& text, int pixelSize, bool bold, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
+    return plainLabel(text, QString(), parent, pixelSize, bold ? QFont::Bold : QFont::Normal);
 }
 
 QColor withAlpha(QColor colour, double alpha) {
@@ -67,18 +63,9 @@ EntrySourcesViewer::EntrySourcesViewer(const QList<EntrySource>& sources, QWidge
 }
 
 EntrySourcesViewer* EntrySourcesViewer::open(QWidget* from, const QList<EntrySource>& sources) {
-    QWidget* window = from ? from->window() : nullptr;
-    auto* viewer = new EntrySourcesViewer(sources, window);
+    auto* viewer = new EntrySourcesViewer(sources);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
-    if (window) {
-        viewer->setGeometry(window->rect());
-        window->installEventFilter(viewer);
-    } else {
-        viewer->resize(1024, 720);
-    }
-    viewer->show();
-    viewer->raise();
-    viewer->setFocus();
+    coverWindow(viewer, from);
     return viewer;
 }
 
@@ -241,7 +228,7 @@ void EntrySourcesViewer::keyPressEvent(QKeyEvent* event) {
 }
 
 bool EntrySourcesViewer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    followWindowResize(this, qobject_cast<QWidget*>(watched), event->type());
     return QWidget::eventFilter(watched, event);
 }
 

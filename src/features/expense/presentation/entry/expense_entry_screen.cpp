@@ -95,7 +95,8 @@ QFrame* card(QWidget* parent, const QString& objectName) {
 // Lets `host` grow or shrink from `from` to its new height over 200 ms
 // instead of jumping.
 void animateHeightChange(QWidget* host, int from) {
-    const int to = host->sizeHint().height();
+    host->layout()->invalidate();
+    const int to = host->layout()->sizeHint().height();
     if (from <= 0 || from == to) return;
     host->setMaximumHeight(from);
     auto* animation = new QPropertyAnimation(host, "maximumHeight", host);

@@ -64,7 +64,7 @@ struct MemoryLedgers {
         SharedLedgerAccessReady ready;
         for (const SharedLedgerGroup& group : groups) ready.activeGroupIds << group.id;
         ready.selectedGroupId = groups.isEmpty() ? QString() : groups.first().id;
-        ready.groups = groups;
+        for (const SharedLedgerGroup& group : groups) ready.groupNames.insert(group.id, group.name);
         return ready;
     }
 
@@ -93,9 +93,14 @@ struct MemoryLedgers {
             owner->stored.append(expenses);
             co_return Success<int>{int(expenses.size())};
         }
-        QCoro::Task<Result<QList<SharedExpense>>> getExpenses(QDateTime, QString, QDateTime, bool) override {
+        QCoro::Task<Result<QList<SharedExpense>>> getExpenses(QString, QDate, QDate, bool) override {
             co_return Success<QList<SharedExpense>>{QList<SharedExpense>(owner->dayRows)};
         }
+        QCoro::Task<Result<std::optional<SharedExpense>>> getById(QString, qint64) override {
+            co_return Success<std::optional<SharedExpense>>{std::nullopt};
+        }
+        QCoro::Task<Result<void>> deleteExpense(QString, qint64) override { co_return Failure(QStringLiteral("not here")); }
+        QCoro::Task<Result<int>> deleteInstallmentSeries(QString, QString) override { co_return Failure(QStringLiteral("not here")); }
         QCoro::Task<std::optional<QString>> cloudIdForLocalId(qint64 localId) override {
             for (const SharedExpense& row : owner->stored)
                 if (row.id == localId) co_return row.cloudId;

@@ -3,6 +3,7 @@
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "platform/state/provider.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -12,6 +13,9 @@ namespace quillet {
 
 // Where the user stands with shared ledgers. Only the ready state carries
 // the groups; the others say why there is nothing to show yet.
+struct SharedLedgerAccessNeedsAccount {};
+struct SharedLedgerAccessNeedsFirstGroup {};
+
 // A shared ledger the user belongs to, as the ledger choosers list it.
 struct SharedLedgerGroup {
     QString id;
@@ -19,12 +23,18 @@ struct SharedLedgerGroup {
     bool operator==(const SharedLedgerGroup&) const = default;
 };
 
-struct SharedLedgerAccessNeedsAccount {};
-struct SharedLedgerAccessNeedsFirstGroup {};
 struct SharedLedgerAccessReady {
     QStringList activeGroupIds;
     QString selectedGroupId;
-    QList<SharedLedgerGroup> groups;  // the active groups with their names
+    // Names by group id, as far as the shared-ledger data knows them.
+    QHash<QString, QString> groupNames = {};
+
+    // The active groups in order; a group without a known name is named by its id.
+    QList<SharedLedgerGroup> groups() const {
+        QList<SharedLedgerGroup> list;
+        for (const QString& id : activeGroupIds) list.append({id, groupNames.value(id, id)});
+        return list;
+    }
 };
 using SharedLedgerAccess =
     std::variant<SharedLedgerAccessNeedsAccount, SharedLedgerAccessNeedsFirstGroup, SharedLedgerAccessReady>;

@@ -50,11 +50,11 @@ QCoro::Task<bool> DesktopExpenseEntryScreen::askYesNo(QString name, QString titl
 QCoro::Task<std::optional<DuplicateCheckResult>> DesktopExpenseEntryScreen::checkSharedDuplicate(ExpenseEntryReady form) {
     if (!_ledger.sharedGroupId) co_return std::nullopt;
     const QString groupId = *_ledger.sharedGroupId;
-    const QDateTime day = form.date.date().startOfDay();
+    const QDate day = form.date.date();
     std::optional<Result<QList<SharedExpense>>> read;
     try {
         const std::shared_ptr<SharedExpenseRepository> repository = _container.read(sharedExpenseRepositoryProvider);
-        QCoro::Task<Result<QList<SharedExpense>>> reading = repository->getExpenses(day, groupId, day, false);
+        QCoro::Task<Result<QList<SharedExpense>>> reading = repository->getExpenses(groupId, day, day, false);
         read = co_await std::move(reading);
     } catch (...) {
         read.reset();

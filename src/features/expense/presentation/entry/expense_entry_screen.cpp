@@ -9,8 +9,12 @@
 #include "core/text/memo_newline.h"
 #include "features/expense/data/expense_data_source.h"
 #include "features/expense/data/expense_store_category_history.h"
+#include "features/expense/presentation/entry/entry_save_actions.h"
+#include "features/expense/presentation/entry/expense_entry_ledger_moves.h"
+#include "features/expense/presentation/entry/expense_entry_ledger_selector.h"
 #include "features/expense/presentation/entry/entry_sources_section.h"
 #include "features/expense/presentation/entry/expense_entry_rows.h"
+#include "features/expense/presentation/entry/shared_expense_entry_session.h"
 #include "features/expense/presentation/entry_keyboard_inset.h"
 #include "features/expense/presentation/entry_step_controller.h"
 #include "features/expense/presentation/expense_entry_queue_edit.h"
@@ -116,7 +120,7 @@ ExpenseEntryScreen::ExpenseEntryScreen(ProviderContainer& container, ExpenseEntr
       _inputs(std::move(inputs)),
       _viewModel(container.read(expenseEntryViewModelProvider)),
       _parsedData(*this, container.read(categoryCorrectionServiceProvider)),
-      _ledger(_inputs.initialLedger.value_or(LedgerRef::personal())) {
+      _ledger(SharedExpenseEntrySession::startingLedger(_inputs)) {
     setObjectName(QStringLiteral("expenseEntryScreen"));
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
@@ -127,6 +131,10 @@ ExpenseEntryScreen::ExpenseEntryScreen(ProviderContainer& container, ExpenseEntr
     }
     _steps = new EntryStepController(container.read(entryKeyboardInsetProvider), [this] { removeTextFocus(); }, this);
     connect(_steps, &EntryStepController::changed, this, &ExpenseEntryScreen::render);
+    SharedEntryHost& host = *this;
+    _shared = std::make_unique<SharedExpenseEntrySession>(host);
+    _moves = std::make_unique<ExpenseEntryLedgerMoves>(host, *_shared);
+    _ledgerSelector = std::make_unique<ExpenseEntryLedgerSelector>(host, *_shared, *_moves);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -322,7 +330,7 @@ QWidget* ExpenseEntryScreen::buildReadyPage() {
         page->installEventFilter(this);
     } else {
         column->addSpacing(12);
-        column->addWidget(_saveButton);
+        column->addWidget(buildSaveActions(content));
         column->addSpacing(16);
     }
     column->addStretch(1);
@@ -338,6 +346,8 @@ QWidget* ExpenseEntryScreen::buildReadyPage() {
 }
 
 void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
+    buildLedgerRow(card);
+
     // Date and time: two chips.
     auto* chips = new QWidget;
     auto* chipRow = new QHBoxLayout(chips);
@@ -504,6 +514,7 @@ void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
                                       [this](bool value) { send(ToggleExcludedFromBudget{value}); });
     _exclusionRow->setObjectName(QStringLiteral("expense_entry_exclusion_row"));
     card->addWidget(_exclusionRow);
+    buildAuthorLine(card);
 }
 
 // ---- rendering ----
@@ -517,13 +528,13 @@ void ExpenseEntryScreen::render() {
     if (const auto* error = std::get_if<ExpenseEntryError>(&state)) {
         _errorText->setText(error->message);
         _body->setCurrentWidget(_errorPage);
-    } else if (const ExpenseEntryReady* form = ready()) {
+    } else if (const ExpenseEntryReady* form = ready(); form && !renderSharedLoad()) {
         _body->setCurrentWidget(_readyPage);
         renderRows(*form);
         renderPanel(*form);
         layoutQueueEditSaveBar();
         scheduleEnsureStepVisible();
-    } else {
+    } else if (!form) {
         _body->setCurrentWidget(_loadingPage);
     }
     emit rendered();
@@ -634,6 +645,7 @@ void ExpenseEntryScreen::renderRows(const ExpenseEntryReady& form) {
     _saveButton->setVisible(_inputs.queueEditMode || _steps->showsListSaveButton());
     _saveButton->setEnabled(form.canSave() && !busy);
     _saveButton->setText(busy ? QStringLiteral("…") : tr3(QStringLiteral("저장"), QStringLiteral("保存"), QStringLiteral("Save")));
+    renderSharedRows(form);
 }
 
 void ExpenseEntryScreen::layoutQueueEditSaveBar() {
@@ -651,7 +663,9 @@ void ExpenseEntryScreen::layoutQueueEditSaveBar() {
 }
 
 void ExpenseEntryScreen::renderAttachmentSection(const ExpenseEntryReady& form) {
-    const bool saved = form.originalExpense.has_value() && !_ledger.isShared();
+    // An edited shared expense takes its photo memos directly, as a saved personal one does.
+    const std::optional<SharedExpense>& sharedExpense = _shared->editingExpense();
+    const bool saved = (form.originalExpense.has_value() && !_ledger.isShared()) || sharedExpense.has_value();
     if (_attachments && _attachments->isDraftMode() == !saved) {
         if (!saved) _attachments->setDraftFileNames(_drafts.names());
         return;
@@ -659,7 +673,10 @@ void ExpenseEntryScreen::renderAttachmentSection(const ExpenseEntryReady& form) 
     if (_attachments) _attachments->deleteLater();
     ExpenseAttachmentSection::Inputs inputs;
     inputs.ledger = _ledger;
-    if (saved) {
+    if (sharedExpense) {
+        inputs.ledger = _shared->originalLedger().value_or(_ledger);
+        inputs.expenseCloudId = sharedExpense->cloudId;
+    } else if (saved) {
         inputs.expense = form.originalExpense;
         inputs.expenseCloudId = form.originalExpense->cloudId;
     } else {
@@ -697,6 +714,8 @@ void ExpenseEntryScreen::renderPanel(const ExpenseEntryReady& form) {
             for (const Category& category : form.categories) key += u'|' + category.id + category.name;
         } else if (step == EntryStepController::kPaymentMethod) {
             key += form.paymentMethodId + (paymentMethodResolver() ? QStringLiteral("+") : QStringLiteral("-"));
+        } else if (step == EntryStepController::kLedger) {
+            key += ledgerPanelKey();
         }
     }
     if (key != _panelKey) {
@@ -729,8 +748,9 @@ QWidget* ExpenseEntryScreen::buildPanel(int step, const ExpenseEntryReady& form)
         return buildUnitPricePanel();
     case EntryStepController::kPaymentMethod:
         return buildPaymentMethodPanel(form);
+    case EntryStepController::kLedger:
+        return _ledgerSelector->buildPanel(_panelHost);
     default:
-        // The ledger panel belongs to the shared-ledger side of the screen.
         return nullptr;
     }
 }
@@ -808,6 +828,7 @@ void ExpenseEntryScreen::scheduleEnsureStepVisible() {
     QWidget* row = step == EntryStepController::kCategory        ? static_cast<QWidget*>(_categoryRow)
                    : step == EntryStepController::kAmount        ? static_cast<QWidget*>(_amountRow)
                    : step == EntryStepController::kPaymentMethod ? static_cast<QWidget*>(_paymentMethodRow)
+                   : step == EntryStepController::kLedger        ? static_cast<QWidget*>(_ledgerField)
                                                                  : nullptr;
     if (!row) return;
     // After the panel has taken its room: the row glides to the middle.

@@ -3,6 +3,7 @@
 #include "features/batch/domain/batch_image_item.h"
 #include "features/expense/data/photo_memo_drafts.h"
 #include "features/expense/presentation/entry/expense_entry_form_rules.h"
+#include "features/expense/presentation/entry/shared_entry_host.h"
 #include "features/expense/presentation/entry_amount_keypad.h"
 #include "features/expense/presentation/expense_entry_parsed_data.h"
 #include "features/expense/presentation/expense_entry_screen_inputs.h"
@@ -35,8 +36,13 @@ namespace quillet {
 
 class EntryCheckRow;
 class EntryFieldRow;
+class EntryLedgerField;
+class EntrySaveActions;
 class EntrySourcesSection;
 class EntryStepController;
+class ExpenseEntryLedgerMoves;
+class ExpenseEntryLedgerSelector;
+class SharedExpenseEntrySession;
 class ExpenseAttachmentSection;
 class ExpenseEntryViewModel;
 class ProviderContainer;
@@ -49,11 +55,12 @@ class UnitPriceValue;
 // keypad, or the keyboard of a text field). It renders the entry view
 // model's state and sends it intents; the view model checks and saves.
 //
-// This part of the screen writes the main ledger. The shared-ledger side
-// (loading, saving and deleting a shared expense, moves between ledgers, the
-// ledger row and panel, receipt sources and queue-edit mode) plugs into the
-// marked seams below.
-class ExpenseEntryScreen : public QWidget, private ParsedDataEntryHost {
+// The screen writes the main ledger itself; the shared-ledger side (loading,
+// saving and deleting a shared expense, moves between ledgers, the ledger
+// row and panel) lives in its own classes, which reach the form through
+// SharedEntryHost. Receipt sources and queue-edit mode plug into the marked
+// seams below.
+class ExpenseEntryScreen : public QWidget, private SharedEntryHost {
     Q_OBJECT
 public:
     ExpenseEntryScreen(ProviderContainer& container, ExpenseEntryScreenInputs inputs, QWidget* parent = nullptr);
@@ -94,6 +101,12 @@ public:
     // is committed first, then the items go to the view model.
     void handlePurchaseItemsChanged(QList<PurchaseItem> items);
 
+    // The shared-ledger side, also for tests.
+    SharedExpenseEntrySession& sharedSession() const { return *_shared; }
+    ExpenseEntryLedgerMoves& ledgerMoves() const { return *_moves; }
+    ExpenseEntryLedgerSelector& ledgerSelector() const { return *_ledgerSelector; }
+    PhotoMemoDrafts& draftMemoPhotos() { return _drafts; }
+
 Q_SIGNALS:
     void rendered();
     void closed(const QVariant& result);
@@ -116,6 +129,23 @@ private:
     std::optional<SharedLedgerAccessReady> routeAccess() const override { return _inputs.sharedAccess; }
     QCoro::Task<QList<SharedCategory>> sharedCategories(QString groupId) override;
     QDateTime parsedDateBase() const override;
+
+    // ---- SharedEntryHost ----
+    ProviderContainer& entryContainer() override { return _container; }
+    QWidget* entryWidget() override { return this; }
+    const ExpenseEntryScreenInputs& entryInputs() const override { return _inputs; }
+    const LedgerRef& currentLedger() const override { return _ledger; }
+    std::optional<QString> rememberedCategory(const LedgerRef& ledger) const override;
+    void forgetCategory(const LedgerRef& ledger) override { _categoryIdByLedger.remove(ledger); }
+    void setKeypadAmount(qint64 amount) override { _amountKeypad = EntryAmountKeypad::openedOn(amount); }
+    void startEditingStep(int step) override { startEditing(step); }
+    void clearTextFocus() override { removeTextFocus(); }
+    void showEntryMessage(const QString& text, const QColor& background) override { showMessage(text, background); }
+    void closeEntry(const QVariant& result) override { closeWith(result); }
+    PhotoMemoDrafts& memoDrafts() override { return _drafts; }
+    bool isProcessing() const override { return _isProcessing; }
+    void setProcessing(bool processing) override { _isProcessing = processing; }
+    void refresh() override { render(); }
 
     // ---- building ----
     void buildAppBar(QVBoxLayout* layout);
@@ -247,6 +277,23 @@ private:
     QWidget* _panel = nullptr;
     QString _panelKey;
     std::optional<int> _lastVisibleStep;
+
+    // ---- the shared-ledger side ----
+    std::unique_ptr<SharedExpenseEntrySession> _shared;
+    std::unique_ptr<ExpenseEntryLedgerMoves> _moves;
+    std::unique_ptr<ExpenseEntryLedgerSelector> _ledgerSelector;
+    EntryLedgerField* _ledgerField = nullptr;
+    QLabel* _authorLine = nullptr;
+    EntrySaveActions* _saveActions = nullptr;
+    void buildLedgerRow(QVBoxLayout* card);
+    void buildAuthorLine(QVBoxLayout* card);
+    QWidget* buildSaveActions(QWidget* parent);
+    // In shared edit mode, until the edited expense is in the form: the
+    // loading or the error page. False when the form can show.
+    bool renderSharedLoad();
+    void renderSharedRows(const ExpenseEntryReady& form);
+    QString ledgerPanelKey() const;
+    QCoro::Task<void> saveIntoSharedLedger();
 };
 
 }  // namespace quillet

@@ -19,6 +19,7 @@
 #include "features/expense/domain/expense_repository.h"
 #include "features/expense/domain/parsed_expense_change.h"
 #include "features/expense/presentation/entry/expense_duplicate_warning_dialog.h"
+#include "features/expense/presentation/entry/expense_entry_ledger_moves.h"
 #include "features/expense/presentation/entry/installment_picker_bottom_sheet.h"
 #include "features/expense/presentation/desktop_expense_entry_rules.h"
 #include "features/expense/presentation/entry_step_controller.h"
@@ -106,9 +107,12 @@ QCoro::Task<void> ExpenseEntryScreen::onSaveTapped() {
         saveToQueue(*form);
         co_return;
     }
+    if (_moves->isPending()) {
+        co_await _moves->confirmAndMove();
+        co_return;
+    }
     if (_ledger.isShared()) {
-        // Saving into a shared ledger belongs to the shared-ledger side of the screen.
-        log::info(kTag, QStringLiteral("Shared-ledger save is not available"));
+        co_await saveIntoSharedLedger();
         co_return;
     }
     QPointer<ExpenseEntryScreen> self(this);

@@ -63,6 +63,8 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
   selection-background-color: %5;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus { border: 2px solid %5; }
+QComboBox::drop-down { border: none; width: 28px; }
+QComboBox::down-arrow { image: url(:/assets/icon/arrow_drop_down.svg); width: 18px; height: 18px; }
 QPushButton { border-radius: 16px; padding: 8px 24px; background: %5; color: white; border: 2px solid transparent; }
 QPushButton:focus { border: 2px solid %6; }
 QPushButton:disabled { background: %7; color: %8; }

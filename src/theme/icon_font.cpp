@@ -57,6 +57,12 @@ const QHash<QString, char32_t>& codePoints() {
         {QStringLiteral("add_a_photo"), 0xe439},      {QStringLiteral("notes"), 0xe26c},
         {QStringLiteral("expand_less"), 0xe5ce},
         {QStringLiteral("wifi_off"), 0xe648},
+        {QStringLiteral("cloud_upload"), 0xe2c3},     {QStringLiteral("refresh"), 0xe5d5},
+        {QStringLiteral("hourglass_empty"), 0xe88b},  {QStringLiteral("photo_camera"), 0xe412},
+        {QStringLiteral("photo_library"), 0xe413},    {QStringLiteral("notifications"), 0xe7f4},
+        {QStringLiteral("group"), 0xe7ef},            {QStringLiteral("person"), 0xe7fd},
+        {QStringLiteral("lock"), 0xe897},             {QStringLiteral("check"), 0xe5ca},
+        {QStringLiteral("warning_amber"), 0xf083},
     };
     return table;
 }

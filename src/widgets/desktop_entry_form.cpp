@@ -11,7 +11,7 @@
 namespace quillet {
 
 DesktopLabeledField::DesktopLabeledField(const QString& label, QWidget* child, QWidget* parent)
-    : QWidget(parent), _label(new QLabel(label, this)), _child(child) {
+    : QWidget(parent), _label(new QLabel(this)), _child(child) {
     setObjectName(QStringLiteral("desktop_labeled_field"));
     _label->setObjectName(QStringLiteral("desktop_labeled_field_label"));
     _label->setTextFormat(Qt::PlainText);
@@ -20,6 +20,8 @@ DesktopLabeledField::DesktopLabeledField(const QString& label, QWidget* child, Q
     labelFont.setWeight(QFont::Medium);
     _label->setFont(labelFont);
     _label->setBuddy(child);  // a click on the label or its mnemonic reaches the field
+    // With a buddy the label reads "&" as a mnemonic mark; "Date & Time" keeps its ampersand.
+    _label->setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -54,6 +56,18 @@ DesktopFieldButton::DesktopFieldButton(const QString& iconName, const QString& l
     });
 }
 
+void DesktopFieldButton::setIconName(const QString& iconName) {
+    if (_iconName == iconName) return;
+    _iconName = iconName;
+    update();
+}
+
+void DesktopFieldButton::setMuted(bool muted) {
+    if (_muted == muted) return;
+    _muted = muted;
+    update();
+}
+
 void DesktopFieldButton::setLabel(const QString& label) {
     setText(label);
     setAccessibleName(label);
@@ -82,13 +96,18 @@ void DesktopFieldButton::paintEvent(QPaintEvent*) {
     painter.setBrush(isDown() ? colours.surfaceMuted : colours.surface);
     painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
 
-    const QRectF glyphArea(12, 0, kGlyphSize, height());
-    painter.setPen(colours.textSecondary);
-    painter.setFont(IconFont::font(kGlyphSize));
-    painter.drawText(glyphArea, Qt::AlignCenter, IconFont::glyph(_iconName));
+    // Without a glyph the text starts where the glyph would.
+    qreal textLeft = 12;
+    if (!_iconName.isEmpty()) {
+        const QRectF glyphArea(12, 0, kGlyphSize, height());
+        painter.setPen(colours.textSecondary);
+        painter.setFont(IconFont::font(kGlyphSize));
+        painter.drawText(glyphArea, Qt::AlignCenter, IconFont::glyph(_iconName));
+        textLeft = glyphArea.right() + 8;
+    }
 
-    const QRectF textArea(glyphArea.right() + 8, 0, width() - glyphArea.right() - 8 - 12, height());
-    painter.setPen(colours.textPrimary);
+    const QRectF textArea(textLeft, 0, width() - textLeft - 12, height());
+    painter.setPen(_muted ? colours.textSecondary : colours.textPrimary);
     painter.setFont(font());
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(text(), Qt::ElideRight, static_cast<int>(textArea.width())));

@@ -41,6 +41,11 @@ public:
     static constexpr int kGlyphSize = 18;
 
     const QString& iconName() const { return _iconName; }
+    // An empty name draws no glyph.
+    void setIconName(const QString& iconName);
+    // A muted label stands for "nothing chosen".
+    void setMuted(bool muted);
+    bool isMuted() const { return _muted; }
     void setLabel(const QString& label);
     QColor outlineColour() const;
 
@@ -52,6 +57,7 @@ protected:
 
 private:
     QString _iconName;
+    bool _muted = false;
     std::function<void()> _onTap;
 };
 

@@ -56,7 +56,7 @@ struct MemorySharedLedger {
     QList<SharedExpense> saved;
     std::vector<QString> events;  // "shared:<store>" as each save is called
 
-    struct Repository : SharedExpenseRepository {
+    struct Repository : UnavailableSharedExpenseRepository {
         MemorySharedLedger* ledger;
         explicit Repository(MemorySharedLedger* owner) : ledger(owner) {}
         QCoro::Task<Result<qint64>> saveExpense(SharedExpense expense) override {

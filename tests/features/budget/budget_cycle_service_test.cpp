@@ -99,6 +99,23 @@ TEST(BudgetCycleServiceTest, StartDay31RunsThroughTheYear) {
     }
 }
 
+TEST(BudgetCycleServiceTest, TheCycleAfterIsTheCycleHoldingTheNextMoment) {
+    for (const char* zone : {"Asia/Seoul", "America/New_York"}) {
+        test::ScopedTimeZone scoped(zone);
+        for (const bool lastDay : {false, true}) {
+            for (int startDay = 1; startDay <= 31; ++startDay) {
+                BudgetCycle cycle = BudgetCycleService::cycleContaining(at(2023, 12, 20), startDay, lastDay);
+                for (int i = 0; i < 26; ++i) {
+                    const BudgetCycle after = BudgetCycleService::cycleAfter(cycle);
+                    const BudgetCycle want = BudgetCycleService::cycleContaining(cycle.end.addMSecs(1), startDay, lastDay);
+                    ASSERT_EQ(after, want) << zone << " start " << startDay << " after " << cycle.toString().toStdString();
+                    cycle = after;
+                }
+            }
+        }
+    }
+}
+
 TEST(BudgetCycleServiceTest, DaysPassedAndRemainingDays) {
     const BudgetCycle cycle = BudgetCycleService::cycleContaining(at(2025, 3, 15), 1);
     struct Case { QDate date; int passed; int remaining; };

@@ -20,9 +20,13 @@
 #include "support/recorded_analytics.h"
 #include "support/scoped_language.h"
 #include "support/temp_dir.h"
+#include "theme/app_theme.h"
+#include "support/typed_text.h"
+#include "widgets/desktop_entry_form.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,16 +57,6 @@ public:
         return ExpenseRepositoryImpl::remove(id);
     }
 };
-
-// Types text as key presses carrying it (QTest clicks ASCII keys only).
-void typeText(QWidget* field, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
-    }
-}
 
 class DesktopExpenseEntryScreenTest : public ExpenseStoreTest {
 protected:
@@ -378,6 +372,51 @@ TEST_F(DesktopExpenseEntryScreenTest, AWholeInstalmentSeriesIsDeletedAndCounted)
     EXPECT_TRUE(closed());
     EXPECT_EQ(liveRows(), 0);
     EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("snack_message"))->text().contains(QStringLiteral("6")));
+}
+
+// The panel over the page in its three states and three languages, for a
+// person to look at under the build folder.
+TEST_F(DesktopExpenseEntryScreenTest, ScreenshotsOfTheNewDetailAndEditStatesInEachLanguage) {
+    const QString folderPath = QDir::current().absoluteFilePath(QStringLiteral("screenshots/expense_panel"));
+    ASSERT_TRUE(QDir().mkpath(folderPath));
+    database->insert(QStringLiteral("payment_methods"), Row{{"id", "card"}, {"name", "Shinhan Card"}, {"sort_order", 0}});
+    const qint64 id = storedExpense("Blue Bottle Seongsu", 6800, QDateTime(QDate(2026, 3, 10), QTime(9, 5)),
+                                    Row{{QStringLiteral("memo"), QStringLiteral("Flat white and a scone")},
+                                        {QStringLiteral("payment_method_id"), QStringLiteral("card")}});
+    const std::pair<AppLanguage, const char*> languages[] = {
+        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
+    AppTheme::apply(*qApp, false);  // the application's style sheet, as start-up installs it
+    for (const auto& [language, code] : languages) {
+        ScopedLanguage scoped(language);
+        struct Shot { const char* name; QString location; };
+        for (const Shot& shot : {Shot{"new", QStringLiteral("/expense/add")}, Shot{"detail", QStringLiteral("/expense/%1").arg(id)},
+                                 Shot{"edit", QStringLiteral("/expense/edit/%1").arg(id)}}) {
+            DesktopExpenseEntryScreen* screen = open(shot.location);
+            ASSERT_TRUE(screen) << shot.name;
+            auto* payment = screen->findChild<DesktopFieldButton*>(QStringLiteral("desktop_expense_payment_method_field"));
+            ASSERT_TRUE(payment);
+            if (screen->mode() != DesktopEntryMode::fresh) {
+                ASSERT_TRUE(processEventsUntil([&] { return screen->formPanel()->amountField()->text() == QStringLiteral("6800"); }));
+                // The method's own type gives the glyph.
+                EXPECT_EQ(payment->iconName(), QStringLiteral("credit_card"));
+                EXPECT_FALSE(payment->isMuted());
+            } else {
+                typeText(screen->formPanel()->amountField(), QStringLiteral("12,000"));
+                // "None" is a grey word without a glyph; the expense segment shows as chosen, not greyed out.
+                EXPECT_TRUE(payment->iconName().isEmpty());
+                EXPECT_TRUE(payment->isMuted());
+                auto* expenseTab = screen->findChild<QPushButton*>(QStringLiteral("entry_type_expense_tab"));
+                ASSERT_TRUE(expenseTab);
+                EXPECT_TRUE(expenseTab->isEnabled() && expenseTab->isChecked());
+            }
+            QTest::qWait(400);  // the slide in (and the last panel's slide out) is over
+            const QString file = QStringLiteral("%1/%2_%3.png").arg(folderPath, QString::fromLatin1(shot.name), QString::fromLatin1(code));
+            EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+            navigator->pop();
+            closeDialogs();
+            ASSERT_TRUE(closed());
+        }
+    }
 }
 
 TEST(DesktopExpenseEntryRulesTest, TheQueueEditResultNamesTheCategoryByLanguage) {

@@ -1,8 +1,12 @@
 #include "expense_store_test_env.h"
 
+#include "app/navigator/desktop_navigator.h"
+#include "app/navigator/desktop_screen_registry.h"
 #include "core/database/statement.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
+#include "features/expense/presentation/desktop/desktop_expense_form_panel.h"
 #include "features/expense/presentation/desktop/desktop_expense_wrapper.h"
 #include "features/expense/presentation/desktop/expense_tab_filter_panel.h"
 #include "features/expense/presentation/desktop/expense_tab_result_panel.h"
@@ -10,15 +14,20 @@
 #include "features/expense/presentation/expense_tab_rows_model.h"
 #include "features/income/data/income_repository_impl.h"
 #include "features/income/data/income_repository_provider.h"
+#include "features/main/presentation/desktop/desktop_scaffold.h"
 #include "platform/clock/fake_clock.h"
 #include "services/category_service.h"
 #include "support/qt_printers.h"
 #include "support/scoped_language.h"
+#include "support/scripted_session_view_models.h"
 #include "support/temp_dir.h"
 
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +80,8 @@ protected:
     ProviderContainer container{{sharedPreferencesProvider.overrideWithValue(
                                      std::make_shared<Preferences>(folder.file(QStringLiteral("preferences.json")))),
                                  expenseRepositoryProvider.overrideWithValue(repository),
-                                 incomeRepositoryProvider.overrideWithValue(std::make_shared<IncomeRepositoryImpl>())}};
+                                 incomeRepositoryProvider.overrideWithValue(std::make_shared<IncomeRepositoryImpl>()),
+                                 desktopSessionViewModelProvider.overrideWithValue(std::make_shared<ScriptedSessionViewModel>())}};
 };
 
 TEST_F(DesktopExpenseWrapperSqliteTest, SearchesFiltersAndDeletesInTheLocalDatabase) {
@@ -112,26 +122,50 @@ TEST_F(DesktopExpenseWrapperSqliteTest, SearchesFiltersAndDeletesInTheLocalDatab
     EXPECT_EQ(liveCount("1"), 299);
 }
 
-TEST_F(DesktopExpenseWrapperSqliteTest, ASaveInTheSidePanelSearchesAgainAndKeepsTheScrollPosition) {
-    const auto tab = open();
+TEST_F(DesktopExpenseWrapperSqliteTest, ASaveInTheSidePanelOpenedFromARowSearchesAgainAndKeepsTheScrollPosition) {
+    ScopedLanguage english(AppLanguage::English);
+    // The tab as the main window shows it, under the navigator that opens the panel.
+    DesktopNavigator navigator(container, DesktopScreenRegistry().factory());
+    navigator.resize(1280, 800);
+    navigator.show();
+    navigator.go(QStringLiteral("/"));
+    auto* scaffold = qobject_cast<DesktopScaffold*>(navigator.screenAt(0));
+    ASSERT_TRUE(scaffold);
+    scaffold->onTabSelected(2);
+    auto* tab = scaffold->findChild<DesktopExpenseWrapper*>();
+    ASSERT_TRUE(tab);
     ExpenseTabController& controller = tab->controller();
     QListView* rows = tab->resultPanel()->rowsView();
-    ASSERT_TRUE(processEventsUntil([&] { return rows->verticalScrollBar()->maximum() > 0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !controller.isLoading() && rows->verticalScrollBar()->maximum() > 0; }));
     rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum() / 2);
     const int position = rows->verticalScrollBar()->value();
     ASSERT_GT(position, 0);
 
-    // What the side panel does after a save: the row is written, then the
-    // data version rises.
-    Expense edited = controller.expenseResults().at(5);
-    edited.store = QStringLiteral("Edited in the panel");
-    const Result<void> updated = awaitTask(repository->update(edited));
-    ASSERT_TRUE(updated.isSuccess()) << updated.message().toStdString();
+    // The row in the middle of the list opens in the side panel.
+    const QModelIndex index = rows->indexAt(QPoint(rows->viewport()->width() / 2, rows->viewport()->height() / 2));
+    ASSERT_TRUE(index.isValid());
+    const qint64 id = *tab->resultPanel()->rowsModel()->expenseAt(index.row()).id;
+    const QRect row = rows->visualRect(index);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 80, row.center().y()));
+    DesktopExpenseEntryScreen* panel = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        panel = navigator.topScreen()->findChild<DesktopExpenseEntryScreen*>();
+        return panel && panel->mode() == DesktopEntryMode::detail && !panel->formPanel()->storeField()->text().isEmpty();
+    }));
+    EXPECT_EQ(navigator.topScreen()->objectName(), QStringLiteral("desktop_expense_overlay"));
+
+    // The user edits the store there and saves.
+    QLineEdit* store = panel->formPanel()->storeField();
+    QTest::mouseClick(store, Qt::LeftButton);
+    ASSERT_FALSE(store->isReadOnly());
+    store->selectAll();
+    QTest::keyClicks(store, QStringLiteral("Edited in the panel"));
     const int generation = controller.searchGeneration();
-    notifyExpenseDataChanged(container);
-    processEventsUntil([&] { return controller.searchGeneration() > generation && !controller.isLoading(); });
-    EXPECT_EQ(controller.expenseResults().at(5).store, "Edited in the panel");
-    EXPECT_EQ(tab->resultPanel()->rowsModel()->expenseAt(5).store, "Edited in the panel");
+    QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("desktop_expense_save_button")), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return navigator.depth() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return controller.searchGeneration() > generation && !controller.isLoading(); }));
+    EXPECT_EQ(repository->getById(id).value()->store, "Edited in the panel");
+    EXPECT_EQ(tab->resultPanel()->rowsModel()->expenseAt(index.row()).store, "Edited in the panel");
     EXPECT_EQ(rows->verticalScrollBar()->value(), position);
 }
 

@@ -8,6 +8,18 @@ namespace {
 
 Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
 
+std::optional<QString> optionalText(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    return jsonString(*found);
+}
+
+QDateTime momentOf(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number()) return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(found->get<double>()));
+}
+
 QString textForm(const std::optional<QString>& text) { return text.value_or(QStringLiteral("null")); }
 
 }  // namespace
@@ -26,6 +38,26 @@ QString LinkedSource::listToJson(const QList<LinkedSource>& sources) {
     Json list = Json::array();
     for (const LinkedSource& source : sources) list.push_back(source.toJson());
     return QString::fromUtf8(dumpJson(list));
+}
+
+std::optional<QList<LinkedSource>> LinkedSource::listFromJson(const QString& text) {
+    const Json list = parseJson(text.toUtf8());
+    if (!list.is_array()) return std::nullopt;
+    QList<LinkedSource> sources;
+    for (const Json& entry : list) {
+        if (!entry.is_object()) continue;
+        const std::optional<PaymentSourceType> type = paymentSourceTypeFromName(jsonString(entry.value("sourceType", Json())));
+        if (!type) continue;
+        LinkedSource source;
+        source.sourceType = *type;
+        source.imagePath = optionalText(entry, "imagePath");
+        source.ocrText = optionalText(entry, "ocrText");
+        source.appName = optionalText(entry, "appName");
+        source.capturedAt = momentOf(entry, "capturedAt");
+        source.addedAt = momentOf(entry, "addedAt");
+        sources.append(source);
+    }
+    return sources;
 }
 
 QString LinkedSource::toString() const {

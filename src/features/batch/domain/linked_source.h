@@ -27,6 +27,9 @@ struct LinkedSource {
     Json toJson() const;
     // The JSON text of a list of those objects; "[]" for none.
     static QString listToJson(const QList<LinkedSource>& sources);
+    // Reads what `listToJson` wrote. Entries that are not objects or name no
+    // known source kind are left out; text that is not a JSON list gives none.
+    static std::optional<QList<LinkedSource>> listFromJson(const QString& text);
 
     QString toString() const;
 

@@ -1,8 +1,8 @@
 #include "features/batch/presentation/shared_queue_save_flow.h"
 
-#include "features/account/data/auth_repository.h"
 #include "features/batch/domain/shared_queue_expense_builder.h"
 #include "features/shared_ledger/domain/shared_expense_repository.h"
+#include "features/shared_ledger/domain/shared_ledger_members.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
 
@@ -92,15 +92,7 @@ QCoro::Task<QList<SharedCategory>> readCategories(ProviderContainer& container, 
 SharedQueueSavePorts SharedQueueSavePorts::fromContainer(ProviderContainer& container) {
     SharedQueueSavePorts ports;
     ports.access = [&container] { return readAccess(container); };
-    ports.currentUserId = [&container]() -> std::optional<QString> {
-        try {
-            const std::optional<AuthUser> user = container.read(authRepositoryProvider)->currentUser();
-            if (user) return user->id;
-        } catch (const std::exception&) {
-            // No authentication wired up: nobody is signed in.
-        }
-        return std::nullopt;
-    };
+    ports.currentUserId = [&container] { return signedInAccountUserId(container); };
     ports.categories = [&container](QString groupId) { return readCategories(container, std::move(groupId)); };
     ports.repository = container.read(sharedExpenseRepositoryProvider);
     return ports;

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
+#include "core/time/stored_time_reader.h"
 #include "data/row_push_target.h"
 #include "features/budget/data/budget_tables.h"
 
@@ -27,10 +28,11 @@ QList<BudgetPeriodSettingsEntity> BudgetPeriodSettingsDataSource::getAllAsc() {
         "SELECT id, rollover_enabled, included_category_ids, daily_seed_amount, effective_from, created_at "
         "FROM budget_period_settings WHERE deleted_at IS NULL ORDER BY effective_from ASC, created_at ASC"));
     QList<BudgetPeriodSettingsEntity> rows;
+    StoredTimeReader times;
     while (statement->step()) {
         const Row row = statement->row();
         try {
-            rows.append(BudgetPeriodSettingsEntity::fromMap(row));
+            rows.append(BudgetPeriodSettingsEntity::fromMap(row, times));
         } catch (const std::exception& error) {
             log::warning(QStringLiteral("BudgetPeriodSettings"),
                          QStringLiteral("skipped unreadable row %1: %2")

@@ -89,7 +89,7 @@ void BudgetCyclePicker::addClippedCyclesInRange(QList<BudgetCycle>& cycles, cons
         const QDateTime start = std::max(cycle.start, rangeStart);
         const QDateTime end = std::min(cycle.end, rangeEnd);
         if (end >= start) cycles.append(BudgetCycle{start, end, cycle.startDay, cycle.useLastDayOfMonth});
-        cycle = BudgetCycleService::cycleContaining(cycle.end.addMSecs(1), startDay, useLastDayOfMonth);
+        cycle = BudgetCycleService::cycleAfter(cycle);
     }
 }
 

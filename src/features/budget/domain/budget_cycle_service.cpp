@@ -39,6 +39,16 @@ BudgetCycle BudgetCycleService::nextCycle(const QDateTime& instant, int startDay
     return cycleContaining(current.end.addMSecs(1), startDay, useLastDayOfMonth);
 }
 
+BudgetCycle BudgetCycleService::cycleAfter(const BudgetCycle& cycle) {
+    // The next cycle starts where this one ends, and ends before the start
+    // date of the month after; only that end needs a conversion.
+    const int day = clampStartDay(cycle.startDay);
+    const QDateTime start = cycle.end.toLocalTime().addMSecs(1);
+    const QDate following = QDate(start.date().year(), start.date().month(), 1).addMonths(1);
+    const QDate next = cycleStartDate(following.year(), following.month(), day, cycle.useLastDayOfMonth);
+    return BudgetCycle{start, next.startOfDay().addMSecs(-1), day, cycle.useLastDayOfMonth};
+}
+
 int BudgetCycleService::daysPassed(const QDate& date, const BudgetCycle& cycle) {
     return int(cycle.start.toLocalTime().date().daysTo(date)) + 1;
 }

@@ -22,6 +22,10 @@ public:
     static BudgetCycle cycleContainingWithHistory(const QDateTime& instant, const QList<BudgetHistoryEntity>& historyNewestFirst,
                                                   int startDay, bool useLastDayOfMonth);
     static BudgetCycle nextCycle(const QDateTime& instant, int startDay, bool useLastDayOfMonth);
+    // The cycle right after a whole cycle (one cycleContaining gave), under
+    // its settings: cycleContaining(cycle.end + 1 ms) with fewer local-time
+    // conversions, for walks over many cycles.
+    static BudgetCycle cycleAfter(const BudgetCycle& cycle);
 
     // The 1-based index of `date` within the cycle; 0 the day before its
     // start, negative earlier, beyond the length after it.

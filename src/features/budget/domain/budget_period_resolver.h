@@ -16,12 +16,10 @@ public:
     // Among the rows whose effective day has begun by `instant`, the one
     // written last (by `createdAt`; a row with one beats a row without),
     // then the later `effectiveFrom`; a full tie keeps the row met first.
+    // For many instants over the same rows, keep a BudgetPeriodSettingsTimeline.
     static std::optional<BudgetPeriodSettingsEntity> settingsAt(const QDateTime& instant,
                                                                  const QList<BudgetPeriodSettingsEntity>& rows);
     static BudgetCycle cycleContaining(const QDateTime& instant, int startDay, bool useLastDayOfMonth);
-
-private:
-    static bool isMoreRecent(const BudgetPeriodSettingsEntity& a, const BudgetPeriodSettingsEntity& b);
 };
 
 }  // namespace quillet

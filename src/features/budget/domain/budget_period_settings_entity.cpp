@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 #include "core/time/instant.h"
+#include "core/time/stored_time_reader.h"
 #include "models/row_values.h"
 
 #include <QSet>
@@ -53,16 +54,26 @@ std::optional<QStringList> BudgetPeriodSettingsEntity::decodeCategoryIds(const Q
 }
 
 BudgetPeriodSettingsEntity BudgetPeriodSettingsEntity::fromMap(const Row& row) {
+    StoredTimeReader times;
+    return fromMap(row, times);
+}
+
+BudgetPeriodSettingsEntity BudgetPeriodSettingsEntity::fromMap(const Row& row, StoredTimeReader& times) {
+    const auto optionalTime = [&row, &times](const QString& column) -> std::optional<Instant> {
+        const QVariant value = row.value(column);
+        if (!RowValues::isText(value)) return std::nullopt;
+        return times.read(QStringView(value.toString()));
+    };
     BudgetPeriodSettingsEntity entity;
     entity.id = RowValues::requiredText(row, QStringLiteral("id"));
     entity.rolloverEnabled = RowValues::flag(row, QStringLiteral("rollover_enabled"));
     entity.includedCategoryIds = decodeCategoryIds(row.value(QStringLiteral("included_category_ids")));
     const QVariant seed = row.value(QStringLiteral("daily_seed_amount"));
     if (RowValues::isNumber(seed)) entity.dailySeedAmount = RowValues::isInteger(seed) ? seed.toLongLong() : qint64(seed.toDouble());
-    const std::optional<Instant> from = RowValues::optionalTime(row, QStringLiteral("effective_from"));
+    const std::optional<Instant> from = optionalTime(QStringLiteral("effective_from"));
     if (!from) throw RecordFormatError(QStringLiteral("budget_period_settings row without a readable effective_from"));
     entity.effectiveFrom = from->toLocal().toDateTime();
-    if (const std::optional<Instant> created = RowValues::optionalTime(row, QStringLiteral("created_at")))
+    if (const std::optional<Instant> created = optionalTime(QStringLiteral("created_at")))
         entity.createdAt = created->toLocal().toDateTime();
     return entity;
 }

@@ -11,6 +11,8 @@
 
 namespace quillet {
 
+class StoredTimeReader;
+
 // One row of `budget_period_settings`: the mode, the per-day amount and the
 // counted categories from `effectiveFrom` on. Rows are never edited: a save
 // writes a new row (see BudgetRepository::savePeriodSettings).
@@ -36,6 +38,8 @@ struct BudgetPeriodSettingsEntity {
 
     // Throws RecordFormatError without an `id` or a readable `effective_from`.
     static BudgetPeriodSettingsEntity fromMap(const Row& row);
+    // The same, with the times read by a reader kept over many rows.
+    static BudgetPeriodSettingsEntity fromMap(const Row& row, StoredTimeReader& times);
     // id, rollover_enabled, included_category_ids, daily_seed_amount,
     // effective_from, created_at (only when set), updated_at = `now`.
     Row toMap(const QDateTime& now) const;

@@ -2,7 +2,6 @@
 
 #include "base/log.h"
 #include "features/budget/data/budget_repository_impl.h"
-#include "features/budget/domain/budget_period_resolver.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/data/fixed_expense_service_provider.h"
 #include "features/expense/domain/fixed_expense_service.h"
@@ -34,31 +33,31 @@ QCoro::Task<Result<QList<Expense>>> PersonalLedgerCalendarSource::expensesInRang
     co_return _expenses->getByDateRange(start, end);
 }
 
-SharedTask<QList<BudgetPeriodSettingsEntity>> PersonalLedgerCalendarSource::settingsAscending() {
-    if (!_settingsAsc) {
-        _settingsAsc.emplace([](std::shared_ptr<BudgetRepository> budgets) -> QCoro::Task<QList<BudgetPeriodSettingsEntity>> {
+SharedTask<PersonalLedgerCalendarSource::SettingsTimeline> PersonalLedgerCalendarSource::settingsTimeline() {
+    if (!_settings) {
+        _settings.emplace([](std::shared_ptr<BudgetRepository> budgets) -> QCoro::Task<SettingsTimeline> {
             const Result<QList<BudgetPeriodSettingsEntity>> rows = budgets->getPeriodSettingsAsc();
             if (rows.isFailure()) {
                 log::warning(QStringLiteral("Calendar"),
                              QStringLiteral("period settings unreadable, counting none: ") + rows.message());
-                co_return QList<BudgetPeriodSettingsEntity>{};
+                co_return std::make_shared<const BudgetPeriodSettingsTimeline>();
             }
-            co_return rows.value();
+            co_return std::make_shared<const BudgetPeriodSettingsTimeline>(rows.value());
         }(_budgets));
     }
-    return *_settingsAsc;
+    return *_settings;
 }
 
 QCoro::Task<Result<std::optional<CalendarBudgetSettings>>> PersonalLedgerCalendarSource::settingsAt(QDateTime instant) {
     const qint64 key = instant.toMSecsSinceEpoch();
     auto cached = _settingsByInstant.constFind(key);
     if (cached == _settingsByInstant.constEnd()) {
-        const SharedTask<QList<BudgetPeriodSettingsEntity>> load = settingsAscending();
-        const QList<BudgetPeriodSettingsEntity> rows = co_await load;
+        const SharedTask<SettingsTimeline> load = settingsTimeline();
+        const SettingsTimeline timeline = co_await load;
         // Another caller may have resolved the same instant while this one waited.
         cached = _settingsByInstant.constFind(key);
         if (cached == _settingsByInstant.constEnd()) {
-            cached = _settingsByInstant.insert(key, BudgetPeriodResolver::settingsAt(instant, rows));
+            cached = _settingsByInstant.insert(key, timeline->settingsAt(instant));
         }
     }
     const std::optional<BudgetPeriodSettingsEntity>& row = cached.value();

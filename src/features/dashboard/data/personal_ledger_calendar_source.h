@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/shared_task.h"
-#include "features/budget/domain/budget_period_settings_entity.h"
+#include "features/budget/domain/budget_period_settings_timeline.h"
 #include "features/dashboard/domain/ledger_calendar_source.h"
 
 #include <QHash>
@@ -40,13 +40,14 @@ public:
     QCoro::Task<Result<QList<Expense>>> expensesInRange(QDateTime start, QDateTime end) override;
 
 private:
-    SharedTask<QList<BudgetPeriodSettingsEntity>> settingsAscending();
+    using SettingsTimeline = std::shared_ptr<const BudgetPeriodSettingsTimeline>;
+    SharedTask<SettingsTimeline> settingsTimeline();
 
     std::shared_ptr<ExpenseRepository> _expenses;
     std::shared_ptr<BudgetRepository> _budgets;
     FixedExpenseServiceGetter _fixedExpenses;
     // The one load of the period settings, shared by every caller.
-    std::optional<SharedTask<QList<BudgetPeriodSettingsEntity>>> _settingsAsc;
+    std::optional<SharedTask<SettingsTimeline>> _settings;
     QHash<qint64, std::optional<BudgetPeriodSettingsEntity>> _settingsByInstant;  // ms since the epoch
 };
 

@@ -30,6 +30,8 @@ public:
     // The list the attachment section hands back after an add or a removal.
     void replace(QStringList names) { _names = std::move(names); }
     bool isCommitted() const { return _committed; }
+    // A commit through commitTo began: from now on closing deletes nothing.
+    void markCommitStarted() { _committed = true; }
 
     // Hands the drafts, in order, to the attachment store of the ledger as
     // memos of the saved expense. One that fails does not stop the others

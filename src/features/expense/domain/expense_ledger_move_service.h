@@ -71,8 +71,10 @@ public:
     };
 
     explicit ExpenseLedgerMoveService(Dependencies dependencies);
+    virtual ~ExpenseLedgerMoveService() = default;
 
-    QCoro::Task<Result<ExpenseLedgerMoveOutcome>> move(ExpenseLedgerMoveRequest request);
+    // Virtual so that screen tests can answer each outcome.
+    virtual QCoro::Task<Result<ExpenseLedgerMoveOutcome>> move(ExpenseLedgerMoveRequest request);
     // Resolves the journal's unfinished moves; the number resolved.
     QCoro::Task<int> recoverPending();
 

@@ -1,5 +1,7 @@
 #include "features/expense/presentation/expense_entry_screen_inputs.h"
 
+#include "base/log.h"
+
 namespace quillet {
 
 namespace {
@@ -21,6 +23,15 @@ bool flagOf(const QVariantMap& arguments, const QString& key) {
     return value.metaType() == QMetaType::fromType<bool>() && value.toBool();
 }
 
+// The batch page hands the merged captures on as JSON text.
+std::optional<QList<LinkedSource>> linkedSourcesOf(const QVariantMap& arguments) {
+    const std::optional<QString> text = textOf(arguments, QStringLiteral("linkedSources"));
+    if (!text || text->trimmed().isEmpty()) return std::nullopt;
+    std::optional<QList<LinkedSource>> sources = LinkedSource::listFromJson(*text);
+    if (!sources) log::info(QStringLiteral("ExpenseEntry"), QStringLiteral("linkedSources is not a JSON list; ignored"));
+    return sources;
+}
+
 }  // namespace
 
 ExpenseEntryScreenInputs ExpenseEntryScreenInputs::fromRouteArguments(const QVariantMap& arguments) {
@@ -32,6 +43,7 @@ ExpenseEntryScreenInputs ExpenseEntryScreenInputs::fromRouteArguments(const QVar
     inputs.fromNotification = flagOf(arguments, QStringLiteral("fromNotification"));
     inputs.date = momentOf(arguments, QStringLiteral("date"));
     if (auto name = textOf(arguments, QStringLiteral("sourceType"))) inputs.sourceType = paymentSourceTypeFromName(*name);
+    inputs.linkedSources = linkedSourcesOf(arguments);
     inputs.ocrText = textOf(arguments, QStringLiteral("ocrText"));
     inputs.notificationAppName = textOf(arguments, QStringLiteral("notificationAppName"));
     inputs.aiRecognitionTraceId = textOf(arguments, QStringLiteral("aiRecognitionTraceId"));

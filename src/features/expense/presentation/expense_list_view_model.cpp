@@ -3,7 +3,6 @@
 #include "base/fire_and_forget.h"
 #include "core/rounding.h"
 #include "features/budget/data/budget_repository_impl.h"
-#include "features/budget/domain/budget_period_resolver.h"
 #include "features/budget/domain/budget_repository.h"
 #include "features/budget/domain/daily_limit_formula.h"
 #include "features/expense/data/expense_repository_impl.h"
@@ -90,14 +89,14 @@ void ExpenseListViewModel::loadBudgetInfo() {
     const Result<QList<BudgetCycle>> cycles = _budgets->listAllCyclesForPicker(Clock::current().now());
     if (cycles.isSuccess()) _cycles = cycles.value();
     const Result<QList<BudgetPeriodSettingsEntity>> settings = _budgets->getPeriodSettingsAsc();
-    _periodSettings = settings.isSuccess() ? settings.value() : QList<BudgetPeriodSettingsEntity>{};
+    _periodSettings = BudgetPeriodSettingsTimeline(settings.isSuccess() ? settings.value() : QList<BudgetPeriodSettingsEntity>{});
     _settingsByDay.clear();
 }
 
 std::optional<BudgetPeriodSettingsEntity> ExpenseListViewModel::settingsOn(const QDate& day) {
     const auto cached = _settingsByDay.constFind(day);
     if (cached != _settingsByDay.cend()) return *cached;
-    const std::optional<BudgetPeriodSettingsEntity> settings = BudgetPeriodResolver::settingsAt(day.startOfDay(), _periodSettings);
+    const std::optional<BudgetPeriodSettingsEntity> settings = _periodSettings.settingsAt(day.startOfDay());
     _settingsByDay.insert(day, settings);
     return settings;
 }

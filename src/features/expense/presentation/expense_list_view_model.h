@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/budget/domain/budget_cycle.h"
-#include "features/budget/domain/budget_period_settings_entity.h"
+#include "features/budget/domain/budget_period_settings_timeline.h"
 #include "features/expense/presentation/expense_list_ui_state.h"
 #include "platform/state/provider.h"
 
@@ -72,7 +72,7 @@ private:
     int _dataVersion = 0;
     QList<Category> _categories;
     QList<BudgetCycle> _cycles;
-    QList<BudgetPeriodSettingsEntity> _periodSettings;
+    BudgetPeriodSettingsTimeline _periodSettings;
     QHash<QString, qint64> _monthBudgets;  // "2024-03"
     QHash<QString, qint64> _cycleBudgets;  // by cycle id
     // Keyed by calendar day, never by a 24-hour step: on a daylight-saving

@@ -10,6 +10,8 @@ struct SharedCategory {
     QString id;
     QString groupId;
     QString name;
+    QString emoji;  // the icon, as categories keep it
+    bool isDefault = false;
 
     bool operator==(const SharedCategory&) const = default;
 };

@@ -3,6 +3,8 @@
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "platform/state/provider.h"
 
+#include <QHash>
+#include <QList>
 #include <QStringList>
 
 #include <variant>
@@ -13,9 +15,26 @@ namespace quillet {
 // the groups; the others say why there is nothing to show yet.
 struct SharedLedgerAccessNeedsAccount {};
 struct SharedLedgerAccessNeedsFirstGroup {};
+
+// A shared ledger the user belongs to, as the ledger choosers list it.
+struct SharedLedgerGroup {
+    QString id;
+    QString name;
+    bool operator==(const SharedLedgerGroup&) const = default;
+};
+
 struct SharedLedgerAccessReady {
     QStringList activeGroupIds;
     QString selectedGroupId;
+    // Names by group id, as far as the shared-ledger data knows them.
+    QHash<QString, QString> groupNames = {};
+
+    // The active groups in order; a group without a known name is named by its id.
+    QList<SharedLedgerGroup> groups() const {
+        QList<SharedLedgerGroup> list;
+        for (const QString& id : activeGroupIds) list.append({id, groupNames.value(id, id)});
+        return list;
+    }
 };
 using SharedLedgerAccess =
     std::variant<SharedLedgerAccessNeedsAccount, SharedLedgerAccessNeedsFirstGroup, SharedLedgerAccessReady>;

@@ -8,9 +8,11 @@
 #include "core/shell/shell_providers.h"
 #include "core/utils/event_loop_turn.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
+#include "features/expense/data/expense_attachment_store_provider.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/presentation/desktop/desktop_expense_form_panel.h"
 #include "features/expense/presentation/desktop/desktop_expense_overlay.h"
+#include "features/expense/presentation/desktop/desktop_receipt_preview_panel.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
 #include "features/expense/presentation/widgets/expense_entry_dialog_frame.h"
 #include "features/expense/presentation/widgets/expense_entry_dialogs.h"
@@ -18,6 +20,7 @@
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
+#include "widgets/entry_type_segmented_style.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/snack_message.h"
 
@@ -197,13 +200,19 @@ DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& containe
         _entryTypeTabs->setObjectName(QStringLiteral("entry_type_tab_bar"));
         auto* tabs = new QHBoxLayout(_entryTypeTabs);
         tabs->setContentsMargins(16, 0, 16, 8);
+        const QString style = entryTypeSegmentedStyle(palette()).styleSheet();
         auto* expenseTab = new QPushButton(tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")), _entryTypeTabs);
         expenseTab->setObjectName(QStringLiteral("entry_type_expense_tab"));
         expenseTab->setCheckable(true);
         expenseTab->setChecked(true);
-        expenseTab->setEnabled(false);
+        expenseTab->setStyleSheet(style);
+        // The current segment: shown selected, not greyed out, and inert.
+        expenseTab->setAttribute(Qt::WA_TransparentForMouseEvents);
+        expenseTab->setFocusPolicy(Qt::NoFocus);
         auto* incomeTab = new QPushButton(tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")), _entryTypeTabs);
         incomeTab->setObjectName(QStringLiteral("entry_type_income_tab"));
+        incomeTab->setCursor(Qt::PointingHandCursor);
+        incomeTab->setStyleSheet(style);
         connect(incomeTab, &QPushButton::clicked, this, [this] { fireAndForget(switchToIncome(), kTag); });
         tabs->addWidget(expenseTab, 1);
         tabs->addWidget(incomeTab, 1);
@@ -236,11 +245,52 @@ DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& containe
     connect(errorClose, &QPushButton::clicked, this, [this] { close(QVariant()); });
     error->addWidget(errorClose, 0, Qt::AlignCenter);
     error->addStretch(1);
-    _formPanel = new DesktopExpenseFormPanel(container, *this, _body);
+    // The ready body: the form, and beside it the receipt preview once
+    // there is something to preview.
+    _readyPage = new QWidget(_body);
+    _readyPage->setObjectName(QStringLiteral("desktop_expense_ready_page"));
+    auto* readyRow = new QHBoxLayout(_readyPage);
+    readyRow->setContentsMargins(0, 0, 0, 0);
+    readyRow->setSpacing(0);
+    _formPanel = new DesktopExpenseFormPanel(container, *this, _readyPage);
+    readyRow->addWidget(_formPanel, 3);
+    _previewPanel = new DesktopReceiptPreviewPanel(
+        [this] {
+            const std::optional<QString> path = _droppedImagePath ? _droppedImagePath : _arguments.imagePath;
+            if (path) fireAndForget(analyzeReceiptImage(*path), kTag);
+        },
+        _readyPage);
+    _previewPanel->hide();
+    readyRow->addWidget(_previewPanel, 2);
     _body->addWidget(_loadingPage);
     _body->addWidget(_errorPage);
-    _body->addWidget(_formPanel);
+    _body->addWidget(_readyPage);
     layout->addWidget(_body, 1);
+
+    // The layer over the body while files hover or a receipt is read.
+    _dropOverlay = new QWidget(this);
+    _dropOverlay->setObjectName(QStringLiteral("desktop_expense_drop_overlay"));
+    _dropOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _dropOverlay->setAttribute(Qt::WA_StyledBackground);
+    _dropOverlay->setStyleSheet(QStringLiteral("QWidget#desktop_expense_drop_overlay { background: rgba(0, 180, 180, 20); }"));
+    auto* overlayColumn = new QVBoxLayout(_dropOverlay);
+    overlayColumn->addStretch(1);
+    auto* analysingRing = new ProgressSpinner(36, _dropOverlay);
+    analysingRing->setObjectName(QStringLiteral("desktop_expense_analyzing_spinner"));
+    analysingRing->setColour(AppColors::primary);
+    overlayColumn->addWidget(analysingRing, 0, Qt::AlignCenter);
+    auto* uploadIcon = new QLabel(IconFont::glyph(QStringLiteral("cloud_upload")), _dropOverlay);
+    uploadIcon->setObjectName(QStringLiteral("desktop_expense_drop_icon"));
+    uploadIcon->setFont(IconFont::font(64));
+    uploadIcon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppColors::primary.name()));
+    overlayColumn->addWidget(uploadIcon, 0, Qt::AlignCenter);
+    auto* overlayText = new QLabel(_dropOverlay);
+    overlayText->setObjectName(QStringLiteral("desktop_expense_drop_text"));
+    overlayText->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 600; background: transparent;").arg(AppColors::primary.name()));
+    overlayColumn->addWidget(overlayText, 0, Qt::AlignCenter);
+    overlayColumn->addStretch(1);
+    _dropOverlay->hide();
+    setAcceptDrops(acceptsReceiptDrops());
 
     connect(_viewModel.get(), &ExpenseEntryViewModel::stateChanged, this, &DesktopExpenseEntryScreen::onStateChanged);
     // Keeps the panel's own form alive as long as the screen.
@@ -353,7 +403,11 @@ void DesktopExpenseEntryScreen::runStartActions(const ExpenseEntryReady& form) {
     }
     if (!_parsedDataApplied && !_isEditMode && _arguments.parsedData) {
         _parsedDataApplied = true;
-        _formPanel->applyParsedData(*_arguments.parsedData, _arguments.capturedAt);
+        fireAndForget(applyParsedData(*_arguments.parsedData), kTag);
+    }
+    if (!_initialAnalysisStarted && acceptsReceiptDrops() && !_arguments.parsedData && _arguments.imagePath) {
+        _initialAnalysisStarted = true;
+        fireAndForget(analyzeReceiptImage(*_arguments.imagePath), kTag);
     }
     if (!_initialImagePathSet && mode() == DesktopEntryMode::fresh && _arguments.imagePath) {
         _initialImagePathSet = true;
@@ -398,10 +452,21 @@ QCoro::Task<void> DesktopExpenseEntryScreen::commitDraftMemoPhotos(qint64 savedE
         log::warning(QStringLiteral("ExpenseAttachment"), QStringLiteral("draft 커밋 실패: the saved expense has no cloud id"));
         co_return;
     }
-    // The drafts' own copy lives on in the task: the screen may close meanwhile.
     const std::optional<QString> cloudId = saved.value()->cloudId;
-    QCoro::Task<PhotoMemoCommitResult> commit = _drafts.commit(_container, LedgerRef::personal(), cloudId);
-    co_await std::move(commit);
+    co_await commitDrafts(LedgerRef::personal(), cloudId);
+}
+
+QCoro::Task<PhotoMemoCommitResult> DesktopExpenseEntryScreen::commitDrafts(LedgerRef ledger, std::optional<QString> cloudId) {
+    // The screen may close while the photos are attached: the task works on
+    // its own copies and hands back only what failed, if the screen is still there.
+    QPointer<DesktopExpenseEntryScreen> self(this);
+    _drafts.markCommitStarted();
+    const QStringList names = _drafts.names();
+    const bool shared = ledger.sharedGroupId && !ledger.sharedGroupId->isEmpty();
+    const std::shared_ptr<ExpenseAttachmentStore> store = _container.read(expenseAttachmentStoreProvider(ledger));
+    PhotoMemoCommitResult result = co_await PhotoMemoDrafts::commitTo(*store, shared, std::move(cloudId), names);
+    if (self) _drafts.replace(result.failed);
+    co_return result;
 }
 
 // ---- rendering ----
@@ -414,11 +479,13 @@ void DesktopExpenseEntryScreen::render() {
         _body->setCurrentWidget(_errorPage);
     } else if (const auto* form = std::get_if<ExpenseEntryReady>(&current)) {
         _formPanel->render(*form);
-        _body->setCurrentWidget(_formPanel);
+        renderPreview();
+        _body->setCurrentWidget(_readyPage);
     } else {
         _body->setCurrentWidget(_loadingPage);
     }
     renderAppBar(current);
+    renderDropOverlay();
     Q_EMIT rendered();
 }
 
@@ -427,15 +494,25 @@ void DesktopExpenseEntryScreen::renderAppBar(const ExpenseEntryUiState& current)
     _deleteButton->setVisible(form && mode() == DesktopEntryMode::detail);
     _saveButton->setVisible(form != nullptr);
     if (!form) return;
-    const bool saving = !_arguments.queueEditMode && form->isSaving;
-    _deleteButton->setEnabled(!_isProcessing);
+    const bool queueEdit = _arguments.queueEditMode;
+    const bool busy = !queueEdit && (form->isSaving || _isMovingLedger || _isSavingShared);
+    _deleteButton->setEnabled(!_isProcessing && !_isMovingLedger && !_isSavingShared);
     QString label = tr3(QStringLiteral("저장"), QStringLiteral("保存"), QStringLiteral("Save"));
     if (mode() == DesktopEntryMode::edit) label = tr3(QStringLiteral("수정하기"), QStringLiteral("修正する"), QStringLiteral("Update"));
-    _saveButton->setText(saving ? QString() : label);
-    _saveSpinner->setVisible(saving);
-    if (saving) _saveSpinner->move((_saveButton->width() - 20) / 2, (_saveButton->height() - 20) / 2);
+    QString accessible;
+    if (!queueEdit && isLedgerMovePending()) {
+        // Saving means moving: "Move" over the target ledger's name.
+        const QString name = ledgerDisplayName(_ledger);
+        label = tr3(QStringLiteral("이동"), QStringLiteral("移動"), QStringLiteral("Move")) + QLatin1Char('\n') + name;
+        accessible = tr3(name + QStringLiteral("(으)로 이동"), name + QStringLiteral("へ移動"), QStringLiteral("Move to ") + name);
+    }
+    _saveButton->setText(busy ? QString() : label);
+    _saveButton->setAccessibleName(busy ? QString() : accessible);
+    _saveSpinner->setVisible(busy);
+    if (busy) _saveSpinner->move((_saveButton->width() - 20) / 2, (_saveButton->height() - 20) / 2);
     bool enabled = form->canSave();
-    if (!_arguments.queueEditMode) enabled = enabled && !form->isSaving && !(mode() == DesktopEntryMode::detail && _isProcessing);
+    // The save waits while any write runs, an early payoff included, in every mode.
+    if (!queueEdit) enabled = enabled && !form->isSaving && !_isMovingLedger && !_isSavingShared && !_isProcessing;
     _saveButton->setEnabled(enabled);
 }
 

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "features/batch/domain/duplicate_check_result.h"
 #include "features/expense/data/photo_memo_drafts.h"
+#include "features/expense/domain/expense_ledger_move_policy.h"
 #include "features/expense/domain/parsed_expense_data.h"
 #include "features/expense/presentation/desktop_expense_entry_rules.h"
 #include "features/expense/presentation/expense_entry_intent.h"
 #include "features/expense/presentation/expense_entry_ui_state.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
+#include "features/shared_ledger/domain/shared_category.h"
+#include "features/shared_ledger/domain/shared_ledger_access.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -26,12 +31,13 @@ class QHBoxLayout;
 namespace quillet {
 
 class DesktopExpenseFormPanel;
+class DesktopReceiptPreviewPanel;
 class ExpenseEntryDialogFrame;
 class DesktopExpenseOverlayController;
 class ExpenseEntryViewModel;
 class ProviderContainer;
 class ProgressSpinner;
-struct DuplicateCheckResult;
+
 
 // The parameters of the desktop entry screen, as the entry routes give them.
 struct DesktopExpenseEntryArguments {
@@ -58,9 +64,12 @@ struct DesktopExpenseEntryArguments {
 // expense being edited and a receipt-queue item being corrected. It renders
 // the entry form's state and sends it the user's edits; in the side panel it
 // asks before closing over unsaved input. It saves a new personal expense
-// after the same-day duplicate check, updates an opened one, deletes it (with
-// its instalment series or fixed expense where that applies) and hands a
-// corrected queue item back to the queue.
+// after the same-day duplicate check, or a new shared-ledger expense (one row
+// or an instalment series) itself; updates an opened one or moves it to
+// another ledger; pays off or deletes it (with its instalment series or fixed
+// expense where that applies) and hands a corrected queue item back to the
+// queue. A receipt image dropped on a new entry is read by the AI service and
+// fills the form.
 class DesktopExpenseEntryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -74,7 +83,16 @@ public:
     bool isReadOnly() const { return _isDetailMode && !_hasStartedEditing; }
     bool hasStartedEditing() const { return _hasStartedEditing; }
     bool isProcessing() const { return _isProcessing; }
+    bool isSavingShared() const { return _isSavingShared; }
+    bool isMovingLedger() const { return _isMovingLedger; }
+    bool isAnalyzing() const { return _isAnalyzing; }
+    bool isDragHovering() const { return _isDragHovering; }
+    const std::optional<QString>& droppedImagePath() const { return _droppedImagePath; }
     const LedgerRef& ledger() const { return _ledger; }
+    const std::optional<LedgerRef>& sourceLedger() const { return _sourceLedger; }
+    const std::optional<QString>& sharedInstallmentGroupId() const { return _sharedInstallmentGroupId; }
+    QWidget* dropOverlay() const { return _dropOverlay; }
+    DesktopReceiptPreviewPanel* previewPanel() const { return _previewPanel; }
     const ExpenseEntryUiState& state() const;
     bool hasUnsavedInput() const;
     DesktopExpenseFormPanel* formPanel() const { return _formPanel; }
@@ -90,12 +108,35 @@ public:
     void markStartedEditing();
     void send(ExpenseEntryIntent intent);
 
-    // Seams for the work that lands with the shared-ledger save and the
-    // receipt drop: the shared path of a new entry, and the analysis of an
-    // image the entry was opened with.
-    void setSharedSave(std::function<QCoro::Task<void>(DesktopExpenseEntryScreen&, ExpenseEntryReady)> save) {
-        _sharedSave = std::move(save);
-    }
+    // Receipts: only a new entry outside the queue takes dropped files.
+    bool acceptsReceiptDrops() const;
+    QCoro::Task<void> analyzeReceiptImage(QString path);
+    QCoro::Task<void> applyParsedData(ParsedExpenseData data);
+    std::optional<QString> findCategoryIdByName(const QString& name) const;
+
+    // Ledgers: the user's shared groups as loaded now, names, the signed-in
+    // user and the payment method a save may carry into `_ledger`.
+    QList<SharedLedgerGroup> knownGroups() const;
+    QString ledgerDisplayName(const LedgerRef& ledger) const;
+    std::optional<QString> currentUserId() const;
+    std::optional<QString> paymentMethodIdForSave(const ExpenseEntryReady& form) const;
+    bool isLedgerMovePending() const { return _sourceLedger && !(_ledger == *_sourceLedger); }
+    // Why the ledger field is locked, or none.
+    std::optional<ExpenseLedgerMoveBlock> syncLedgerMoveBlock(const ExpenseEntryReady& form) const;
+    QCoro::Task<void> onLedgerSelected(LedgerRef target);
+    QCoro::Task<void> showLedgerMoveBlocked(ExpenseLedgerMoveBlock block);
+    static QString ledgerMoveBlockText(ExpenseLedgerMoveBlock block);
+    static QString ledgerMoveFailureText(const QString& code);
+    // The group's categories as loaded now; none while they load or failed.
+    std::optional<QList<SharedCategory>> loadedSharedCategories(const QString& groupId) const;
+    // The category chosen on the form, for the ledger it was chosen in.
+    void rememberCategory(const QString& categoryId) { _categoryByLedger[_ledger] = categoryId; }
+
+    // Instalments.
+    QCoro::Task<void> onInstallmentChipTapped();
+    QCoro::Task<void> showInstallmentPicker();
+    QCoro::Task<void> handleEarlyPayoff();
+    QCoro::Task<void> completeEarlyPayoff();
 
 Q_SIGNALS:
     // The screen asked to be closed with this result (after a save, a
@@ -106,6 +147,10 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void onStateChanged();
@@ -124,7 +169,23 @@ private:
     QCoro::Task<void> showInstallmentScope();
     QCoro::Task<bool> showDuplicateWarningDialog(DuplicateCheckResult result);
     QCoro::Task<void> commitDraftMemoPhotos(qint64 savedExpenseId);
+    // Attaches the draft photos to a saved expense of `ledger`; a photo that
+    // fails stays a draft with its file.
+    QCoro::Task<PhotoMemoCommitResult> commitDrafts(LedgerRef ledger, std::optional<QString> cloudId);
     void saveToQueue(const ExpenseEntryReady& form);
+    QCoro::Task<void> saveSharedExpense(ExpenseEntryReady form);
+    QCoro::Task<std::optional<DuplicateCheckResult>> checkSharedDuplicate(ExpenseEntryReady form);
+    // True when every draft photo was attached.
+    QCoro::Task<bool> commitDraftMemoPhotosShared(std::optional<QString> expenseCloudId, QString groupId);
+    QCoro::Task<std::optional<QString>> matchCategoryByName(QString categoryId, LedgerRef from, QList<Category> categories,
+                                                            LedgerRef to);
+    QCoro::Task<ExpenseLedgerMoveVerdict> evaluateLedgerMove(LedgerRef target, ExpenseEntryReady form);
+    QCoro::Task<void> confirmAndMoveLedger(ExpenseEntryReady form);
+    QCoro::Task<void> executeLedgerMove(ExpenseEntryReady form);
+    QCoro::Task<bool> askYesNo(QString name, QString title, QString body, QString yesKey, QString yesText);
+    void renderDropOverlay();
+    void renderPreview();
+    void setAnalyzing(bool analyzing);
     void showSnack(const QString& message, bool isError = false);
     void showSuccessSnack(const QString& message);
     void notifyDataChanged();
@@ -160,7 +221,13 @@ private:
     std::optional<QString> _droppedImagePath;
     PhotoMemoDrafts _drafts;
     bool _budgetExclusionDialogOpen = false;
-    std::function<QCoro::Task<void>(DesktopExpenseEntryScreen&, ExpenseEntryReady)> _sharedSave;
+    bool _isSavingShared = false;
+    bool _isMovingLedger = false;
+    bool _isAnalyzing = false;
+    bool _isDragHovering = false;
+    bool _initialAnalysisStarted = false;
+    std::optional<QString> _sharedInstallmentGroupId;
+    std::map<LedgerRef, QString> _categoryByLedger;
 
     QLabel* _title;
     QToolButton* _closeButton;
@@ -174,6 +241,9 @@ private:
     QWidget* _errorPage;
     QLabel* _errorMessage;
     DesktopExpenseFormPanel* _formPanel;
+    QWidget* _readyPage;
+    DesktopReceiptPreviewPanel* _previewPanel;
+    QWidget* _dropOverlay;
 };
 
 }  // namespace quillet

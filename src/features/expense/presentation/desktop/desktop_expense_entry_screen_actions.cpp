@@ -40,22 +40,28 @@ QString cancelText() { return tr3(QStringLiteral("취소"), QStringLiteral("キ�
 
 QCoro::Task<void> DesktopExpenseEntryScreen::onSaveTapped() {
     QPointer<DesktopExpenseEntryScreen> self(this);
+    const auto* ready = std::get_if<ExpenseEntryReady>(&state());
+    if (isLedgerMovePending()) {
+        // The edited values travel with the move; nothing is updated in place.
+        if (ready) {
+            const ExpenseEntryReady form = *ready;
+            co_await confirmAndMoveLedger(form);
+        }
+        co_return;
+    }
     if (_isEditMode || _isDetailMode) {
         send(UpdateExpense{});
         co_return;
     }
-    const auto* ready = std::get_if<ExpenseEntryReady>(&state());
     if (ready && _ledger.isShared()) {
         const ExpenseEntryReady form = *ready;
-        if (_sharedSave) {
-            QCoro::Task<void> saved = _sharedSave(*this, form);
-            co_await std::move(saved);
-        } else {
-            log::warning(kTag, QStringLiteral("shared ledger save is not available here"));
-            showSnack(tr3(QStringLiteral("가계부 지출을 저장하지 못했어요."), QStringLiteral("家計簿支出を保存できませんでした。"),
-                          QStringLiteral("Could not save the ledger expense.")),
-                      true);
+        const std::optional<DuplicateCheckResult> check = co_await checkSharedDuplicate(form);
+        if (!self) co_return;
+        if (check && check->isDuplicate) {
+            const bool saveAnyway = co_await showDuplicateWarningDialog(*check);
+            if (!self || !saveAnyway) co_return;
         }
+        co_await saveSharedExpense(form);
         co_return;
     }
     if (ready) {
@@ -109,7 +115,7 @@ std::optional<qint64> DesktopExpenseEntryScreen::expenseId() const {
 
 void DesktopExpenseEntryScreen::setProcessing(bool processing) {
     _isProcessing = processing;
-    renderAppBar(state());
+    render();
 }
 
 void DesktopExpenseEntryScreen::showDeleteErrorSnackBar() {

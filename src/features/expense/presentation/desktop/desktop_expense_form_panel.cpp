@@ -2,6 +2,7 @@
 
 #include "base/fire_and_forget.h"
 #include "core/constants/app_limits.h"
+#include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
 #include "core/utils/date_time_merge.h"
 #include "features/batch/domain/queue_expense_timestamp.h"
@@ -10,6 +11,10 @@
 #include "features/expense/presentation/desktop/desktop_entry_pickers.h"
 #include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
 #include "features/expense/presentation/desktop/desktop_expense_overlay.h"
+#include "features/expense/presentation/desktop/desktop_locked_ledger_chip.h"
+#include "features/expense/presentation/entry/expense_entry_form_rules.h"
+#include "features/shared_ledger/domain/shared_expense_repository.h"
+#include "features/shared_ledger/presentation/widgets/ledger_dropdown_chip.h"
 #include "features/expense/presentation/desktop_expense_entry_rules.h"
 #include "features/expense/presentation/widgets/expense_attachment_section.h"
 #include "features/expense/presentation/widgets/expense_image_section.h"
@@ -19,6 +24,7 @@
 #include "features/payment_method/domain/payment_method_scope_key.h"
 #include "features/payment_method/presentation/desktop/payment_method_picker.h"
 #include "features/payment_method/presentation/payment_method_options.h"
+#include "features/payment_method/presentation/payment_method_type_labels.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
@@ -38,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -93,6 +100,16 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     form->setContentsMargins(20, 20, 20, 20);
     form->setSpacing(14);
 
+    // The ledger, when the user has shared ledgers.
+    auto* ledgerBox = new QWidget(fields);
+    _ledgerSlot = new QVBoxLayout(ledgerBox);
+    _ledgerSlot->setContentsMargins(0, 0, 0, 0);
+    _ledgerSlot->setAlignment(Qt::AlignLeft);
+    _ledgerRow = new DesktopLabeledField(tr3(QStringLiteral("가계부"), QStringLiteral("家計簿"), QStringLiteral("Ledger")), ledgerBox, fields);
+    _ledgerRow->setObjectName(QStringLiteral("desktop_expense_ledger_row"));
+    _ledgerRow->hide();
+    form->addWidget(_ledgerRow);
+
     // Date and time.
     auto* when = new QWidget(fields);
     auto* whenRow = new QHBoxLayout(when);
@@ -121,14 +138,19 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     _category->installEventFilter(this);
     connect(_category, &QComboBox::activated, this, [this](int index) {
         if (_screen.isReadOnly() || index < 0 || index >= _categoryIds.size()) return;
+        _screen.rememberCategory(_categoryIds[index]);
         _screen.send(SelectCategory{_categoryIds[index]});
     });
     form->addWidget(new DesktopLabeledField(tr3(QStringLiteral("카테고리"), QStringLiteral("カテゴリー"), QStringLiteral("Category")), _category, fields));
 
     // Amount: any text may be typed; its digits are the amount.
     auto* amountBox = new QWidget(fields);
-    auto* amountRow = new QHBoxLayout(amountBox);
+    auto* amountColumn = new QVBoxLayout(amountBox);
+    amountColumn->setContentsMargins(0, 0, 0, 0);
+    amountColumn->setSpacing(6);
+    auto* amountRow = new QHBoxLayout;
     amountRow->setContentsMargins(0, 0, 0, 0);
+    amountColumn->addLayout(amountRow);
     _amount = new QLineEdit(amountBox);
     _amount->setObjectName(QStringLiteral("desktop_expense_amount_field"));
     _amount->setPlaceholderText(QStringLiteral("0"));
@@ -141,11 +163,44 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     _amountSuffix = new QLabel(amountBox);
     amountRow->addWidget(_amount, 1);
     amountRow->addWidget(_amountSuffix);
+    _installmentChip = new QPushButton(amountBox);
+    _installmentChip->setObjectName(QStringLiteral("desktop_expense_installment_chip"));
+    _installmentChip->setCursor(Qt::PointingHandCursor);
+    connect(_installmentChip, &QPushButton::clicked, this, [this] { fireAndForget(_screen.onInstallmentChipTapped(), kTag); });
+    amountRow->addWidget(_installmentChip);
+    // The line under the amount of a stored series.
+    _installmentSubRow = new QWidget(amountBox);
+    _installmentSubRow->setObjectName(QStringLiteral("desktop_expense_installment_subrow"));
+    auto* subColumn = new QVBoxLayout(_installmentSubRow);
+    subColumn->setContentsMargins(0, 0, 0, 0);
+    subColumn->setSpacing(4);
+    _installmentBadge = new QLabel(_installmentSubRow);
+    _installmentBadge->setObjectName(QStringLiteral("desktop_expense_payoff_badge"));
+    _installmentBadge->setStyleSheet(QStringLiteral("background: #DCFCE7; color: %1; border-radius: 6px; padding: 2px 8px; font-size: 12px;"
+                                                    " font-weight: 600;").arg(AppColors::success.name()));
+    subColumn->addWidget(_installmentBadge, 0, Qt::AlignLeft);
+    auto* subLine = new QHBoxLayout;
+    _installmentLine = new QLabel(_installmentSubRow);
+    _installmentLine->setObjectName(QStringLiteral("desktop_expense_installment_line"));
+    _installmentLine->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::of(this).textSecondary.name()));
+    subLine->addWidget(_installmentLine);
+    _payoffButton = new QPushButton(tr3(QStringLiteral("완납하기"), QStringLiteral("完済する"), QStringLiteral("Pay off")), _installmentSubRow);
+    _payoffButton->setObjectName(QStringLiteral("desktop_expense_payoff_button"));
+    _payoffButton->setCursor(Qt::PointingHandCursor);
+    _payoffButton->setStyleSheet(QStringLiteral("QPushButton { background: #DCFCE7; color: %1; border: none; border-radius: 10px;"
+                                                " padding: 2px 10px; font-size: 12px; font-weight: 600; }").arg(AppColors::success.name()));
+    connect(_payoffButton, &QPushButton::clicked, this, [this] { fireAndForget(_screen.handleEarlyPayoff(), kTag); });
+    subLine->addWidget(_payoffButton);
+    subLine->addStretch(1);
+    subColumn->addLayout(subLine);
+    amountColumn->addWidget(_installmentSubRow);
+    _installmentSubRow->hide();
     form->addWidget(new DesktopLabeledField(tr3(QStringLiteral("금액"), QStringLiteral("金額"), QStringLiteral("Amount")), amountBox, fields));
 
     // Store, with suggestions from earlier expenses.
     _store = new QLineEdit(fields);
     _store->setObjectName(QStringLiteral("desktop_expense_store_field"));
+    _store->setMinimumHeight(DesktopFieldButton::kHeight);  // as tall as the fields above it
     _store->installEventFilter(this);
     connect(_store, &QLineEdit::textEdited, this, [this](const QString& text) { _screen.send(UpdateStore{text}); });
     _storeSuggestions = new EntrySuggestionAnchor(
@@ -244,10 +299,18 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     setTabOrder(_amount, _store);
     setTabOrder(_store, _memo);
 
-    const PaymentMethodScopeKey scope = paymentMethodScopeFor(_screen.ledger());
+    bindPaymentMethods();
+}
+
+void DesktopExpenseFormPanel::bindPaymentMethods() {
+    // The methods of the ledger the form targets now.
+    _boundLedger = _screen.ledger();
+    _resolver.reset();
+    _resolverSubscription.cancel();
+    const PaymentMethodScopeKey scope = paymentMethodScopeFor(_boundLedger);
     const AsyncValue<PaymentMethodResolver> resolver = _container.read(paymentMethodResolverProvider(scope));
     if (resolver.hasValue()) _resolver = *resolver;
-    _container.listen(paymentMethodResolverProvider(scope), this, [this](const AsyncValue<PaymentMethodResolver>& value) {
+    _resolverSubscription = _container.listen(paymentMethodResolverProvider(scope), this, [this](const AsyncValue<PaymentMethodResolver>& value) {
         if (!value.hasValue()) return;
         _resolver = *value;
         if (const ExpenseEntryReady* form = ready()) render(*form);
@@ -271,11 +334,14 @@ QString DesktopExpenseFormPanel::fixedExpenseSubtitle(int day) {
 
 void DesktopExpenseFormPanel::render(const ExpenseEntryReady& form) {
     const bool readOnly = _screen.isReadOnly();
+    if (!(_boundLedger == _screen.ledger())) bindPaymentMethods();
     renderSections(form);
     _dateButton->setLabel(desktopEntryDateLabel(form.date, Clock::current().now().date()));
     _timeButton->setLabel(desktopEntryTimeLabel(form.date));
+    renderLedgerField(form, readOnly);
     renderPaymentMethod(form, readOnly);
     renderCategories(form, readOnly);
+    renderInstallment(form, readOnly);
 
     const QString code = _container.read(currencyConfigProvider)->symbol();
     _amountSuffix->setText(code);
@@ -334,15 +400,42 @@ void DesktopExpenseFormPanel::renderSections(const ExpenseEntryReady& form) {
     if (_originalText) _originalText->setVisible(showOriginalText);
 }
 
+std::optional<QList<Category>> DesktopExpenseFormPanel::categoryOptions(const ExpenseEntryReady& form) {
+    const LedgerRef& ledger = _screen.ledger();
+    if (!ledger.sharedGroupId) return form.categories;
+    const QString groupId = *ledger.sharedGroupId;
+    if (_listenedGroupId != groupId) {
+        // Redraw once the group's categories arrive.
+        _listenedGroupId = groupId;
+        _container.listen(sharedCategoriesRemoteProvider(groupId), this, [this, groupId](const AsyncValue<QList<SharedCategory>>&) {
+            if (_listenedGroupId != groupId) return;
+            if (const ExpenseEntryReady* now = ready()) render(*now);
+        });
+    }
+    const std::optional<QList<SharedCategory>> shared = _screen.loadedSharedCategories(groupId);
+    if (!shared) return std::nullopt;
+    QList<Category> options;
+    for (const SharedCategory& category : *shared) {
+        Category option;
+        option.id = category.id;
+        option.name = category.name;
+        options << option;
+    }
+    return options;
+}
+
 void DesktopExpenseFormPanel::renderCategories(const ExpenseEntryReady& form, bool readOnly) {
+    const std::optional<QList<Category>> options = categoryOptions(form);
+    _category->setEnabled(options.has_value());
+    const QList<Category> categories = options.value_or(QList<Category>());
     QStringList ids;
-    for (const Category& category : form.categories) ids << category.id + QLatin1Char('|') + category.name + QLatin1Char('|') + category.emoji;
+    for (const Category& category : categories) ids << category.id + QLatin1Char('|') + category.name + QLatin1Char('|') + category.emoji;
     static const char* kKeyProperty = "categoryKeys";
     if (_category->property(kKeyProperty).toStringList() != ids) {
         _category->clear();
         _categoryIds.clear();
         const QColor ink = AppColors::of(this).textPrimary;
-        for (const Category& category : form.categories) {
+        for (const Category& category : categories) {
             const CategoryIconData& icon = CategoryIcons::resolve(category.emoji);
             _category->addItem(IconFont::icon(icon.iconName, icon.color.isValid() ? icon.color : ink, 18), category.name);
             _categoryIds << category.id;
@@ -363,10 +456,13 @@ void DesktopExpenseFormPanel::renderPaymentMethod(const ExpenseEntryReady& form,
     if (!shown) return;
     const PaymentMethodEntity* method = _resolver->byId(current);
     if (method) {
+        _paymentMethod->setIconName(paymentMethodTypeIconName(method->type));
         _paymentMethod->setLabel(paymentMethodBadgeText(*_resolver, current).value_or(method->name));
     } else {
+        _paymentMethod->setIconName(QString());
         _paymentMethod->setLabel(tr3(QStringLiteral("없음"), QStringLiteral("なし"), QStringLiteral("None")));
     }
+    _paymentMethod->setMuted(method == nullptr);
     _paymentMethod->setEnabled(!readOnly);
 }
 
@@ -463,57 +559,94 @@ void DesktopExpenseFormPanel::handlePurchaseItemsChanged(const QList<PurchaseIte
     }
 }
 
-void DesktopExpenseFormPanel::applyParsedData(const ParsedExpenseData& data, const std::optional<QDateTime>& capturedAt) {
-    const ExpenseEntryReady* form = ready();
-    if (!form) return;
-    const QList<Category> categories = form->categories;
-    if (data.amount > 0) {
-        const qint64 amount = qint64(data.amount);
-        _screen.send(UpdateAmount{amount});
-        _fillingTexts = true;
-        _amount->setText(QString::number(amount));
-        _fillingTexts = false;
-    }
-    if (!data.store.isEmpty()) {
-        _fillingTexts = true;
-        _store->setText(data.store);
-        _fillingTexts = false;
-        _screen.send(UpdateStore{data.store});
-    }
-    std::optional<QString> foundId;
-    for (const Category& category : categories) {
-        if (category.name == data.category) {
-            foundId = category.id;
-            break;
+void DesktopExpenseFormPanel::setAmountText(const QString& text) {
+    _fillingTexts = true;
+    _amount->setText(text);
+    _fillingTexts = false;
+}
+
+void DesktopExpenseFormPanel::setStoreText(const QString& text) {
+    _fillingTexts = true;
+    _store->setText(text);
+    _fillingTexts = false;
+}
+
+void DesktopExpenseFormPanel::setMemoText(const QString& text) {
+    _fillingTexts = true;
+    _memo->setPlainText(text);
+    _fillingTexts = false;
+}
+
+void DesktopExpenseFormPanel::renderLedgerField(const ExpenseEntryReady& form, bool readOnly) {
+    const QList<SharedLedgerGroup> groups = _screen.knownGroups();
+    _ledgerRow->setVisible(!groups.isEmpty());
+    if (groups.isEmpty()) return;
+    const std::optional<ExpenseLedgerMoveBlock> block = _screen.syncLedgerMoveBlock(form);
+    const LedgerRef& ledger = _screen.ledger();
+    const QString name = _screen.ledgerDisplayName(ledger);
+    QStringList key{ledger.text(), name, block ? QString::number(int(*block)) : QStringLiteral("-")};
+    for (const SharedLedgerGroup& group : groups) key << group.id + QLatin1Char('=') + group.name;
+    const QString joined = key.join(QLatin1Char('|'));
+    if (joined == _ledgerFieldKey) return;
+    _ledgerFieldKey = joined;
+    while (QLayoutItem* item = _ledgerSlot->takeAt(0)) {
+        // A chip may be the sender of this change: it goes on the next turn.
+        if (QWidget* widget = item->widget()) {
+            widget->setObjectName(QString());
+            widget->hide();
+            widget->deleteLater();
         }
+        delete item;
     }
-    if (foundId) {
-        _screen.send(SelectCategory{*foundId});
-    } else if (!categories.isEmpty()) {
-        const QString other = tr3(QStringLiteral("기타"), QStringLiteral("その他"), QStringLiteral("Other"));
-        QString fallback = categories.first().id;
-        for (const Category& category : categories) {
-            if (category.name == other) {
-                fallback = category.id;
-                break;
-            }
-        }
-        _screen.send(SelectCategory{fallback});
+    QWidget* holder = _ledgerSlot->parentWidget();
+    if (block) {
+        const ExpenseLedgerMoveBlock reason = *block;
+        _ledgerSlot->addWidget(new DesktopLockedLedgerChip(name, ledger.isShared(), [this, reason] {
+            fireAndForget(_screen.showLedgerMoveBlocked(reason), kTag);
+        }, holder), 0, Qt::AlignLeft);
+        return;
     }
-    if (!data.date.isEmpty() || data.time) {
-        const QDateTime base = capturedAt.value_or(Clock::current().now());
-        _screen.send(SelectDate{QDateTime::fromMSecsSinceEpoch(resolveQueueExpenseTimestamp(base, data.date, data.time))});
+    auto* chip = new LedgerDropdownChip(ledger, groups, [this](const LedgerRef& target) {
+        // Any choice switches a read-only detail into editing.
+        if (_screen.isReadOnly()) _screen.markStartedEditing();
+        fireAndForget(_screen.onLedgerSelected(target), kTag);
+    }, {}, holder);
+    chip->setObjectName(QStringLiteral("desktop_expense_ledger_chip"));
+    _ledgerSlot->addWidget(chip, 0, Qt::AlignLeft);
+}
+
+void DesktopExpenseFormPanel::renderInstallment(const ExpenseEntryReady& form, bool readOnly) {
+    const bool fixed = form.registerAsFixedExpense;
+    const bool stored = form.editingExpenseId.has_value();
+    const bool existingSeries = stored && form.installmentMonths.value_or(0) > 1 && form.installmentGroupId.has_value();
+    _installmentChip->setVisible(!fixed);
+    const entry_form::InstallmentChip chip = entry_form::installmentChip(form, stored, existingSeries, form.installmentCurrent);
+    _installmentChip->setText(chip.text);
+    _installmentChip->setProperty("kind", int(chip.kind));
+    QString look = QStringLiteral("QPushButton { border-radius: 12px; padding: 4px 10px; font-size: 12px; border: none; ");
+    if (chip.kind == entry_form::InstallmentChip::Kind::paidOff) look += QStringLiteral("background: #DCFCE7; color: %1; font-weight: 600; }").arg(AppColors::success.name());
+    else if (chip.highlighted) look += QStringLiteral("background: #E0F7F7; color: %1; font-weight: 600; }").arg(AppColors::primary.name());
+    else look += QStringLiteral("background: #F3F4F6; color: #6B7280; }");
+    _installmentChip->setStyleSheet(look);
+    _installmentChip->setCursor(chip.kind == entry_form::InstallmentChip::Kind::paidOff || readOnly ? Qt::ArrowCursor : Qt::PointingHandCursor);
+
+    const bool subRow = !fixed && stored && form.installmentMonths.value_or(0) >= 2;
+    _installmentSubRow->setVisible(subRow);
+    if (!subRow) return;
+    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    if (form.isEarlyPayoff) {
+        _installmentBadge->setText(QStringLiteral("✓ ") + entry_form::earlyPayoffBadgeText(form));
+        _installmentBadge->show();
+        _installmentLine->setText(entry_form::earlyPayoffSummaryText(form, *formatter));
+        _payoffButton->hide();
+        return;
     }
-    if (data.purchaseItems && !data.purchaseItems->isEmpty()) _screen.send(SetPurchaseItems{*data.purchaseItems});
-    if (data.paymentMethodId && !data.paymentMethodId->isEmpty()) _screen.send(SelectPaymentMethod{*data.paymentMethodId});
-    _screen.send(SetInputSource{ExpenseInputSource::scan, foundId});
-    if (data.isExcludedFromBudget) _screen.send(ToggleExcludedFromBudget{true});
-    if (data.memo && !data.memo->isEmpty()) {
-        _fillingTexts = true;
-        _memo->setPlainText(*data.memo);
-        _fillingTexts = false;
-        _screen.send(UpdateMemo{*data.memo});
-    }
+    _installmentBadge->hide();
+    const entry_form::InstallmentDetail detail =
+        entry_form::installmentDetail(form, form.installmentGroupId.has_value(), false, form.installmentCurrent, *formatter);
+    _installmentLine->setText(detail.text);
+    _payoffButton->setVisible(detail.offersPayoff);
+    _payoffButton->setEnabled(!readOnly && !_screen.isProcessing());
 }
 
 }  // namespace quillet

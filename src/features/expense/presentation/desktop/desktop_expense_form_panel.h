@@ -3,6 +3,8 @@
 #include "features/expense/domain/parsed_expense_data.h"
 #include "features/expense/presentation/expense_entry_ui_state.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
+#include "features/shared_ledger/domain/ledger_ref.h"
+#include "platform/state/provider_container.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -18,6 +20,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -46,8 +49,10 @@ public:
     void render(const ExpenseEntryReady& form);
     // The start texts of an opened expense.
     void fillTexts(const QString& store, const QString& memo, const QString& amount);
-    // Fills the form from a payment read elsewhere (the queue's corrected item).
-    void applyParsedData(const ParsedExpenseData& data, const std::optional<QDateTime>& capturedAt);
+    // Texts written by the screen (a read receipt), sending nothing.
+    void setAmountText(const QString& text);
+    void setStoreText(const QString& text);
+    void setMemoText(const QString& text);
     void focusAmount();
     // Escape closes an open item form first.
     bool hideItemFormIfOpen();
@@ -64,6 +69,10 @@ public:
     QLabel* errorLabel() const { return _errorText; }
     PurchaseItemEditor* itemEditor() const { return _items; }
     QScrollArea* scrollArea() const { return _scroll; }
+    QWidget* ledgerRow() const { return _ledgerRow; }
+    QPushButton* installmentChip() const { return _installmentChip; }
+    QWidget* installmentSubRow() const { return _installmentSubRow; }
+    QPushButton* payoffButton() const { return _payoffButton; }
 
     // The store field's hint: the chosen category's name, or the first one's.
     static QString storePlaceholder(const ExpenseEntryReady& form);
@@ -78,6 +87,12 @@ private:
     void renderCategories(const ExpenseEntryReady& form, bool readOnly);
     void renderPaymentMethod(const ExpenseEntryReady& form, bool readOnly);
     void renderSections(const ExpenseEntryReady& form);
+    void bindPaymentMethods();
+    void renderLedgerField(const ExpenseEntryReady& form, bool readOnly);
+    void renderInstallment(const ExpenseEntryReady& form, bool readOnly);
+    // The options of the category drop-down: the form's categories, or the
+    // shared ledger's own; none while those load.
+    std::optional<QList<Category>> categoryOptions(const ExpenseEntryReady& form);
     QCoro::Task<void> showDatePicker();
     QCoro::Task<void> showTimePicker();
     QCoro::Task<void> pickPaymentMethod();
@@ -87,6 +102,8 @@ private:
     ProviderContainer& _container;
     DesktopExpenseEntryScreen& _screen;
     std::optional<PaymentMethodResolver> _resolver;
+    LedgerRef _boundLedger;
+    Subscription _resolverSubscription;
     QStringList _categoryIds;
 
     QScrollArea* _scroll;
@@ -113,6 +130,15 @@ private:
     PurchaseItemEditor* _items;
     QVBoxLayout* _bottom;
     QPointer<ExpenseOriginalTextSection> _originalText;
+    QWidget* _ledgerRow;
+    QVBoxLayout* _ledgerSlot;
+    QString _ledgerFieldKey;
+    QPushButton* _installmentChip;
+    QWidget* _installmentSubRow;
+    QLabel* _installmentBadge;
+    QLabel* _installmentLine;
+    QPushButton* _payoffButton;
+    QString _listenedGroupId;
     QFrame* _errorBox;
     QLabel* _errorText;
     bool _fillingTexts = false;

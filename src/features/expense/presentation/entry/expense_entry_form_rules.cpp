@@ -2,6 +2,7 @@
 
 #include "core/constants/app_limits.h"
 #include "core/currency/currency_formatter.h"
+#include "core/rounding.h"
 #include "core/utils/date_time_merge.h"
 #include "features/expense/domain/calculator_utils.h"
 #include "l10n/app_language.h"
@@ -168,6 +169,11 @@ QString earlyPayoffSummaryText(const ExpenseEntryReady& form, const CurrencyForm
     return tr3(m + QStringLiteral("개월 할부 → ") + amount + QStringLiteral(" 일시 납부"),
                m + QStringLiteral("ヶ月分割 → ") + amount + QStringLiteral(" 一括納付"),
                m + QStringLiteral("-month installment → ") + amount + QStringLiteral(" lump sum"));
+}
+
+std::optional<qint64> unitPriceSeed(const QList<PurchaseItem>& items, std::optional<int> index) {
+    if (!index || *index < 0 || *index >= items.size()) return std::nullopt;
+    return roundHalfAwayFromZero(items[*index].unitPrice);
 }
 
 }  // namespace quillet::entry_form

@@ -98,6 +98,10 @@ InstallmentDetail installmentDetail(const ExpenseEntryReady& form, bool existing
 QString earlyPayoffBadgeText(const ExpenseEntryReady& form);
 QString earlyPayoffSummaryText(const ExpenseEntryReady& form, const CurrencyFormatter& formatter);
 
+// The unit-price keypad's seed for the item at `index`: its unit price
+// rounded half away from zero; none for a new item or an index out of range.
+std::optional<qint64> unitPriceSeed(const QList<PurchaseItem>& items, std::optional<int> index);
+
 }  // namespace entry_form
 
 }  // namespace quillet

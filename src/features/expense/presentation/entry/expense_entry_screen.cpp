@@ -9,14 +9,22 @@
 #include "core/text/memo_newline.h"
 #include "features/expense/data/expense_data_source.h"
 #include "features/expense/data/expense_store_category_history.h"
+#include "features/expense/presentation/entry/entry_save_actions.h"
+#include "features/expense/presentation/entry/expense_entry_ledger_moves.h"
+#include "features/expense/presentation/entry/expense_entry_ledger_selector.h"
+#include "features/expense/presentation/entry/entry_sources_section.h"
 #include "features/expense/presentation/entry/expense_entry_rows.h"
+#include "features/expense/presentation/entry/shared_expense_entry_session.h"
 #include "features/expense/presentation/entry_keyboard_inset.h"
 #include "features/expense/presentation/entry_step_controller.h"
+#include "features/expense/presentation/expense_entry_queue_edit.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
+#include "features/expense/presentation/purchase_item_editing.h"
 #include "features/expense/presentation/widgets/expense_attachment_section.h"
 #include "features/expense/presentation/widgets/expense_image_section.h"
 #include "features/expense/presentation/widgets/expense_original_text_section.h"
 #include "features/expense/presentation/widgets/offline_status_icon.h"
+#include "features/expense/presentation/widgets/purchase_item_editor.h"
 #include "features/payment_method/data/payment_method_providers.h"
 #include "features/payment_method/presentation/desktop/payment_method_option_list.h"
 #include "features/payment_method/presentation/payment_method_options.h"
@@ -43,6 +51,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -57,6 +66,7 @@ namespace {
 
 const QString kTag = QStringLiteral("ExpenseEntry");
 const QColor kTeal(0x00, 0xB4, 0xB4);
+constexpr int kScrollIntoViewMs = 250;
 
 QLabel* plainLabel(const QString& text, int pixelSize, QWidget* parent, bool bold = false) {
     auto* label = new QLabel(text, parent);
@@ -86,6 +96,22 @@ QFrame* card(QWidget* parent, const QString& objectName) {
     return frame;
 }
 
+// Lets `host` grow or shrink from `from` to its new height over 200 ms
+// instead of jumping.
+void animateHeightChange(QWidget* host, int from) {
+    host->layout()->invalidate();
+    const int to = host->layout()->sizeHint().height();
+    if (from <= 0 || from == to) return;
+    host->setMaximumHeight(from);
+    auto* animation = new QPropertyAnimation(host, "maximumHeight", host);
+    animation->setDuration(200);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    QObject::connect(animation, &QPropertyAnimation::finished, host, [host] { host->setMaximumHeight(QWIDGETSIZE_MAX); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 }  // namespace
 
 ExpenseEntryScreen::ExpenseEntryScreen(ProviderContainer& container, ExpenseEntryScreenInputs inputs, QWidget* parent)
@@ -94,7 +120,7 @@ ExpenseEntryScreen::ExpenseEntryScreen(ProviderContainer& container, ExpenseEntr
       _inputs(std::move(inputs)),
       _viewModel(container.read(expenseEntryViewModelProvider)),
       _parsedData(*this, container.read(categoryCorrectionServiceProvider)),
-      _ledger(_inputs.initialLedger.value_or(LedgerRef::personal())) {
+      _ledger(SharedExpenseEntrySession::startingLedger(_inputs)) {
     setObjectName(QStringLiteral("expenseEntryScreen"));
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
@@ -105,6 +131,10 @@ ExpenseEntryScreen::ExpenseEntryScreen(ProviderContainer& container, ExpenseEntr
     }
     _steps = new EntryStepController(container.read(entryKeyboardInsetProvider), [this] { removeTextFocus(); }, this);
     connect(_steps, &EntryStepController::changed, this, &ExpenseEntryScreen::render);
+    SharedEntryHost& host = *this;
+    _shared = std::make_unique<SharedExpenseEntrySession>(host);
+    _moves = std::make_unique<ExpenseEntryLedgerMoves>(host, *_shared);
+    _ledgerSelector = std::make_unique<ExpenseEntryLedgerSelector>(host, *_shared, *_moves);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -225,6 +255,10 @@ QWidget* ExpenseEntryScreen::buildReadyPage() {
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(0);
 
+    _sourcesSection = new EntrySourcesSection(_container, _inputs, content);
+    _sourcesSection->layout()->setContentsMargins(0, 0, 0, 12);
+    column->addWidget(_sourcesSection);
+
     _receiptSectionHost = new QWidget(content);
     new QVBoxLayout(_receiptSectionHost);
     _receiptSectionHost->layout()->setContentsMargins(0, 0, 0, 12);
@@ -241,12 +275,28 @@ QWidget* ExpenseEntryScreen::buildReadyPage() {
     QFrame* items = card(content, QStringLiteral("expense_entry_purchase_items_card"));
     _purchaseItemsCard = items;
     auto* itemsLayout = new QVBoxLayout(items);
-    itemsLayout->setContentsMargins(20, 12, 20, 12);
-    itemsLayout->addWidget(plainLabel(tr3(QStringLiteral("구매 항목"), QStringLiteral("購入項目"), QStringLiteral("Purchase items")), 15, items, true));
-    _purchaseItemsText = plainLabel(QString(), 14, items);
-    _purchaseItemsText->setObjectName(QStringLiteral("expense_entry_purchase_items_text"));
-    _purchaseItemsText->setWordWrap(true);
-    itemsLayout->addWidget(_purchaseItemsText);
+    itemsLayout->setContentsMargins(4, 0, 4, 0);
+    _unitPriceValue = new UnitPriceValue(this);
+    PurchaseItemEditor::Inputs itemInputs;
+    itemInputs.onItemsChanged = [this](QList<PurchaseItem> list) { handlePurchaseItemsChanged(std::move(list)); };
+    // The unit price is typed on this screen's keypad.
+    itemInputs.onUnitPriceTap = [this](std::optional<int> index) {
+        removeTextFocus();
+        const ExpenseEntryReady* form = ready();
+        startEditing(EntryStepController::kUnitPrice, form ? entry_form::unitPriceSeed(form->items, index) : std::nullopt);
+    };
+    itemInputs.unitPriceValue = _unitPriceValue;
+    itemInputs.onFormHidden = [this] {
+        if (_steps->activeStep() != EntryStepController::kUnitPrice) return;
+        _unitPriceKeypad = EntryUnitPriceKeypad();
+        _unitPriceValue->setValue(0);
+        _steps->setStep(EntryStepController::kNone);
+    };
+    itemInputs.onNameFocusChanged = [this](bool focused) {
+        if (focused) _steps->enterTextInput();
+    };
+    _purchaseItems = new PurchaseItemEditor(std::move(itemInputs), items);
+    itemsLayout->addWidget(_purchaseItems);
     column->addWidget(items);
 
     _originalTextHost = new QWidget(content);
@@ -267,9 +317,22 @@ QWidget* ExpenseEntryScreen::buildReadyPage() {
     _saveButton->setStyleSheet(QStringLiteral("QPushButton { background: #00B4B4; color: white; border: none; border-radius: 12px; font-size: 16px; font-weight: 600; }"
                                               "QPushButton:disabled { background: #F1F5F9; color: #94A3B8; }"));
     connect(_saveButton, &QPushButton::clicked, this, [this] { fireAndForget(onSaveTapped(), kTag); });
-    column->addSpacing(12);
-    column->addWidget(_saveButton);
-    column->addSpacing(16);
+    if (_inputs.queueEditMode) {
+        // A bar fixed over the bottom of the page; an open panel covers it.
+        _queueEditSaveBar = new QFrame(page);
+        _queueEditSaveBar->setObjectName(QStringLiteral("expense_entry_queue_save_bar"));
+        _queueEditSaveBar->setStyleSheet(
+            QStringLiteral("#expense_entry_queue_save_bar { background: palette(window); border-top: 1px solid rgba(100,116,139,40); }"));
+        auto* bar = new QVBoxLayout(_queueEditSaveBar);
+        bar->setContentsMargins(16, 16, 16, 16);
+        _saveButton->setParent(_queueEditSaveBar);
+        bar->addWidget(_saveButton);
+        page->installEventFilter(this);
+    } else {
+        column->addSpacing(12);
+        column->addWidget(buildSaveActions(content));
+        column->addSpacing(16);
+    }
     column->addStretch(1);
     _scroll->setWidget(content);
     layout->addWidget(_scroll, 1);
@@ -283,6 +346,8 @@ QWidget* ExpenseEntryScreen::buildReadyPage() {
 }
 
 void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
+    buildLedgerRow(card);
+
     // Date and time: two chips.
     auto* chips = new QWidget;
     auto* chipRow = new QHBoxLayout(chips);
@@ -296,7 +361,16 @@ void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
     chipRow->addWidget(_timeChip);
     chipRow->addStretch(1);
     _dateRow = new EntryFieldRow(tr3(QStringLiteral("일시"), QStringLiteral("日時"), QStringLiteral("Date & Time")), chips, true);
-    card->addWidget(_dateRow);
+    // The date row and the payment-day row share one place; its height
+    // follows the change.
+    _dateRowsHost = new QWidget;
+    _dateRowsHost->setObjectName(QStringLiteral("expense_entry_date_rows"));
+    auto* dateRows = new QVBoxLayout(_dateRowsHost);
+    dateRows->setContentsMargins(0, 0, 0, 0);
+    dateRows->setSpacing(0);
+    dateRows->setSizeConstraint(QLayout::SetNoConstraint);
+    dateRows->addWidget(_dateRow);
+    card->addWidget(_dateRowsHost);
 
     // The payment day of a new fixed expense, in place of the date.
     auto* day = new QWidget;
@@ -315,7 +389,7 @@ void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
     _paymentDayRow = new EntryFieldRow(tr3(QStringLiteral("반복일"), QStringLiteral("繰り返し日"), QStringLiteral("Repeat day")), day);
     _paymentDayRow->setObjectName(QStringLiteral("expense_entry_payment_day_field"));
     _paymentDayRow->setTapAction([this] { fireAndForget(showPaymentDayPicker(), kTag); });
-    card->addWidget(_paymentDayRow);
+    dateRows->addWidget(_paymentDayRow);
 
     _paymentMethodText = plainLabel(QString(), 15, nullptr);
     _paymentMethodRow = new EntryFieldRow(tr3(QStringLiteral("지출수단"), QStringLiteral("支出手段"), QStringLiteral("Payment method")),
@@ -440,6 +514,7 @@ void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
                                       [this](bool value) { send(ToggleExcludedFromBudget{value}); });
     _exclusionRow->setObjectName(QStringLiteral("expense_entry_exclusion_row"));
     card->addWidget(_exclusionRow);
+    buildAuthorLine(card);
 }
 
 // ---- rendering ----
@@ -453,12 +528,13 @@ void ExpenseEntryScreen::render() {
     if (const auto* error = std::get_if<ExpenseEntryError>(&state)) {
         _errorText->setText(error->message);
         _body->setCurrentWidget(_errorPage);
-    } else if (const ExpenseEntryReady* form = ready()) {
+    } else if (const ExpenseEntryReady* form = ready(); form && !renderSharedLoad()) {
         _body->setCurrentWidget(_readyPage);
         renderRows(*form);
         renderPanel(*form);
+        layoutQueueEditSaveBar();
         scheduleEnsureStepVisible();
-    } else {
+    } else if (!form) {
         _body->setCurrentWidget(_loadingPage);
     }
     emit rendered();
@@ -469,15 +545,19 @@ void ExpenseEntryScreen::renderRows(const ExpenseEntryReady& form) {
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
 
     // The receipt image of the edited expense (a new entry has none here).
-    if (!_inputs.imagePath && form.originalExpense && !_receiptSection) {
+    if (!_inputs.imagePath && !_inputs.queueEditMode && form.originalExpense && !_receiptSection) {
         _receiptSection = new ExpenseImageSection(_container, *form.originalExpense, [this] { send(ReceiptImageRemoved{}); });
         _receiptSectionHost->layout()->addWidget(_receiptSection);
     }
     _receiptSectionHost->setVisible(_receiptSection != nullptr);
 
     const bool newFixedExpense = form.registerAsFixedExpense && !form.originalIsFixedExpense;
-    _dateRow->setVisible(!newFixedExpense);
-    _paymentDayRow->setVisible(newFixedExpense);
+    if (_paymentDayRow->isVisibleTo(_dateRowsHost) != newFixedExpense) {
+        const int before = _dateRowsHost->height();
+        _dateRow->setVisible(!newFixedExpense);
+        _paymentDayRow->setVisible(newFixedExpense);
+        if (isVisible()) animateHeightChange(_dateRowsHost, before);
+    }
     _dateChip->setText(entry_form::dateChipText(form.date, Clock::current().today()));
     _timeChip->setText(entry_form::timeChipText(form.date));
     _paymentDayText->setText(entry_form::paymentDayText(form.date.date().day()));
@@ -507,7 +587,7 @@ void ExpenseEntryScreen::renderRows(const ExpenseEntryReady& form) {
     _amountText->setText(entry_form::amountRowText(form.amount, _amountKeypad.expression, _amountKeypad.isExpressionMode, *formatter));
     const bool calculating = _amountKeypad.isExpressionMode;
     _amountText->setStyleSheet(form.amount != 0 || calculating ? QStringLiteral("color: #00B4B4;") : QStringLiteral("color: #94A3B8;"));
-    const bool showChip = _ledger.isShared() || !form.registerAsFixedExpense;
+    const bool showChip = !_inputs.queueEditMode && (_ledger.isShared() || !form.registerAsFixedExpense);
     _installmentChip->setVisible(showChip);
     if (showChip) {
         const entry_form::InstallmentChip chip =
@@ -519,7 +599,8 @@ void ExpenseEntryScreen::renderRows(const ExpenseEntryReady& form) {
                                             ? QStringLiteral("QPushButton { color: #00B4B4; font-weight: bold; border: 1px solid #00B4B4; border-radius: 12px; padding: 2px 10px; }")
                                             : QStringLiteral("QPushButton { color: #64748B; border: 1px solid #CBD5E1; border-radius: 12px; padding: 2px 10px; }"));
     }
-    const bool showDetail = !form.registerAsFixedExpense && editing(form) && form.installmentMonths.value_or(0) > 1;
+    const bool showDetail =
+        !_inputs.queueEditMode && !form.registerAsFixedExpense && editing(form) && form.installmentMonths.value_or(0) > 1;
     _installmentDetail->setVisible(showDetail);
     if (showDetail) {
         if (form.isEarlyPayoff) {
@@ -541,36 +622,50 @@ void ExpenseEntryScreen::renderRows(const ExpenseEntryReady& form) {
     _memoNewlineButton->setVisible(_memoField->hasFocus());
 
     renderAttachmentSection(form);
-    _fixedExpenseRow->setVisible(!_ledger.isShared() && !_inputs.parsedData && !_inputs.imagePath && !_inputs.fromSharedImage);
+    _fixedExpenseRow->setVisible(!_inputs.queueEditMode && !_ledger.isShared() && !_inputs.parsedData && !_inputs.imagePath &&
+                                 !_inputs.fromSharedImage);
     _fixedExpenseRow->setValue(form.registerAsFixedExpense, entry_form::fixedExpenseSubtitle(form.date.date().day()));
     _exclusionRow->setValue(form.isExcludedFromBudget,
                             tr3(QStringLiteral("지출 합계에서 제외됩니다"), QStringLiteral("支出合計から除外されます"),
                                 QStringLiteral("Excluded from spending total")));
 
-    QStringList itemLines;
-    for (const PurchaseItem& item : form.items)
-        itemLines << item.name + QStringLiteral(" × ") + QString::number(item.quantity) + QStringLiteral("  ") +
-                         formatter->format(std::llround(item.totalPrice));
-    _purchaseItemsText->setText(itemLines.join(u'\n'));
-    _purchaseItemsText->setVisible(!itemLines.isEmpty());
+    _purchaseItems->setItems(form.items, double(form.amount));
 
     const std::optional<QString> originalText = form.originalExpense ? form.originalExpense->originalText : std::nullopt;
     const bool noOriginalImage = !form.originalExpense || form.originalExpense->imagePath.value_or(QString()).isEmpty();
-    if (!_inputs.imagePath && noOriginalImage && originalText && !originalText->isEmpty() && _originalTextHost->layout()->count() == 0)
+    if (!_inputs.imagePath && !_inputs.queueEditMode && noOriginalImage && originalText && !originalText->isEmpty() &&
+        _originalTextHost->layout()->count() == 0)
         _originalTextHost->layout()->addWidget(new ExpenseOriginalTextSection(*originalText, _originalTextHost));
     _originalTextHost->setVisible(_originalTextHost->layout()->count() > 0);
 
-    _errorBox->setVisible(form.errorMessage.has_value());
+    _errorBox->setVisible(form.errorMessage.has_value() && !_inputs.queueEditMode);
     if (form.errorMessage) _errorBox->setText(*form.errorMessage);
 
-    const bool busy = form.isSaving;
-    _saveButton->setVisible(_steps->showsListSaveButton());
+    const bool busy = form.isSaving && !_inputs.queueEditMode;
+    _saveButton->setVisible(_inputs.queueEditMode || _steps->showsListSaveButton());
     _saveButton->setEnabled(form.canSave() && !busy);
     _saveButton->setText(busy ? QStringLiteral("…") : tr3(QStringLiteral("저장"), QStringLiteral("保存"), QStringLiteral("Save")));
+    renderSharedRows(form);
+}
+
+void ExpenseEntryScreen::layoutQueueEditSaveBar() {
+    if (!_queueEditSaveBar) return;
+    const double panel = _panel ? _panelHost->maximumHeight() : 0;
+    const QueueEditLayout layout = queueEditLayout(panel, _container.read(entryKeyboardInsetProvider)->bottomInset(), 0);
+    QLayout* column = _scroll->widget()->layout();
+    const QMargins margins = column->contentsMargins();
+    if (margins.bottom() != int(layout.bottomPadding))
+        column->setContentsMargins(margins.left(), margins.top(), margins.right(), int(layout.bottomPadding));
+    const int height = int(kQueueEditSaveBarHeight);
+    _queueEditSaveBar->setGeometry(0, _readyPage->height() - height, _readyPage->width(), height);
+    _queueEditSaveBar->setVisible(layout.saveBarVisible);
+    _queueEditSaveBar->raise();
 }
 
 void ExpenseEntryScreen::renderAttachmentSection(const ExpenseEntryReady& form) {
-    const bool saved = form.originalExpense.has_value() && !_ledger.isShared();
+    // An edited shared expense takes its photo memos directly, as a saved personal one does.
+    const std::optional<SharedExpense>& sharedExpense = _shared->editingExpense();
+    const bool saved = (form.originalExpense.has_value() && !_ledger.isShared()) || sharedExpense.has_value();
     if (_attachments && _attachments->isDraftMode() == !saved) {
         if (!saved) _attachments->setDraftFileNames(_drafts.names());
         return;
@@ -578,7 +673,10 @@ void ExpenseEntryScreen::renderAttachmentSection(const ExpenseEntryReady& form) 
     if (_attachments) _attachments->deleteLater();
     ExpenseAttachmentSection::Inputs inputs;
     inputs.ledger = _ledger;
-    if (saved) {
+    if (sharedExpense) {
+        inputs.ledger = _shared->originalLedger().value_or(_ledger);
+        inputs.expenseCloudId = sharedExpense->cloudId;
+    } else if (saved) {
         inputs.expense = form.originalExpense;
         inputs.expenseCloudId = form.originalExpense->cloudId;
     } else {
@@ -616,6 +714,8 @@ void ExpenseEntryScreen::renderPanel(const ExpenseEntryReady& form) {
             for (const Category& category : form.categories) key += u'|' + category.id + category.name;
         } else if (step == EntryStepController::kPaymentMethod) {
             key += form.paymentMethodId + (paymentMethodResolver() ? QStringLiteral("+") : QStringLiteral("-"));
+        } else if (step == EntryStepController::kLedger) {
+            key += ledgerPanelKey();
         }
     }
     if (key != _panelKey) {
@@ -648,8 +748,9 @@ QWidget* ExpenseEntryScreen::buildPanel(int step, const ExpenseEntryReady& form)
         return buildUnitPricePanel();
     case EntryStepController::kPaymentMethod:
         return buildPaymentMethodPanel(form);
+    case EntryStepController::kLedger:
+        return _ledgerSelector->buildPanel(_panelHost);
     default:
-        // The ledger panel belongs to the shared-ledger side of the screen.
         return nullptr;
     }
 }
@@ -727,12 +828,23 @@ void ExpenseEntryScreen::scheduleEnsureStepVisible() {
     QWidget* row = step == EntryStepController::kCategory        ? static_cast<QWidget*>(_categoryRow)
                    : step == EntryStepController::kAmount        ? static_cast<QWidget*>(_amountRow)
                    : step == EntryStepController::kPaymentMethod ? static_cast<QWidget*>(_paymentMethodRow)
+                   : step == EntryStepController::kLedger        ? static_cast<QWidget*>(_ledgerField)
                                                                  : nullptr;
     if (!row) return;
-    // After the panel has taken its room: the row then sits in the middle.
+    // After the panel has taken its room: the row glides to the middle.
     QPointer<QWidget> target(row);
     singleShot(0, this, [this, target] {
-        if (target && target->isVisible()) _scroll->ensureWidgetVisible(target, 0, _scroll->viewport()->height() / 2);
+        if (!target || !target->isVisible()) return;
+        QScrollBar* bar = _scroll->verticalScrollBar();
+        const int centre = target->mapTo(_scroll->widget(), target->rect().center()).y();
+        const int wanted = std::clamp(centre - _scroll->viewport()->height() / 2, bar->minimum(), bar->maximum());
+        if (wanted == bar->value()) return;
+        auto* glide = new QPropertyAnimation(bar, "value", bar);
+        glide->setDuration(kScrollIntoViewMs);
+        glide->setEasingCurve(QEasingCurve::OutCubic);
+        glide->setStartValue(bar->value());
+        glide->setEndValue(wanted);
+        glide->start(QAbstractAnimation::DeleteWhenStopped);
     });
 }
 
@@ -750,7 +862,7 @@ void ExpenseEntryScreen::startEditing(int step, std::optional<qint64> currentAmo
     if (step == EntryStepController::kAmount) setAmountKeypad(EntryAmountKeypad::openedOn(currentAmount.value_or(0)));
     if (step == EntryStepController::kUnitPrice) {
         _unitPriceKeypad = EntryUnitPriceKeypad::openedOn(currentAmount);
-        if (onUnitPriceChanged) onUnitPriceChanged(_unitPriceKeypad.value);
+        _unitPriceValue->setValue(_unitPriceKeypad.value);
     }
     _steps->startEditing(step);
     if (EntryStepController::isPanelStep(step)) setFocus(Qt::OtherFocusReason);
@@ -820,11 +932,43 @@ void ExpenseEntryScreen::pressAmountKey(const QString& key) {
 
 void ExpenseEntryScreen::pressUnitPriceKey(const QString& key) {
     const EntryUnitPriceKeyOutcome outcome = quillet::pressUnitPriceKey(_unitPriceKeypad, key);
-    if (outcome.commitItem && onUnitPriceConfirmed) onUnitPriceConfirmed(*outcome.committedPrice);
+    if (outcome.revealPriceDisplay) _purchaseItems->revealUnitPriceDisplay();
+    if (outcome.commitItem) {
+        _unitPriceValue->setValue(*outcome.committedPrice);
+        _purchaseItems->confirmUnitPrice();
+    }
     _unitPriceKeypad = outcome.keypad;
+    _unitPriceValue->setValue(_unitPriceKeypad.value);
     if (outcome.close) _steps->setStep(EntryStepController::kNone);
-    else if (onUnitPriceChanged) onUnitPriceChanged(_unitPriceKeypad.value);
     render();
+}
+
+void ExpenseEntryScreen::handlePurchaseItemsChanged(QList<PurchaseItem> items) {
+    fireAndForget(applyPurchaseItems(std::move(items)), kTag);
+}
+
+QCoro::Task<void> ExpenseEntryScreen::applyPurchaseItems(QList<PurchaseItem> items) {
+    const ExpenseEntryReady* form = ready();
+    if (!form) co_return;
+    // A price typed on the keypad and not confirmed yet counts as the amount.
+    const qint64 typed = _amountKeypad.keypadAmount > 0 ? _amountKeypad.keypadAmount : form->amount;
+    QPointer<ExpenseEntryScreen> self(this);
+    if (typed != form->amount) {
+        ExpenseEntryIntent commit = UpdateAmount{typed};
+        QCoro::Task<void> committing = _viewModel->onIntent(std::move(commit));
+        co_await std::move(committing);
+        if (!self) co_return;
+    }
+    ExpenseEntryIntent edit = EditPurchaseItems{std::move(items)};
+    QCoro::Task<void> editing = _viewModel->onIntent(std::move(edit));
+    co_await std::move(editing);
+    if (!self) co_return;
+    // The amount may have followed the items: the keypad shows it.
+    const ExpenseEntryReady* after = ready();
+    if (after && after->amount != typed) {
+        _amountKeypad.keypadAmount = after->amount;
+        render();
+    }
 }
 
 void ExpenseEntryScreen::pickCategory(const QString& categoryId) {
@@ -870,6 +1014,7 @@ void ExpenseEntryScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ExpenseEntryScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _readyPage && event->type() == QEvent::Resize) layoutQueueEditSaveBar();
     if ((watched == _storeField || watched == _memoField) && event->type() == QEvent::FocusIn) {
         _steps->enterTextInput();
         render();

@@ -3,6 +3,7 @@
 #include "features/batch/domain/batch_image_item.h"
 #include "features/expense/data/photo_memo_drafts.h"
 #include "features/expense/presentation/entry/expense_entry_form_rules.h"
+#include "features/expense/presentation/entry/shared_entry_host.h"
 #include "features/expense/presentation/entry_amount_keypad.h"
 #include "features/expense/presentation/expense_entry_parsed_data.h"
 #include "features/expense/presentation/expense_entry_screen_inputs.h"
@@ -35,10 +36,18 @@ namespace quillet {
 
 class EntryCheckRow;
 class EntryFieldRow;
+class EntryLedgerField;
+class EntrySaveActions;
+class EntrySourcesSection;
 class EntryStepController;
+class ExpenseEntryLedgerMoves;
+class ExpenseEntryLedgerSelector;
+class SharedExpenseEntrySession;
 class ExpenseAttachmentSection;
 class ExpenseEntryViewModel;
 class ProviderContainer;
+class PurchaseItemEditor;
+class UnitPriceValue;
 
 // The single-expense entry form of the compact, touch-style layout: a card
 // of field rows, the purchase items below it, and at most one input aid at a
@@ -46,11 +55,12 @@ class ProviderContainer;
 // keypad, or the keyboard of a text field). It renders the entry view
 // model's state and sends it intents; the view model checks and saves.
 //
-// This part of the screen writes the main ledger. The shared-ledger side
-// (loading, saving and deleting a shared expense, moves between ledgers, the
-// ledger row and panel, receipt sources and queue-edit mode) plugs into the
-// marked seams below.
-class ExpenseEntryScreen : public QWidget, private ParsedDataEntryHost {
+// The screen writes the main ledger itself; the shared-ledger side (loading,
+// saving and deleting a shared expense, moves between ledgers, the ledger
+// row and panel) lives in its own classes, which reach the form through
+// SharedEntryHost. Receipt sources and queue-edit mode plug into the marked
+// seams below.
+class ExpenseEntryScreen : public QWidget, private SharedEntryHost {
     Q_OBJECT
 public:
     ExpenseEntryScreen(ProviderContainer& container, ExpenseEntryScreenInputs inputs, QWidget* parent = nullptr);
@@ -85,10 +95,17 @@ public:
     QCoro::Task<void> openCategorySettings();
     void closeWith(const QVariant& result);
 
-    // Seams the purchase-item editor fills in: the unit price it shows while
-    // the unit-price keypad is open, and the item it completes on "done".
-    std::function<void(qint64 unitPrice)> onUnitPriceChanged;
-    std::function<void(qint64 unitPrice)> onUnitPriceConfirmed;
+    PurchaseItemEditor* purchaseItemEditor() const { return _purchaseItems; }
+    EntrySourcesSection* sourcesSection() const { return _sourcesSection; }
+    // The items handler: a price typed on the keypad and not yet confirmed
+    // is committed first, then the items go to the view model.
+    void handlePurchaseItemsChanged(QList<PurchaseItem> items);
+
+    // The shared-ledger side, also for tests.
+    SharedExpenseEntrySession& sharedSession() const { return *_shared; }
+    ExpenseEntryLedgerMoves& ledgerMoves() const { return *_moves; }
+    ExpenseEntryLedgerSelector& ledgerSelector() const { return *_ledgerSelector; }
+    PhotoMemoDrafts& draftMemoPhotos() { return _drafts; }
 
 Q_SIGNALS:
     void rendered();
@@ -112,6 +129,23 @@ private:
     std::optional<SharedLedgerAccessReady> routeAccess() const override { return _inputs.sharedAccess; }
     QCoro::Task<QList<SharedCategory>> sharedCategories(QString groupId) override;
     QDateTime parsedDateBase() const override;
+
+    // ---- SharedEntryHost ----
+    ProviderContainer& entryContainer() override { return _container; }
+    QWidget* entryWidget() override { return this; }
+    const ExpenseEntryScreenInputs& entryInputs() const override { return _inputs; }
+    const LedgerRef& currentLedger() const override { return _ledger; }
+    std::optional<QString> rememberedCategory(const LedgerRef& ledger) const override;
+    void forgetCategory(const LedgerRef& ledger) override { _categoryIdByLedger.remove(ledger); }
+    void setKeypadAmount(qint64 amount) override { _amountKeypad = EntryAmountKeypad::openedOn(amount); }
+    void startEditingStep(int step) override { startEditing(step); }
+    void clearTextFocus() override { removeTextFocus(); }
+    void showEntryMessage(const QString& text, const QColor& background) override { showMessage(text, background); }
+    void closeEntry(const QVariant& result) override { closeWith(result); }
+    PhotoMemoDrafts& memoDrafts() override { return _drafts; }
+    bool isProcessing() const override { return _isProcessing; }
+    void setProcessing(bool processing) override { _isProcessing = processing; }
+    void refresh() override { render(); }
 
     // ---- building ----
     void buildAppBar(QVBoxLayout* layout);
@@ -139,6 +173,10 @@ private:
     BatchImageItem aiRecognitionItem(BatchImageStatus status) const;
     PaymentSourceType aiRecognitionSourceType() const;
     void switchDashboardToFirstTab();
+    void saveToQueue(const ExpenseEntryReady& form);
+    QCoro::Task<void> applyPurchaseItems(QList<PurchaseItem> items);
+    // The queue-edit save bar over the page's bottom, and the room kept for it.
+    void layoutQueueEditSaveBar();
 
     // ---- helpers ----
     const ExpenseEntryReady* ready() const;
@@ -227,7 +265,11 @@ private:
     EntryCheckRow* _fixedExpenseRow = nullptr;
     EntryCheckRow* _exclusionRow = nullptr;
     QWidget* _purchaseItemsCard = nullptr;
-    QLabel* _purchaseItemsText = nullptr;
+    PurchaseItemEditor* _purchaseItems = nullptr;
+    UnitPriceValue* _unitPriceValue = nullptr;
+    EntrySourcesSection* _sourcesSection = nullptr;
+    QWidget* _queueEditSaveBar = nullptr;
+    QWidget* _dateRowsHost = nullptr;
     QWidget* _originalTextHost = nullptr;
     QLabel* _errorBox = nullptr;
     QPushButton* _saveButton = nullptr;
@@ -235,6 +277,23 @@ private:
     QWidget* _panel = nullptr;
     QString _panelKey;
     std::optional<int> _lastVisibleStep;
+
+    // ---- the shared-ledger side ----
+    std::unique_ptr<SharedExpenseEntrySession> _shared;
+    std::unique_ptr<ExpenseEntryLedgerMoves> _moves;
+    std::unique_ptr<ExpenseEntryLedgerSelector> _ledgerSelector;
+    EntryLedgerField* _ledgerField = nullptr;
+    QLabel* _authorLine = nullptr;
+    EntrySaveActions* _saveActions = nullptr;
+    void buildLedgerRow(QVBoxLayout* card);
+    void buildAuthorLine(QVBoxLayout* card);
+    QWidget* buildSaveActions(QWidget* parent);
+    // In shared edit mode, until the edited expense is in the form: the
+    // loading or the error page. False when the form can show.
+    bool renderSharedLoad();
+    void renderSharedRows(const ExpenseEntryReady& form);
+    QString ledgerPanelKey() const;
+    QCoro::Task<void> saveIntoSharedLedger();
 };
 
 }  // namespace quillet

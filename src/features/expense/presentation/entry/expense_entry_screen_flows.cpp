@@ -14,15 +14,20 @@
 #include "core/utils/date_time_merge.h"
 #include "features/batch/domain/ai_recognition_quality_logger.h"
 #include "features/batch/domain/duplicate_detection_service.h"
+#include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/domain/expense_repository.h"
 #include "features/expense/domain/parsed_expense_change.h"
 #include "features/expense/presentation/entry/expense_duplicate_warning_dialog.h"
+#include "features/expense/presentation/entry/expense_entry_ledger_moves.h"
 #include "features/expense/presentation/entry/installment_picker_bottom_sheet.h"
+#include "features/expense/presentation/desktop_expense_entry_rules.h"
 #include "features/expense/presentation/entry_step_controller.h"
+#include "features/expense/presentation/expense_entry_queue_edit.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
 #include "features/expense/presentation/widgets/expense_entry_dialog_frame.h"
 #include "features/expense/presentation/widgets/expense_entry_dialogs.h"
+#include "features/shared_ledger/domain/shared_expense_repository.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
@@ -98,9 +103,16 @@ void ExpenseEntryScreen::closeWith(const QVariant& result) {
 QCoro::Task<void> ExpenseEntryScreen::onSaveTapped() {
     const ExpenseEntryReady* form = ready();
     if (!form || _isProcessing) co_return;
+    if (_inputs.queueEditMode) {
+        saveToQueue(*form);
+        co_return;
+    }
+    if (_moves->isPending()) {
+        co_await _moves->confirmAndMove();
+        co_return;
+    }
     if (_ledger.isShared()) {
-        // Saving into a shared ledger belongs to the shared-ledger side of the screen.
-        log::info(kTag, QStringLiteral("Shared-ledger save is not available"));
+        co_await saveIntoSharedLedger();
         co_return;
     }
     QPointer<ExpenseEntryScreen> self(this);
@@ -130,6 +142,25 @@ QCoro::Task<void> ExpenseEntryScreen::onSaveTapped() {
         _pendingAiWasEdited = !_inputs.parsedData || hasParsedExpenseChanged(*_inputs.parsedData, *_pendingAiSavedData);
     }
     co_await _viewModel->onIntent(SaveExpense{});
+}
+
+// ---- handing a queue item back ----
+
+void ExpenseEntryScreen::saveToQueue(const ExpenseEntryReady& form) {
+    if (!_inputs.batchItemId) {
+        log::info(kTag, QStringLiteral("Error: batchItemId is null in queueEditMode"));
+        return;
+    }
+    QueueEditEntryContext context;
+    context.ledger = _ledger;
+    context.parsedData = _inputs.parsedData;
+    context.paymentMethods = paymentMethodResolver();
+    if (_ledger.sharedGroupId) {
+        const AsyncValue<QList<SharedCategory>> loaded = _container.read(sharedCategoriesRemoteProvider(*_ledger.sharedGroupId));
+        if (loaded.hasValue()) context.loadedSharedCategories = *loaded;
+    }
+    // Nothing is stored: the queue applies the corrected draft to its item.
+    closeWith(queueEditResult(*_inputs.batchItemId, queueEditEntryData(form, context)));
 }
 
 // ---- the state listener ----
@@ -249,9 +280,8 @@ void ExpenseEntryScreen::onSaved(const ExpenseEntrySaved& saved) {
 }
 
 void ExpenseEntryScreen::switchDashboardToFirstTab() {
-    // The dashboard shows its first tab after a save; its view model keeps no
-    // tab yet, so the sidebar goes back to the dashboard only when asked to.
-    log::info(kTag, QStringLiteral("ChangeTab(0)"));
+    // Only a dashboard that is already there is told; none is made for this.
+    if (_container.exists(dashboardViewModelProvider)) _container.read(dashboardViewModelProvider)->onIntent(ChangeTab{0});
 }
 
 QCoro::Task<void> ExpenseEntryScreen::commitDraftMemoPhotos(qint64 savedExpenseId) {

@@ -84,10 +84,14 @@ ExpenseAttachmentSection::ExpenseAttachmentSection(ProviderContainer& container,
     _addIcon->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primary.name()));
     _addLabel = new QLabel(add);
     _addLabel->setObjectName(QStringLiteral("expenseAttachmentAddLabel"));
+    // The label is measured in the small font it is shown in ("写真を追加" fits).
+    QFont small = _addLabel->font();
+    small.setPixelSize(11);
+    _addLabel->setFont(small);
     const QString label = expense_image_texts::addPhoto().current();
-    _addLabel->setText(_addLabel->fontMetrics().elidedText(label, Qt::ElideRight, kTileSize - 8));
+    _addLabel->setText(QFontMetrics(small).elidedText(label, Qt::ElideRight, kTileSize - 8));
     _addLabel->setAlignment(Qt::AlignCenter);
-    _addLabel->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(AppColors::primary.name()));
+    _addLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primary.name()));
     column->addWidget(_addSpinner, 0, Qt::AlignCenter);
     column->addWidget(_addIcon, 0, Qt::AlignCenter);
     column->addWidget(_addLabel);

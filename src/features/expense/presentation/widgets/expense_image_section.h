@@ -32,6 +32,8 @@ public:
                         std::optional<QString> groupId = std::nullopt,
                         std::function<QCoro::Task<void>()> onRemoveImage = {}, QWidget* parent = nullptr);
 
+    // What deleting the image in the viewer waits for, in place of clearing a personal row.
+    void setRemovalHandler(std::function<QCoro::Task<void>()> handler) { _onRemoveImage = std::move(handler); }
     // The owner's newer copy of the expense; a different image starts a new lookup.
     void setExpense(Expense expense);
     Shown shown() const { return _shown; }

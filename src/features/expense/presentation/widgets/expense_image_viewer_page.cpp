@@ -114,13 +114,27 @@ void ExpenseImageViewerPage::resizeEvent(QResizeEvent*) {
     clampPan();
 }
 
-void ExpenseImageViewerPage::wheelEvent(QWheelEvent* event) {
-    if (_image.isNull()) return;
-    const qreal steps = event->angleDelta().y() / 120.0;
-    _zoom = std::clamp(_zoom * std::pow(1.25, steps), 1.0, kMaxZoom);
-    if (_zoom == 1.0) _pan = {};
+void ExpenseImageViewerPage::setZoomRange(qreal minimum, qreal maximum) {
+    _minZoom = minimum;
+    _maxZoom = maximum;
+    _zoom = std::clamp(_zoom, _minZoom, _maxZoom);
     clampPan();
     update();
+}
+
+void ExpenseImageViewerPage::zoomBy(qreal notches) {
+    if (_image.isNull()) return;
+    _zoom = std::clamp(_zoom * std::pow(1.25, notches), _minZoom, _maxZoom);
+    if (_zoom <= 1.0) _pan = {};
+    clampPan();
+    update();
+}
+
+void ExpenseImageViewerPage::setMissingPixmap(const QPixmap& pixmap) { _missingLabel->setPixmap(pixmap); }
+
+void ExpenseImageViewerPage::wheelEvent(QWheelEvent* event) {
+    if (_image.isNull()) return;
+    zoomBy(event->angleDelta().y() / 120.0);
     event->accept();
 }
 

@@ -32,6 +32,12 @@ public:
     bool isMissing() const { return _missing; }
     bool hasImage() const { return !_image.isNull(); }
     qreal zoom() const { return _zoom; }
+    // The wheel's zoom bounds (1 to kMaxZoom unless set).
+    void setZoomRange(qreal minimum, qreal maximum);
+    // Zooms as that many wheel notches would (negative: out).
+    void zoomBy(qreal notches);
+    // Shown in place of the not-available text when there is no picture.
+    void setMissingPixmap(const QPixmap& pixmap);
 
     // The band that sharing would stamp, drawn over the picture at an opacity.
     void setOverlay(std::optional<ExpenseShareOverlayInfo> info, const QImage* brandIcon);
@@ -58,6 +64,8 @@ private:
     bool _missing = false;
     int _generation = 0;
     qreal _zoom = 1.0;
+    qreal _minZoom = 1.0;
+    qreal _maxZoom = kMaxZoom;
     QPointF _pan;
     QPointF _pressAt;
     QPointF _panAtPress;

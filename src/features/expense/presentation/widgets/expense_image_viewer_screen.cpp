@@ -19,6 +19,7 @@
 #include "widgets/progress_spinner.h"
 #include "widgets/share_sheet.h"
 #include "widgets/snack_message.h"
+#include "widgets/window_cover.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,22 +118,12 @@ ExpenseImageViewerScreen* ExpenseImageViewerScreen::single(ProviderContainer& co
 }
 
 ExpenseImageViewerScreen* ExpenseImageViewerScreen::open(QWidget* from, ExpenseImageViewerScreen* viewer) {
-    QWidget* window = from ? from->window() : nullptr;
-    if (window) {
-        viewer->setParent(window);
-        viewer->setGeometry(window->rect());
-        window->installEventFilter(viewer);
-    } else {
-        viewer->resize(1024, 720);
-    }
-    viewer->show();
-    viewer->raise();
-    viewer->setFocus();
+    coverWindow(viewer, from);
     return viewer;
 }
 
 bool ExpenseImageViewerScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    followWindowResize(this, qobject_cast<QWidget*>(watched), event->type());
     return QWidget::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense/domain/expense_search_labels.h"
 #include "features/expense/domain/ledger_month_groups.h"
+#include "features/expense/presentation/shared_entry_texts.h"
 #include "features/expense/presentation/widgets/expense_entry_dialogs.h"
 #include "features/expense/presentation/widgets/expense_list_data_version.h"
 #include "features/expense/presentation/widgets/expense_list_item.h"
@@ -286,8 +287,11 @@ QWidget* LedgerMonthListView::expenseRow(const LedgerExpenseItemPtr& item) {
         swipe->setConfirmDelete([container, store, amount, months](QWidget* context) -> QCoro::Task<std::optional<bool>> {
             auto confirmed = std::make_shared<bool>(false);
             const auto formatter = container->read(currencyFormatterProvider);
-            co_await ExpenseEntryDialogs::showInstallmentDeleteDialog(context, *formatter, amount, [confirmed] { *confirmed = true; },
-                                                                      store, months);
+            // The callback is a named value and the task is made before the wait:
+            // g++ 12 destroys a converted temporary of a co_await expression twice.
+            ExpenseEntryDialogs::Action onConfirm = [confirmed] { *confirmed = true; };
+            QCoro::Task<> shown = ExpenseEntryDialogs::showInstallmentDeleteDialog(context, *formatter, amount, std::move(onConfirm), store, months);
+            co_await std::move(shown);
             co_return *confirmed;
         });
     }
@@ -336,26 +340,15 @@ QCoro::Task<> LedgerMonthListView::deleteRow(LedgerExpenseItemPtr item) {
     if (deleted.isSuccess()) {
         AnalyticsService::instance().logExpenseDeleted(QStringLiteral("monthly_list"), item->categoryName(),
                                                        ledger.isShared() ? QStringLiteral("shared") : QStringLiteral("personal"));
-        const QString count = QString::number(deleted.value());
-        if (series && deleted.value() > 0 && bar) {
-            bar->showMessage(tr3(QStringLiteral("할부 지출 ") + count + QStringLiteral("건이 삭제되었습니다"),
-                                 QStringLiteral("分割支出") + count + QStringLiteral("件が削除されました"),
-                                 count + QStringLiteral(" installment expenses deleted")),
-                             4000, AppColors::success);
-        }
+        if (series && deleted.value() > 0 && bar)
+            bar->showMessage(shared_entry::seriesDeletedText(int(deleted.value())), 4000, AppColors::success);
         notifyExpenseDataChanged(container);
     } else if (bar) {
-        QString text;
-        if (isSharedLedgerNotAuthorized(deleted.message()))
-            text = tr3(QStringLiteral("다른 멤버가 기록한 지출은 작성자와 관리자만 수정·삭제할 수 있어요."),
-                       QStringLiteral("他のメンバーが記録した支出は、記録した本人と管理者のみ編集・削除できます。"),
-                       QStringLiteral("Only the person who recorded an expense and the admins can edit or delete it."));
-        else if (ledger.isShared())
-            text = tr3(QStringLiteral("가계부 지출을 삭제하지 못했어요."), QStringLiteral("家計簿支出を削除できませんでした。"),
-                       QStringLiteral("Could not delete the ledger expense."));
-        else
-            text = tr3(QStringLiteral("지출을 삭제하지 못했어요. 다시 시도해주세요."), QStringLiteral("支出を削除できませんでした。もう一度お試しください。"),
-                       QStringLiteral("Couldn't delete the expense. Please try again."));
+        const QString fallback = ledger.isShared() ? shared_entry::deleteFailedText()
+                                                   : tr3(QStringLiteral("지출을 삭제하지 못했어요. 다시 시도해주세요."),
+                                                         QStringLiteral("支出を削除できませんでした。もう一度お試しください。"),
+                                                         QStringLiteral("Couldn't delete the expense. Please try again."));
+        const QString text = shared_entry::sharedWriteFailureText(deleted.message(), fallback);
         bar->showMessage(text, 4000, AppColors::danger);
     }
     refreshLedgerMonth(container, ledger, month);

@@ -1,0 +1,365 @@
+// The ledger of DesktopExpenseEntryScreen: the known groups and their names,
+// the lock of the ledger field, choosing another ledger and moving an opened
+// expense there.
+#include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
+
+#include "base/fire_and_forget.h"
+#include "base/log.h"
+#include "features/account/data/auth_repository.h"
+#include "features/expense/data/expense_ledger_move_service_provider.h"
+#include "features/expense/domain/expense_ledger_move_service.h"
+#include "features/expense/presentation/desktop/desktop_expense_form_panel.h"
+#include "features/expense/presentation/expense_entry_view_model.h"
+#include "features/expense/presentation/widgets/expense_entry_dialog_frame.h"
+#include "features/payment_method/data/payment_method_providers.h"
+#include "features/payment_method/domain/payment_method_scope_key.h"
+#include "features/shared_ledger/domain/shared_expense_repository.h"
+#include "features/shared_ledger/domain/shared_ledger_write_failure.h"
+#include "features/shared_ledger/presentation/widgets/ledger_dropdown_chip.h"
+#include "l10n/app_language.h"
+#include "platform/state/provider_container.h"
+#include "services/analytics/analytics_service.h"
+#include "services/device/connectivity_service.h"
+
+namespace quillet {
+
+using namespace expense_entry;
+
+namespace {
+
+const QString kTag = QStringLiteral("DesktopExpenseEntry");
+
+QString scopeName(const LedgerRef& ledger) { return ledger.isShared() ? QStringLiteral("shared") : QStringLiteral("personal"); }
+
+std::optional<QString> nameOfCategory(const QList<Category>& categories, const QString& id) {
+    for (const Category& category : categories)
+        if (category.id == id) return category.name;
+    return std::nullopt;
+}
+
+std::optional<QString> nameOfSharedCategory(const QList<SharedCategory>& categories, const QString& id) {
+    for (const SharedCategory& category : categories)
+        if (category.id == id) return category.name;
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- what the screen knows of ledgers ----
+
+QList<SharedLedgerGroup> DesktopExpenseEntryScreen::knownGroups() const {
+    const AsyncValue<SharedLedgerAccess> access = _container.read(sharedLedgerAccessProvider);
+    if (!access.hasValue()) return {};
+    const auto* ready = std::get_if<SharedLedgerAccessReady>(&*access);
+    return ready ? ready->groups() : QList<SharedLedgerGroup>();
+}
+
+QString DesktopExpenseEntryScreen::ledgerDisplayName(const LedgerRef& ledger) const {
+    return LedgerDropdownChip::nameOf(ledger, knownGroups());
+}
+
+std::optional<QString> DesktopExpenseEntryScreen::currentUserId() const {
+    try {
+        const std::optional<AuthUser> user = _container.read(authRepositoryProvider)->currentUser();
+        if (user && !user->id.isEmpty()) return user->id;
+    } catch (...) {
+        // No authentication wired up: nobody is signed in.
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> DesktopExpenseEntryScreen::paymentMethodIdForSave(const ExpenseEntryReady& form) const {
+    if (form.paymentMethodId.isEmpty()) return std::nullopt;
+    // Only a method the target ledger knows (deleted ones too) travels.
+    const AsyncValue<PaymentMethodResolver> resolver = _container.read(paymentMethodResolverProvider(paymentMethodScopeFor(_ledger)));
+    if (!resolver.hasValue() || !resolver->byId(form.paymentMethodId)) return std::nullopt;
+    return form.paymentMethodId;
+}
+
+std::optional<QList<SharedCategory>> DesktopExpenseEntryScreen::loadedSharedCategories(const QString& groupId) const {
+    const AsyncValue<QList<SharedCategory>> loaded = _container.read(sharedCategoriesRemoteProvider(groupId));
+    if (!loaded.hasValue()) return std::nullopt;
+    return *loaded;
+}
+
+// ---- the lock and the choice ----
+
+std::optional<ExpenseLedgerMoveBlock> DesktopExpenseEntryScreen::syncLedgerMoveBlock(const ExpenseEntryReady& form) const {
+    if (!_sourceLedger) return std::nullopt;
+    ExpenseLedgerMovePolicy::Input probe;
+    probe.formHasInstallment = form.installmentMonths.value_or(0) > 1;
+    probe.storedExpense = form.originalExpense;
+    probe.isQueueEdit = _arguments.queueEditMode;
+    probe.source = *_sourceLedger;
+    // A target that is neither ledger: only the blocks of the expense itself count.
+    probe.target = LedgerRef::shared(QStringLiteral("__probe__"));
+    const ExpenseLedgerMoveVerdict verdict = ExpenseLedgerMovePolicy::evaluate(probe);
+    const auto* blocked = std::get_if<ExpenseLedgerMoveBlocked>(&verdict);
+    if (!blocked) return std::nullopt;
+    switch (blocked->block) {
+    case ExpenseLedgerMoveBlock::installment:
+    case ExpenseLedgerMoveBlock::fixedExpense:
+    case ExpenseLedgerMoveBlock::queueEdit:
+        return blocked->block;
+    default:
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<ExpenseLedgerMoveVerdict> DesktopExpenseEntryScreen::evaluateLedgerMove(LedgerRef target, ExpenseEntryReady form) {
+    if (!_sourceLedger) co_return ExpenseLedgerMoveAllowed{};
+    bool online = true;
+    try {
+        online = _container.read(connectivityServiceProvider)->isOnline();
+    } catch (...) {
+        online = true;  // a check that fails does not block
+    }
+    bool available = !target.isShared();
+    if (target.sharedGroupId) {
+        for (const SharedLedgerGroup& group : knownGroups()) available = available || group.id == *target.sharedGroupId;
+    }
+    ExpenseLedgerMovePolicy::Input input;
+    input.formHasInstallment = form.installmentMonths.value_or(0) > 1;
+    input.isOnline = online;
+    input.storedExpense = form.originalExpense;
+    input.isQueueEdit = _arguments.queueEditMode;
+    input.source = *_sourceLedger;
+    input.target = target;
+    input.targetAvailable = available;
+    co_return ExpenseLedgerMovePolicy::evaluate(input);
+}
+
+QCoro::Task<void> DesktopExpenseEntryScreen::onLedgerSelected(LedgerRef target) {
+    const auto* ready = std::get_if<ExpenseEntryReady>(&state());
+    if (!ready || target == _ledger) co_return;
+    const ExpenseEntryReady form = *ready;
+    QPointer<DesktopExpenseEntryScreen> self(this);
+    if (_sourceLedger) {
+        const ExpenseLedgerMoveVerdict verdict = co_await evaluateLedgerMove(target, form);
+        if (!self) co_return;
+        if (const auto* blocked = std::get_if<ExpenseLedgerMoveBlocked>(&verdict)) {
+            co_await showLedgerMoveBlocked(blocked->block);
+            co_return;
+        }
+    }
+    markStartedEditing();
+    const LedgerRef leaving = _ledger;
+    if (!form.categoryId.isEmpty()) _categoryByLedger[leaving] = form.categoryId;
+    _ledger = target;
+    // Payment methods and fixed-expense registration belong to a ledger.
+    send(SelectPaymentMethod{std::nullopt});
+    send(ToggleRegisterAsFixedExpense{false});
+    if (const auto remembered = _categoryByLedger.find(target); remembered != _categoryByLedger.end()) {
+        send(SelectCategory{remembered->second});
+        render();
+        co_return;
+    }
+    send(SelectCategory{QString()});
+    render();
+    const std::optional<QString> match = co_await matchCategoryByName(form.categoryId, leaving, form.categories, target);
+    if (!self || !(_ledger == target) || !match) co_return;
+    _categoryByLedger[target] = *match;
+    send(SelectCategory{*match});
+}
+
+QCoro::Task<std::optional<QString>> DesktopExpenseEntryScreen::matchCategoryByName(QString categoryId, LedgerRef from,
+                                                                                  QList<Category> categories, LedgerRef to) {
+    if (categoryId.isEmpty()) co_return std::nullopt;
+    std::optional<QString> name;
+    if (!from.sharedGroupId) {
+        name = nameOfCategory(categories, categoryId);
+    } else if (const std::optional<QList<SharedCategory>> loaded = loadedSharedCategories(*from.sharedGroupId)) {
+        name = nameOfSharedCategory(*loaded, categoryId);
+    }
+    if (!name || name->isEmpty()) co_return std::nullopt;
+    // Names match only when exactly equal.
+    if (!to.sharedGroupId) {
+        for (const Category& category : categories)
+            if (category.name == *name) co_return category.id;
+        co_return std::nullopt;
+    }
+    std::optional<QList<SharedCategory>> target = loadedSharedCategories(*to.sharedGroupId);
+    if (!target) {
+        try {
+            QCoro::Task<QList<SharedCategory>> loading = _container.future(sharedCategoriesRemoteProvider(*to.sharedGroupId));
+            target = co_await std::move(loading);
+        } catch (...) {
+            log::warning(kTag, QStringLiteral("대상 가계부 카테고리 로드 실패: ") + describeException(std::current_exception()));
+            co_return std::nullopt;
+        }
+    }
+    for (const SharedCategory& category : *target)
+        if (category.name == *name) co_return category.id;
+    co_return std::nullopt;
+}
+
+// ---- texts ----
+
+QString DesktopExpenseEntryScreen::ledgerMoveBlockText(ExpenseLedgerMoveBlock block) {
+    switch (block) {
+    case ExpenseLedgerMoveBlock::installment:
+        return tr3(QStringLiteral("할부 지출은 가계부를 옮길 수 없어요. 회차가 나뉘어 있어 한 건만 옮기면 할부가 깨져요."),
+                   QStringLiteral("分割払いの支出は家計簿を移動できません。1回分だけ移動すると分割が崩れます。"),
+                   QStringLiteral("Installment expenses can't change ledgers. Moving one payment would break the series."));
+    case ExpenseLedgerMoveBlock::fixedExpense:
+        return tr3(QStringLiteral("고정지출로 등록된 지출은 옮길 수 없어요. 먼저 고정지출 연결을 해제해 주세요."),
+                   QStringLiteral("固定支出に紐づく支出は移動できません。先に固定支出の連携を解除してください。"),
+                   QStringLiteral("Expenses linked to a fixed expense can't be moved. Unlink the fixed expense first."));
+    case ExpenseLedgerMoveBlock::queueEdit:
+    case ExpenseLedgerMoveBlock::conversion:
+        return tr3(QStringLiteral("이 화면에서는 가계부를 바꿀 수 없어요."), QStringLiteral("この画面では家計簿を変更できません。"),
+                   QStringLiteral("The ledger can't be changed on this screen."));
+    case ExpenseLedgerMoveBlock::notCreator:
+        return tr3(QStringLiteral("내가 등록한 지출만 기본 가계부로 옮길 수 있어요."), QStringLiteral("自分が登録した支出のみ基本の家計簿へ移動できます。"),
+                   QStringLiteral("Only expenses you added can be moved to your main ledger."));
+    case ExpenseLedgerMoveBlock::offline:
+        return tr3(QStringLiteral("별도 가계부가 관련된 이동은 인터넷 연결이 필요해요."), QStringLiteral("別家計簿が関わる移動にはインターネット接続が必要です。"),
+                   QStringLiteral("Moving to or from a separate ledger needs an internet connection."));
+    case ExpenseLedgerMoveBlock::hasAttachments:
+        return tr3(QStringLiteral("사진 메모가 있는 지출은 별도 가계부로 옮길 수 없어요. 사진을 먼저 삭제해 주세요."),
+                   QStringLiteral("写真メモのある支出は別家計簿へ移動できません。先に写真を削除してください。"),
+                   QStringLiteral("Expenses with photo notes can't move to a separate ledger. Remove the photos first."));
+    case ExpenseLedgerMoveBlock::ledgerUnavailable:
+        break;
+    }
+    return tr3(QStringLiteral("이 가계부를 찾을 수 없어요. 가계부 목록을 확인해 주세요."), QStringLiteral("この家計簿が見つかりません。家計簿一覧を確認してください。"),
+               QStringLiteral("This ledger isn't available. Check your ledger list."));
+}
+
+QString DesktopExpenseEntryScreen::ledgerMoveFailureText(const QString& code) {
+    if (code == ExpenseLedgerMoveService::kSourceMissing)
+        return tr3(QStringLiteral("원본 지출을 찾을 수 없어요. 다른 기기나 멤버가 이미 삭제했을 수 있어요."),
+                   QStringLiteral("元の支出が見つかりません。他の端末やメンバーが削除した可能性があります。"),
+                   QStringLiteral("The original expense wasn't found. It may have been deleted on another device or by a member."));
+    if (code == ExpenseLedgerMoveService::kBothSidesUnknown)
+        return tr3(QStringLiteral("이동 중 오류가 났어요. 두 가계부에 지출이 모두 남아 있을 수 있으니 확인해 주세요."),
+                   QStringLiteral("移動中にエラーが発生しました。両方の家計簿に支出が残っている可能性があるため確認してください。"),
+                   QStringLiteral("Something went wrong while moving. The expense may exist in both ledgers—please check."));
+    if (code == ExpenseLedgerMoveService::kImageCopyFailed)
+        return tr3(QStringLiteral("영수증 이미지를 옮기지 못해 이동을 멈췄어요. 저장 공간을 확인하고 다시 시도해 주세요."),
+                   QStringLiteral("レシート画像をコピーできず、移動を中止しました。保存容量を確認してもう一度お試しください。"),
+                   QStringLiteral("The move stopped because the receipt image couldn't be copied. Check your storage and try again."));
+    if (isSharedLedgerNotAuthorized(code))
+        return tr3(QStringLiteral("다른 멤버가 기록한 지출은 작성자와 관리자만 수정·삭제할 수 있어요."),
+                   QStringLiteral("他のメンバーが記録した支出は、記録した本人と管理者のみ編集・削除できます。"),
+                   QStringLiteral("Only the person who recorded an expense and the admins can edit or delete it."));
+    return tr3(QStringLiteral("가계부 이동에 실패했어요. 다시 시도해 주세요."), QStringLiteral("移動できませんでした。もう一度お試しください。"),
+               QStringLiteral("Couldn't move the expense. Please try again."));
+}
+
+QCoro::Task<void> DesktopExpenseEntryScreen::showLedgerMoveBlocked(ExpenseLedgerMoveBlock block) {
+    auto* dialog = new ExpenseEntryDialogFrame(this, QStringLiteral("ledgerMoveBlockedDialog"));
+    dialog->addTitle(tr3(QStringLiteral("가계부를 옮길 수 없어요"), QStringLiteral("この支出は移動できません"), QStringLiteral("Can't move this expense")));
+    dialog->addText(ledgerMoveBlockText(block));
+    dialog->addButton(QStringLiteral("okButton"), tr3(QStringLiteral("확인"), QStringLiteral("確認"), QStringLiteral("OK")),
+                      ExpenseEntryDialogFrame::Style::filled, {});
+    co_await runDialog(dialog);
+}
+
+// ---- the move ----
+
+QCoro::Task<void> DesktopExpenseEntryScreen::confirmAndMoveLedger(ExpenseEntryReady form) {
+    if (_isMovingLedger || _isProcessing || !_sourceLedger) co_return;
+    QPointer<DesktopExpenseEntryScreen> self(this);
+    const QString name = ledgerDisplayName(_ledger);
+    const QString title = tr3(QStringLiteral("'") + name + QStringLiteral("'(으)로 옮길까요?"), QStringLiteral("「") + name + QStringLiteral("」へ移動しますか？"),
+                              QStringLiteral("Move to '") + name + QStringLiteral("'?"));
+    const QString body = tr3(QStringLiteral("이 지출을 '") + name + QStringLiteral("' 가계부로 옮겨요. 기본 가계부의 예산과 통계에서는 빠져요."),
+                             QStringLiteral("この支出を「") + name + QStringLiteral("」へ移動します。基本の家計簿の予算と統計からは外れます。"),
+                             QStringLiteral("This expense will move to the '") + name +
+                                 QStringLiteral("' ledger and leave your main ledger's budget and stats."));
+    const QString yesText = tr3(QStringLiteral("옮기기"), QStringLiteral("移動"), QStringLiteral("Move"));
+    const QString dialogName = QStringLiteral("ledgerMoveConfirmDialog");
+    const QString yesKey = QStringLiteral("desktop_expense_ledger_move_confirm_button");
+    const bool yes = co_await askYesNo(dialogName, title, body, yesKey, yesText);
+    if (!self || !yes) co_return;
+    if (_ledger.isShared()) {
+        const std::optional<DuplicateCheckResult> check = co_await checkSharedDuplicate(form);
+        if (!self) co_return;
+        if (check && check->isDuplicate) {
+            const bool saveAnyway = co_await showDuplicateWarningDialog(*check);
+            if (!self || !saveAnyway) co_return;
+        }
+    }
+    co_await executeLedgerMove(form);
+}
+
+QCoro::Task<void> DesktopExpenseEntryScreen::executeLedgerMove(ExpenseEntryReady form) {
+    const std::optional<qint64> sourceId = expenseId();
+    if (!_sourceLedger || !sourceId) co_return;
+    QPointer<DesktopExpenseEntryScreen> self(this);
+    const LedgerRef target = _ledger;
+    const ExpenseLedgerMoveVerdict verdict = co_await evaluateLedgerMove(target, form);
+    if (!self) co_return;
+    if (const auto* blocked = std::get_if<ExpenseLedgerMoveBlocked>(&verdict)) {
+        co_await showLedgerMoveBlocked(blocked->block);
+        co_return;
+    }
+    if (!std::holds_alternative<ExpenseLedgerMoveAllowed>(verdict)) co_return;
+
+    std::optional<QString> fallbackName;
+    if (!target.sharedGroupId) fallbackName = nameOfCategory(form.categories, form.categoryId);
+    else if (const std::optional<QList<SharedCategory>> loaded = loadedSharedCategories(*target.sharedGroupId))
+        fallbackName = nameOfSharedCategory(*loaded, form.categoryId);
+    QString store = form.store;
+    if (store.isEmpty()) store = fallbackName.value_or(QString());
+    if (store.isEmpty()) store = tr3(QStringLiteral("기타"), QStringLiteral("その他"), QStringLiteral("Other"));
+
+    ExpenseLedgerMoveRequest request;
+    request.source = *_sourceLedger;
+    request.target = target;
+    request.localId = *sourceId;
+    request.fields.store = store;
+    request.fields.amount = double(form.amount);
+    request.fields.date = form.date;
+    request.fields.memo = form.memo;
+    request.fields.items = form.items;
+    request.fields.isExcludedFromBudget = form.isExcludedFromBudget;
+    request.fields.inputSource = form.inputSource;
+    if (form.originalExpense) {
+        request.fields.originalText = form.originalExpense->originalText;
+        request.fields.imagePath = form.originalExpense->imagePath;
+    }
+    request.fields.categoryId = form.categoryId;
+    request.fields.paymentMethodId = paymentMethodIdForSave(form);
+    request.actorUserId = currentUserId();
+
+    _isMovingLedger = true;
+    renderAppBar(state());
+    std::optional<Result<ExpenseLedgerMoveOutcome>> moved;
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<ExpenseLedgerMoveService> service = _container.read(expenseLedgerMoveServiceProvider);
+        QCoro::Task<Result<ExpenseLedgerMoveOutcome>> moving = service->move(std::move(request));
+        moved = co_await std::move(moving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    _isMovingLedger = false;
+    render();
+    if (failure || !moved) {
+        // The service raised instead of answering: the move stays pending and the user may try again.
+        log::warning(kTag, QStringLiteral("가계부 이동 실패: ") + describeException(failure));
+        showSnack(ledgerMoveFailureText(QString()), true);
+        co_return;
+    }
+    if (moved->isFailure()) {
+        if (moved->message() != ExpenseLedgerMoveService::kInFlight) showSnack(ledgerMoveFailureText(moved->message()), true);
+        co_return;
+    }
+    notifyDataChanged();
+    AnalyticsService::instance().logExpenseLedgerMoved(scopeName(*_sourceLedger), scopeName(target));
+    const QString name = ledgerDisplayName(target);
+    if (moved->value().imageDropped) {
+        showSuccessSnack(tr3(QStringLiteral("'") + name + QStringLiteral("'(으)로 옮겼어요. 영수증 이미지는 이 기기에 없어 옮기지 못했어요."),
+                             QStringLiteral("「") + name + QStringLiteral("」へ移動しました。レシート画像はこの端末にないため移動できませんでした。"),
+                             QStringLiteral("Moved to '") + name + QStringLiteral("'. The receipt image isn't on this device, so it wasn't moved.")));
+    } else {
+        showSuccessSnack(tr3(QStringLiteral("'") + name + QStringLiteral("'(으)로 옮겼어요"), QStringLiteral("「") + name + QStringLiteral("」へ移動しました"),
+                             QStringLiteral("Moved to '") + name + QLatin1Char('\'')));
+    }
+    close(true);
+}
+
+}  // namespace quillet

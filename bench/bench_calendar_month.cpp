@@ -56,6 +56,10 @@ public:
         ++calls["expensesInRange"];
         return _inner->expensesInRange(start, end);
     }
+    QCoro::Task<Result<QList<DaySpendingEntry>>> spendingInRange(QDateTime start, QDateTime end) override {
+        ++calls["spendingInRange"];
+        return _inner->spendingInRange(start, end);
+    }
 
 private:
     std::shared_ptr<LedgerCalendarSource> _inner;

@@ -33,6 +33,10 @@ QCoro::Task<Result<QList<Expense>>> PersonalLedgerCalendarSource::expensesInRang
     co_return _expenses->getByDateRange(start, end);
 }
 
+QCoro::Task<Result<QList<DaySpendingEntry>>> PersonalLedgerCalendarSource::spendingInRange(QDateTime start, QDateTime end) {
+    co_return _expenses->getDaySpending(start, end);
+}
+
 SharedTask<PersonalLedgerCalendarSource::SettingsTimeline> PersonalLedgerCalendarSource::settingsTimeline() {
     if (!_settings) {
         _settings.emplace([](std::shared_ptr<BudgetRepository> budgets) -> QCoro::Task<SettingsTimeline> {

@@ -38,6 +38,8 @@ public:
     // before an error when one happens.
     QCoro::Task<QSet<int>> paymentDaysInMonth(QDate month) override;
     QCoro::Task<Result<QList<Expense>>> expensesInRange(QDateTime start, QDateTime end) override;
+    // Only the columns the sums read.
+    QCoro::Task<Result<QList<DaySpendingEntry>>> spendingInRange(QDateTime start, QDateTime end) override;
 
 private:
     using SettingsTimeline = std::shared_ptr<const BudgetPeriodSettingsTimeline>;

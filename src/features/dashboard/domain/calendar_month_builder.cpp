@@ -29,7 +29,7 @@ struct DaySums {
     qint64 counted = 0;   // ... and of a category the day's filter counts
 };
 
-QDate localDateOf(const Expense& expense) { return QDateTime::fromMSecsSinceEpoch(expense.date).date(); }
+QDate localDateOf(const DaySpendingEntry& expense) { return QDateTime::fromMSecsSinceEpoch(expense.dateMs).date(); }
 
 // The running whole-number sum plus a real amount, rounded at each step, so
 // two expenses of 0.5 make 2 and not 1.
@@ -134,9 +134,9 @@ QCoro::Task<CalendarMonthData> buildCalendarMonthData(QDate anyDayOfMonth, Ledge
 
     for (MonthCycle& month : cycles) {
         if (month.cycle.start < monthStart) {
-            const Result<QList<Expense>> read = co_await source.expensesInRange(month.cycle.start, monthStart.addMSecs(-1));
-            const QList<Expense> before = build.valueOr(read, QList<Expense>{});
-            for (const Expense& expense : before) {
+            const Result<QList<DaySpendingEntry>> read = co_await source.spendingInRange(month.cycle.start, monthStart.addMSecs(-1));
+            const QList<DaySpendingEntry> before = build.valueOr(read, QList<DaySpendingEntry>{});
+            for (const DaySpendingEntry& expense : before) {
                 if (expense.isExcludedFromBudget) continue;
                 const bool counted = co_await build.counts(localDateOf(expense), expense.categoryId);
                 if (counted) month.running += roundHalfAwayFromZero(expense.amount);
@@ -146,13 +146,13 @@ QCoro::Task<CalendarMonthData> buildCalendarMonthData(QDate anyDayOfMonth, Ledge
         month.budget = build.valueOr(budget, qint64{0});
     }
 
-    const Result<QList<Expense>> monthRead = co_await source.expensesInRange(monthStart, monthEnd);
+    const Result<QList<DaySpendingEntry>> monthRead = co_await source.spendingInRange(monthStart, monthEnd);
     if (monthRead.isFailure()) {
         if (source.isStrict()) throw CalendarStateError(monthRead.message());
         co_return CalendarMonthData{first, {}};
     }
     QHash<QDate, DaySums> sums;
-    for (const Expense& expense : monthRead.value()) {
+    for (const DaySpendingEntry& expense : monthRead.value()) {
         const QDate day = localDateOf(expense);
         DaySums& daySums = sums[day];
         daySums.total = addRounded(daySums.total, expense.amount);

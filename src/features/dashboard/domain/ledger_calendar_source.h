@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "features/budget/domain/budget_cycle.h"
+#include "features/expense/domain/expense_aggregates.h"
 #include "models/expense.h"
 
 #include <QDate>
@@ -49,6 +50,10 @@ public:
     virtual QCoro::Task<QSet<int>> paymentDaysInMonth(QDate month) = 0;
     // The live expenses of whole days, from the start's day through the end's day.
     virtual QCoro::Task<Result<QList<Expense>>> expensesInRange(QDateTime start, QDateTime end) = 0;
+    // The same expenses reduced to what the month's sums read, in the same
+    // order. By default taken from expensesInRange; a source with a narrower
+    // read of its own gives it directly.
+    virtual QCoro::Task<Result<QList<DaySpendingEntry>>> spendingInRange(QDateTime start, QDateTime end);
 };
 
 }  // namespace quillet

@@ -94,6 +94,9 @@ public:
     // read them, oldest first; only the columns those sums need are read, and
     // they are checked as the whole read checks them.
     QList<BudgetSpendingEntry> getBudgetSpending(const QDateTime& start, const QDateTime& end);
+    // Every expense of getByDateRange's window in its order, reduced to what
+    // day sums read, with the same column checks; the calendar's month read.
+    QList<DaySpendingEntry> getDaySpending(const QDateTime& start, const QDateTime& end);
     // Their total in the categories, every category when absent or empty.
     qint64 sumBudgetSpending(const QDateTime& start, const QDateTime& end, const std::optional<QStringList>& categoryIds);
     // The same total with the part from `splitDay`'s calendar day on, in one read.

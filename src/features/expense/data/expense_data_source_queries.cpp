@@ -54,7 +54,8 @@ public:
     bool excluded() const {
         return _statement.columnType(4) == Statement::ColumnType::Integer && _statement.columnInt64(4) == 1;
     }
-    qint64 amount() const { return roundHalfAwayFromZero(_statement.columnDouble(1)); }
+    qint64 amount() const { return roundHalfAwayFromZero(storedAmount()); }
+    double storedAmount() const { return _statement.columnDouble(1); }
     qint64 dateMs() const { return _statement.columnInt64(2); }
     bool hasCategory() const { return _statement.columnType(3) == Statement::ColumnType::Text; }
     QByteArrayView categoryUtf8() const { return hasCategory() ? _statement.columnUtf8(3) : QByteArrayView("other"); }
@@ -87,6 +88,17 @@ QList<Expense> ExpenseDataSource::getByDateRange(const QDateTime& start, const Q
 }
 
 QList<Expense> ExpenseDataSource::getByDate(const QDateTime& day) { return getByDateRange(day, day); }
+
+QList<DaySpendingEntry> ExpenseDataSource::getDaySpending(const QDateTime& start, const QDateTime& end) {
+    CachedStatement statement = database()->cached(kBudgetColumns + kNewestFirst);
+    statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
+    QList<DaySpendingEntry> entries;
+    while (statement->step()) {
+        const BudgetColumns row(*statement);
+        entries.append({row.dateMs(), row.storedAmount(), row.categoryId(), row.excluded()});
+    }
+    return entries;
+}
 
 QList<BudgetSpendingEntry> ExpenseDataSource::getBudgetSpending(const QDateTime& start, const QDateTime& end) {
     CachedStatement statement = database()->cached(kBudgetColumns + QStringLiteral(" ORDER BY date, id"));

@@ -127,6 +127,11 @@ Result<QList<BudgetSpendingEntry>> ExpenseRepositoryImpl::getBudgetSpending(cons
                               [&] { return _dataSource->getBudgetSpending(start, end); });
 }
 
+Result<QList<DaySpendingEntry>> ExpenseRepositoryImpl::getDaySpending(const QDateTime& start, const QDateTime& end) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
+                              [&] { return _dataSource->getDaySpending(start, end); });
+}
+
 Result<qint64> ExpenseRepositoryImpl::sumBudgetSpending(const QDateTime& start, const QDateTime& end,
                                                         const std::optional<QStringList>& categoryIds) {
     return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),

@@ -30,6 +30,17 @@ struct BudgetSpendingEntry {
     bool operator==(const BudgetSpendingEntry&) const = default;
 };
 
+// What a day's sums read of any live expense, also one left out of budgets:
+// its date, its amount as stored, its category and the exclusion flag.
+struct DaySpendingEntry {
+    qint64 dateMs = 0;
+    double amount = 0.0;
+    QString categoryId;
+    bool isExcludedFromBudget = false;
+
+    bool operator==(const DaySpendingEntry&) const = default;
+};
+
 // A budget sum of a window together with the part of it from a later day on:
 // the cycle so far and today, read in one pass.
 struct BudgetSpendingTotals {

@@ -21,6 +21,16 @@ Result<QList<BudgetSpendingEntry>> ExpenseRepository::getBudgetSpending(const QD
     return Success<QList<BudgetSpendingEntry>>{entries};
 }
 
+Result<QList<DaySpendingEntry>> ExpenseRepository::getDaySpending(const QDateTime& start, const QDateTime& end) {
+    const Result<QList<Expense>> expenses = getByDateRange(start, end);
+    if (expenses.isFailure()) return Failure(expenses.message());
+    QList<DaySpendingEntry> entries;
+    entries.reserve(expenses.value().size());
+    for (const Expense& expense : expenses.value())
+        entries.append({expense.date, expense.amount, expense.categoryId, expense.isExcludedFromBudget});
+    return Success<QList<DaySpendingEntry>>{entries};
+}
+
 Result<qint64> ExpenseRepository::sumBudgetSpending(const QDateTime& start, const QDateTime& end,
                                                     const std::optional<QStringList>& categoryIds) {
     const Result<QList<Expense>> expenses = getByDateRange(start, end);

@@ -42,14 +42,16 @@ void ScopedLedgerDropdownChip::render() {
     const SharedLedgerAccessReady* ready =
         access.hasValue() ? std::get_if<SharedLedgerAccessReady>(&*access) : nullptr;
     setVisible(!personal || ready);
-    // Group names come with the shared-ledger data; until then a group is named by its id.
+    // A group whose name the shared-ledger data does not know yet is named by its id.
     const QString shownGroup = ready ? shownSharedGroupId(*ready, _container.read(chosenSharedGroupIdProvider)) : QString();
-    setText((personal || shownGroup.isEmpty() ? personalLedgerName() : shownGroup) + QStringLiteral("  ▾"));
+    const QString shownName = ready ? ready->groupNames.value(shownGroup, shownGroup) : QString();
+    setText((personal || shownGroup.isEmpty() ? personalLedgerName() : shownName) + QStringLiteral("  ▾"));
     QMenu* items = menu();
     items->clear();
     items->addAction(personalLedgerName(), this, [this] { choose({}); });
     if (ready)
-        for (const QString& groupId : ready->activeGroupIds) items->addAction(groupId, this, [this, groupId] { choose(groupId); });
+        for (const SharedLedgerGroup& group : ready->groups())
+            items->addAction(group.name, this, [this, id = group.id] { choose(id); });
 }
 
 }  // namespace quillet

@@ -125,8 +125,6 @@ public:
     std::optional<ExpenseLedgerMoveBlock> syncLedgerMoveBlock(const ExpenseEntryReady& form) const;
     QCoro::Task<void> onLedgerSelected(LedgerRef target);
     QCoro::Task<void> showLedgerMoveBlocked(ExpenseLedgerMoveBlock block);
-    static QString ledgerMoveBlockText(ExpenseLedgerMoveBlock block);
-    static QString ledgerMoveFailureText(const QString& code);
     // The group's categories as loaded now; none while they load or failed.
     std::optional<QList<SharedCategory>> loadedSharedCategories(const QString& groupId) const;
     // The category chosen on the form, for the ledger it was chosen in.

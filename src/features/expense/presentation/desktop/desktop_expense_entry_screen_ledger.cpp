@@ -10,11 +10,11 @@
 #include "features/expense/domain/expense_ledger_move_service.h"
 #include "features/expense/presentation/desktop/desktop_expense_form_panel.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
+#include "features/expense/presentation/shared_entry_texts.h"
 #include "features/expense/presentation/widgets/expense_entry_dialog_frame.h"
 #include "features/payment_method/data/payment_method_providers.h"
 #include "features/payment_method/domain/payment_method_scope_key.h"
 #include "features/shared_ledger/domain/shared_expense_repository.h"
-#include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "features/shared_ledger/presentation/widgets/ledger_dropdown_chip.h"
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
@@ -195,62 +195,10 @@ QCoro::Task<std::optional<QString>> DesktopExpenseEntryScreen::matchCategoryByNa
 
 // ---- texts ----
 
-QString DesktopExpenseEntryScreen::ledgerMoveBlockText(ExpenseLedgerMoveBlock block) {
-    switch (block) {
-    case ExpenseLedgerMoveBlock::installment:
-        return tr3(QStringLiteral("할부 지출은 가계부를 옮길 수 없어요. 회차가 나뉘어 있어 한 건만 옮기면 할부가 깨져요."),
-                   QStringLiteral("分割払いの支出は家計簿を移動できません。1回分だけ移動すると分割が崩れます。"),
-                   QStringLiteral("Installment expenses can't change ledgers. Moving one payment would break the series."));
-    case ExpenseLedgerMoveBlock::fixedExpense:
-        return tr3(QStringLiteral("고정지출로 등록된 지출은 옮길 수 없어요. 먼저 고정지출 연결을 해제해 주세요."),
-                   QStringLiteral("固定支出に紐づく支出は移動できません。先に固定支出の連携を解除してください。"),
-                   QStringLiteral("Expenses linked to a fixed expense can't be moved. Unlink the fixed expense first."));
-    case ExpenseLedgerMoveBlock::queueEdit:
-    case ExpenseLedgerMoveBlock::conversion:
-        return tr3(QStringLiteral("이 화면에서는 가계부를 바꿀 수 없어요."), QStringLiteral("この画面では家計簿を変更できません。"),
-                   QStringLiteral("The ledger can't be changed on this screen."));
-    case ExpenseLedgerMoveBlock::notCreator:
-        return tr3(QStringLiteral("내가 등록한 지출만 기본 가계부로 옮길 수 있어요."), QStringLiteral("自分が登録した支出のみ基本の家計簿へ移動できます。"),
-                   QStringLiteral("Only expenses you added can be moved to your main ledger."));
-    case ExpenseLedgerMoveBlock::offline:
-        return tr3(QStringLiteral("별도 가계부가 관련된 이동은 인터넷 연결이 필요해요."), QStringLiteral("別家計簿が関わる移動にはインターネット接続が必要です。"),
-                   QStringLiteral("Moving to or from a separate ledger needs an internet connection."));
-    case ExpenseLedgerMoveBlock::hasAttachments:
-        return tr3(QStringLiteral("사진 메모가 있는 지출은 별도 가계부로 옮길 수 없어요. 사진을 먼저 삭제해 주세요."),
-                   QStringLiteral("写真メモのある支出は別家計簿へ移動できません。先に写真を削除してください。"),
-                   QStringLiteral("Expenses with photo notes can't move to a separate ledger. Remove the photos first."));
-    case ExpenseLedgerMoveBlock::ledgerUnavailable:
-        break;
-    }
-    return tr3(QStringLiteral("이 가계부를 찾을 수 없어요. 가계부 목록을 확인해 주세요."), QStringLiteral("この家計簿が見つかりません。家計簿一覧を確認してください。"),
-               QStringLiteral("This ledger isn't available. Check your ledger list."));
-}
-
-QString DesktopExpenseEntryScreen::ledgerMoveFailureText(const QString& code) {
-    if (code == ExpenseLedgerMoveService::kSourceMissing)
-        return tr3(QStringLiteral("원본 지출을 찾을 수 없어요. 다른 기기나 멤버가 이미 삭제했을 수 있어요."),
-                   QStringLiteral("元の支出が見つかりません。他の端末やメンバーが削除した可能性があります。"),
-                   QStringLiteral("The original expense wasn't found. It may have been deleted on another device or by a member."));
-    if (code == ExpenseLedgerMoveService::kBothSidesUnknown)
-        return tr3(QStringLiteral("이동 중 오류가 났어요. 두 가계부에 지출이 모두 남아 있을 수 있으니 확인해 주세요."),
-                   QStringLiteral("移動中にエラーが発生しました。両方の家計簿に支出が残っている可能性があるため確認してください。"),
-                   QStringLiteral("Something went wrong while moving. The expense may exist in both ledgers—please check."));
-    if (code == ExpenseLedgerMoveService::kImageCopyFailed)
-        return tr3(QStringLiteral("영수증 이미지를 옮기지 못해 이동을 멈췄어요. 저장 공간을 확인하고 다시 시도해 주세요."),
-                   QStringLiteral("レシート画像をコピーできず、移動を中止しました。保存容量を確認してもう一度お試しください。"),
-                   QStringLiteral("The move stopped because the receipt image couldn't be copied. Check your storage and try again."));
-    if (isSharedLedgerNotAuthorized(code))
-        return tr3(QStringLiteral("다른 멤버가 기록한 지출은 작성자와 관리자만 수정·삭제할 수 있어요."),
-                   QStringLiteral("他のメンバーが記録した支出は、記録した本人と管理者のみ編集・削除できます。"),
-                   QStringLiteral("Only the person who recorded an expense and the admins can edit or delete it."));
-    return tr3(QStringLiteral("가계부 이동에 실패했어요. 다시 시도해 주세요."), QStringLiteral("移動できませんでした。もう一度お試しください。"),
-               QStringLiteral("Couldn't move the expense. Please try again."));
-}
-
 QCoro::Task<void> DesktopExpenseEntryScreen::showLedgerMoveBlocked(ExpenseLedgerMoveBlock block) {
     auto* dialog = new ExpenseEntryDialogFrame(this, QStringLiteral("ledgerMoveBlockedDialog"));
-    dialog->addTitle(tr3(QStringLiteral("가계부를 옮길 수 없어요"), QStringLiteral("この支出は移動できません"), QStringLiteral("Can't move this expense")));
-    dialog->addText(ledgerMoveBlockText(block));
+    dialog->addTitle(shared_entry::moveBlockedTitle());
+    dialog->addText(shared_entry::ledgerMoveBlockText(block));
     dialog->addButton(QStringLiteral("okButton"), tr3(QStringLiteral("확인"), QStringLiteral("確認"), QStringLiteral("OK")),
                       ExpenseEntryDialogFrame::Style::filled, {});
     co_await runDialog(dialog);
@@ -262,8 +210,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::confirmAndMoveLedger(ExpenseEntryRe
     if (_isMovingLedger || _isProcessing || !_sourceLedger) co_return;
     QPointer<DesktopExpenseEntryScreen> self(this);
     const QString name = ledgerDisplayName(_ledger);
-    const QString title = tr3(QStringLiteral("'") + name + QStringLiteral("'(으)로 옮길까요?"), QStringLiteral("「") + name + QStringLiteral("」へ移動しますか？"),
-                              QStringLiteral("Move to '") + name + QStringLiteral("'?"));
+    const QString title = shared_entry::moveConfirmTitle(name);
     const QString body = tr3(QStringLiteral("이 지출을 '") + name + QStringLiteral("' 가계부로 옮겨요. 기본 가계부의 예산과 통계에서는 빠져요."),
                              QStringLiteral("この支出を「") + name + QStringLiteral("」へ移動します。基本の家計簿の予算と統計からは外れます。"),
                              QStringLiteral("This expense will move to the '") + name +
@@ -341,24 +288,17 @@ QCoro::Task<void> DesktopExpenseEntryScreen::executeLedgerMove(ExpenseEntryReady
     if (failure || !moved) {
         // The service raised instead of answering: the move stays pending and the user may try again.
         log::warning(kTag, QStringLiteral("가계부 이동 실패: ") + describeException(failure));
-        showSnack(ledgerMoveFailureText(QString()), true);
+        showSnack(shared_entry::moveFailureText(QString()).value_or(QString()), true);
         co_return;
     }
     if (moved->isFailure()) {
-        if (moved->message() != ExpenseLedgerMoveService::kInFlight) showSnack(ledgerMoveFailureText(moved->message()), true);
+        if (const std::optional<QString> text = shared_entry::moveFailureText(moved->message())) showSnack(*text, true);
         co_return;
     }
     notifyDataChanged();
     AnalyticsService::instance().logExpenseLedgerMoved(scopeName(*_sourceLedger), scopeName(target));
     const QString name = ledgerDisplayName(target);
-    if (moved->value().imageDropped) {
-        showSuccessSnack(tr3(QStringLiteral("'") + name + QStringLiteral("'(으)로 옮겼어요. 영수증 이미지는 이 기기에 없어 옮기지 못했어요."),
-                             QStringLiteral("「") + name + QStringLiteral("」へ移動しました。レシート画像はこの端末にないため移動できませんでした。"),
-                             QStringLiteral("Moved to '") + name + QStringLiteral("'. The receipt image isn't on this device, so it wasn't moved.")));
-    } else {
-        showSuccessSnack(tr3(QStringLiteral("'") + name + QStringLiteral("'(으)로 옮겼어요"), QStringLiteral("「") + name + QStringLiteral("」へ移動しました"),
-                             QStringLiteral("Moved to '") + name + QLatin1Char('\'')));
-    }
+    showSuccessSnack(shared_entry::movedText(name, moved->value().imageDropped));
     close(true);
 }
 

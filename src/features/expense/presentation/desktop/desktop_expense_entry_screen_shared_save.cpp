@@ -9,9 +9,9 @@
 #include "features/expense/domain/installment_calculator.h"
 #include "features/expense/domain/shared_expense_edit_builder.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
+#include "features/expense/presentation/shared_entry_texts.h"
 #include "features/expense/presentation/widgets/expense_entry_dialog_frame.h"
 #include "features/shared_ledger/domain/shared_expense_repository.h"
-#include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "l10n/app_language.h"
 #include "models/expense_input_source.h"
 #include "platform/clock/clock.h"
@@ -28,10 +28,6 @@ namespace {
 
 const QString kTag = QStringLiteral("DesktopExpenseEntry");
 
-QString categoriesUnavailableText() {
-    return tr3(QStringLiteral("가계부 카테고리를 불러오지 못했어요."), QStringLiteral("家計簿カテゴリーを読み込めませんでした。"),
-               QStringLiteral("Could not load ledger categories."));
-}
 
 }  // namespace
 
@@ -71,18 +67,13 @@ QCoro::Task<void> DesktopExpenseEntryScreen::saveSharedExpense(ExpenseEntryReady
     const std::optional<QString> groupId = _ledger.sharedGroupId;
     const std::optional<QString> userId = currentUserId();
     if (!groupId || !userId) {
-        showSnack(tr3(QStringLiteral("별도 가계부는 백업과 공유를 위해 계정 연결 후 사용할 수 있어요. 함께 쓰는 멤버도 최신 버전에서만 별도 가계부를 볼 수 있어요."),
-                      QStringLiteral("サブ家計簿はバックアップと共有のため、アカウント連携後に利用できます。一緒に使うメンバーも最新バージョンでのみサブ家計簿を表示できます。"),
-                      QStringLiteral("A separate ledger needs an account connection for backup and sharing. Members can see separate ledgers only on the latest app version.")),
-                  true);
+        showSnack(shared_entry::accountRequiredText(), true);
         co_return;
     }
     bool known = false;
     for (const SharedLedgerGroup& group : knownGroups()) known = known || group.id == *groupId;
     if (!known) {
-        showSnack(tr3(QStringLiteral("이 가계부를 찾을 수 없어요. 가계부 목록을 확인해 주세요."), QStringLiteral("この家計簿が見つかりません。家計簿一覧を確認してください。"),
-                      QStringLiteral("This ledger isn't available. Check your ledger list.")),
-                  true);
+        showSnack(shared_entry::ledgerUnavailableText(), true);
         co_return;
     }
     std::optional<QList<SharedCategory>> categories = loadedSharedCategories(*groupId);
@@ -101,7 +92,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::saveSharedExpense(ExpenseEntryReady
         for (const SharedCategory& candidate : *categories)
             if (candidate.id == form.categoryId) category = candidate;
     if (!category) {
-        showSnack(categoriesUnavailableText(), true);
+        showSnack(shared_entry::categoriesLoadFailedText(), true);
         co_return;
     }
 
@@ -177,13 +168,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::saveSharedExpense(ExpenseEntryReady
     renderAppBar(state());
     if (!saved) {
         log::warning(kTag, QStringLiteral("shared save failed: ") + failure);
-        showSnack(isSharedLedgerNotAuthorized(failure)
-                      ? tr3(QStringLiteral("다른 멤버가 기록한 지출은 작성자와 관리자만 수정·삭제할 수 있어요."),
-                            QStringLiteral("他のメンバーが記録した支出は、記録した本人と管理者のみ編集・削除できます。"),
-                            QStringLiteral("Only the person who recorded an expense and the admins can edit or delete it."))
-                      : tr3(QStringLiteral("가계부 지출을 저장하지 못했어요."), QStringLiteral("家計簿支出を保存できませんでした。"),
-                            QStringLiteral("Could not save the ledger expense.")),
-                  true);
+        showSnack(shared_entry::sharedWriteFailureText(failure, shared_entry::saveFailedText()), true);
         co_return;
     }
     _sharedInstallmentGroupId.reset();
@@ -208,9 +193,8 @@ QCoro::Task<void> DesktopExpenseEntryScreen::saveSharedExpense(ExpenseEntryReady
     event.inputSource = form.inputSource ? expenseInputSourceName(*form.inputSource) : QStringLiteral("manual");
     event.isFixed = false;
     AnalyticsService::instance().logExpenseSaved(event);
-    showSuccessSnack(tr3(QStringLiteral("가계부 지출을 저장했어요."), QStringLiteral("家計簿支出を保存しました。"), QStringLiteral("Ledger expense saved.")));
-    if (!photosAttached)
-        showSnack(tr3(QStringLiteral("사진을 첨부하지 못했어요"), QStringLiteral("写真を添付できませんでした"), QStringLiteral("Couldn't attach the photo")), true);
+    showSuccessSnack(shared_entry::savedText());
+    if (!photosAttached) showSnack(shared_entry::photoAttachFailedText(), true);
     if (self) close(true);
 }
 

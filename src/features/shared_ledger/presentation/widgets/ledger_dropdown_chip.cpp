@@ -2,7 +2,6 @@
 
 #include "features/shared_ledger/presentation/widgets/scoped_ledger_dropdown_chip.h"
 #include "l10n/app_language.h"
-#include "theme/app_colors.h"
 
 #include <QMenu>
 
@@ -11,15 +10,7 @@ namespace quillet {
 LedgerDropdownChip::LedgerDropdownChip(LedgerRef current, QList<SharedLedgerGroup> groups, Select onSelect,
                                        std::function<void()> onAddLedger, QWidget* parent)
     : QToolButton(parent), _onSelect(std::move(onSelect)), _onAddLedger(std::move(onAddLedger)) {
-    setObjectName(QStringLiteral("ledger_dropdown_chip"));
-    setToolTip(tr3(QStringLiteral("가계부 선택"), QStringLiteral("家計簿を選択"), QStringLiteral("Choose ledger")));
-    setPopupMode(QToolButton::InstantPopup);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:16px;padding:6px 14px;font-size:13px;"
-                                 "font-weight:600;}QToolButton::menu-indicator{image:none;}")
-                      .arg(AppColors::of(this).borderStrong.name()));
-    setMenu(new QMenu(this));
+    ScopedLedgerDropdownChip::applyChipLook(*this);
     setLedgers(std::move(current), std::move(groups));
 }
 

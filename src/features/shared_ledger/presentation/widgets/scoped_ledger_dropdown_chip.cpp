@@ -11,20 +11,24 @@ namespace quillet {
 
 ScopedLedgerDropdownChip::ScopedLedgerDropdownChip(ProviderContainer& container, QWidget* parent)
     : QToolButton(parent), _container(container) {
-    setObjectName(QStringLiteral("ledger_dropdown_chip"));
-    setToolTip(tr3(QStringLiteral("가계부 선택"), QStringLiteral("家計簿を選択"), QStringLiteral("Choose ledger")));
-    setPopupMode(QToolButton::InstantPopup);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:16px;padding:6px 14px;font-size:13px;"
-                                 "font-weight:600;}QToolButton::menu-indicator{image:none;}")
-                      .arg(AppColors::of(this).borderStrong.name()));
-    setMenu(new QMenu(this));
+    applyChipLook(*this);
     auto rerender = [this](const auto&) { render(); };
     container.listen(ledgerScopeProvider, this, rerender);
     container.listen(sharedLedgerAccessProvider, this, rerender);
     container.listen(chosenSharedGroupIdProvider, this, rerender);
     render();
+}
+
+void ScopedLedgerDropdownChip::applyChipLook(QToolButton& chip) {
+    chip.setObjectName(QStringLiteral("ledger_dropdown_chip"));
+    chip.setToolTip(tr3(QStringLiteral("가계부 선택"), QStringLiteral("家計簿を選択"), QStringLiteral("Choose ledger")));
+    chip.setPopupMode(QToolButton::InstantPopup);
+    chip.setToolButtonStyle(Qt::ToolButtonTextOnly);
+    chip.setCursor(Qt::PointingHandCursor);
+    chip.setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:16px;padding:6px 14px;font-size:13px;"
+                                      "font-weight:600;}QToolButton::menu-indicator{image:none;}")
+                           .arg(AppColors::of(&chip).borderStrong.name()));
+    chip.setMenu(new QMenu(&chip));
 }
 
 QString ScopedLedgerDropdownChip::personalLedgerName() {

@@ -16,6 +16,8 @@ public:
     explicit ScopedLedgerDropdownChip(ProviderContainer& container, QWidget* parent = nullptr);
 
     static QString personalLedgerName();
+    // The pill look and popup menu every ledger chooser chip shares.
+    static void applyChipLook(QToolButton& chip);
     // Chooses the personal ledger (an empty id) or a shared group.
     void choose(const QString& groupId);
 

@@ -30,6 +30,22 @@ public:
         Result<qint64> saved = co_await ExpenseRepositoryImpl::save(std::move(expense));
         co_return saved;
     }
+    QCoro::Task<Result<QList<qint64>>> saveAll(QList<Expense> expenses) override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        Result<QList<qint64>> saved = co_await ExpenseRepositoryImpl::saveAll(std::move(expenses));
+        co_return saved;
+    }
+};
+
+// A batch that always fails, as a constraint on one of its rows would.
+class FailingBatchExpenseRepository : public ExpenseRepositoryImpl {
+public:
+    using ExpenseRepositoryImpl::ExpenseRepositoryImpl;
+    QCoro::Task<Result<QList<qint64>>> saveAll(QList<Expense>) override {
+        ++batches;
+        co_return Failure(QStringLiteral("batch refused"));
+    }
+    int batches = 0;
 };
 
 class FixedExpenseAutoRegistrationServiceTest : public ExpenseStoreTest {
@@ -149,6 +165,18 @@ TEST_F(FixedExpenseAutoRegistrationServiceTest, TwoCallsWhileARunIsUnderWayShare
     EXPECT_EQ(days().size(), 12);
     // Once it is over, the next call runs again.
     EXPECT_EQ(awaitTask(slow.registerMonthlyFixedExpenses()).value(), 0);
+}
+
+TEST_F(FixedExpenseAutoRegistrationServiceTest, AFailedBatchFallsBackToSavingEachMonth) {
+    savedTemplate();
+    const auto repository = std::make_shared<FailingBatchExpenseRepository>(std::make_shared<ExpenseDataSource>(dependencies()));
+    Service fallingBack{templates, repository, preferences};
+    EXPECT_EQ(awaitTask(fallingBack.registerMonthlyFixedExpenses()).value(), 12);
+    EXPECT_EQ(repository->batches, 1);
+    EXPECT_EQ(days().size(), 12);
+    // Nothing is left to register, so no batch is tried.
+    EXPECT_EQ(awaitTask(fallingBack.registerMonthlyFixedExpenses()).value(), 0);
+    EXPECT_EQ(repository->batches, 1);
 }
 
 TEST_F(FixedExpenseAutoRegistrationServiceTest, ReadingTheTemplatesFailsTheRunAndWritesNothing) {

@@ -110,25 +110,30 @@ QCoro::Task<Result<int>> FixedExpenseAutoRegistrationService::run() {
 QCoro::Task<int> FixedExpenseAutoRegistrationService::registerMonths(FixedExpense fixedExpense, QDate firstMonth, Instant now) {
     // Read once per template: the ids of every registration ever made (a
     // deleted one is not made again) and the months holding a live linked expense.
-    QSet<QString> cloudIds = valueOrEmpty(_expenses->getAllCloudIdsForFixed(fixedExpense.id));
-    QSet<QString> monthKeys = valueOrEmpty(_expenses->getAutoRegisteredMonthsForFixed(fixedExpense.id));
-    int registered = 0;
+    const QSet<QString> cloudIds = valueOrEmpty(_expenses->getAllCloudIdsForFixed(fixedExpense.id));
+    const QSet<QString> monthKeys = valueOrEmpty(_expenses->getAutoRegisteredMonthsForFixed(fixedExpense.id));
+    QList<Expense> registrations;
     for (int offset = 0; offset < kMonthsAhead; ++offset) {
         const QDate month = firstMonth.addMonths(offset);
         const int year = month.year();
         const int monthNumber = month.month();
         const QString cloudId = autoRegCloudIdFor(fixedExpense.id, year, monthNumber);
-        const QString monthKey = expenseMonthKey(year, monthNumber);
         if (fixedExpense.skippedMonths.contains(qint64(year) * 100 + monthNumber) || cloudIds.contains(cloudId) ||
-            monthKeys.contains(monthKey))
+            monthKeys.contains(expenseMonthKey(year, monthNumber)))
             continue;
-        Expense registration = registrationFor(fixedExpense, year, monthNumber, now);
+        registrations.append(registrationFor(fixedExpense, year, monthNumber, now));
+    }
+    if (registrations.isEmpty()) co_return 0;
+    // One transaction for the template's months; when it fails, each month is
+    // saved on its own so that one bad row does not hold back the others.
+    const int count = int(registrations.size());
+    const Result<QList<qint64>> batch = co_await _expenses->saveAll(registrations);
+    if (batch.isSuccess()) co_return count;
+    int registered = 0;
+    for (Expense& registration : registrations) {
         const Result<qint64> saved = co_await _expenses->save(std::move(registration));
         // A failed save is tried again by the next run.
-        if (saved.isFailure()) continue;
-        cloudIds.insert(cloudId);
-        monthKeys.insert(monthKey);
-        ++registered;
+        if (saved.isSuccess()) ++registered;
     }
     co_return registered;
 }

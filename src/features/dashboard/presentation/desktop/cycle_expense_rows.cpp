@@ -4,6 +4,7 @@
 #include "core/rounding.h"
 #include "core/text/inline_memo.h"
 #include "features/expense/domain/cycle_spending_service.h"
+#include "features/expense/presentation/widgets/expense_list_image_strips.h"
 #include "models/ledger_sort.h"
 #include "services/category_service.h"
 #include "theme/app_colors.h"
@@ -46,8 +47,15 @@ QVariant CycleExpenseRowsModel::data(const QModelIndex& index, int role) const {
 }
 
 QSize CycleExpenseRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const bool header = std::holds_alternative<CycleExpenseRowsModel::DayHeader>(_model.rows().value(index.row()));
-    return {option.rect.width(), header ? kHeaderHeight : kRowHeight};
+    if (index.row() >= _model.rows().size()) return {};
+    const auto* expense = std::get_if<Expense>(&_model.rows()[index.row()]);
+    if (!expense) return {option.rect.width(), kHeaderHeight};
+    return {option.rect.width(), kRowHeight + (_strips ? _strips->extraHeight(*expense) : 0)};
+}
+
+QRect CycleExpenseRowDelegate::imageStripArea(const QRect& row) const {
+    return QRect(row.left() + kStripInset, row.top() + kRowHeight, std::max(0, row.width() - kStripInset),
+                 std::max(0, row.height() - kRowHeight));
 }
 
 void CycleExpenseRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -71,7 +79,9 @@ void CycleExpenseRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
             hover.setAlphaF(0.04);
             painter->fillRect(option.rect, hover);
         }
-        paintExpense(*painter, option.rect, std::get<Expense>(row), option.widget);
+        const Expense& expense = std::get<Expense>(row);
+        paintExpense(*painter, QRect(option.rect.topLeft(), QSize(option.rect.width(), kRowHeight)), expense, option.widget);
+        if (_strips && option.rect.height() > kRowHeight) _strips->paint(*painter, imageStripArea(option.rect), expense, 0);
     }
     painter->restore();
 }

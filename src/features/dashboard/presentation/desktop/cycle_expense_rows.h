@@ -12,6 +12,7 @@
 namespace quillet {
 
 class CurrencyFormatter;
+class ExpenseListImageStrips;
 
 // The cycle's newest expenses grouped by day: a header per day (its date
 // and what the budget counted of it) followed by the day's rows.
@@ -40,11 +41,13 @@ private:
 };
 
 // Paints a day header or one expense row: icon, store, category and memo,
-// the "고정" and "지출제외" badges and the amount.
+// the "고정" and "지출제외" badges and the amount, and below the row the
+// expense's receipt and photo-memo strip when it has one.
 class CycleExpenseRowDelegate : public QStyledItemDelegate {
 public:
     static constexpr int kHeaderHeight = 32;
     static constexpr int kRowHeight = 52;
+    static constexpr int kStripInset = 30;
 
     CycleExpenseRowDelegate(const CycleExpenseRowsModel& model, std::shared_ptr<const CurrencyFormatter> formatter,
                             QObject* parent = nullptr)
@@ -53,11 +56,16 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    void setImageStrips(ExpenseListImageStrips* strips) { _strips = strips; }
+    // The strip's place in a row: below its content, indented from the left.
+    QRect imageStripArea(const QRect& row) const;
+
 private:
     void paintExpense(QPainter& painter, const QRect& area, const Expense& expense, const QWidget* widget) const;
 
     const CycleExpenseRowsModel& _model;
     std::shared_ptr<const CurrencyFormatter> _formatter;
+    ExpenseListImageStrips* _strips = nullptr;
 };
 
 }  // namespace quillet

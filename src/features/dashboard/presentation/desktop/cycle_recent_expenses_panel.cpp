@@ -9,6 +9,7 @@
 #include "features/dashboard/presentation/cycle_range_text.h"
 #include "features/dashboard/presentation/desktop/cycle_expense_rows.h"
 #include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/presentation/widgets/expense_list_image_strips.h"
 #include "platform/state/provider_container.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
@@ -59,7 +60,23 @@ CycleRecentExpensesPanel::CycleRecentExpensesPanel(ProviderContainer& container,
     _list = new QListView(host);
     _list->setObjectName(QStringLiteral("dashboard_recent_expenses_list"));
     _list->setModel(_model);
-    _list->setItemDelegate(new CycleExpenseRowDelegate(*_model, container.read(currencyFormatterProvider), _list));
+    auto* delegate = new CycleExpenseRowDelegate(*_model, container.read(currencyFormatterProvider), _list);
+    _list->setItemDelegate(delegate);
+    // The receipt and photo memos under each row; a tile opens the viewer
+    // instead of the expense.
+    auto* strips = new ExpenseListImageStrips(container, std::nullopt, this);
+    delegate->setImageStrips(strips);
+    strips->attach(
+        _list,
+        [this](const QModelIndex& index) -> const Expense* {
+            return index.isValid() && index.row() < _model->rows().size() ? std::get_if<Expense>(&_model->rows()[index.row()])
+                                                                          : nullptr;
+        },
+        [delegate](const QModelIndex&, const QRect& rowRect) { return delegate->imageStripArea(rowRect); }, 0);
+    connect(strips, &ExpenseListImageStrips::stripsChanged, this, [this, delegate] {
+        emit delegate->sizeHintChanged(QModelIndex());
+        fitListHeight();
+    });
     _list->setFrameShape(QFrame::NoFrame);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -129,9 +146,7 @@ void CycleRecentExpensesPanel::reload() {
 void CycleRecentExpensesPanel::fitListHeight() {
     // The page scrolls, not the list: the list is as tall as its rows.
     int height = 0;
-    for (const CycleExpenseRowsModel::Row& row : _model->rows())
-        height += std::holds_alternative<CycleExpenseRowsModel::DayHeader>(row) ? CycleExpenseRowDelegate::kHeaderHeight
-                                                                               : CycleExpenseRowDelegate::kRowHeight;
+    for (int row = 0; row < _model->rowCount(); ++row) height += _list->sizeHintForRow(row);
     _list->setFixedHeight(height + 2);
 }
 

@@ -1,5 +1,6 @@
 // The home dashboard's first load after 24 months away, with 50 active fixed
-// expenses: the months archived, this month's and the next eleven months'
+// expenses and three years of hand-entered history (20,000 expenses) before
+// that: the months archived, this month's and the next eleven months'
 // fixed expenses registered (600 rows), then today's budget. Beside it the
 // bare inserts of the rows that load writes (24 archived months and 600
 // expenses, one prepared statement each, in one transaction). Both run in
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int kMonthsAway = 24;
 constexpr int kFixedExpenses = 50;
+constexpr int kHistory = 20000;
 
 }  // namespace
 
@@ -51,12 +53,26 @@ int main(int argc, char** argv) {
         fixed.isExcludedFromBudget = i % 5 == 0;
         (void)fixedExpenses.save(fixed);
     }
+    // The years before going away: the registration reads every template's
+    // rows, so it must not depend on how much else the table holds.
+    db->transaction([&] {
+        Statement insert = db->prepare(QStringLiteral(
+            "INSERT INTO expenses (store, amount, categoryId, date, cloud_id) VALUES (?, ?, 'food', ?, ?)"));
+        const QDateTime historyStart = now.addMonths(-kMonthsAway - 36);
+        for (int i = 0; i < kHistory; ++i) {
+            insert.bindAll({QStringLiteral("Store %1").arg(i % 300), 1000 + i % 50 * 100,
+                            historyStart.addSecs(qint64(i) * 36 * 30 * 86400 / kHistory).toMSecsSinceEpoch(),
+                            QStringLiteral("history-%1").arg(i)});
+            insert.step();
+            insert.reset();
+        }
+    });
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // each load logs
 
     // Back to "away": nothing archived since, nothing registered.
     const auto rewind = [&] {
         db->execute(QStringLiteral("DELETE FROM monthly_budget_history"));
-        db->execute(QStringLiteral("DELETE FROM expenses"));
+        db->execute(QStringLiteral("DELETE FROM expenses WHERE fixed_expense_id IS NOT NULL"));
         db->execute(QStringLiteral("UPDATE fixed_expenses SET last_registered_month = NULL"));
         preferences->setString(MonthTransitionService::kLastCheckedMonthKey, away.toString(QStringLiteral("yyyy-MM")));
     };
@@ -79,7 +95,7 @@ int main(int argc, char** argv) {
         while (std::holds_alternative<DashboardLoading>(dashboard->state())) QCoreApplication::processEvents();
     });
     // What the last load wrote.
-    registered = db->queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses")).toInt();
+    registered = db->queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE fixed_expense_id IS NOT NULL")).toInt();
     archived = db->queryValue(QStringLiteral("SELECT COUNT(*) FROM monthly_budget_history")).toInt();
     std::printf("dashboard start: %d months archived, %d fixed-expense rows registered\n", archived, registered);
 

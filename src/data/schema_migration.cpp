@@ -122,6 +122,10 @@ void SchemaMigration::migrateExistingTables(Database& database) {
     // Local only: every ledger screen reads expenses by date range, and on a
     // file of years this index makes a one-month read several times faster.
     ExpenseSchema::createIndex(database, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_date ON expenses (date)"));
+    // Local only: the fixed-expense registration at every start reads each
+    // template's rows; without it that is a scan of the whole table per template.
+    ExpenseSchema::createIndex(database, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_fixed_expense_id ON expenses "
+                                 "(fixed_expense_id) WHERE fixed_expense_id IS NOT NULL"));
 }
 
 void SchemaMigration::ensureSyncSchema(Database& database) {

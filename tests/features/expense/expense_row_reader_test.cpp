@@ -141,6 +141,25 @@ TEST_F(ExpenseRowReaderTest, BudgetSpendingReadsGiveWhatTheWholeReadGives) {
     EXPECT_TRUE(std::is_sorted(narrow.begin(), narrow.end(), [](const auto& a, const auto& b) { return a.dateMs < b.dateMs; }));
     EXPECT_EQ(narrow, byDateAndAmount(repository.ExpenseRepository::getBudgetSpending(start, end).value()));
     EXPECT_EQ(narrow.size(), 5);
+
+    // Whether a window holds anything, without reading it: the edges of
+    // whole days, and a day with only a deleted expense.
+    database->execute("INSERT INTO expenses (store, amount, categoryId, date, deleted_at) VALUES ('gone', 1, 'food', ?, 'x')",
+                      {localMs(QDate(2025, 3, 20))});
+    const std::pair<QDate, QDate> windows[] = {{first, last},
+                                               {first.addDays(-1), first.addDays(-1)},
+                                               {last.addDays(1), last.addDays(5)},
+                                               {last.addDays(2), last.addDays(5)},
+                                               {QDate(2025, 3, 20), QDate(2025, 3, 20)},
+                                               {QDate(2000, 1, 1), first.addDays(-2)}};
+    for (const auto& [from, to] : windows) {
+        SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " .. " + to.toString(Qt::ISODate).toStdString());
+        const QDateTime windowStart(from, QTime(18, 0)), windowEnd(to, QTime(6, 0));
+        EXPECT_EQ(repository.hasExpensesInRange(windowStart, windowEnd).value(),
+                  repository.ExpenseRepository::hasExpensesInRange(windowStart, windowEnd).value());
+    }
+    EXPECT_TRUE(repository.hasExpensesInRange(QDateTime(last.addDays(1), QTime(9, 0)), QDateTime(last.addDays(1), QTime(9, 0))).value());
+    EXPECT_FALSE(repository.hasExpensesInRange(QDateTime(QDate(2025, 3, 20), QTime()), QDateTime(QDate(2025, 3, 20), QTime())).value());
 }
 
 TEST_F(ExpenseRowReaderTest, AMalformedRowFailsTheBudgetReadsAsItFailsTheWholeRead) {

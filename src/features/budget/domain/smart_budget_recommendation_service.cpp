@@ -64,13 +64,14 @@ void SmartBudgetRecommendationService::markRecommendationCheckedToday() {
 
 Result<bool> SmartBudgetRecommendationService::isMonthComplete(int year, int month) {
     const QDate first(year, month, 1);
-    const Result<QList<Expense>> before = _expenses->getByDateRange(calendar::startOfDay(QDate(2000, 1, 1)),
-                                                                    calendar::startOfDay(first.addDays(-1)));
+    // Only whether each side holds an expense matters: years of history are
+    // not read for it.
+    const Result<bool> before = _expenses->hasExpensesInRange(calendar::startOfDay(QDate(2000, 1, 1)),
+                                                              calendar::startOfDay(first.addDays(-1)));
     if (before.isFailure()) return Failure(before.message());
-    const Result<QList<Expense>> after =
-        _expenses->getByDateRange(calendar::startOfDay(first.addMonths(1)), Clock::current().now());
+    const Result<bool> after = _expenses->hasExpensesInRange(calendar::startOfDay(first.addMonths(1)), Clock::current().now());
     if (after.isFailure()) return Failure(after.message());
-    return Success<bool>{!before.value().isEmpty() && !after.value().isEmpty()};
+    return Success<bool>{before.value() && after.value()};
 }
 
 Result<bool> SmartBudgetRecommendationService::isLastMonthComplete() {

@@ -97,6 +97,8 @@ public:
     // Every expense of getByDateRange's window in its order, reduced to what
     // day sums read, with the same column checks; the calendar's month read.
     QList<DaySpendingEntry> getDaySpending(const QDateTime& start, const QDateTime& end);
+    // Whether getByDateRange's window holds any expense; no row is read.
+    bool hasExpensesInRange(const QDateTime& start, const QDateTime& end);
     // Their total in the categories, every category when absent or empty.
     qint64 sumBudgetSpending(const QDateTime& start, const QDateTime& end, const std::optional<QStringList>& categoryIds);
     // The same total with the part from `splitDay`'s calendar day on, in one read.

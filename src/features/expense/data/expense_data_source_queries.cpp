@@ -89,6 +89,13 @@ QList<Expense> ExpenseDataSource::getByDateRange(const QDateTime& start, const Q
 
 QList<Expense> ExpenseDataSource::getByDate(const QDateTime& day) { return getByDateRange(day, day); }
 
+bool ExpenseDataSource::hasExpensesInRange(const QDateTime& start, const QDateTime& end) {
+    CachedStatement statement =
+        database()->cached(QStringLiteral("SELECT 1 FROM expenses WHERE date >= ? AND date < ? AND deleted_at IS NULL LIMIT 1"));
+    statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
+    return statement->step();
+}
+
 QList<DaySpendingEntry> ExpenseDataSource::getDaySpending(const QDateTime& start, const QDateTime& end) {
     CachedStatement statement = database()->cached(kBudgetColumns + kNewestFirst);
     statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});

@@ -132,6 +132,11 @@ Result<QList<DaySpendingEntry>> ExpenseRepositoryImpl::getDaySpending(const QDat
                               [&] { return _dataSource->getDaySpending(start, end); });
 }
 
+Result<bool> ExpenseRepositoryImpl::hasExpensesInRange(const QDateTime& start, const QDateTime& end) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
+                              [&] { return _dataSource->hasExpensesInRange(start, end); });
+}
+
 Result<qint64> ExpenseRepositoryImpl::sumBudgetSpending(const QDateTime& start, const QDateTime& end,
                                                         const std::optional<QStringList>& categoryIds) {
     return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),

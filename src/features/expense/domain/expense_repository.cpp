@@ -21,6 +21,12 @@ Result<QList<BudgetSpendingEntry>> ExpenseRepository::getBudgetSpending(const QD
     return Success<QList<BudgetSpendingEntry>>{entries};
 }
 
+Result<bool> ExpenseRepository::hasExpensesInRange(const QDateTime& start, const QDateTime& end) {
+    const Result<QList<Expense>> expenses = getByDateRange(start, end);
+    if (expenses.isFailure()) return Failure(expenses.message());
+    return Success<bool>{!expenses.value().isEmpty()};
+}
+
 Result<QList<DaySpendingEntry>> ExpenseRepository::getDaySpending(const QDateTime& start, const QDateTime& end) {
     const Result<QList<Expense>> expenses = getByDateRange(start, end);
     if (expenses.isFailure()) return Failure(expenses.message());

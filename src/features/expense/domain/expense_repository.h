@@ -46,6 +46,8 @@ public:
     // newest first.
     virtual Result<QList<Expense>> getByDateRange(const QDateTime& start, const QDateTime& end) = 0;
     virtual Result<QList<Expense>> getByDate(const QDateTime& day) = 0;
+    // Whether getByDateRange's window holds any expense.
+    virtual Result<bool> hasExpensesInRange(const QDateTime& start, const QDateTime& end);
     // The budget-counted expenses of getByDateRange's window, reduced to what
     // budget sums read, oldest first. A row getByDateRange cannot read fails
     // here too.

@@ -72,11 +72,14 @@ TEST_F(ExpenseSearchImageStripsTest, AnExpenseWithPicturesGetsItsStripAndATileOp
     for (int row = 0; row < list->model()->rowCount() && !pictureRow.isValid(); ++row)
         if (list->visualRect(list->model()->index(row, 0)).height() == tall) pictureRow = list->model()->index(row, 0);
     ASSERT_TRUE(pictureRow.isValid());
-    const QRect strip = ExpenseSearchDelegate::imageStripArea(list->visualRect(pictureRow), false);
-    const QPoint secondTile(strip.left() + ExpenseSearchDelegate::kImageStripInset + ExpenseListImageStrips::kTileSize +
-                                ExpenseListImageStrips::kTileGap + 10,
-                            strip.top() + ExpenseListImageStrips::kTopGap + 10);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, secondTile);
+    auto secondTileOf = [](const QRect& row) {
+        const QRect strip = ExpenseSearchDelegate::imageStripArea(row, false);
+        return QPoint(strip.left() + ExpenseSearchDelegate::kImageStripInset + ExpenseListImageStrips::kTileSize +
+                          ExpenseListImageStrips::kTileGap + 10,
+                      strip.top() + ExpenseListImageStrips::kTopGap + 10);
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return rowLaidOutAt(list, pictureRow, secondTileOf); }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, secondTileOf(list->visualRect(pictureRow)));
     auto* viewer = screen->findChild<ExpenseImageViewerScreen*>();
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->pageCount(), 2);

@@ -53,13 +53,17 @@ TEST_F(ExpenseTabImageStripsTest, APicturedRowCarriesItsStripAndATileOpensTheVie
     const QModelIndex picturedRow = rows->model()->index(1, 0);  // newest first: CU, then GS25
     const int tall = ExpenseTabRowDelegate::kRowHeight + ExpenseListImageStrips::kTopGap +
                      ExpenseListImageStrips::kTileSize + ExpenseListImageStrips::kBottomGap;
-    ASSERT_TRUE(processEventsUntil([&] { return rows->visualRect(picturedRow).height() == tall; }));
+    auto secondTileOf = [](const QRect& row) {
+        return QPoint(row.left() + ExpenseTabRowDelegate::kStripInsetWide + ExpenseListImageStrips::kTileSize +
+                          ExpenseListImageStrips::kTileGap + 10,
+                      row.top() + ExpenseTabRowDelegate::kRowHeight + ExpenseListImageStrips::kTopGap + 10);
+    };
+    ASSERT_TRUE(processEventsUntil([&] {
+        return rows->visualRect(picturedRow).height() == tall && rowLaidOutAt(rows, picturedRow, secondTileOf);
+    }));
     EXPECT_EQ(rows->visualRect(rows->model()->index(0, 0)).height(), ExpenseTabRowDelegate::kRowHeight);
 
-    const QRect row = rows->visualRect(picturedRow);
-    const QPoint secondTile(row.left() + ExpenseTabRowDelegate::kStripInsetWide + ExpenseListImageStrips::kTileSize +
-                                ExpenseListImageStrips::kTileGap + 10,
-                            row.top() + ExpenseTabRowDelegate::kRowHeight + ExpenseListImageStrips::kTopGap + 10);
+    const QPoint secondTile = secondTileOf(rows->visualRect(picturedRow));
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, secondTile);
     auto* viewer = panel.findChild<ExpenseImageViewerScreen*>();
     ASSERT_TRUE(viewer);

@@ -17,6 +17,7 @@
 #include "widgets/file_dialogs.h"
 #include "widgets/share_sheet.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QColor>
 #include <QFile>
@@ -27,10 +28,19 @@
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace quillet::test {
+
+// A row measures tall as soon as its pictures are in, but the view lays its
+// rows out again only a turn or two later: until then a point in the strip
+// still falls below the old, short row. True once `pointIn` the row's
+// rectangle lands on the row itself.
+inline bool rowLaidOutAt(QAbstractItemView* view, const QModelIndex& row, const std::function<QPoint(const QRect&)>& pointIn) {
+    return view->indexAt(pointIn(view->visualRect(row))) == row;
+}
 
 // Answers the file dialogs with what the test put in.
 struct FakeFileDialogs : FileDialogs {

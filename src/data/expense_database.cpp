@@ -54,19 +54,22 @@ QCoro::Task<std::shared_ptr<Database>> ExpenseDatabase::database() {
 
 QCoro::Task<std::shared_ptr<Database>> ExpenseDatabase::openAndMigrate() {
     std::shared_ptr<Database> opened;
-    co_await AppDatabaseConfig::runWithBusyRetry(
-        [&opened]() -> QCoro::Task<void> {
-            // No upgrade step: an older file opened here is brought forward by the migration alone.
-            opened = AppDatabaseConfig::openLocalDatabase(&ExpenseDatabase::createDatabase);
-            co_return;
-        },
-        QStringLiteral("ExpenseDatabase open"));
-    co_await AppDatabaseConfig::runWithBusyRetry(
-        [&opened]() -> QCoro::Task<void> {
-            SchemaMigration::run(*opened);
-            co_return;
-        },
-        QStringLiteral("ExpenseDatabase schema migration"));
+    // The callbacks are named values and each task is made before its wait:
+    // g++ 12 destroys a converted temporary of a co_await expression twice.
+    std::function<QCoro::Task<void>()> open = [&opened]() -> QCoro::Task<void> {
+        // No upgrade step: an older file opened here is brought forward by the migration alone.
+        opened = AppDatabaseConfig::openLocalDatabase(&ExpenseDatabase::createDatabase);
+        co_return;
+    };
+    QCoro::Task<void> opening = AppDatabaseConfig::runWithBusyRetry(std::move(open), QStringLiteral("ExpenseDatabase open"));
+    co_await std::move(opening);
+    std::function<QCoro::Task<void>()> migrate = [&opened]() -> QCoro::Task<void> {
+        SchemaMigration::run(*opened);
+        co_return;
+    };
+    QCoro::Task<void> migrating =
+        AppDatabaseConfig::runWithBusyRetry(std::move(migrate), QStringLiteral("ExpenseDatabase schema migration"));
+    co_await std::move(migrating);
     co_return opened;
 }
 

@@ -86,8 +86,14 @@ private:
 template <typename T>
 QCoro::Task<T> AppDatabaseConfig::runWithBusyRetryFor(std::function<QCoro::Task<T>()> operation, QString name) {
     std::optional<T> result;
-    co_await runWithBusyRetry(
-        [&operation, &result]() -> QCoro::Task<void> { result.emplace(co_await operation()); }, std::move(name));
+    // Named values awaited in plain statements: g++ 12 destroys a converted
+    // temporary of a co_await expression twice.
+    std::function<QCoro::Task<void>()> once = [&operation, &result]() -> QCoro::Task<void> {
+        T value = co_await operation();
+        result.emplace(std::move(value));
+    };
+    QCoro::Task<void> retrying = runWithBusyRetry(std::move(once), std::move(name));
+    co_await std::move(retrying);
     co_return std::move(*result);
 }
 

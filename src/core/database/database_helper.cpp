@@ -16,39 +16,43 @@ DatabaseHelper& DatabaseHelper::instance() {
 QCoro::Task<std::shared_ptr<Database>> DatabaseHelper::database() {
     return _slot.get([]() -> QCoro::Task<std::shared_ptr<Database>> {
         std::shared_ptr<Database> opened;
-        co_await AppDatabaseConfig::runWithBusyRetry(
-            [&opened]() -> QCoro::Task<void> {
-                opened = AppDatabaseConfig::openLocalDatabase(&DatabaseHelper::onCreate, &DatabaseHelper::onUpgrade);
-                co_return;
-            },
-            QStringLiteral("DatabaseHelper open"));
+        // A named callback and a task made before the wait: g++ 12 destroys
+        // a converted temporary of a co_await expression twice.
+        std::function<QCoro::Task<void>()> open = [&opened]() -> QCoro::Task<void> {
+            opened = AppDatabaseConfig::openLocalDatabase(&DatabaseHelper::onCreate, &DatabaseHelper::onUpgrade);
+            co_return;
+        };
+        QCoro::Task<void> opening = AppDatabaseConfig::runWithBusyRetry(std::move(open), QStringLiteral("DatabaseHelper open"));
+        co_await std::move(opening);
         co_return opened;
     });
 }
 
 QCoro::Task<void> DatabaseHelper::ensureRequiredColumns() {
-    co_await AppDatabaseConfig::runWithBusyRetry(
-        [this]() -> QCoro::Task<void> {
-            auto db = co_await database();
-            struct Required {
-                const char* table;
-                const char* column;
-                const char* definition;
-            };
-            static const Required required[] = {
-                {"expenses", "is_early_payoff", "INTEGER NOT NULL DEFAULT 0"},
-                {"expenses", "is_excluded_from_budget", "INTEGER NOT NULL DEFAULT 0"},
-                {"fixed_expenses", "is_excluded_from_budget", "INTEGER NOT NULL DEFAULT 0"},
-                {"budgets", "start_day", "INTEGER NOT NULL DEFAULT 1"},
-                {"budgets", "use_last_day_of_month", "INTEGER NOT NULL DEFAULT 0"},
-                {"budget_history", "start_day", "INTEGER NOT NULL DEFAULT 1"},
-                {"budget_history", "use_last_day_of_month", "INTEGER NOT NULL DEFAULT 0"},
-            };
-            for (const auto& column : required)
-                addColumnIfNotExists(*db, QString::fromLatin1(column.table), QString::fromLatin1(column.column),
-                                     QString::fromLatin1(column.definition));
-        },
-        QStringLiteral("DatabaseHelper required columns migration"));
+    // Named first, as in database() above.
+    std::function<QCoro::Task<void>()> addMissing = [this]() -> QCoro::Task<void> {
+        auto db = co_await database();
+        struct Required {
+            const char* table;
+            const char* column;
+            const char* definition;
+        };
+        static const Required required[] = {
+            {"expenses", "is_early_payoff", "INTEGER NOT NULL DEFAULT 0"},
+            {"expenses", "is_excluded_from_budget", "INTEGER NOT NULL DEFAULT 0"},
+            {"fixed_expenses", "is_excluded_from_budget", "INTEGER NOT NULL DEFAULT 0"},
+            {"budgets", "start_day", "INTEGER NOT NULL DEFAULT 1"},
+            {"budgets", "use_last_day_of_month", "INTEGER NOT NULL DEFAULT 0"},
+            {"budget_history", "start_day", "INTEGER NOT NULL DEFAULT 1"},
+            {"budget_history", "use_last_day_of_month", "INTEGER NOT NULL DEFAULT 0"},
+        };
+        for (const auto& column : required)
+            addColumnIfNotExists(*db, QString::fromLatin1(column.table), QString::fromLatin1(column.column),
+                                 QString::fromLatin1(column.definition));
+    };
+    QCoro::Task<void> adding =
+        AppDatabaseConfig::runWithBusyRetry(std::move(addMissing), QStringLiteral("DatabaseHelper required columns migration"));
+    co_await std::move(adding);
 }
 
 void DatabaseHelper::onCreate(Database& database, int) {

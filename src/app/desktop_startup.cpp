@@ -91,6 +91,7 @@ DesktopStartup::~DesktopStartup() {
     ExpenseDatabase::instance().setRowPushTarget(nullptr);
     _window.reset();
     _container.reset();
+    if (_backend && SyncPushService::instance().dependencies().client == _backend.get()) SyncPushService::instance().configure({});
 }
 
 MainWindow* DesktopStartup::mainWindow() const { return qobject_cast<MainWindow*>(_window.get()); }

@@ -72,6 +72,17 @@ protected:
     int liveLocal(const QString& table) {
         return db->queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted_at IS NULL").arg(table)).toInt();
     }
+    // A full pull of 230 phone incomes, run until its first batch is written:
+    // it then waits for the next turn of the event loop.
+    std::shared_ptr<test::TaskProbe<Result<SyncResult>>> pullUpToItsFirstBatch() {
+        for (int i = 0; i < 230; ++i) phoneIncome(QStringLiteral("i%1").arg(i));
+        auto pull = test::startTask(repository->pullAll());
+        // One pass of the event loop at a time: a 20 ms window of passes can hold
+        // every batch of a fast pull, and the check must come between two of them.
+        QDeadlineTimer deadline(5000);
+        while (liveLocal(QStringLiteral("incomes")) == 0 && !deadline.hasExpired()) QCoreApplication::processEvents();
+        return pull;
+    }
 
     test::TempDir folder;
     std::shared_ptr<Preferences> preferences;
@@ -394,12 +405,7 @@ TEST_F(SyncRepositoryTest, ASecondStartWhileOneRunsIsRefusedAndAnotherAccountsRo
 // pull waits between batches, and the pull ends there instead of going on
 // over freed state.
 TEST_F(SyncRepositoryTest, APullWhoseRepositoryIsGoneBetweenBatchesStopsThere) {
-    for (int i = 0; i < 230; ++i) phoneIncome(QStringLiteral("i%1").arg(i));
-    auto pull = test::startTask(repository->pullAll());
-    // One pass of the event loop at a time: a 20 ms window of passes can hold
-    // every batch of a fast pull, and the check must come between two of them.
-    QDeadlineTimer deadline(5000);
-    while (liveLocal(QStringLiteral("incomes")) == 0 && !deadline.hasExpired()) QCoreApplication::processEvents();
+    auto pull = pullUpToItsFirstBatch();
     ASSERT_GT(liveLocal(QStringLiteral("incomes")), 0);
     ASSERT_FALSE(pull->done);
     const int written = liveLocal(QStringLiteral("incomes"));
@@ -407,6 +413,23 @@ TEST_F(SyncRepositoryTest, APullWhoseRepositoryIsGoneBetweenBatchesStopsThere) {
     test::processEventsUntil([&] { return pull->done; }, 300);
     EXPECT_FALSE(pull->done);
     EXPECT_EQ(liveLocal(QStringLiteral("incomes")), written);
+}
+
+// A running task may keep the repository past the backend client (the
+// start-up that made both closing under a pull): the pull stops at its next
+// turn and the repository finds nobody signed in, rather than reading the
+// freed client.
+TEST_F(SyncRepositoryTest, APullWhoseBackendClientIsGoneBetweenBatchesStopsThere) {
+    auto pull = pullUpToItsFirstBatch();
+    ASSERT_GT(liveLocal(QStringLiteral("incomes")), 0);
+    ASSERT_FALSE(pull->done);
+    const int written = liveLocal(QStringLiteral("incomes"));
+    client.reset();
+    test::processEventsUntil([&] { return pull->done; }, 300);
+    EXPECT_FALSE(pull->done);
+    EXPECT_EQ(liveLocal(QStringLiteral("incomes")), written);
+    EXPECT_FALSE(repository->isAuthenticated());
+    EXPECT_EQ(repository->cloud(), nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "platform/clock/clock.h"
 #include "platform/prefs/preferences.h"
 
+#include <QObject>
+
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
@@ -49,10 +51,24 @@ SyncRepository::SyncRepository(Dependencies dependencies) : _dependencies(std::m
     auto database = _dependencies.database;
     if (!database) database = [] { return ExpenseDatabase::instance().openDatabase(); };
     _local = std::make_unique<SyncLocalDataSource>(std::move(database));
-    if (_dependencies.client) _cloud = std::make_unique<SyncCloudDataSource>(*_dependencies.client, _dependencies.deviceId);
+    if (_dependencies.client) {
+        _cloud = std::make_unique<SyncCloudDataSource>(*_dependencies.client, _dependencies.deviceId);
+        // A running task may keep this repository past the client (the
+        // start-up that made both closing under a pull): it then finds nobody
+        // signed in instead of a freed client.
+        _clientGone = QObject::connect(_dependencies.client, &QObject::destroyed, [this] { forgetClient(); });
+    }
 }
 
-SyncRepository::~SyncRepository() = default;
+SyncRepository::~SyncRepository() { QObject::disconnect(_clientGone); }
+
+void SyncRepository::forgetClient() {
+    _dependencies.client = nullptr;
+    _cloud.reset();
+    // The work of the gone client ends at its next turn, as when the
+    // repository itself goes.
+    _lifetime = std::make_shared<const int>(0);
+}
 
 std::optional<QString> SyncRepository::currentUserId() const {
     if (!_dependencies.client) return std::nullopt;

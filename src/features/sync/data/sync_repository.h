@@ -6,6 +6,7 @@
 #include "features/sync/domain/sync_result.h"
 
 #include <QDateTime>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
@@ -141,13 +142,16 @@ private:
     Json cloudToLocal(const SyncTable& table, Json row) const;
     static Json cloudToLocalSingleton(const Json& row);
     void recordLocalDataOwner();
+    // The backend client was destroyed: no user, no backend, no more work.
+    void forgetClient();
 
     Dependencies _dependencies;
     std::unique_ptr<SyncLocalDataSource> _local;
     std::unique_ptr<SyncCloudDataSource> _cloud;
-    // Expires with the repository: a pull that yields between batches checks
-    // it before going on.
+    // Expires with the repository or its backend client: a pull that yields
+    // between batches checks it before going on.
     std::shared_ptr<const int> _lifetime = std::make_shared<const int>(0);
+    QMetaObject::Connection _clientGone;
 };
 
 }  // namespace quillet

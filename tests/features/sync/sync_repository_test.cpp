@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <functional>
+
 namespace quillet {
 namespace {
 
@@ -72,16 +74,23 @@ protected:
     int liveLocal(const QString& table) {
         return db->queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted_at IS NULL").arg(table)).toInt();
     }
-    // A full pull of 230 phone incomes, run until its first batch is written:
-    // it then waits for the next turn of the event loop.
-    std::shared_ptr<test::TaskProbe<Result<SyncResult>>> pullUpToItsFirstBatch() {
+    // Runs a full pull of 230 phone incomes until its first batch is written,
+    // lets `go` take something away while the pull waits for the next turn,
+    // and checks that the pull ends there: never done, nothing more written.
+    void expectThePullToStopWhenBetweenBatches(const std::function<void()>& go) {
         for (int i = 0; i < 230; ++i) phoneIncome(QStringLiteral("i%1").arg(i));
         auto pull = test::startTask(repository->pullAll());
         // One pass of the event loop at a time: a 20 ms window of passes can hold
         // every batch of a fast pull, and the check must come between two of them.
         QDeadlineTimer deadline(5000);
         while (liveLocal(QStringLiteral("incomes")) == 0 && !deadline.hasExpired()) QCoreApplication::processEvents();
-        return pull;
+        ASSERT_GT(liveLocal(QStringLiteral("incomes")), 0);
+        ASSERT_FALSE(pull->done);
+        const int written = liveLocal(QStringLiteral("incomes"));
+        go();
+        test::processEventsUntil([&] { return pull->done; }, 300);
+        EXPECT_FALSE(pull->done);
+        EXPECT_EQ(liveLocal(QStringLiteral("incomes")), written);
     }
 
     test::TempDir folder;
@@ -405,14 +414,7 @@ TEST_F(SyncRepositoryTest, ASecondStartWhileOneRunsIsRefusedAndAnotherAccountsRo
 // pull waits between batches, and the pull ends there instead of going on
 // over freed state.
 TEST_F(SyncRepositoryTest, APullWhoseRepositoryIsGoneBetweenBatchesStopsThere) {
-    auto pull = pullUpToItsFirstBatch();
-    ASSERT_GT(liveLocal(QStringLiteral("incomes")), 0);
-    ASSERT_FALSE(pull->done);
-    const int written = liveLocal(QStringLiteral("incomes"));
-    repository.reset();
-    test::processEventsUntil([&] { return pull->done; }, 300);
-    EXPECT_FALSE(pull->done);
-    EXPECT_EQ(liveLocal(QStringLiteral("incomes")), written);
+    expectThePullToStopWhenBetweenBatches([this] { repository.reset(); });
 }
 
 // A running task may keep the repository past the backend client (the
@@ -420,14 +422,7 @@ TEST_F(SyncRepositoryTest, APullWhoseRepositoryIsGoneBetweenBatchesStopsThere) {
 // turn and the repository finds nobody signed in, rather than reading the
 // freed client.
 TEST_F(SyncRepositoryTest, APullWhoseBackendClientIsGoneBetweenBatchesStopsThere) {
-    auto pull = pullUpToItsFirstBatch();
-    ASSERT_GT(liveLocal(QStringLiteral("incomes")), 0);
-    ASSERT_FALSE(pull->done);
-    const int written = liveLocal(QStringLiteral("incomes"));
-    client.reset();
-    test::processEventsUntil([&] { return pull->done; }, 300);
-    EXPECT_FALSE(pull->done);
-    EXPECT_EQ(liveLocal(QStringLiteral("incomes")), written);
+    expectThePullToStopWhenBetweenBatches([this] { client.reset(); });
     EXPECT_FALSE(repository->isAuthenticated());
     EXPECT_EQ(repository->cloud(), nullptr);
 }

@@ -217,7 +217,9 @@ TEST_F(DesktopDashboardScreenTest, OnlyOutsideSpendingShowsTheNoteInsteadOfTheEm
         auto* pages = chips.findChild<QStackedLayout*>();
         ASSERT_TRUE(pages);
         EXPECT_EQ(pages->currentWidget()->findChild<QLabel*>(QStringLiteral("dashboard_today_empty")) != nullptr, c.wantEmpty);
-        if (!c.wantEmpty) EXPECT_EQ(labelText(chips, "dashboard_today_outside"), "예산 미포함 2,500원 별도");
+        if (!c.wantEmpty) {
+            EXPECT_EQ(labelText(chips, "dashboard_today_outside"), "예산 미포함 2,500원 별도");
+        }
     }
 }
 

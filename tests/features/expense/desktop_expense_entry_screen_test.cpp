@@ -303,7 +303,9 @@ TEST_F(DesktopExpenseEntryScreenTest, DeleteFlows) {
     const QDateTime march(QDate(2026, 3, 5), QTime(9, 0));
     auto fixedRow = [&](bool templateLives) {
         const FixedExpense fixed = fixedService->addFixedExpense(30000, QStringLiteral("food"), 202603, QStringLiteral("Gym"), 5).value();
-        if (!templateLives) EXPECT_TRUE(fixedService->deleteFixedExpense(fixed.id).isSuccess());
+        if (!templateLives) {
+            EXPECT_TRUE(fixedService->deleteFixedExpense(fixed.id).isSuccess());
+        }
         return storedExpense("Gym", 30000, march,
                              Row{{QStringLiteral("is_fixed_expense"), 1}, {QStringLiteral("fixed_expense_id"), fixed.id}});
     };

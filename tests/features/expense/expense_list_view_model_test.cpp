@@ -113,6 +113,22 @@ TEST_P(ExpenseListViewModelTest, DaysAreCalendarDaysAcrossTheDaylightSavingChang
     EXPECT_EQ(keys.last(), QDate(2026, 3, 14).startOfDay());
 }
 
+// The load reads back only to the start of the periods the week's days fall
+// in: spending earlier in the cycle still counts, and years of older rows
+// (here one that cannot even be read) play no part.
+TEST_P(ExpenseListViewModelTest, OnlyThePeriodsTheWeekFallsInAreRead) {
+    clock.setNow(QDateTime(QDate(2026, 4, 4), QTime(9, 0)));
+    spend({2026, 3, 2}, 100);
+    spend({2026, 3, 30}, 20);
+    insertRow(QStringLiteral("old"), localMs(QDate(2020, 5, 5)), Row{{"amount", "a lot"}});
+    const ExpenseListLoaded state = loaded(*viewModel({2026, 3, 29}));
+    EXPECT_EQ(groupOn(state, {2026, 3, 29}).rarivOrazuv, 70);  // (310 - 100) over the 3 days left of March
+    EXPECT_EQ(groupOn(state, {2026, 3, 31}).rarivOrazuv, 190);  // (310 - 120) on March's last day
+    EXPECT_EQ(groupOn(state, {2026, 4, 1}).rarivOrazuv, 10);    // April starts afresh: 310 / 30
+    EXPECT_TRUE(state.weeklyDayData.value(QDate(2026, 3, 29).startOfDay()).hasBudget);
+    EXPECT_TRUE(state.weeklyDayData.value(QDate(2026, 4, 4).startOfDay()).hasBudget);
+}
+
 TEST_P(ExpenseListViewModelTest, OnlyIncludedCategoriesCountAgainstTheBudget) {
     clock.setNow(QDateTime(QDate(2026, 2, 20), QTime(9, 0)));
     ASSERT_TRUE(budgets->savePeriodSettings(BudgetPeriodSettingsEntity{.id = QStringLiteral("settings-1"),

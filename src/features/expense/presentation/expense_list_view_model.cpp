@@ -2,6 +2,7 @@
 
 #include "base/fire_and_forget.h"
 #include "core/rounding.h"
+#include "core/time/calendar.h"
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/budget_repository.h"
 #include "features/budget/domain/daily_limit_formula.h"
@@ -73,12 +74,16 @@ QCoro::Task<void> ExpenseListViewModel::load(bool showLoading) {
     }
 
     loadBudgetInfo();
-    const Result<QList<Expense>> all = _expenses->getAll();
-    if (all.isFailure()) {
-        setState(ExpenseListError{all.message()});
+    // Only the periods the week's days fall in are read: what the week shows
+    // depends on nothing older, and a ledger of years would freeze the window.
+    const QDate from = firstDayInReach();
+    const QDate lastDay = _selectedWeek.addDays(6);
+    const Result<QList<Expense>> read = _expenses->getByDateRange(from.startOfDay(), lastDay.startOfDay());
+    if (read.isFailure()) {
+        setState(ExpenseListError{read.message()});
         co_return;
     }
-    _allExpenses = all.value();
+    _expensesInReach = read.value();
     ++_dataVersion;
     buildDailySpentCache();
     loadMonthlyBudgets();
@@ -108,9 +113,20 @@ bool ExpenseListViewModel::countsInBudget(const Expense& expense, const QDate& d
     return !restricted || settings->includedCategoryIds->contains(expense.categoryId);
 }
 
+QDate ExpenseListViewModel::periodStartOf(const QDate& day) const {
+    if (const std::optional<BudgetCycle> cycle = cycleOn(day)) return cycle->start.date();
+    return QDate(day.year(), day.month(), 1);
+}
+
+QDate ExpenseListViewModel::firstDayInReach() const {
+    QDate first = _selectedWeek;
+    for (int offset = 0; offset < 7; ++offset) first = std::min(first, periodStartOf(_selectedWeek.addDays(offset)));
+    return first;
+}
+
 void ExpenseListViewModel::buildDailySpentCache() {
     _spentByDay.clear();
-    for (const Expense& expense : _allExpenses) {
+    for (const Expense& expense : _expensesInReach) {
         const QDate day = dayOf(expense);
         if (countsInBudget(expense, day)) _spentByDay[day] += roundHalfAwayFromZero(expense.amount);
     }
@@ -119,21 +135,31 @@ void ExpenseListViewModel::buildDailySpentCache() {
 void ExpenseListViewModel::loadMonthlyBudgets() {
     _monthBudgets.clear();
     _cycleBudgets.clear();
+    // The budgets a day of the week can ask for: its cycle's, and the month
+    // of the cycle's start or of the day. A month's budget is known for the
+    // current month and for months that hold an expense, as when every
+    // month of the ledger was asked.
     const QDateTime now = Clock::current().now();
-    QList<QDate> months{QDate(now.date().year(), now.date().month(), 1)};
-    QSet<QString> seen{monthKeyOf(months.first())};
-    for (const Expense& expense : _allExpenses) {
-        const QDate day = dayOf(expense);
-        if (!seen.contains(monthKeyOf(day))) {
-            seen.insert(monthKeyOf(day));
-            months.append(QDate(day.year(), day.month(), 1));
-        }
+    const QDate currentMonth(now.date().year(), now.date().month(), 1);
+    QList<BudgetCycle> cycles;
+    QList<QDate> months;
+    for (int offset = 0; offset < 7; ++offset) {
+        const QDate day = _selectedWeek.addDays(offset);
+        const std::optional<BudgetCycle> cycle = cycleOn(day);
+        if (cycle && !cycles.contains(*cycle)) cycles.append(*cycle);
+        const QDate monthDay = cycle ? cycle->start.date() : day;
+        const QDate month(monthDay.year(), monthDay.month(), 1);
+        if (!months.contains(month)) months.append(month);
     }
-    for (const BudgetCycle& cycle : _cycles) {
+    for (const BudgetCycle& cycle : cycles) {
         const Result<qint64> budget = _budgets->getBudgetForCycle(cycle, now);
         if (budget.isSuccess()) _cycleBudgets.insert(cycle.cycleId(), budget.value());
     }
     for (const QDate& month : months) {
+        if (month != currentMonth) {
+            const Result<bool> used = _expenses->hasExpensesInRange(month.startOfDay(), calendar::lastDayOfMonth(month).startOfDay());
+            if (!used.isSuccess() || !used.value()) continue;
+        }
         const Result<qint64> budget = _budgets->getBudgetForMonth(month.year(), month.month());
         if (budget.isSuccess()) _monthBudgets.insert(monthKeyOf(month), budget.value());
     }
@@ -196,7 +222,7 @@ void ExpenseListViewModel::buildWeeklyState() {
     const qint64 weekEnd = days.last().addDays(1).startOfDay().toMSecsSinceEpoch();
 
     QList<Expense> week;
-    for (const Expense& expense : _allExpenses) {
+    for (const Expense& expense : _expensesInReach) {
         if (expense.date < weekStart || expense.date >= weekEnd) continue;
         if (!_selectedCategoryIds.isEmpty() && !_selectedCategoryIds.contains(expense.categoryId)) continue;
         week.append(expense);

@@ -51,6 +51,10 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> load(bool showLoading);
     void loadBudgetInfo();
+    // The first day of the cycle (or, without one, the month) of each day of
+    // the week; the earliest of them is the first day the load reads.
+    QDate periodStartOf(const QDate& day) const;
+    QDate firstDayInReach() const;
     void buildDailySpentCache();
     void loadMonthlyBudgets();
     void buildWeeklyState();
@@ -68,7 +72,8 @@ private:
     CategoryLoader _loadCategories;
     const QDate _selectedWeek;
 
-    QList<Expense> _allExpenses;
+    // The expenses from the first day in reach to the end of the week.
+    QList<Expense> _expensesInReach;
     int _dataVersion = 0;
     QList<Category> _categories;
     QList<BudgetCycle> _cycles;

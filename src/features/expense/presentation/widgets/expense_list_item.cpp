@@ -27,12 +27,6 @@ QString autoRegistrationMemo() {
     return tr3(QStringLiteral("고정지출 자동 등록"), QStringLiteral("固定費の自動登録"), QStringLiteral("Fixed expense auto-registered"));
 }
 
-QColor faded(const QColor& colour, qreal opacity) {
-    QColor result = colour;
-    result.setAlphaF(colour.alphaF() * opacity);
-    return result;
-}
-
 // A small rounded badge ending at `right`; gives its left edge.
 int paintBadge(QPainter& painter, int right, int top, const QString& text, const QColor& tile, const QColor& ink) {
     QFont font = painter.font();

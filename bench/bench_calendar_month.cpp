@@ -67,19 +67,9 @@ private:
 
 void seedLedger(Database& db, int expenses, const QDateTime& now) {
     const QDateTime first = now.addYears(-20);
-    const qint64 step = (now.toMSecsSinceEpoch() - first.toMSecsSinceEpoch()) / expenses;
-    db.transaction([&] {
-        Statement insert = db.prepare(QStringLiteral(
-            "INSERT INTO expenses (store, amount, categoryId, date, is_excluded_from_budget) VALUES ('Store', ?, ?, ?, ?)"));
-        for (int i = 0; i < expenses; ++i) {
-            insert.bindAll({1000.5 + i % 50000, i % 3 ? QStringLiteral("food") : QStringLiteral("cafe"),
-                            first.toMSecsSinceEpoch() + qint64(i) * step, i % 17 == 0 ? 1 : 0});
-            insert.step();
-            insert.reset();
-        }
-        db.execute(QStringLiteral("INSERT INTO budgets (monthly_budget, start_day, created_at) VALUES (3000000, 25, ?)"),
-                   {first.toString(Qt::ISODateWithMs)});
-    });
+    insertSpreadExpenses(db, expenses, first, now);
+    db.execute(QStringLiteral("INSERT INTO budgets (monthly_budget, start_day, created_at) VALUES (3000000, 25, ?)"),
+               {first.toString(Qt::ISODateWithMs)});
     // 100 settings rows, one every ten weeks or so, some with a filter or a daily seed.
     auto repository = std::make_shared<BudgetRepositoryImpl>();
     for (int i = 0; i < 100; ++i) {
@@ -99,9 +89,7 @@ void seedLedger(Database& db, int expenses, const QDateTime& now) {
 int main(int argc, char** argv) {
     pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
-    int expenses = 100000;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--expenses") expenses = QByteArray(argv[i + 1]).toInt();
+    const int expenses = intOption(argc, argv, "--expenses", 100000);
 
     QTemporaryDir dir;
     AppPaths::setApplicationSupportFolderOverride(dir.path());

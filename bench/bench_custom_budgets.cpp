@@ -48,9 +48,7 @@ CustomBudgetEntity budgetOf(int index, CustomBudgetPeriodType type, const QDateT
 int main(int argc, char** argv) {
     pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
-    int expenses = 30000;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--expenses") expenses = QByteArray(argv[i + 1]).toInt();
+    const int expenses = bench::intOption(argc, argv, "--expenses", 30000);
 
     QTemporaryDir dir;
     AppPaths::setApplicationSupportFolderOverride(dir.path());
@@ -59,18 +57,7 @@ int main(int argc, char** argv) {
 
     const QDateTime now = Clock::current().now();
     const QDateTime dailyStart = now.date().addDays(-1600).startOfDay();
-    const qint64 first = dailyStart.toMSecsSinceEpoch();
-    const qint64 step = (now.toMSecsSinceEpoch() - first) / expenses;
-    db->transaction([&] {
-        Statement insert = db->prepare(QStringLiteral(
-            "INSERT INTO expenses (store, amount, categoryId, date, is_excluded_from_budget) VALUES ('Store', ?, ?, ?, ?)"));
-        for (int i = 0; i < expenses; ++i) {
-            insert.bindAll({1000.5 + i % 9000, i % 3 ? QStringLiteral("food") : QStringLiteral("cafe"), first + qint64(i) * step,
-                            i % 17 == 0 ? 1 : 0});
-            insert.step();
-            insert.reset();
-        }
-    });
+    bench::insertSpreadExpenses(*db, expenses, dailyStart, now, /*amountSteps=*/9000);
 
     CustomBudgetService service(std::make_shared<ExpenseRepositoryImpl>());
     const CustomBudgetEntity daily = budgetOf(0, CustomBudgetPeriodType::everyNDays, dailyStart, 1);

@@ -60,9 +60,7 @@ T awaitBlocking(QCoro::Task<T> task) {
 int main(int argc, char** argv) {
     pinLocalTimeZoneFile();
     QCoreApplication app(argc, argv);
-    int count = 100000;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--expenses") count = QByteArray(argv[i + 1]).toInt();
+    const int count = bench::intOption(argc, argv, "--expenses", 100000);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
     QTemporaryDir dir;

@@ -74,9 +74,7 @@ Expense generated(int i, qint64 date) {
 int main(int argc, char** argv) {
     pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
-    int count = 100000;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--expenses") count = QByteArray(argv[i + 1]).toInt();
+    const int count = bench::intOption(argc, argv, "--expenses", 100000);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
     QTemporaryDir dir;
@@ -118,7 +116,7 @@ int main(int argc, char** argv) {
     Statement bareSuggest = db->prepare(QStringLiteral(
         "SELECT store FROM expenses WHERE deleted_at IS NULL AND TRIM(store) != '' AND store LIKE ? ESCAPE '\\' "
         "GROUP BY store ORDER BY MAX(date) DESC LIMIT ?"));
-    for (const QString name : {QStringLiteral("Starbucks"), QStringLiteral("Stationery 100%"), QStringLiteral("olive"),
+    for (const QString& name : {QStringLiteral("Starbucks"), QStringLiteral("Stationery 100%"), QStringLiteral("olive"),
                                QStringLiteral("이마트")}) {
         for (int length = 1; length <= name.size(); ++length) {
             const QString prefix = name.left(length);

@@ -83,9 +83,7 @@ QByteArray bareWorkbook(const QList<Expense>& expenses, const QString& folder) {
 int main(int argc, char** argv) {
     pinLocalTimeZoneFile();
     QApplication app(argc, argv);
-    int count = 100000;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--expenses") count = QByteArray(argv[i + 1]).toInt();
+    const int count = bench::intOption(argc, argv, "--expenses", 100000);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
     QTemporaryDir dir;

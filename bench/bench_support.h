@@ -86,6 +86,32 @@ inline double microsPerRun(int runs, const std::function<void()>& work) {
     return best;
 }
 
+// The whole number after `name` on the command line ("--expenses 20000"),
+// or `fallback`.
+inline int intOption(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == name) return QByteArray(argv[i + 1]).toInt();
+    return fallback;
+}
+
+// `count` expenses spread evenly from `first` towards `last`, in one
+// transaction: two categories, amounts cycling through `amountSteps` values,
+// every 17th excluded from the budget.
+inline void insertSpreadExpenses(Database& db, int count, const QDateTime& first, const QDateTime& last, int amountSteps = 50000) {
+    const qint64 start = first.toMSecsSinceEpoch();
+    const qint64 step = (last.toMSecsSinceEpoch() - start) / count;
+    db.transaction([&] {
+        Statement insert = db.prepare(QStringLiteral(
+            "INSERT INTO expenses (store, amount, categoryId, date, is_excluded_from_budget) VALUES ('Store', ?, ?, ?, ?)"));
+        for (int i = 0; i < count; ++i) {
+            insert.bindAll({1000.5 + i % amountSteps, i % 3 ? QStringLiteral("food") : QStringLiteral("cafe"), start + qint64(i) * step,
+                            i % 17 == 0 ? 1 : 0});
+            insert.step();
+            insert.reset();
+        }
+    });
+}
+
 template <typename F>
 double timeMs(F&& body) {
     QElapsedTimer timer;

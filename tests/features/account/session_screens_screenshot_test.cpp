@@ -10,6 +10,7 @@
 #include "session_screen_test_support.h"
 #include "support/scratch_preferences.h"
 #include "theme/app_theme.h"
+#include "support/scoped_language.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,13 +39,11 @@ protected:
         ASSERT_TRUE(image.save(file)) << file.toStdString();
     }
 
-    static constexpr std::pair<AppLanguage, const char*> kLanguages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
     QString _folder;
 };
 
 TEST_F(SessionScreensScreenshotTest, LoginGate) {
-    for (const auto& [language, code] : kLanguages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         test::ScopedLanguage scoped(language);
         FakeClock clock;
         auto session = std::make_shared<test::ScriptedSessionViewModel>();
@@ -62,7 +61,7 @@ TEST_F(SessionScreensScreenshotTest, LoginGate) {
 }
 
 TEST_F(SessionScreensScreenshotTest, ActivationOverlayOverTheMainWindow) {
-    for (const auto& [language, code] : kLanguages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         test::ScopedLanguage scoped(language);
         FakeClock clock;
         auto session = std::make_shared<test::ScriptedSessionViewModel>();
@@ -107,7 +106,7 @@ TEST_F(SessionScreensScreenshotTest, ActivationOverlayOverTheMainWindow) {
 // side panel over the main window.
 TEST_F(SessionScreensScreenshotTest, FirstImpressionAtTwoWindowSizes) {
     const QSize sizes[] = {{800, 600}, {1440, 900}};
-    for (const auto& [language, code] : kLanguages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         for (const QSize& size : sizes) {
             test::ScopedLanguage scoped(language);
             FakeClock clock;
@@ -152,7 +151,7 @@ TEST_F(SessionScreensScreenshotTest, FirstImpressionAtTwoWindowSizes) {
 }
 
 TEST_F(SessionScreensScreenshotTest, AccountScreen) {
-    for (const auto& [language, code] : kLanguages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         test::ScopedLanguage scoped(language);
         FakeClock clock;
         auto account = std::make_shared<test::ScriptedAccountViewModel>();

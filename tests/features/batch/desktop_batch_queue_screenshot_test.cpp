@@ -20,14 +20,12 @@ TEST_F(DesktopBatchQueueScreenshotTest, RendersTheEmptyReadingAndReviewStatesInE
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/batch_queue"));
     ASSERT_TRUE(QDir().mkpath(folder));
     AppTheme::apply(*qApp, false);
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
     const auto save = [&](QWidget& screen, const QString& state, const char* code) {
         QApplication::processEvents();
         const QString name = QStringLiteral("%1/%2_%3.png").arg(folder, state, QString::fromLatin1(code));
         EXPECT_TRUE(screen.grab().toImage().save(name)) << name.toStdString();
     };
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         ScopedLanguage scoped(language);
         awaitTask(queue().removeItems(queueIds()));
         {

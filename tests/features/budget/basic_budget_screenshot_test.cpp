@@ -7,6 +7,7 @@
 #include "features/budget/presentation/desktop/budget_guide_sheet.h"
 #include "features/budget/presentation/desktop/budget_start_day_picker.h"
 #include "features/budget/presentation/desktop/budget_start_day_sheet.h"
+#include "support/scoped_language.h"
 
 #include <QDir>
 #include <QImage>
@@ -29,9 +30,7 @@ TEST_F(BasicBudgetScreenshotTest, RendersTheFormAndItsSheetsInEveryLanguage) {
     personalStore->fixedExpenses = {FixedExpense{.id = "rent", .name = "Rent", .amount = 450000, .categoryId = QString("food")}};
     personalStore->categoryBudgets = {CategoryBudgetEntity::of("food", "식비", {}, 300000, 0)};
     sharedStore->snapshot = {.monthlyBudget = 600000};
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
       for (const bool dark : {false, true}) {
         test::ScopedLanguage scoped(language);
         AppTheme::apply(*qApp, dark);

@@ -66,9 +66,7 @@ TEST(BudgetReportScreenshotTest, RendersTheMainAndACustomReportInEveryLanguage) 
         return Result<std::optional<CustomBudgetStatusEntity>>(ok(std::optional<CustomBudgetStatusEntity>(status)));
     };
 
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         test::ScopedLanguage scoped(language);
         AppTheme::apply(*qApp, false);
         ProviderContainer container{std::vector<Override>{

@@ -44,9 +44,7 @@ TEST(BudgetScreensScreenshotTest, RendersTheBudgetScreensInEveryLanguage) {
     reportSource->histories["b"] = {test::rolloverEntry({2024, 12, 21}, {2025, 1, 20}, 100000, 80000, 0, 20000),
                                     test::rolloverEntry({2025, 1, 21}, {2025, 2, 20}, 100000, 150000, 20000, -30000),
                                     test::rolloverEntry({2025, 2, 21}, {2025, 3, 20}, 100000, 70000, -30000, 0)};
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         test::ScopedLanguage scoped(language);
         AppTheme::apply(*qApp, false);
         ProviderContainer container{

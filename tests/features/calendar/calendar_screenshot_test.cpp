@@ -37,9 +37,7 @@ TEST_P(CalendarScreenshotTest, RendersTheCalendarTabInEveryLanguage) {
     }
     incomes->incomes = {incomeOn("pay", 3200000, {2025, 4, 10}, "회사"), incomeOn("bonus", 500000, {2025, 4, 25}, "보너스")};
 
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         ScopedLanguage scoped(language);
         AppTheme::apply(*qApp, false);
         DesktopCalendarScreen screen(*container);

@@ -25,9 +25,7 @@ namespace {
 TEST(CategoryScreenshotTest, RendersThePageInEveryLanguageAndTheme) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/category"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         for (const bool dark : {false, true}) {
             test::ScopedLanguage scoped(language);
             test::DatabaseTestEnv env;

@@ -32,6 +32,7 @@
 #include "support/recorded_analytics.h"
 #include "support/scripted_session_view_models.h"
 #include "support/temp_dir.h"
+#include "support/scoped_language.h"
 
 #include <QApplication>
 #include <QDir>
@@ -377,9 +378,7 @@ TEST_F(DesktopDashboardScreenTest, Screenshots) {
     reviews->categories = {{"식비", 57500}, {"카페", 5800}, {"교통", 21000}, {"쇼핑", 64000}};
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/dashboard"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         setCurrentLanguage(language);
         AppTheme::apply(*qApp, false);
         ProviderContainer& scope = makeContainer();

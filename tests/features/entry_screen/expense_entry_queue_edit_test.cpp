@@ -294,13 +294,8 @@ TEST_F(QueueEditScreenTest, AnItemWithAnImageShowsThePreviewCardInstead) {
 TEST_F(QueueEditScreenTest, ScreenshotsOfQueueEditModeAndTheSourcesViewer) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/entry_screen"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    struct Language {
-        AppLanguage language;
-        const char* code;
-    };
-    for (const Language& language : {Language{AppLanguage::Korean, "ko"}, Language{AppLanguage::Japanese, "ja"},
-                                     Language{AppLanguage::English, "en"}}) {
-        ScopedLanguage scoped(language.language);
+    for (const auto& [language, languageCode] : kScreenshotLanguages) {
+        ScopedLanguage scoped(language);
         screen.reset();
         container.reset();
         ExpenseEntryScreenInputs inputs = queueInputs();
@@ -312,7 +307,7 @@ TEST_F(QueueEditScreenTest, ScreenshotsOfQueueEditModeAndTheSourcesViewer) {
         fill(QStringLiteral("Bakery"), 12000);
         screen->startEditing(Steps::kNone);
         settle();
-        const QString code = QString::fromLatin1(language.code);
+        const QString code = QString::fromLatin1(languageCode);
         ASSERT_TRUE(screen->grab().save(QStringLiteral("%1/queue_edit_%2.png").arg(folder, code)));
         screen->startEditing(Steps::kAmount, 12000);
         settle();

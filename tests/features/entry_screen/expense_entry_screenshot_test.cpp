@@ -16,13 +16,8 @@ TEST_F(EntryScreenTest, ScreenshotsOfTheFormWithEachPanelOpen) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/entry_screen"));
     ASSERT_TRUE(QDir().mkpath(folder));
     methods = {method("pm-1", "Card"), method("pm-2", "Cash")};
-    struct Language {
-        AppLanguage language;
-        const char* code;
-    };
-    for (const Language& language : {Language{AppLanguage::Korean, "ko"}, Language{AppLanguage::Japanese, "ja"},
-                                     Language{AppLanguage::English, "en"}}) {
-        ScopedLanguage scoped(language.language);
+    for (const auto& [language, code] : kScreenshotLanguages) {
+        ScopedLanguage scoped(language);
         screen.reset();
         container.reset();
         open();
@@ -32,7 +27,7 @@ TEST_F(EntryScreenTest, ScreenshotsOfTheFormWithEachPanelOpen) {
                                          std::pair{Steps::kNone, "no_panel"}}) {
             screen->startEditing(step, form().amount);
             settle();
-            const QString path = QStringLiteral("%1/form_%2_%3.png").arg(folder, QString::fromLatin1(name), QString::fromLatin1(language.code));
+            const QString path = QStringLiteral("%1/form_%2_%3.png").arg(folder, QString::fromLatin1(name), QString::fromLatin1(code));
             ASSERT_TRUE(screen->grab().save(path)) << path.toStdString();
         }
     }

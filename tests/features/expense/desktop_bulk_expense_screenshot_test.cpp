@@ -25,10 +25,8 @@ namespace {
 TEST(DesktopBulkExpenseScreenshotTest, RendersTheGridInEveryLanguageAndTheme) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/bulk_entry"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
     FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         for (const bool dark : {false, true}) {
             test::ScopedLanguage scoped(language);
             test::DatabaseTestEnv env;

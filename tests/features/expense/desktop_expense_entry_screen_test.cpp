@@ -385,10 +385,8 @@ TEST_F(DesktopExpenseEntryScreenTest, ScreenshotsOfTheNewDetailAndEditStatesInEa
     const qint64 id = storedExpense("Blue Bottle Seongsu", 6800, QDateTime(QDate(2026, 3, 10), QTime(9, 5)),
                                     Row{{QStringLiteral("memo"), QStringLiteral("Flat white and a scone")},
                                         {QStringLiteral("payment_method_id"), QStringLiteral("card")}});
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
     AppTheme::apply(*qApp, false);  // the application's style sheet, as start-up installs it
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         ScopedLanguage scoped(language);
         struct Shot { const char* name; QString location; };
         for (const Shot& shot : {Shot{"new", QStringLiteral("/expense/add")}, Shot{"detail", QStringLiteral("/expense/%1").arg(id)},

@@ -29,9 +29,7 @@ TEST_F(DesktopEntryPanelTest, ScreenshotsOfThePreviewTheLockedLedgerAndTheInstal
     for (int y = 30; y < 450; y += 18) for (int x = 30; x < 270; ++x) receipt.setPixel(x, y, qRgb(60, 60, 60));
     const QString image = env.folder() + QStringLiteral("/receipt.PNG");
     ASSERT_TRUE(receipt.save(image, "PNG"));
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         ScopedLanguage scoped(language);
         const QString lang = QString::fromLatin1(code);
         DesktopExpenseEntryScreen* screen = open(QStringLiteral("/expense/add"));

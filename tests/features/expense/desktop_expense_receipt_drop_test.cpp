@@ -159,7 +159,9 @@ TEST_F(DesktopReceiptDropTest, EachRefusalOfTheServiceEndsInItsMessage) {
         }
         ASSERT_TRUE(processEventsUntil([&] { return !screen->isAnalyzing(); }, 3000));
         EXPECT_EQ(refusals->shown, c.dialog.isEmpty() ? QStringList() : QStringList{c.dialog});
-        if (!c.snack.isEmpty()) EXPECT_EQ(snack(), c.snack);
+        if (!c.snack.isEmpty()) {
+            EXPECT_EQ(snack(), c.snack);
+        }
         // The form and the receipt stay as they were.
         EXPECT_EQ(form(*screen).amount, 0);
         EXPECT_FALSE(form(*screen).receiptImagePath);
@@ -254,7 +256,9 @@ TEST(DesktopReceiptPreviewPanelTest, ImagesDecodeAtTheWidthShownWithTheirOrienta
     EXPECT_EQ(DesktopReceiptPreviewPanel::decodeToWidth(plain, 20).size(), QSize(20, 40));
     EXPECT_EQ(DesktopReceiptPreviewPanel::decodeToWidth(plain, 200).size(), QSize(40, 80));  // never enlarged
     const QString webp = folder.file(QStringLiteral("tall.webp"));
-    if (tall.save(webp, "WEBP")) EXPECT_EQ(DesktopReceiptPreviewPanel::decodeToWidth(webp, 20).width(), 20);
+    if (tall.save(webp, "WEBP")) {
+        EXPECT_EQ(DesktopReceiptPreviewPanel::decodeToWidth(webp, 20).width(), 20);
+    }
     const QString broken = folder.file(QStringLiteral("broken.jpg"));
     QFile file(broken);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -475,9 +475,7 @@ TEST_F(DesktopExpenseWrapperTest, ScreenshotsOfTheSearchSelectionAndFiltersInEac
     instalment.memo = QStringLiteral("Work machine");
     instalment.paymentMethodId = QStringLiteral("card");
     source->expenses.append(instalment);
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         ScopedLanguage scoped(language);
         const auto tab = open(1200);
         tab->controller().toggleCategory("food");

@@ -173,9 +173,7 @@ TEST_F(ExpenseEntryDialogsTest, Screenshots) {
              return ExpenseEntryDialogs::showFixedExpenseChangeDialog(p, FixedExpenseFieldsChanged{"월세", true, false, false, true}, won, {});
          }},
     };
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         ScopedLanguage scoped(language);
         for (const auto& [name, show] : dialogs) {
             auto task = show(&page);

@@ -144,9 +144,7 @@ TEST_F(ExpenseSearchScreenTest, TheEntryTypeSheetKeepsOneTypeTicked) {
 TEST_F(ExpenseSearchScreenTest, Screenshots) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/expense_search"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         ScopedLanguage scoped(language);
         AppTheme::apply(*qApp, false);
         const auto screen = open("/expense/search?types=all&autoFocus=false");

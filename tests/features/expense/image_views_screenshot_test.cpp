@@ -79,9 +79,7 @@ TEST_F(ImageViewsScreenshotTest, RendersTheSectionsTheStripAndTheViewer) {
     broken.imagePurgedAt.reset();
     broken.imageUploadedAt = Instant::fromDateTime(clock.now().addDays(-3));
 
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         ScopedLanguage scoped(language);
         makeContainer();
         QWidget page;

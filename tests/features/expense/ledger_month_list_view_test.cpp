@@ -263,9 +263,7 @@ TEST_F(LedgerMonthListViewTest, Screenshots) {
     insertRow("노트북", at(10).toMSecsSinceEpoch(),
               {{"amount", 400000.0}, {"is_installment", 1}, {"installment_group_id", "inst_1"}, {"installment_months", 6}, {"installment_current", 2}});
     insertRow("월세", at(1).toMSecsSinceEpoch(), {{"amount", 550000.0}, {"is_fixed_expense", 1}});
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         ScopedLanguage scoped(language);
         AppTheme::apply(*qApp, false);
         const auto view = open();

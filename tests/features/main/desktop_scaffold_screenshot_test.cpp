@@ -6,6 +6,7 @@
 #include "platform/prefs/preferences.h"
 #include "support/scripted_session_view_models.h"
 #include "theme/app_theme.h"
+#include "support/scoped_language.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,10 +23,8 @@ namespace {
 TEST(DesktopScaffoldScreenshotTest, RendersEveryTabInEachLanguageAndTheme) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/scaffold"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
     const AppLanguage before = currentLanguage();
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         setCurrentLanguage(language);
         for (const bool dark : {false, true}) {
             AppTheme::apply(*qApp, dark);

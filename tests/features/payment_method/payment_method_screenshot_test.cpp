@@ -30,11 +30,9 @@ namespace {
 TEST(PaymentMethodScreenshotTest, RendersThePagesInEveryLanguageAndTheme) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/payment_method"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}};
     FakeClock clock{QDateTime(QDate(2025, 4, 10), QTime(9, 0))};
     Clock::install(&clock);
-    for (const auto& [language, code] : languages) {
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
         for (const bool dark : {false, true}) {
             test::ScopedLanguage scoped(language);
             test::DatabaseTestEnv env;

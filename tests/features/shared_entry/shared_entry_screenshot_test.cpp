@@ -15,13 +15,8 @@ using Steps = EntryStepController;
 TEST_F(SharedEntryTest, ScreenshotsOfASharedEditAndTheLedgerSelector) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/shared_entry"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    struct Language {
-        AppLanguage language;
-        const char* code;
-    };
-    for (const Language& language : {Language{AppLanguage::Korean, "ko"}, Language{AppLanguage::Japanese, "ja"},
-                                     Language{AppLanguage::English, "en"}}) {
-        ScopedLanguage scoped(language.language);
+    for (const auto& [language, code] : kScreenshotLanguages) {
+        ScopedLanguage scoped(language);
         screen.reset();
         container.reset();
         SharedExpense row = sharedRow(QStringLiteral("Bakery"), 12000);
@@ -30,7 +25,7 @@ TEST_F(SharedEntryTest, ScreenshotsOfASharedEditAndTheLedgerSelector) {
         screen->startEditing(Steps::kNone);
         settle();
         const auto save = [&](const char* name) {
-            const QString path = QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromLatin1(name), QString::fromLatin1(language.code));
+            const QString path = QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromLatin1(name), QString::fromLatin1(code));
             ASSERT_TRUE(screen->grab().save(path)) << path.toStdString();
         };
         save("shared_edit");

@@ -528,55 +528,56 @@ QCoro::Task<void> SharedExpenseEntrySession::confirmSingleDelete() {
     if (alive) alive->deleteLater();
 }
 
+void SharedExpenseEntrySession::beginDelete() {
+    _host.setProcessing(true);
+    _host.refresh();
+}
+
+bool SharedExpenseEntrySession::finishDelete(const std::optional<QString>& failure) {
+    _host.setProcessing(false);
+    _host.refresh();
+    if (failure) {
+        showError(sharedWriteFailureText(*failure, deleteFailedText()));
+        return false;
+    }
+    notifyExpenseDataChanged(_host.entryContainer());
+    AnalyticsService::instance().logExpenseDeleted(QStringLiteral("detail_screen"), std::nullopt, QStringLiteral("shared"));
+    return true;
+}
+
 QCoro::Task<void> SharedExpenseEntrySession::deleteExpense(qint64 localId) {
     const std::optional<QString> groupId = _originalLedger ? groupIdOf(*_originalLedger) : std::nullopt;
     if (!groupId || _host.isProcessing()) co_return;
     QPointer<QWidget> screen(_host.entryWidget());
-    _host.setProcessing(true);
-    _host.refresh();
+    beginDelete();
     std::shared_ptr<SharedExpenseRepository> repository = _host.entryContainer().read(sharedExpenseRepositoryProvider);
-    Result<void> deleted = Failure(QString());
+    std::optional<QString> failure;
     try {
-        Result<void> result = co_await repository->deleteExpense(*groupId, localId);
-        deleted = std::move(result);
+        const Result<void> deleted = co_await repository->deleteExpense(*groupId, localId);
+        if (!deleted.isSuccess()) failure = deleted.failure().message;
     } catch (const std::exception& error) {
-        deleted = Failure(QString::fromUtf8(error.what()));
+        failure = QString::fromUtf8(error.what());
     }
-    if (!screen) co_return;
-    _host.setProcessing(false);
-    _host.refresh();
-    if (!deleted.isSuccess()) {
-        showError(sharedWriteFailureText(deleted.failure().message, deleteFailedText()));
-        co_return;
-    }
-    notifyExpenseDataChanged(_host.entryContainer());
-    AnalyticsService::instance().logExpenseDeleted(QStringLiteral("detail_screen"), std::nullopt, QStringLiteral("shared"));
+    if (!screen || !finishDelete(failure)) co_return;
     _host.closeEntry(QStringLiteral("deleted"));
 }
 
 QCoro::Task<void> SharedExpenseEntrySession::deleteSeries(QString groupId, QString installmentGroupId) {
     if (_host.isProcessing()) co_return;
     QPointer<QWidget> screen(_host.entryWidget());
-    _host.setProcessing(true);
-    _host.refresh();
+    beginDelete();
     std::shared_ptr<SharedExpenseRepository> repository = _host.entryContainer().read(sharedExpenseRepositoryProvider);
-    Result<int> deleted = Failure(QString());
+    std::optional<QString> failure;
+    int count = 0;
     try {
-        Result<int> result = co_await repository->deleteInstallmentSeries(groupId, installmentGroupId);
-        deleted = std::move(result);
+        const Result<int> deleted = co_await repository->deleteInstallmentSeries(groupId, installmentGroupId);
+        if (deleted.isSuccess()) count = deleted.value();
+        else failure = deleted.failure().message;
     } catch (const std::exception& error) {
-        deleted = Failure(QString::fromUtf8(error.what()));
+        failure = QString::fromUtf8(error.what());
     }
-    if (!screen) co_return;
-    _host.setProcessing(false);
-    _host.refresh();
-    if (!deleted.isSuccess()) {
-        showError(sharedWriteFailureText(deleted.failure().message, deleteFailedText()));
-        co_return;
-    }
-    notifyExpenseDataChanged(_host.entryContainer());
-    AnalyticsService::instance().logExpenseDeleted(QStringLiteral("detail_screen"), std::nullopt, QStringLiteral("shared"));
-    _host.showEntryMessage(seriesDeletedText(deleted.value()), AppColors::success);
+    if (!screen || !finishDelete(failure)) co_return;
+    _host.showEntryMessage(seriesDeletedText(count), AppColors::success);
     _host.closeEntry(QStringLiteral("deleted"));
 }
 

@@ -89,6 +89,10 @@ private:
     QCoro::Task<void> confirmSingleDelete();
     QCoro::Task<void> deleteExpense(qint64 localId);
     QCoro::Task<void> deleteSeries(QString groupId, QString installmentGroupId);
+    // Both deletions: the busy flag around the backend call, then on success
+    // the data-version rise and the log; a failure shows its message.
+    void beginDelete();
+    bool finishDelete(const std::optional<QString>& failure);
     void showError(const QString& text);
 
     SharedEntryHost& _host;

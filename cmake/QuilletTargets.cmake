@@ -9,6 +9,14 @@ function(quillet_configure_target target)
   # target can reuse the one precompiled header, which a differing
   # <target>_EXPORTS definition would invalidate.
   set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+  # Most of a unit's cost is parsing the Qt, standard-library, JSON and
+  # coroutine headers; a unity batch parses them once for several files.
+  # Batches are small so that a one-file change recompiles little.
+  if(QUILLET_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${QUILLET_UNITY_BATCH_SIZE})
+  endif()
 endfunction()
 
 # Collects the sources of one layer: every .cpp/.h below the given folders,

@@ -10,7 +10,7 @@
 namespace quillet {
 
 namespace {
-constexpr auto kTag = u"Desktop Migration";
+constexpr auto kCategoryBudgetHistoryMigrationTag = u"Desktop Migration";
 }
 
 QDateTime categoryBudgetHistoryReferenceDate() { return QDate(2020, 1, 1).startOfDay(); }
@@ -24,7 +24,7 @@ QCoro::Task<void> migrateCategoryBudgetHistory(CategoryService& categoryService)
             const std::optional<QDateTime> oldest = co_await history.getOldestHistoryDate();
             if (oldest && *oldest > reference) {
                 co_await history.updateAllDatesTo(reference);
-                log::info(kTag, QStringLiteral("Category budget history dates fixed to 2020-01-01"));
+                log::info(kCategoryBudgetHistoryMigrationTag, QStringLiteral("Category budget history dates fixed to 2020-01-01"));
             }
             co_return;
         }
@@ -36,9 +36,9 @@ QCoro::Task<void> migrateCategoryBudgetHistory(CategoryService& categoryService)
             CategoryBudgetHistoryEntity entry{category.id, category.budgetAmount, reference};
             co_await history.save(std::move(entry));
         }
-        log::info(kTag, QStringLiteral("Category budget history initialized"));
+        log::info(kCategoryBudgetHistoryMigrationTag, QStringLiteral("Category budget history initialized"));
     } catch (const std::exception& error) {
-        log::error(kTag, QStringLiteral("Category budget history migration failed: ") + QString::fromUtf8(error.what()));
+        log::error(kCategoryBudgetHistoryMigrationTag, QStringLiteral("Category budget history migration failed: ") + QString::fromUtf8(error.what()));
     }
 }
 

@@ -13,7 +13,7 @@
 namespace quillet {
 
 namespace {
-constexpr auto kTag = u"Desktop";
+constexpr auto kDesktopAnalyticsStartupTag = u"Desktop";
 }  // namespace
 
 void initializeDesktopAnalytics(const QString& deviceId, Preferences& preferences) {
@@ -32,7 +32,7 @@ void initializeDesktopAnalytics(const QString& deviceId, Preferences& preference
         client.capture(QStringLiteral("app_open"), Json{{"cold_start", true}});
         AnalyticsService::instance().logAppForeground();
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("PostHog init failed (non-fatal): ") + QString::fromUtf8(error.what()));
+        log::warning(kDesktopAnalyticsStartupTag, QStringLiteral("PostHog init failed (non-fatal): ") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -47,7 +47,7 @@ void sendDesktopIdentityAndFirstOpen(const QString& appVersion, const QString& d
             if (!preferences.boolValue(FirstRunKeys::onboardingCompleted)) AnalyticsService::instance().logFirstOpen();
         }
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("Identity/first-open failed (non-fatal): ") + QString::fromUtf8(error.what()));
+        log::warning(kDesktopAnalyticsStartupTag, QStringLiteral("Identity/first-open failed (non-fatal): ") + QString::fromUtf8(error.what()));
     }
 }
 

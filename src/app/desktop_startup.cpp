@@ -66,7 +66,7 @@
 namespace quillet {
 
 namespace {
-constexpr auto kTag = u"Desktop";
+constexpr auto kDesktopStartupTag = u"Desktop";
 }  // namespace
 
 const QStringList& DesktopStartup::stepNames() {
@@ -97,7 +97,7 @@ DesktopStartup::~DesktopStartup() {
 MainWindow* DesktopStartup::mainWindow() const { return qobject_cast<MainWindow*>(_window.get()); }
 
 void DesktopStartup::beginStep(int step) {
-    log::info(kTag, QStringLiteral("Start-up step %1: %2").arg(step).arg(stepNames().at(step - 1)));
+    log::info(kDesktopStartupTag, QStringLiteral("Start-up step %1: %2").arg(step).arg(stepNames().at(step - 1)));
     if (_settings.beforeStep) _settings.beforeStep(step);
 }
 
@@ -129,8 +129,8 @@ QCoro::Task<void> DesktopStartup::run() {
         co_await runProtectedSteps();
     } catch (...) {
         const QString error = describeException(std::current_exception());
-        log::error(kTag, QStringLiteral("Fatal error during initialization: ") + error);
-        log::error(kTag, QStringLiteral("Stack: ") + currentStackTrace());
+        log::error(kDesktopStartupTag, QStringLiteral("Fatal error during initialization: ") + error);
+        log::error(kDesktopStartupTag, QStringLiteral("Stack: ") + currentStackTrace());
         showFailure(error);
     }
     Q_EMIT finished();
@@ -146,7 +146,7 @@ QCoro::Task<void> DesktopStartup::runProtectedSteps() {
     co_await _backend->auth().restoreSession();
     if (_settings.integrateWithDesktop) {
         _callbackHandoff = std::make_unique<CallbackHandoff>();
-        if (!_callbackHandoff->listen()) log::warning(kTag, QStringLiteral("Sign-in hand-off not listening"));
+        if (!_callbackHandoff->listen()) log::warning(kDesktopStartupTag, QStringLiteral("Sign-in hand-off not listening"));
         registerUrlScheme(QStringLiteral("tallibo"), QCoreApplication::applicationFilePath());
     }
 
@@ -211,7 +211,7 @@ void DesktopStartup::storeFirstRunFlags() {
     preferences.setBool(FirstRunKeys::onboardingCompleted, true);
     preferences.setString(FirstRunKeys::onboardingCompletedDate, Instant::fromDateTime(Clock::current().now()).toIso8601());
     const QString currency = detectCurrencyFromDevice()->code();
-    log::info(kTag, QStringLiteral("First launch currency detected: ") + currency);
+    log::info(kDesktopStartupTag, QStringLiteral("First launch currency detected: ") + currency);
     preferences.setString(QString::fromLatin1(kSelectedCurrencyKey), currency);
 }
 
@@ -282,7 +282,7 @@ void DesktopStartup::checkDatabaseInBackground() {
     auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
     QObject::connect(watcher, &QFutureWatcherBase::finished, this, [watcher] {
         if (const std::optional<QString> damage = watcher->result())
-            log::error(kTag, QStringLiteral("The database file failed its check (%1); it is kept aside at the next start").arg(*damage));
+            log::error(kDesktopStartupTag, QStringLiteral("The database file failed its check (%1); it is kept aside at the next start").arg(*damage));
         watcher->deleteLater();
     });
     watcher->setFuture(_databaseCheck);

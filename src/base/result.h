@@ -54,6 +54,8 @@ inline QString describeException(const std::exception_ptr& exception) {
     }
 }
 
+inline QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
 inline Failure failureFromCurrent(const QString& prefix) {
     const auto current = std::current_exception();
     return Failure(prefix + describeException(current), current);

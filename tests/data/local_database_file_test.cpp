@@ -17,7 +17,7 @@ using namespace quillet::test;
 
 namespace {
 
-qint64 count(Database& db, const QString& table) {
+qint64 rowCount(Database& db, const QString& table) {
     return db.queryValue(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
 }
 
@@ -45,8 +45,8 @@ TEST(LocalDatabaseFileTest, AFullFileThatLostItsVersionIsMigratedWithoutSeedingA
     }
     auto db = awaitTask(ExpenseDatabase::instance().database());
     EXPECT_EQ(db->userVersion(), 5);
-    EXPECT_EQ(count(*db, QStringLiteral("categories")), 7);
-    EXPECT_EQ(count(*db, QStringLiteral("expenses")), 301);
+    EXPECT_EQ(rowCount(*db, QStringLiteral("categories")), 7);
+    EXPECT_EQ(rowCount(*db, QStringLiteral("expenses")), 301);
     EXPECT_FALSE(LocalDatabaseFile::takeSetAsideFile());
 }
 
@@ -104,8 +104,8 @@ TEST(LocalDatabaseFileTest, ADamagedFileIsKeptAsideAndANewOneTakesItsPlace) {
         }
         auto db = awaitTask(ExpenseDatabase::instance().database());
         EXPECT_EQ(db->userVersion(), 5);
-        EXPECT_EQ(count(*db, QStringLiteral("expenses")), 0);
-        EXPECT_EQ(count(*db, QStringLiteral("categories")), 7);
+        EXPECT_EQ(rowCount(*db, QStringLiteral("expenses")), 0);
+        EXPECT_EQ(rowCount(*db, QStringLiteral("categories")), 7);
         const std::optional<QString> aside = LocalDatabaseFile::takeSetAsideFile();
         ASSERT_TRUE(aside);
         EXPECT_TRUE(QFileInfo(*aside).fileName().startsWith(QStringLiteral("expense_database.db.damaged-")));
@@ -125,7 +125,7 @@ TEST(LocalDatabaseFileTest, AWholeFilePassesItsCheckAndStaysInPlace) {
     EXPECT_EQ(LocalDatabaseFile::checkWholeFile(env.databasePath()), std::nullopt);
     EXPECT_EQ(LocalDatabaseFile::checkWholeFile(env.folder() + QStringLiteral("/missing.db")), std::nullopt);
     auto db = awaitTask(ExpenseDatabase::instance().database());
-    EXPECT_EQ(count(*db, QStringLiteral("expenses")), 301);
+    EXPECT_EQ(rowCount(*db, QStringLiteral("expenses")), 301);
     EXPECT_FALSE(LocalDatabaseFile::takeSetAsideFile());
 }
 

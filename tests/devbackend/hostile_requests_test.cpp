@@ -14,7 +14,7 @@
 namespace quillet {
 namespace {
 
-struct Answer {
+struct HostileAnswer {
     int status = 0;
     QByteArray body;
     Json json() const { return parseJson(body); }
@@ -30,7 +30,7 @@ protected:
         client = signedInClient(QStringLiteral("probe@example.com"));
     }
 
-    Answer send(const QByteArray& method, const QString& path, Caller caller, const QByteArray& body,
+    HostileAnswer send(const QByteArray& method, const QString& path, Caller caller, const QByteArray& body,
                 const QByteArray& contentType = "application/json") {
         QNetworkRequest request(QUrl(backend().baseUrl() + path));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -127,7 +127,7 @@ TEST_F(HostileRequestsTest, MalformedRequestsGetTheHostedRefusalsAndTheServerGoe
     };
     for (const Probe& probe : probes) {
         SCOPED_TRACE(probe.name);
-        const Answer answer = send(probe.method, probe.path, probe.caller, probe.body);
+        const HostileAnswer answer = send(probe.method, probe.path, probe.caller, probe.body);
         EXPECT_EQ(answer.status, probe.status) << answer.body.left(300).toStdString();
         if (!probe.code.isEmpty()) {
             const Json body = answer.json();
@@ -166,7 +166,7 @@ TEST_F(HostileRequestsTest, ABodyPastTheLimitIsRefusedBeforeItIsRead) {
     EXPECT_TRUE(healthy());
 
     // Just under the limit is read and answered by the service itself.
-    const Answer within = send("POST", QStringLiteral("/batch/"), Caller::nobody,
+    const HostileAnswer within = send("POST", QStringLiteral("/batch/"), Caller::nobody,
                                "{\"batch\":[],\"pad\":\"" + QByteArray(1024 * 1024, 'x') + "\"}");
     EXPECT_EQ(within.status, 401);
 }

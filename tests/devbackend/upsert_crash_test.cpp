@@ -60,19 +60,19 @@ private:
     QByteArray _output;
 };
 
-struct Answer {
+struct UpsertAnswer {
     int status = 0;
     QByteArray body;
 };
 
-QCoro::Task<Answer> post(QNetworkAccessManager* network, QUrl url, QByteArray body, QList<QPair<QByteArray, QByteArray>> headers) {
+QCoro::Task<UpsertAnswer> post(QNetworkAccessManager* network, QUrl url, QByteArray body, QList<QPair<QByteArray, QByteArray>> headers) {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     QNetworkReply* reply = body.isNull() ? network->get(request) : network->post(request, body);
     co_await qCoro(reply).waitForFinished();
     reply->deleteLater();
-    co_return Answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    co_return UpsertAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
 }
 
 const QByteArray kKey = QByteArray(build::kBackendKey);
@@ -80,13 +80,13 @@ const QByteArray kKey = QByteArray(build::kBackendKey);
 QByteArray signIn(QNetworkAccessManager& network, const QString& address, bool signUp) {
     const QByteArray credentials = R"({"email":"crash@example.com","password":"password123"})";
     if (signUp) test::awaitTask(post(&network, QUrl(address + QStringLiteral("/auth/v1/signup")), credentials, {{"apikey", kKey}}));
-    const Answer session = test::awaitTask(
+    const UpsertAnswer session = test::awaitTask(
         post(&network, QUrl(address + QStringLiteral("/auth/v1/token?grant_type=password")), credentials, {{"apikey", kKey}}));
     return QByteArray::fromStdString(parseJson(session.body).value("access_token", std::string()));
 }
 
 int rowsOfTrial(QNetworkAccessManager& network, const QString& address, const QByteArray& token, int trial) {
-    const Answer read = test::awaitTask(post(&network, QUrl(address + QStringLiteral("/rest/v1/sync_incomes?select=cloud_id&memo=eq.trial-%1").arg(trial)),
+    const UpsertAnswer read = test::awaitTask(post(&network, QUrl(address + QStringLiteral("/rest/v1/sync_incomes?select=cloud_id&memo=eq.trial-%1").arg(trial)),
                                              QByteArray(), {{"apikey", kKey}, {"Authorization", "Bearer " + token}}));
     const Json rows = parseJson(read.body);
     return rows.is_array() ? int(rows.size()) : -1;

@@ -4,7 +4,7 @@ namespace quillet::calendar {
 
 namespace {
 // Floor division, so that negative field values roll backwards.
-int floorDiv(int value, int divisor) {
+int floorDivInt(int value, int divisor) {
     int quotient = value / divisor;
     if ((value % divisor != 0) && ((value < 0) != (divisor < 0))) --quotient;
     return quotient;
@@ -13,7 +13,7 @@ int floorDiv(int value, int divisor) {
 
 QDate normalizedDate(int year, int month, int day) {
     const int monthIndex = month - 1;
-    const int yearShift = floorDiv(monthIndex, 12);
+    const int yearShift = floorDivInt(monthIndex, 12);
     const int normalizedMonth = monthIndex - yearShift * 12 + 1;
     return QDate(year + yearShift, normalizedMonth, 1).addDays(day - 1);
 }

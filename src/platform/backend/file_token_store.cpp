@@ -13,7 +13,7 @@
 namespace quillet {
 
 namespace {
-constexpr QStringView kTag = u"TokenStore";
+constexpr QStringView kFileTokenStoreTag = u"TokenStore";
 constexpr qint64 kMaxSessionBytes = 1024 * 1024;
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }  // namespace
@@ -26,7 +26,7 @@ QString FileTokenStore::defaultPath() {
 
 void FileTokenStore::removeDefault() {
     const QString path = defaultPath();
-    if (QFile::exists(path) && !QFile::remove(path)) log::warning(kTag, QStringLiteral("Cannot delete the session file"));
+    if (QFile::exists(path) && !QFile::remove(path)) log::warning(kFileTokenStoreTag, QStringLiteral("Cannot delete the session file"));
 }
 
 QCoro::Task<std::optional<QByteArray>> FileTokenStore::load() {
@@ -37,11 +37,11 @@ QCoro::Task<std::optional<QByteArray>> FileTokenStore::load() {
                                                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (file.permissions() & kOthers) file.setPermissions(kOwnerOnly);
     if (!file.open(QIODevice::ReadOnly)) {
-        log::warning(kTag, QStringLiteral("Cannot read the session file: ") + file.errorString());
+        log::warning(kFileTokenStoreTag, QStringLiteral("Cannot read the session file: ") + file.errorString());
         co_return std::nullopt;
     }
     if (file.size() > kMaxSessionBytes) {
-        log::warning(kTag, QStringLiteral("The session file is too large; ignored"));
+        log::warning(kFileTokenStoreTag, QStringLiteral("The session file is too large; ignored"));
         co_return std::nullopt;
     }
     std::optional<QByteArray> session = file.readAll();

@@ -22,7 +22,7 @@
 namespace quillet {
 
 namespace {
-const auto kTag = u"WebAuth";
+const auto kCallbackHandoffTag = u"WebAuth";
 constexpr int kConnectTimeoutMs = 1000;
 constexpr qint64 kMaxAddressBytes = 64 * 1024;
 }  // namespace
@@ -44,7 +44,7 @@ QString CallbackHandoff::defaultServerName() {
     constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (!info.isDir() || info.ownerId() != ::getuid() || (info.permissions() & kOthers)) {
-        log::warning(kTag, QStringLiteral("The runtime folder is not private to this user; no sign-in hand-off"));
+        log::warning(kCallbackHandoffTag, QStringLiteral("The runtime folder is not private to this user; no sign-in hand-off"));
         return {};
     }
     return QDir(folder).filePath(QStringLiteral("quillet-callback"));
@@ -79,7 +79,7 @@ void CallbackHandoff::readConnection() {
             const QUrl url = QUrl::fromEncoded(socket->readLine().trimmed(), QUrl::StrictMode);
             socket->disconnectFromServer();
             if (url.isValid() && url.scheme().compare(_scheme, Qt::CaseInsensitive) == 0) {
-                log::info(kTag, QStringLiteral("Callback handed over: ") + log::redactedUrl(url.toString()));
+                log::info(kCallbackHandoffTag, QStringLiteral("Callback handed over: ") + log::redactedUrl(url.toString()));
                 Q_EMIT callbackReceived(url);
             }
         });

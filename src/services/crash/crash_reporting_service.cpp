@@ -17,7 +17,7 @@
 namespace quillet {
 
 namespace {
-constexpr auto kTag = u"CrashReporting";
+constexpr auto kCrashReportingServiceTag = u"CrashReporting";
 
 QString demangled(const char* name) {
     int status = 0;
@@ -51,7 +51,7 @@ QString CrashReportingService::currentStackTrace() { return quillet::currentStac
 
 void CrashReportingService::recordError(const ReportedError& error, const QString& stackTrace, const QString& reason) {
     if (!_client.isInitialized()) {
-        log::warning(kTag, QStringLiteral("PostHog not initialized, logging to console: ") + error.text);
+        log::warning(kCrashReportingServiceTag, QStringLiteral("PostHog not initialized, logging to console: ") + error.text);
         return;
     }
     try {
@@ -78,7 +78,7 @@ void CrashReportingService::recordError(const ReportedError& error, const QStrin
         properties["breadcrumbs"] = "";
         _client.capture(QStringLiteral("$exception"), properties);
     } catch (const std::exception& failure) {
-        log::warning(kTag, QStringLiteral("Failed to capture PostHog exception: ") + QString::fromUtf8(failure.what()));
+        log::warning(kCrashReportingServiceTag, QStringLiteral("Failed to capture PostHog exception: ") + QString::fromUtf8(failure.what()));
     }
 }
 

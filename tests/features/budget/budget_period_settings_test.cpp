@@ -7,7 +7,7 @@
 namespace quillet {
 namespace {
 
-QDateTime at(int y, int m, int d, int h = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
+QDateTime localAt(int y, int m, int d, int h = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
 BudgetPeriodSettingsEntity settings(const QString& id, QDateTime from, std::optional<QDateTime> created) {
     BudgetPeriodSettingsEntity row;
@@ -23,28 +23,28 @@ QString idAt(const QDateTime& instant, const QList<BudgetPeriodSettingsEntity>& 
 }
 
 TEST(BudgetPeriodResolverTest, CreationTimeRanksBeforeTheEffectiveDate) {
-    const auto a = settings("A", at(2025, 1, 1), at(2025, 1, 1));
-    const auto b = settings("B", at(2025, 2, 25), at(2025, 3, 3));
-    const auto c = settings("C", at(2025, 1, 25), at(2025, 3, 5));
-    const auto undated = settings("U", at(2025, 2, 1), std::nullopt);
-    const auto undatedLater = settings("V", at(2025, 2, 10), std::nullopt);
-    const auto twinOfA = settings("A2", at(2025, 1, 1), at(2025, 1, 1));
+    const auto a = settings("A", localAt(2025, 1, 1), localAt(2025, 1, 1));
+    const auto b = settings("B", localAt(2025, 2, 25), localAt(2025, 3, 3));
+    const auto c = settings("C", localAt(2025, 1, 25), localAt(2025, 3, 5));
+    const auto undated = settings("U", localAt(2025, 2, 1), std::nullopt);
+    const auto undatedLater = settings("V", localAt(2025, 2, 10), std::nullopt);
+    const auto twinOfA = settings("A2", localAt(2025, 1, 1), localAt(2025, 1, 1));
     struct Case { QDateTime instant; QList<BudgetPeriodSettingsEntity> rows; QString want; };
     const Case cases[] = {
-        {at(2025, 2, 20), {a, b}, "A"},
-        {at(2025, 2, 26), {a, b}, "B"},
-        {at(2025, 2, 26), {b, a}, "B"},
-        {at(2025, 2, 26), {a, b, c}, "C"},
-        {at(2024, 12, 31, 23), {a, b}, "none"},
-        {at(2025, 2, 26), {}, "none"},
+        {localAt(2025, 2, 20), {a, b}, "A"},
+        {localAt(2025, 2, 26), {a, b}, "B"},
+        {localAt(2025, 2, 26), {b, a}, "B"},
+        {localAt(2025, 2, 26), {a, b, c}, "C"},
+        {localAt(2024, 12, 31, 23), {a, b}, "none"},
+        {localAt(2025, 2, 26), {}, "none"},
         // A row effective later on the same day already applies.
-        {at(2025, 2, 25, 0), {a, settings("late", QDateTime(QDate(2025, 2, 25), QTime(18, 0)), at(2025, 2, 2))}, "late"},
+        {localAt(2025, 2, 25, 0), {a, settings("late", QDateTime(QDate(2025, 2, 25), QTime(18, 0)), localAt(2025, 2, 2))}, "late"},
         // A row with a creation time beats one without; two without compare by effective date.
-        {at(2025, 2, 26), {undated, a}, "A"},
-        {at(2025, 2, 26), {undatedLater, undated}, "V"},
-        {at(2025, 2, 26), {undated, undatedLater}, "V"},
+        {localAt(2025, 2, 26), {undated, a}, "A"},
+        {localAt(2025, 2, 26), {undatedLater, undated}, "V"},
+        {localAt(2025, 2, 26), {undated, undatedLater}, "V"},
         // A complete tie keeps the first.
-        {at(2025, 2, 26), {twinOfA, a}, "A2"},
+        {localAt(2025, 2, 26), {twinOfA, a}, "A2"},
     };
     for (const Case& c : cases) EXPECT_EQ(idAt(c.instant, c.rows), c.want) << c.instant.toString().toStdString();
 }
@@ -86,11 +86,11 @@ TEST(BudgetPeriodSettingsEntityTest, ModeFollowsTheSeedThenTheRolloverFlag) {
 }
 
 TEST(BudgetPeriodSettingsEntityTest, RowMapRoundTripAndEquality) {
-    BudgetPeriodSettingsEntity row = settings("s-1", at(2025, 5, 25), QDateTime(QDate(2025, 5, 30), QTime(9, 15, 2, 7)));
+    BudgetPeriodSettingsEntity row = settings("s-1", localAt(2025, 5, 25), QDateTime(QDate(2025, 5, 30), QTime(9, 15, 2, 7)));
     row.rolloverEnabled = true;
     row.includedCategoryIds = QStringList{"food", "cafe"};
     row.dailySeedAmount = 20000;
-    const Row map = row.toMap(at(2025, 6, 1, 8));
+    const Row map = row.toMap(localAt(2025, 6, 1, 8));
     EXPECT_EQ(map.columns(), (QStringList{"id", "rollover_enabled", "included_category_ids", "daily_seed_amount",
                                           "effective_from", "created_at", "updated_at"}));
     EXPECT_EQ(map.value("effective_from"), QStringLiteral("2025-05-25T00:00:00.000"));
@@ -111,7 +111,7 @@ TEST(BudgetPeriodSettingsEntityTest, RowMapRoundTripAndEquality) {
 
     BudgetPeriodSettingsEntity empty = row;
     empty.includedCategoryIds = QStringList{};
-    EXPECT_EQ(BudgetPeriodSettingsEntity::fromMap(empty.toMap(at(2025, 6, 1))).includedCategoryIds, std::nullopt);
+    EXPECT_EQ(BudgetPeriodSettingsEntity::fromMap(empty.toMap(localAt(2025, 6, 1))).includedCategoryIds, std::nullopt);
     EXPECT_EQ(row.toString(), QStringLiteral("BudgetPeriodSettings(rollover=true, filter={food, cafe}, dailySeed=20000, "
                                              "from=2025-05-25T00:00:00.000)"));
 }
@@ -122,7 +122,7 @@ TEST(BudgetPeriodSettingsEntityTest, RowsFromAPhone) {
     const BudgetPeriodSettingsEntity read = BudgetPeriodSettingsEntity::fromMap(realSeed);
     EXPECT_EQ(read.dailySeedAmount, 1500);
     EXPECT_FALSE(read.rolloverEnabled);
-    EXPECT_EQ(read.effectiveFrom, at(2025, 5, 25));
+    EXPECT_EQ(read.effectiveFrom, localAt(2025, 5, 25));
     EXPECT_EQ(read.createdAt, std::nullopt);
     EXPECT_THROW(BudgetPeriodSettingsEntity::fromMap(Row{{"id", "p"}}), RecordFormatError);
     EXPECT_THROW(BudgetPeriodSettingsEntity::fromMap(Row{{"id", "p"}, {"effective_from", "soon"}}), RecordFormatError);

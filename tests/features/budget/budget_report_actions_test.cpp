@@ -29,12 +29,8 @@ namespace quillet {
 namespace {
 
 using test::lastMoment;
+using test::monthCycle;
 using test::ok;
-
-BudgetCycle monthCycle(int year, int month) {
-    const QDate first(year, month, 1);
-    return BudgetCycle{first.startOfDay(), lastMoment(first.addMonths(1).addDays(-1)), 1, false};
-}
 
 void settleEvents() {
     for (int i = 0; i < 4; ++i) {

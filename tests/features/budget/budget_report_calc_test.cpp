@@ -19,6 +19,7 @@ namespace {
 
 using test::at;
 using test::lastMoment;
+using test::textOf;
 
 DailyBudgetEntity dayOf(int cycleLength, int remainingDays) {
     DailyBudgetEntity day;
@@ -26,11 +27,6 @@ DailyBudgetEntity dayOf(int cycleLength, int remainingDays) {
     day.cycleLength = cycleLength;
     day.remainingDays = remainingDays;
     return day;
-}
-
-QString textOf(const QWidget& root, const QString& name) {
-    auto* label = root.findChild<QLabel*>(name);
-    return label ? label->text() : QStringLiteral("<none>");
 }
 
 TEST(BudgetCalcFiguresTest, TheMonthlyProjectionFollowsTheAveragePaceWithinTheCycle) {

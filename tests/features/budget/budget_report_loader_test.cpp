@@ -16,12 +16,8 @@ namespace {
 using test::at;
 using test::awaitTask;
 using test::lastMoment;
+using test::monthCycle;
 using test::ok;
-
-BudgetCycle monthCycle(int year, int month) {
-    const QDate first(year, month, 1);
-    return BudgetCycle{first.startOfDay(), lastMoment(first.addMonths(1).addDays(-1)), 1, false};
-}
 
 Result<MonthlyReviewEntity> reviewOf(qint64 budget, qint64 spent) {
     MonthlyReviewEntity review;

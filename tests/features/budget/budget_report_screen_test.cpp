@@ -27,17 +27,9 @@ namespace quillet {
 namespace {
 
 using test::lastMoment;
+using test::textOf;
+using test::monthCycle;
 using test::ok;
-
-BudgetCycle monthCycle(int year, int month) {
-    const QDate first(year, month, 1);
-    return BudgetCycle{first.startOfDay(), lastMoment(first.addMonths(1).addDays(-1)), 1, false};
-}
-
-QString textOf(const QWidget& root, const QString& name) {
-    auto* label = root.findChild<QLabel*>(name);
-    return label ? label->text() : QStringLiteral("<none>");
-}
 
 class BudgetReportScreenTest : public ::testing::Test {
 protected:

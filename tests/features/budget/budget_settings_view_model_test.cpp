@@ -22,7 +22,7 @@ namespace {
 using test::awaitTask;
 using test::FakeBasicBudgetStore;
 
-QDateTime at(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
+QDateTime timeAt(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
 class BudgetSettingsViewModelTest : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
     }
 
     test::ScopedLanguage english{AppLanguage::English};
-    FakeClock clock{at(2025, 4, 15)};
+    FakeClock clock{timeAt(2025, 4, 15)};
     std::shared_ptr<FakeBasicBudgetStore> store = std::make_shared<FakeBasicBudgetStore>();
     test::RecordedAnalytics analytics;
 };
@@ -53,12 +53,12 @@ TEST_F(BudgetSettingsViewModelTest, DailyModesSendTheCycleTotalAndTheSeedComesBa
         int days;
     };
     const Case cases[] = {
-        {at(2025, 2, 10), 1, false, 28},   // February
-        {at(2025, 4, 10), 1, false, 30},   // April
-        {at(2025, 5, 30), 25, false, 31},  // 25 May to 24 June
-        {at(2025, 2, 10), 31, false, 28},  // 31 January to 27 February (no 31st)
-        {at(2025, 3, 5), 31, true, 31},    // last day of February to 30 March
-        {at(2025, 5, 31), 31, true, 30},   // 31 May to 29 June
+        {timeAt(2025, 2, 10), 1, false, 28},   // February
+        {timeAt(2025, 4, 10), 1, false, 30},   // April
+        {timeAt(2025, 5, 30), 25, false, 31},  // 25 May to 24 June
+        {timeAt(2025, 2, 10), 31, false, 28},  // 31 January to 27 February (no 31st)
+        {timeAt(2025, 3, 5), 31, true, 31},    // last day of February to 30 March
+        {timeAt(2025, 5, 31), 31, true, 30},   // 31 May to 29 June
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString() + " start " + std::to_string(c.startDay));
@@ -185,7 +185,7 @@ TEST_F(BudgetSettingsViewModelTest, AFailedSaveOrClearGivesTheErrorWithTheMessag
 }
 
 TEST_F(BudgetSettingsViewModelTest, AnalyticsOfASaveAndATurnOff) {
-    clock.setNow(at(2025, 4, 15));
+    clock.setNow(timeAt(2025, 4, 15));
     struct Case {
         const char* name;
         BasicBudgetSnapshot stored;
@@ -300,7 +300,7 @@ TEST_F(BudgetSettingsViewModelTest, TheDirtyTestComparesTheSnapshotWithTheBaseli
     // ... but the same cycle structure.
     EXPECT_FALSE(allForm.pendingStructureChanged(all));
 
-    // Save: not read-only, dirty, an amount of at least 1 in the current mode.
+    // Save: not read-only, dirty, an amount of timeAt least 1 in the current mode.
     BasicBudgetForm saving = form;
     saving.inputMode = BudgetAmountInputMode::daily;  // dirty, but the daily amount is 0
     EXPECT_FALSE(saving.canSave(false));
@@ -345,8 +345,8 @@ TEST_F(BudgetSettingsViewModelTest, StructureChangesFixedExpensesAndTheRollingPr
     BasicBudgetForm rolling;
     rolling.inputMode = BudgetAmountInputMode::dailyCumulative;
     rolling.dailyAmount = 10000;
-    EXPECT_EQ(rolling.cumulativePreviewToday(at(2025, 4, 15), 120000), 30000);
-    EXPECT_EQ(rolling.cumulativePreviewToday(at(2025, 4, 15), 200000), -50000);
+    EXPECT_EQ(rolling.cumulativePreviewToday(timeAt(2025, 4, 15), 120000), 30000);
+    EXPECT_EQ(rolling.cumulativePreviewToday(timeAt(2025, 4, 15), 200000), -50000);
 }
 
 TEST_F(BudgetSettingsViewModelTest, PreviewTexts) {
@@ -358,7 +358,7 @@ TEST_F(BudgetSettingsViewModelTest, PreviewTexts) {
               "Fixed daily 10,000원 (cycle total 300,000원 · 30 days)");
     form.dailyAmount = 0;
     EXPECT_EQ(basic_budget_texts::previewAmountLine(form, 0, 30, won), "Tap to set a budget");
-    EXPECT_EQ(basic_budget_texts::previewCycleLine(BudgetCycleService::cycleContaining(at(2025, 4, 15), 25)),
+    EXPECT_EQ(basic_budget_texts::previewCycleLine(BudgetCycleService::cycleContaining(timeAt(2025, 4, 15), 25)),
               "This cycle: 2025.03.25 ~ 2025.04.24 (31 days)");
     EXPECT_EQ(basic_budget_texts::previewTodayLine(-5000, won),
               "After saving, today's money: -5,000원 — accumulated from the cycle start");

@@ -59,7 +59,7 @@ public:
                                            request.mode, daily ? request.dailySeedAmount : std::nullopt,
                                            request.includedCategoryIds};
         }
-        co_return ok();
+        co_return quillet::ok();
     }
     QCoro::Task<VoidResult> clear() override {
         ++clears;
@@ -68,7 +68,7 @@ public:
         snapshot.monthlyBudget = 0;
         snapshot.mode = BudgetMode::monthly;
         snapshot.dailySeedAmount.reset();
-        co_return ok();
+        co_return quillet::ok();
     }
     QCoro::Task<Result<QList<Category>>> getCategories() override {
         co_await hold();

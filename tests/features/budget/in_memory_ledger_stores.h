@@ -138,7 +138,7 @@ public:
         writes.push_back({QStringLiteral("create"), budget.id, budget.amount});
         if (auto failure = failureOf(QStringLiteral("create"))) co_return *failure;
         budgets << budget;
-        co_return ok();
+        co_return quillet::ok();
     }
     QCoro::Task<VoidResult> update(CustomBudgetEntity budget, CustomBudgetApplyMode mode) override {
         writes.push_back({QStringLiteral("update"), budget.id, budget.amount});
@@ -146,13 +146,13 @@ public:
         if (auto failure = failureOf(QStringLiteral("update"))) co_return *failure;
         for (CustomBudgetEntity& stored : budgets)
             if (stored.id == budget.id) stored = budget;
-        co_return ok();
+        co_return quillet::ok();
     }
     QCoro::Task<VoidResult> deleteBudget(QString id) override {
         writes.push_back({QStringLiteral("delete"), id, std::nullopt});
         if (auto failure = failureOf(QStringLiteral("delete"))) co_return *failure;
         budgets.removeIf([&](const CustomBudgetEntity& budget) { return budget.id == id; });
-        co_return ok();
+        co_return quillet::ok();
     }
 
     QList<CustomBudgetEntity> budgets;

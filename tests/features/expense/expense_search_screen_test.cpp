@@ -28,7 +28,7 @@
 namespace quillet::test {
 namespace {
 
-Expense expenseOn(qint64 id, const QDateTime& when, double amount, const QString& store, const QString& category = "food") {
+Expense searchExpenseOn(qint64 id, const QDateTime& when, double amount, const QString& store, const QString& category = "food") {
     Expense e;
     e.id = id;
     e.date = when.toMSecsSinceEpoch();
@@ -46,13 +46,13 @@ protected:
         source->incomeCategories = {IncomeCategory{.id = "salary", .name = "Salary"}};
         CategoryService::replaceCache(source->categories);
         const QDateTime today(QDate(2024, 3, 15), QTime(8, 30));
-        Expense excluded = expenseOn(3, today.addDays(-1), 7000, "Parking", "food");
+        Expense excluded = searchExpenseOn(3, today.addDays(-1), 7000, "Parking", "food");
         excluded.isExcludedFromBudget = true;
-        Expense instalment = expenseOn(4, today.addDays(-400), 33333, "Laptop", "food");
+        Expense instalment = searchExpenseOn(4, today.addDays(-400), 33333, "Laptop", "food");
         instalment.isInstallment = true;
         instalment.installmentMonths = 3;
         instalment.installmentCurrent = 2;
-        source->expenses = {expenseOn(1, today, 4500.7, "Coffee <b>bean</b>", "cafe"), expenseOn(2, today.addSecs(3600), 12000, "Mart"),
+        source->expenses = {searchExpenseOn(1, today, 4500.7, "Coffee <b>bean</b>", "cafe"), searchExpenseOn(2, today.addSecs(3600), 12000, "Mart"),
                             excluded, instalment};
         Income salary;
         salary.id = "i1";

@@ -39,8 +39,6 @@ const QString kPairingCodes = QStringLiteral("pairing_codes");
 // so that it is never taken for a phone of the account.
 const QString kDesktopPlatform = QStringLiteral("desktop");
 
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
 // Times the mobile edition reads back: UTC with fraction digits and "Z".
 QString utcText(qint64 ms) { return Instant::fromMillisecondsSinceEpoch(ms, true).toIso8601(); }
 qint64 nowMs() { return Clock::current().nowMillisecondsSinceEpoch(); }

@@ -19,7 +19,7 @@ namespace quillet {
 
 namespace {
 
-constexpr QStringView kTag = u"LocalSessionPurge";
+constexpr QStringView kLocalSessionPurgeServiceTag = u"LocalSessionPurge";
 
 std::shared_ptr<Preferences>& preferencesSlot() {
     static std::shared_ptr<Preferences> preferences;
@@ -42,25 +42,25 @@ QCoro::Task<void> purgeAccountData() {
     try {
         SyncPushService::instance().setSessionActive(false);
     } catch (...) {
-        log::warning(kTag, QStringLiteral("SyncPushService setSessionActive failed: ") + currentError());
+        log::warning(kLocalSessionPurgeServiceTag, QStringLiteral("SyncPushService setSessionActive failed: ") + currentError());
     }
     bool tablesCleared = false;
     try {
         co_await ExpenseDatabase::instance().clearUserData();
         tablesCleared = true;
     } catch (...) {
-        log::warning(kTag, QStringLiteral("clearUserData failed: ") + currentError());
+        log::warning(kLocalSessionPurgeServiceTag, QStringLiteral("clearUserData failed: ") + currentError());
     }
     try {
         // A failure it reports as a result is its own to log.
         [[maybe_unused]] const Result<int> deleted = co_await ImageStorageService::deleteAllImages();
     } catch (...) {
-        log::warning(kTag, QStringLiteral("deleteAllImages (receipt) failed: ") + currentError());
+        log::warning(kLocalSessionPurgeServiceTag, QStringLiteral("deleteAllImages (receipt) failed: ") + currentError());
     }
     try {
         co_await GifticonPathHelper::clearAllImages();
     } catch (...) {
-        log::warning(kTag, QStringLiteral("clearAllImages (gifticon) failed: ") + currentError());
+        log::warning(kLocalSessionPurgeServiceTag, QStringLiteral("clearAllImages (gifticon) failed: ") + currentError());
     }
     // Nothing of the previous account may stay in memory either.
     CategoryService::clearCache();
@@ -80,24 +80,24 @@ QCoro::Task<void> LocalSessionPurgeService::purge() {
     try {
         FileTokenStore::removeDefault();
     } catch (...) {
-        log::warning(kTag, QStringLiteral("Removing the session file failed: ") + currentError());
+        log::warning(kLocalSessionPurgeServiceTag, QStringLiteral("Removing the session file failed: ") + currentError());
     }
-    log::info(kTag, QStringLiteral("Local session data purged"));
+    log::info(kLocalSessionPurgeServiceTag, QStringLiteral("Local session data purged"));
 }
 
 QCoro::Task<bool> LocalSessionPurgeService::claimLocalDataFor(QString userId) {
     const std::shared_ptr<Preferences> preferences = preferencesSlot();
     if (!preferences) {
-        log::warning(kTag, QStringLiteral("No preferences: the local data owner is not checked"));
+        log::warning(kLocalSessionPurgeServiceTag, QStringLiteral("No preferences: the local data owner is not checked"));
         co_return false;
     }
     const std::shared_ptr<Database> database = ExpenseDatabase::instance().openDatabase();
     const std::optional<QString> owner = LocalDataOwner::read(*preferences, database.get());
     bool purged = false;
     if (owner && *owner != userId) {
-        log::info(kTag, QStringLiteral("Local data belongs to another account — purging before this login"));
+        log::info(kLocalSessionPurgeServiceTag, QStringLiteral("Local data belongs to another account — purging before this login"));
         co_await purgeAccountData();
-        log::info(kTag, QStringLiteral("Local session data purged"));
+        log::info(kLocalSessionPurgeServiceTag, QStringLiteral("Local session data purged"));
         purged = true;
         // A purge that could not empty the tables keeps the old owner: this
         // login must not go on and take those rows for its own.

@@ -35,8 +35,8 @@ const Provider<DesktopSessionViewModel> desktopSessionViewModelProvider{
 
 namespace {
 
-constexpr QStringView kTag = u"DesktopSession";
-const QString kAsyncTag = QStringLiteral("DesktopSession");
+constexpr QStringView kDesktopSessionViewModelTag = u"DesktopSession";
+const QString kDesktopSessionViewModelAsyncTag = QStringLiteral("DesktopSession");
 
 QString errorText(const std::exception_ptr& error) { return describeException(error); }
 
@@ -98,7 +98,7 @@ DesktopSessionViewModel::DesktopSessionViewModel(std::shared_ptr<AuthRepository>
         self->_unopenedSignInAddress = url.toString(QUrl::FullyEncoded);
         Q_EMIT self->stateChanged();
     });
-    fireAndForget(checkLoginState(), kAsyncTag);
+    fireAndForget(checkLoginState(), kDesktopSessionViewModelAsyncTag);
 }
 
 DesktopSessionViewModel::DesktopSessionViewModel(QObject* parent) : QObject(parent) {}
@@ -158,7 +158,7 @@ QCoro::Task<void> DesktopSessionViewModel::checkLoginState() {
             // to pair, so the gate comes first. Only a refused sign-in is
             // an expiry the user is told about.
             const bool expired = _repository->storedSignInExpired();
-            log::info(kTag, expired ? QStringLiteral("Stored sign-in expired — login required")
+            log::info(kDesktopSessionViewModelTag, expired ? QStringLiteral("Stored sign-in expired — login required")
                                     : QStringLiteral("No stored sign-in — login required"));
             setPushSession(false);
             clearLoginData();
@@ -168,7 +168,7 @@ QCoro::Task<void> DesktopSessionViewModel::checkLoginState() {
         try {
             co_await tryRenewLogin();
         } catch (const std::exception& error) {
-            log::warning(kTag, QStringLiteral("Login renewal failed (non-fatal): ") + QString::fromUtf8(error.what()));
+            log::warning(kDesktopSessionViewModelTag, QStringLiteral("Login renewal failed (non-fatal): ") + QString::fromUtf8(error.what()));
         }
         if (!self) co_return;
         co_await checkSessionState();
@@ -176,7 +176,7 @@ QCoro::Task<void> DesktopSessionViewModel::checkLoginState() {
         failure = std::current_exception();
     }
     if (!failure || !self) co_return;
-    log::warning(kTag, QStringLiteral("Check login state failed: ") + errorText(failure));
+    log::warning(kDesktopSessionViewModelTag, QStringLiteral("Check login state failed: ") + errorText(failure));
     setState(DesktopSessionUiState::error(errorText(failure)));
 }
 
@@ -200,7 +200,7 @@ QCoro::Task<void> DesktopSessionViewModel::checkSessionState() {
     if (user && lookup.outcome == DesktopSessionLookup::Outcome::noAnswer) {
         // Not knowing is not an end: the login and the local data stay, and
         // the check runs again.
-        log::warning(kTag, QStringLiteral("Session check got no answer — checking again later"));
+        log::warning(kDesktopSessionViewModelTag, QStringLiteral("Session check got no answer — checking again later"));
         setState(DesktopSessionUiState::error(AuthRepository::kNetworkUnstableMessage));
         scheduleSessionCheckRetry();
         co_return;
@@ -224,7 +224,7 @@ void DesktopSessionViewModel::scheduleSessionCheckRetry() {
     connect(_sessionCheckRetryTimer.get(), &Timer::timeout, this, [this, generation] {
         const auto* failed = _state.as<DesktopSessionError>();
         if (generation != _generation || !failed || failed->message != AuthRepository::kNetworkUnstableMessage) return;
-        fireAndForget(checkSessionState(), kAsyncTag);
+        fireAndForget(checkSessionState(), kDesktopSessionViewModelAsyncTag);
     });
     _sessionCheckRetryTimer->start(kSessionCheckRetryMs);
 }
@@ -240,9 +240,9 @@ void DesktopSessionViewModel::activate(std::shared_ptr<const DesktopSessionEntit
 void DesktopSessionViewModel::triggerFirstPull(const QString& userId) {
     try {
         const std::shared_ptr<SyncViewModel> sync = _container->read(syncViewModelProvider);
-        fireAndForget(sync->startDesktopSync(userId), kAsyncTag);
+        fireAndForget(sync->startDesktopSync(userId), kDesktopSessionViewModelAsyncTag);
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("Trigger first pull failed: ") + QString::fromUtf8(error.what()));
+        log::warning(kDesktopSessionViewModelTag, QStringLiteral("Trigger first pull failed: ") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -277,13 +277,13 @@ QCoro::Task<void> DesktopSessionViewModel::signInWith(bool kakao) {
 
 void DesktopSessionViewModel::onAuthEvent(const AuthStateEvent& event) {
     if (event.isError()) {
-        log::warning(kTag, QStringLiteral("auth stream error: ") + errorText(event.error));
+        log::warning(kDesktopSessionViewModelTag, QStringLiteral("auth stream error: ") + errorText(event.error));
         return;
     }
     if (event.event == AuthChangeEvent::signedIn && _pendingSignInSequence) {
         const int sequence = *_pendingSignInSequence;
         _pendingSignInSequence.reset();
-        fireAndForget(completeLoginForSequence(sequence), kAsyncTag);
+        fireAndForget(completeLoginForSequence(sequence), kDesktopSessionViewModelAsyncTag);
     } else if (event.event == AuthChangeEvent::signedOut && !_isExplicitSignOut) {
         handleAuthLost(/*sessionExpired=*/!_repository->isSigningOut());
     }
@@ -333,11 +333,11 @@ QCoro::Task<void> DesktopSessionViewModel::verifyAndCompleteLogin() {
     }
     if (isNetworkFailure(failure)) {
         // A slow or absent network keeps the sign-in and the stored login.
-        log::warning(kTag, QStringLiteral("Complete login timed out: ") + errorText(failure));
+        log::warning(kDesktopSessionViewModelTag, QStringLiteral("Complete login timed out: ") + errorText(failure));
         if (_generation == generation) setState(DesktopSessionUiState::error(AuthRepository::kNetworkUnstableMessage));
         co_return;
     }
-    log::warning(kTag, QStringLiteral("Complete login failed: ") + errorText(failure));
+    log::warning(kDesktopSessionViewModelTag, QStringLiteral("Complete login failed: ") + errorText(failure));
     ++_generation;
     cancelPollTimer();
     co_await purgeAndSignOut(QStringLiteral("Cleanup after failure failed: "));
@@ -367,7 +367,7 @@ QCoro::Task<void> DesktopSessionViewModel::generateActivationCode() {
             startActivationPolling(code.code, code.createdAt);
             co_return;
         }
-        log::warning(kTag, QStringLiteral("Generate activation code failed: ") + result.message());
+        log::warning(kDesktopSessionViewModelTag, QStringLiteral("Generate activation code failed: ") + result.message());
         if (isDeletedUserFkViolation(result.exception())) {
             co_await handleDeletedUserSession();
         } else if (isAuthRejected(result.exception())) {
@@ -379,7 +379,7 @@ QCoro::Task<void> DesktopSessionViewModel::generateActivationCode() {
     } catch (...) {
         failure = std::current_exception();
     }
-    log::warning(kTag, QStringLiteral("Generate activation code exception: ") + errorText(failure));
+    log::warning(kDesktopSessionViewModelTag, QStringLiteral("Generate activation code exception: ") + errorText(failure));
     if (self && _generation == generation) setState(DesktopSessionUiState::error(errorText(failure)));
 }
 
@@ -412,7 +412,7 @@ void DesktopSessionViewModel::startPollTimer(std::function<QCoro::Task<void>(std
                 run->busy = false;
                 if (failure) std::rethrow_exception(failure);
             }(run, request(run)),
-            kAsyncTag);
+            kDesktopSessionViewModelAsyncTag);
     });
     _pollTimer->start(kPollIntervalMs);
 }
@@ -549,7 +549,7 @@ QCoro::Task<bool> DesktopSessionViewModel::extendSession() {
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    log::warning(kTag, QStringLiteral("Extend session failed: ") + failure);
+    log::warning(kDesktopSessionViewModelTag, QStringLiteral("Extend session failed: ") + failure);
     co_return false;
 }
 
@@ -561,7 +561,7 @@ QCoro::Task<void> DesktopSessionViewModel::deactivateSession() {
     try {
         co_await _repository->deactivateDesktopSession(deviceId());
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("Server deactivate failed: ") + QString::fromUtf8(error.what()));
+        log::warning(kDesktopSessionViewModelTag, QStringLiteral("Server deactivate failed: ") + QString::fromUtf8(error.what()));
     }
     if (!self) co_return;
     setState(DesktopSessionUiState::needsActivation());
@@ -591,9 +591,9 @@ bool DesktopSessionViewModel::isAuthRejected(const std::exception_ptr& error) {
 void DesktopSessionViewModel::handleAuthLost(bool sessionExpired) {
     if (_state.isNeedsLogin()) return;
     if (sessionExpired) {
-        log::warning(kTag, QStringLiteral("auth session lost — needs re-login"));
+        log::warning(kDesktopSessionViewModelTag, QStringLiteral("auth session lost — needs re-login"));
     } else {
-        log::info(kTag, QStringLiteral("signed out on this PC — needs login"));
+        log::info(kDesktopSessionViewModelTag, QStringLiteral("signed out on this PC — needs login"));
     }
     ++_generation;
     ++_signInSequence;
@@ -604,7 +604,7 @@ void DesktopSessionViewModel::handleAuthLost(bool sessionExpired) {
     try {
         clearLoginData();
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("clear login data failed: ") + QString::fromUtf8(error.what()));
+        log::warning(kDesktopSessionViewModelTag, QStringLiteral("clear login data failed: ") + QString::fromUtf8(error.what()));
     }
     setState(DesktopSessionUiState::needsLogin(sessionExpired));
 }
@@ -627,7 +627,7 @@ QCoro::Task<void> DesktopSessionViewModel::purgeAndSignOut(const QString& failur
         clearLoginData();
         co_await signOutExplicitly();
     } catch (const std::exception& error) {
-        log::warning(kTag, failureLogPrefix + QString::fromUtf8(error.what()));
+        log::warning(kDesktopSessionViewModelTag, failureLogPrefix + QString::fromUtf8(error.what()));
     }
 }
 
@@ -645,7 +645,7 @@ QCoro::Task<void> DesktopSessionViewModel::signOutExplicitly() {
     // The signed-out event may still be on its way; it is ours, not a lost sign-in.
     singleShot(1000, this, [this] { _isExplicitSignOut = false; });
     if (failure) std::rethrow_exception(failure);
-    if (result && result->isFailure()) log::warning(kTag, QStringLiteral("signOut failed: ") + result->message());
+    if (result && result->isFailure()) log::warning(kDesktopSessionViewModelTag, QStringLiteral("signOut failed: ") + result->message());
 }
 
 QCoro::Task<void> DesktopSessionViewModel::logout() {

@@ -12,7 +12,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("BatchQueue");
+const QString kBatchQueueImageFilesTag = QStringLiteral("BatchQueue");
 
 QString canonicalOf(const std::optional<QString>& stored) {
     if (!stored || stored->isEmpty()) return {};
@@ -57,7 +57,7 @@ bool BatchQueueImageFiles::isNamedByStoredRows(Database& database, const QString
         }
         return false;
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("Image reference check failed: ") + QString::fromUtf8(error.what()));
+        log::warning(kBatchQueueImageFilesTag, QStringLiteral("Image reference check failed: ") + QString::fromUtf8(error.what()));
         return true;
     }
 }
@@ -72,11 +72,11 @@ void BatchQueueImageFiles::removeUnlessNamed(const BatchImageItem& item, const Q
         for (const BatchImageItem& other : remaining)
             if (other.id != item.id && namesFile(other, canonical)) return;
         if (database && isNamedByStoredRows(*database, canonical)) return;
-        if (!QFile::remove(canonical)) log::warning(kTag, QStringLiteral("Could not delete a queue image"));
+        if (!QFile::remove(canonical)) log::warning(kBatchQueueImageFilesTag, QStringLiteral("Could not delete a queue image"));
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("Queue image removal failed: ") + QString::fromUtf8(error.what()));
+        log::warning(kBatchQueueImageFilesTag, QStringLiteral("Queue image removal failed: ") + QString::fromUtf8(error.what()));
     } catch (...) {
-        log::warning(kTag, QStringLiteral("Queue image removal failed"));
+        log::warning(kBatchQueueImageFilesTag, QStringLiteral("Queue image removal failed"));
     }
 }
 

@@ -9,7 +9,7 @@ namespace quillet {
 
 namespace {
 
-const auto kTag = QStringLiteral("BatchQueueRepo");
+const auto kBatchQueueRepositoryTag = QStringLiteral("BatchQueueRepo");
 
 QVariant textOrNull(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(); }
 QVariant realOrNull(const std::optional<double>& value) { return value ? QVariant(*value) : QVariant(); }
@@ -131,7 +131,7 @@ QCoro::Task<void> BatchQueueRepository::insertAll(QList<BatchImageItem> items) {
     db->transaction([&] {
         CachedStatement insert = db->cached(insertSql());
         for (const BatchImageItem& item : items) {
-            log::info(kTag, QStringLiteral("insertAll: id=") + item.id + QStringLiteral(", status=") +
+            log::info(kBatchQueueRepositoryTag, QStringLiteral("insertAll: id=") + item.id + QStringLiteral(", status=") +
                                 batchImageStatusName(item.status) + QStringLiteral(", sourceType=") +
                                 paymentSourceTypeName(item.sourceType));
             insert->bindAll(rowValues(item, now));
@@ -139,17 +139,17 @@ QCoro::Task<void> BatchQueueRepository::insertAll(QList<BatchImageItem> items) {
             insert->reset();
         }
     });
-    log::info(kTag, QStringLiteral("insertAll: committed ") + QString::number(items.size()) + QStringLiteral(" items"));
+    log::info(kBatchQueueRepositoryTag, QStringLiteral("insertAll: committed ") + QString::number(items.size()) + QStringLiteral(" items"));
 }
 
 QCoro::Task<void> BatchQueueRepository::update(BatchImageItem item) {
     const std::shared_ptr<Database> db = co_await _database.database();
-    log::info(kTag, QStringLiteral("update: id=") + item.id + QStringLiteral(", status=") + batchImageStatusName(item.status) +
+    log::info(kBatchQueueRepositoryTag, QStringLiteral("update: id=") + item.id + QStringLiteral(", status=") + batchImageStatusName(item.status) +
                         QStringLiteral(", parsedAmount=") + amountText(item));
     QVariantList values = rowValues(item, Clock::current().nowMillisecondsSinceEpoch());
     values << item.id;
     const int changed = db->execute(updateSql(), values);
-    log::info(kTag, QStringLiteral("update: rowsAffected=") + QString::number(changed));
+    log::info(kBatchQueueRepositoryTag, QStringLiteral("update: rowsAffected=") + QString::number(changed));
 }
 
 QCoro::Task<void> BatchQueueRepository::deleteItem(QString id) {

@@ -16,9 +16,9 @@
 namespace quillet {
 
 namespace {
-constexpr auto kTag = u"BatchAnalysis";
+constexpr auto kBatchAnalysisRunTag = u"BatchAnalysis";
 
-bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+bool hasRunText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 }  // namespace
 
 struct BatchAnalysisRun::Work {
@@ -106,7 +106,7 @@ std::optional<RateLimitExceededInfo> rateLimitOf(const std::exception_ptr& error
 // them without sending; any other error fails only its own image. False
 // when the run was cancelled.
 QCoro::Task<bool> analyzeImageItems(std::shared_ptr<Work> work, QList<BatchImageItem> images) {
-    log::info(kTag, QStringLiteral("Desktop mode: using Gemini Vision API for %1 images").arg(images.size()));
+    log::info(kBatchAnalysisRunTag, QStringLiteral("Desktop mode: using Gemini Vision API for %1 images").arg(images.size()));
     for (qsizetype index = 0; index < images.size(); ++index) {
         const BatchImageItem& item = images[index];
         if (!work->reachStep()) co_return false;
@@ -130,7 +130,7 @@ QCoro::Task<bool> analyzeImageItems(std::shared_ptr<Work> work, QList<BatchImage
             co_return !work->cancelled;
         }
         if (failure) {
-            log::info(kTag, QStringLiteral("❌ 이미지 분석 오류: ") + BatchAnalysisOutcomes::errorTypeName(error));
+            log::info(kBatchAnalysisRunTag, QStringLiteral("❌ 이미지 분석 오류: ") + BatchAnalysisOutcomes::errorTypeName(error));
             deliverImageFailure(*work, item, *failure);
             continue;
         }
@@ -157,12 +157,12 @@ QCoro::Task<void> analyze(std::shared_ptr<Work> work) {
     QList<BatchImageItem> texts;
     for (const BatchImageItem& item : work->items) {
         if (item.status != BatchImageStatus::pending || item.parsedData) continue;
-        if (hasText(item.imagePath)) images.append(item);
-        else if (hasText(item.ocrText)) texts.append(item);
+        if (hasRunText(item.imagePath)) images.append(item);
+        else if (hasRunText(item.ocrText)) texts.append(item);
     }
     const qsizetype total = work->items.size();
     const qsizetype needing = work->needing.size();
-    log::info(kTag, QStringLiteral("Total: %1, Already analyzed: %2, Needs analysis: %3").arg(total).arg(total - needing).arg(needing));
+    log::info(kBatchAnalysisRunTag, QStringLiteral("Total: %1, Already analyzed: %2, Needs analysis: %3").arg(total).arg(total - needing).arg(needing));
 
     bool goOn = true;
     if (!images.isEmpty()) goOn = co_await analyzeImageItems(work, images);

@@ -9,7 +9,7 @@ namespace quillet {
 
 namespace {
 
-const auto kTag = QStringLiteral("QueueSaveCategoryResolver");
+const auto kQueueSaveCategoryResolverTag = QStringLiteral("QueueSaveCategoryResolver");
 const QString kOther = QString::fromLatin1(CategoryService::kOtherCategoryId);
 
 }  // namespace
@@ -30,9 +30,9 @@ QueueSaveCategoryResolution QueueSaveCategoryResolver::resolve(const QString& ca
     try {
         return {correction.correctCategory(candidateId, store), candidateId};
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("카테고리 보정 실패: ") + QString::fromUtf8(error.what()));
+        log::warning(kQueueSaveCategoryResolverTag, QStringLiteral("카테고리 보정 실패: ") + QString::fromUtf8(error.what()));
     } catch (...) {
-        log::warning(kTag, QStringLiteral("카테고리 보정 실패: unknown error"));
+        log::warning(kQueueSaveCategoryResolverTag, QStringLiteral("카테고리 보정 실패: unknown error"));
     }
     return {candidateId, candidateId};
 }

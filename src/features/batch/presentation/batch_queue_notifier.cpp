@@ -27,10 +27,10 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"BatchQueue";
+constexpr auto kBatchQueueNotifierTag = u"BatchQueue";
 constexpr qint64 kCrossAppCaptureWindowSeconds = 20;
 
-void logLine(const QString& message) { log::info(kTag, message); }
+void logLine(const QString& message) { log::info(kBatchQueueNotifierTag, message); }
 
 QString amountText(const ParsedExpenseData* data) {
     return data ? QString::number(data->amount, 'g', 15) : QStringLiteral("null");

@@ -28,7 +28,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("BatchQueue");
+const QString kBatchQueuePageControllerTag = QStringLiteral("BatchQueue");
 const QString kScreen = QStringLiteral("desktop_batch_queue");
 
 bool isWaiting(const BatchImageItem& item) { return item.status == BatchImageStatus::pending && !item.parsedData; }
@@ -45,7 +45,7 @@ QCoro::Task<void> applyAnalysedItem(std::shared_ptr<BatchQueueNotifier> queue, B
     try {
         co_await queue->updateItemAndCheckMatching(item);
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("Applying an analysis result failed: ") + QString::fromUtf8(error.what()));
+        log::warning(kBatchQueuePageControllerTag, QStringLiteral("Applying an analysis result failed: ") + QString::fromUtf8(error.what()));
         matchingFailed = true;
     }
     if (!matchingFailed) co_return;
@@ -82,7 +82,7 @@ void BatchQueuePageController::returnUnreadItemsToPending() {
         if (_runOutcomeIds.contains(id)) continue;
         const std::optional<BatchImageItem> item = _queue->itemById(id);
         if (!item || item->status != BatchImageStatus::analyzing) continue;
-        fireAndForget(_queue->updateItem(item->copyWith({.status = BatchImageStatus::pending})), kTag);
+        fireAndForget(_queue->updateItem(item->copyWith({.status = BatchImageStatus::pending})), kBatchQueuePageControllerTag);
     }
 }
 
@@ -273,7 +273,7 @@ void BatchQueuePageController::startAutoAnalysis() {
     _runOutcomeIds.clear();
     for (const BatchImageItem& item : waiting) {
         _runItemIds.append(item.id);
-        fireAndForget(_queue->updateItem(item.copyWith({.status = BatchImageStatus::analyzing})), kTag);
+        fireAndForget(_queue->updateItem(item.copyWith({.status = BatchImageStatus::analyzing})), kBatchQueuePageControllerTag);
     }
     _run.reset();
     _run = _analysisService->analyzeImages(
@@ -309,7 +309,7 @@ void BatchQueuePageController::applyResult(const BatchAnalysisResult& result) {
         BatchImageItem discarded =
             item->copyWith({.status = BatchImageStatus::failed, .ocrText = result.ocrText, .errorMessage = QStringLiteral("AI_NON_PAYMENT")});
         AiRecognitionQualityLogger::logUserDecision(QStringLiteral("ai_analysis"), QStringLiteral("auto_discarded"), discarded);
-        fireAndForget(_queue->removeItem(item->id), kTag);
+        fireAndForget(_queue->removeItem(item->id), kBatchQueuePageControllerTag);
         return;
     }
     std::shared_ptr<const ParsedExpenseData> parsed;
@@ -324,7 +324,7 @@ void BatchQueuePageController::applyResult(const BatchAnalysisResult& result) {
                                               .errorMessage = result.errorMessage,
                                               .isRateLimited = result.isRateLimited,
                                               .isServerBusy = false});
-    fireAndForget(applyAnalysedItem(_queue, std::move(analysed), result.parsedData), kTag);
+    fireAndForget(applyAnalysedItem(_queue, std::move(analysed), result.parsedData), kBatchQueuePageControllerTag);
 }
 
 void BatchQueuePageController::addFurtherPayment(const BatchAnalysisResult& result) {
@@ -346,7 +346,7 @@ void BatchQueuePageController::addFurtherPayment(const BatchAnalysisResult& resu
     item.ocrText = result.ocrText;
     item.sourceType = base->sourceType;
     item.notificationAppName = base->notificationAppName;
-    fireAndForget(addAndMatch(_queue, std::move(item)), kTag);
+    fireAndForget(addAndMatch(_queue, std::move(item)), kBatchQueuePageControllerTag);
 }
 
 // ---- review ----
@@ -374,7 +374,7 @@ void BatchQueuePageController::applyQueueEdit(const BatchImageItem& opened, cons
     const BatchImageItem current = _queue->itemById(id.toString()).value_or(opened);
     const BatchImageItem preserved = AiOriginalSnapshot::preserve(current);
     auto corrected = std::make_shared<const ParsedExpenseData>(updated.value<ParsedExpenseData>());
-    fireAndForget(_queue->updateItem(preserved.copyWith({.parsedData = corrected, .isUserEdited = true})), kTag);
+    fireAndForget(_queue->updateItem(preserved.copyWith({.parsedData = corrected, .isUserEdited = true})), kBatchQueuePageControllerTag);
     AiDecisionDetails details;
     details.previousData = current.parsedData;
     details.updatedData = corrected;
@@ -410,7 +410,7 @@ void BatchQueuePageController::deleteItem(const BatchImageItem& item) {
     AiRecognitionQualityLogger::logUserDecision(QStringLiteral("desktop_single_delete"), QStringLiteral("deleted"), item);
     const std::shared_ptr<Database> database = ExpenseDatabase::instance().openDatabase();
     BatchQueueImageFiles::removeUnlessNamed(item, itemsExcept({item.id}), database.get());
-    fireAndForget(_queue->removeItem(item.id), kTag);
+    fireAndForget(_queue->removeItem(item.id), kBatchQueuePageControllerTag);
     if (_previewItemId == item.id) {
         _previewItemId.reset();
         emit changed();
@@ -428,7 +428,7 @@ void BatchQueuePageController::deleteSelected() {
     }
     const QStringList ids = std::exchange(_selectedIds, {});
     _previewItemId.reset();
-    fireAndForget(_queue->removeItems(ids), kTag);
+    fireAndForget(_queue->removeItems(ids), kBatchQueuePageControllerTag);
     emit changed();
 }
 

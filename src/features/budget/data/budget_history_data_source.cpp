@@ -11,12 +11,12 @@ namespace quillet {
 
 namespace {
 
-const QString kTable = QStringLiteral("budget_history");
+const QString kBudgetHistoryDataSourceTable = QStringLiteral("budget_history");
 const QString kColumns = QStringLiteral("id, budget, start_day, use_last_day_of_month, created_at");
 
-std::shared_ptr<Database> openWithTable() {
+std::shared_ptr<Database> openWithBudgetHistoryTable() {
     std::shared_ptr<Database> database = BudgetTables::openDatabase();
-    BudgetTables::ensureTable(*database, kTable);
+    BudgetTables::ensureTable(*database, kBudgetHistoryDataSourceTable);
     return database;
 }
 
@@ -34,7 +34,7 @@ std::optional<BudgetHistoryEntity> readRow(const Row& row) {
 }  // namespace
 
 QList<BudgetHistoryEntity> BudgetHistoryDataSource::getAll() {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithBudgetHistoryTable();
     Statement statement = database->prepare(QStringLiteral("SELECT ") + kColumns +
                                             QStringLiteral(" FROM budget_history WHERE deleted_at IS NULL ORDER BY created_at DESC"));
     QList<BudgetHistoryEntity> rows;
@@ -45,19 +45,19 @@ QList<BudgetHistoryEntity> BudgetHistoryDataSource::getAll() {
 }
 
 qint64 BudgetHistoryDataSource::save(const BudgetHistoryEntity& entry) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithBudgetHistoryTable();
     Row row = entry.toMap();
     Row stored = row;
     stored.set(QStringLiteral("updated_at"), BudgetTables::isoText(BudgetTables::now()));
     stored.set(QStringLiteral("is_dirty"), 1);
-    const qint64 id = database->insert(kTable, stored);
+    const qint64 id = database->insert(kBudgetHistoryDataSourceTable, stored);
     row.set(QStringLiteral("id"), id);
-    if (RowPushTarget* target = BudgetTables::pushTarget()) target->pushRow(kTable, row);
+    if (RowPushTarget* target = BudgetTables::pushTarget()) target->pushRow(kBudgetHistoryDataSourceTable, row);
     return id;
 }
 
 std::optional<BudgetHistoryEntity> BudgetHistoryDataSource::getBudgetAtDate(const QDate& date) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithBudgetHistoryTable();
     Statement statement = database->prepare(
         QStringLiteral("SELECT ") + kColumns +
         QStringLiteral(" FROM budget_history WHERE created_at <= ? AND deleted_at IS NULL ORDER BY created_at DESC"));

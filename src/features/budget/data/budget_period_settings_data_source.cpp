@@ -11,18 +11,18 @@ namespace quillet {
 
 namespace {
 
-const QString kTable = QStringLiteral("budget_period_settings");
+const QString kBudgetPeriodSettingsDataSourceTable = QStringLiteral("budget_period_settings");
 
-std::shared_ptr<Database> openWithTable() {
+std::shared_ptr<Database> openWithPeriodSettingsTable() {
     std::shared_ptr<Database> database = BudgetTables::openDatabase();
-    BudgetTables::ensureTable(*database, kTable);
+    BudgetTables::ensureTable(*database, kBudgetPeriodSettingsDataSourceTable);
     return database;
 }
 
 }  // namespace
 
 QList<BudgetPeriodSettingsEntity> BudgetPeriodSettingsDataSource::getAllAsc() {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithPeriodSettingsTable();
     // Cached: today's limit reads the settings on every refresh.
     CachedStatement statement = database->cached(QStringLiteral(
         "SELECT id, rollover_enabled, included_category_ids, daily_seed_amount, effective_from, created_at "
@@ -43,18 +43,18 @@ QList<BudgetPeriodSettingsEntity> BudgetPeriodSettingsDataSource::getAllAsc() {
 }
 
 void BudgetPeriodSettingsDataSource::insert(const BudgetPeriodSettingsEntity& settings) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithPeriodSettingsTable();
     const QDateTime now = BudgetTables::now();
     Row row = settings.toMap(now);
     if (!row.contains(QStringLiteral("created_at"))) row.set(QStringLiteral("created_at"), BudgetTables::isoText(now));
     Row stored = row;
     stored.set(QStringLiteral("is_dirty"), 1);
-    database->insert(kTable, stored);
-    if (RowPushTarget* target = BudgetTables::pushTarget()) target->pushRow(kTable, row);
+    database->insert(kBudgetPeriodSettingsDataSourceTable, stored);
+    if (RowPushTarget* target = BudgetTables::pushTarget()) target->pushRow(kBudgetPeriodSettingsDataSourceTable, row);
 }
 
 int BudgetPeriodSettingsDataSource::softDeleteFrom(const QDateTime& from) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithPeriodSettingsTable();
     QStringList ids;
     for (const Row& row : database->query(
              QStringLiteral("SELECT id FROM budget_period_settings WHERE effective_from >= ? AND deleted_at IS NULL"),
@@ -66,7 +66,7 @@ int BudgetPeriodSettingsDataSource::softDeleteFrom(const QDateTime& from) {
         database->execute(QStringLiteral("UPDATE budget_period_settings SET deleted_at = ?, updated_at = ?, is_dirty = 1 "
                                          "WHERE id = ?"),
                           {now, now, id});
-        if (RowPushTarget* target = BudgetTables::pushTarget()) target->pushDelete(kTable, id, id);
+        if (RowPushTarget* target = BudgetTables::pushTarget()) target->pushDelete(kBudgetPeriodSettingsDataSourceTable, id, id);
     }
     return int(ids.size());
 }

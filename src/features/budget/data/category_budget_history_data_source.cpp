@@ -13,12 +13,12 @@ namespace quillet {
 
 namespace {
 
-const QString kTable = QStringLiteral("category_budget_history");
+const QString kCategoryBudgetHistoryDataSourceTable = QStringLiteral("category_budget_history");
 
 // Files from before the table existed get it on first use, with the sync
 // columns that the reads and the save below use.
 void ensureTable(Database& database) {
-    if (database.tableExists(kTable)) return;
+    if (database.tableExists(kCategoryBudgetHistoryDataSourceTable)) return;
     database.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS category_budget_history (id INTEGER PRIMARY KEY AUTOINCREMENT, "
         "category_id TEXT NOT NULL, budget_amount INTEGER, created_at TEXT NOT NULL, cloud_id TEXT, "
@@ -39,17 +39,17 @@ QCoro::Task<qint64> CategoryBudgetHistoryDataSource::save(CategoryBudgetHistoryE
     row.set(QStringLiteral("updated_at"),
             Instant::fromMicrosecondsSinceEpoch(Clock::current().nowMicrosecondsSinceEpoch()).toIso8601());
     row.set(QStringLiteral("is_dirty"), 1);
-    const qint64 id = database->insert(kTable, row);
+    const qint64 id = database->insert(kCategoryBudgetHistoryDataSourceTable, row);
     if (_pushTarget) {
         row.set(QStringLiteral("id"), id);
-        _pushTarget->pushRow(kTable, row);
+        _pushTarget->pushRow(kCategoryBudgetHistoryDataSourceTable, row);
     }
     co_return id;
 }
 
 namespace {
 
-QCoro::Task<std::shared_ptr<Database>> openWithTable() {
+QCoro::Task<std::shared_ptr<Database>> openWithCategoryBudgetHistoryTable() {
     std::shared_ptr<Database> database = co_await DatabaseHelper::instance().database();
     ensureTable(*database);
     co_return database;
@@ -58,7 +58,7 @@ QCoro::Task<std::shared_ptr<Database>> openWithTable() {
 }  // namespace
 
 QCoro::Task<QMap<QString, std::optional<qint64>>> CategoryBudgetHistoryDataSource::getBudgetsAtDate(QDate date) {
-    const std::shared_ptr<Database> database = co_await openWithTable();
+    const std::shared_ptr<Database> database = co_await openWithCategoryBudgetHistoryTable();
     const QString endOfDay = Instant::fromDateTime(QDateTime(date, QTime(23, 59, 59, 999))).toIso8601();
     // Newest first per category, so the first row met decides.
     Statement statement = database->prepare(QStringLiteral(
@@ -80,14 +80,14 @@ QCoro::Task<QMap<QString, std::optional<qint64>>> CategoryBudgetHistoryDataSourc
 }
 
 QCoro::Task<bool> CategoryBudgetHistoryDataSource::hasAnyHistory() {
-    const std::shared_ptr<Database> database = co_await openWithTable();
+    const std::shared_ptr<Database> database = co_await openWithCategoryBudgetHistoryTable();
     const QVariant count =
         database->queryValue(QStringLiteral("SELECT COUNT(*) FROM category_budget_history WHERE deleted_at IS NULL"));
     co_return count.toLongLong() > 0;
 }
 
 QCoro::Task<std::optional<QDateTime>> CategoryBudgetHistoryDataSource::getOldestHistoryDate() {
-    const std::shared_ptr<Database> database = co_await openWithTable();
+    const std::shared_ptr<Database> database = co_await openWithCategoryBudgetHistoryTable();
     const QVariant oldest =
         database->queryValue(QStringLiteral("SELECT MIN(created_at) FROM category_budget_history WHERE deleted_at IS NULL"));
     if (!oldest.isValid() || oldest.isNull()) co_return std::nullopt;
@@ -97,7 +97,7 @@ QCoro::Task<std::optional<QDateTime>> CategoryBudgetHistoryDataSource::getOldest
 }
 
 QCoro::Task<int> CategoryBudgetHistoryDataSource::updateAllDatesTo(QDateTime date) {
-    const std::shared_ptr<Database> database = co_await openWithTable();
+    const std::shared_ptr<Database> database = co_await openWithCategoryBudgetHistoryTable();
     co_return database->execute(QStringLiteral("UPDATE category_budget_history SET created_at = ?"),
                                 {Instant::fromDateTime(date).toIso8601()});
 }

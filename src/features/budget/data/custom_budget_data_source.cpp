@@ -14,7 +14,7 @@ const QString kColumns = QStringLiteral(
     "id, name, emoji, amount, category_ids, period_type, start_date, end_date, recur_interval_days, rollover_enabled, "
     "created_at, updated_at");
 
-std::shared_ptr<Database> openWithTable() {
+std::shared_ptr<Database> openWithCustomBudgetTable() {
     std::shared_ptr<Database> database = BudgetTables::openDatabase();
     BudgetTables::ensureTable(*database, kTable);
     return database;
@@ -43,19 +43,19 @@ Row dirty(Row row) {
 }  // namespace
 
 QList<CustomBudgetEntity> CustomBudgetDataSource::getAll() {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithCustomBudgetTable();
     return readBudgets(*database, QStringLiteral("deleted_at IS NULL ORDER BY created_at ASC"), {});
 }
 
 std::optional<CustomBudgetEntity> CustomBudgetDataSource::getById(const QString& id) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithCustomBudgetTable();
     const QList<CustomBudgetEntity> found = readBudgets(*database, QStringLiteral("id = ? AND deleted_at IS NULL LIMIT 1"), {id});
     if (found.isEmpty()) return std::nullopt;
     return found.first();
 }
 
 void CustomBudgetDataSource::insert(const CustomBudgetEntity& budget) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithCustomBudgetTable();
     const QDateTime now = BudgetTables::now();
     Row row = budget.toMap(now);
     if (!budget.createdAt) row.set(QStringLiteral("created_at"), customBudgetTimeText(now));
@@ -64,7 +64,7 @@ void CustomBudgetDataSource::insert(const CustomBudgetEntity& budget) {
 }
 
 int CustomBudgetDataSource::update(const CustomBudgetEntity& budget) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithCustomBudgetTable();
     const Row row = budget.toMap(BudgetTables::now());
     const int changed = database->update(kTable, dirty(row), QStringLiteral("id = ? AND deleted_at IS NULL"), {budget.id});
     if (changed > 0) {
@@ -74,7 +74,7 @@ int CustomBudgetDataSource::update(const CustomBudgetEntity& budget) {
 }
 
 int CustomBudgetDataSource::softDelete(const QString& id) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithCustomBudgetTable();
     const QString now = customBudgetTimeText(BudgetTables::now());
     const int changed = database->execute(
         QStringLiteral("UPDATE custom_budgets SET deleted_at = ?, updated_at = ?, is_dirty = 1 WHERE id = ? AND deleted_at IS NULL"),

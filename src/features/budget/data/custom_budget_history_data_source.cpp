@@ -10,22 +10,22 @@ namespace quillet {
 
 namespace {
 
-const QString kTable = QStringLiteral("custom_budget_history");
-const QString kColumns =
+const QString kCustomBudgetHistoryDataSourceTable = QStringLiteral("custom_budget_history");
+const QString kCustomBudgetHistoryDataSourceColumns =
     QStringLiteral("id, custom_budget_id, amount, category_ids, rollover_enabled, effective_from, created_at");
 
-std::shared_ptr<Database> openWithTable() {
+std::shared_ptr<Database> openWithCustomBudgetHistoryTable() {
     std::shared_ptr<Database> database = BudgetTables::openDatabase();
-    BudgetTables::ensureTable(*database, kTable);
+    BudgetTables::ensureTable(*database, kCustomBudgetHistoryDataSourceTable);
     return database;
 }
 
 }  // namespace
 
 QList<CustomBudgetHistoryEntity> CustomBudgetHistoryDataSource::getHistoryForBudget(const QString& budgetId) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithCustomBudgetHistoryTable();
     QList<CustomBudgetHistoryEntity> rows;
-    for (const Row& row : database->query(QStringLiteral("SELECT ") + kColumns +
+    for (const Row& row : database->query(QStringLiteral("SELECT ") + kCustomBudgetHistoryDataSourceColumns +
                                               QStringLiteral(" FROM custom_budget_history WHERE custom_budget_id = ? AND deleted_at IS NULL "
                                                              "ORDER BY effective_from ASC, created_at ASC, id ASC"),
                                           {budgetId})) {
@@ -41,16 +41,16 @@ QList<CustomBudgetHistoryEntity> CustomBudgetHistoryDataSource::getHistoryForBud
 }
 
 qint64 CustomBudgetHistoryDataSource::save(const CustomBudgetHistoryEntity& entry) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithCustomBudgetHistoryTable();
     const QDateTime now = BudgetTables::now();
     Row row = entry.toMap(now);
     row.remove(QStringLiteral("id"));
     row.set(QStringLiteral("updated_at"), customBudgetTimeText(now));
-    return BudgetTables::insertDirtyAndPush(*database, kTable, row);
+    return BudgetTables::insertDirtyAndPush(*database, kCustomBudgetHistoryDataSourceTable, row);
 }
 
 int CustomBudgetHistoryDataSource::softDeleteAllForBudget(const QString& budgetId) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithCustomBudgetHistoryTable();
     const QList<Row> live = database->query(
         QStringLiteral("SELECT id, cloud_id FROM custom_budget_history WHERE custom_budget_id = ? AND deleted_at IS NULL"), {budgetId});
     const QString now = customBudgetTimeText(BudgetTables::now());
@@ -63,13 +63,13 @@ int CustomBudgetHistoryDataSource::softDeleteAllForBudget(const QString& budgetI
         const QVariant id = row.value(QStringLiteral("id"));
         const QString cloudId = row.value(QStringLiteral("cloud_id")).toString();
         if (!cloudId.isEmpty()) {
-            target->pushDelete(kTable, id.toString(), cloudId);
+            target->pushDelete(kCustomBudgetHistoryDataSourceTable, id.toString(), cloudId);
             continue;
         }
         const std::optional<Row> deleted = database->queryFirst(
-            QStringLiteral("SELECT ") + kColumns + QStringLiteral(", cloud_id, deleted_at, updated_at FROM custom_budget_history WHERE id = ?"),
+            QStringLiteral("SELECT ") + kCustomBudgetHistoryDataSourceColumns + QStringLiteral(", cloud_id, deleted_at, updated_at FROM custom_budget_history WHERE id = ?"),
             {id});
-        if (deleted) target->pushRow(kTable, *deleted);
+        if (deleted) target->pushRow(kCustomBudgetHistoryDataSourceTable, *deleted);
     }
     return changed;
 }

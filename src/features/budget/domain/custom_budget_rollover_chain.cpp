@@ -24,7 +24,7 @@ qsizetype advance(const QList<CustomBudgetHistoryEntity>& history, qsizetype ind
     return index;
 }
 
-QSet<QString> setOf(const QStringList& ids) { return QSet<QString>(ids.begin(), ids.end()); }
+QSet<QString> idSetOf(const QStringList& ids) { return QSet<QString>(ids.begin(), ids.end()); }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ Chain build(const QList<CustomBudgetPeriod>& completed, const QList<CustomBudget
             settings = &history[index < 0 ? 0 : index];
         }
         if (settings != cachedFor) {
-            categories = setOf(settings->categoryIds);
+            categories = idSetOf(settings->categoryIds);
             cachedFor = settings;
         }
         const qint64 spent = spending.sum(period.start.toMSecsSinceEpoch(), period.end.toMSecsSinceEpoch(), categories);

@@ -10,7 +10,7 @@ namespace {
 
 const QString kTable = QStringLiteral("monthly_budget_history");
 
-std::shared_ptr<Database> openWithTable() {
+std::shared_ptr<Database> openWithMonthlyBudgetHistoryTable() {
     std::shared_ptr<Database> database = BudgetTables::openDatabase();
     BudgetTables::ensureTable(*database, kTable);
     return database;
@@ -19,7 +19,7 @@ std::shared_ptr<Database> openWithTable() {
 }  // namespace
 
 std::optional<MonthlyBudgetHistory> MonthlyBudgetHistoryDataSource::getByYearMonth(int year, int month) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithMonthlyBudgetHistoryTable();
     const std::optional<Row> row = database->queryFirst(
         QStringLiteral("SELECT id, year, month, budget, spent, saved, status, created_at FROM monthly_budget_history "
                        "WHERE year = ? AND month = ? AND deleted_at IS NULL LIMIT 1"),
@@ -29,7 +29,7 @@ std::optional<MonthlyBudgetHistory> MonthlyBudgetHistoryDataSource::getByYearMon
 }
 
 qint64 MonthlyBudgetHistoryDataSource::save(const MonthlyBudgetHistory& history) {
-    const std::shared_ptr<Database> database = openWithTable();
+    const std::shared_ptr<Database> database = openWithMonthlyBudgetHistoryTable();
     Row row = history.toMap();
     const QVariant cloudId = database->queryValue(
         QStringLiteral("SELECT cloud_id FROM monthly_budget_history WHERE year = ? AND month = ?"), {history.year, history.month});

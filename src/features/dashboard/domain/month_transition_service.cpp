@@ -19,7 +19,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("MonthTransition");
+const QString kMonthTransitionServiceTag = QStringLiteral("MonthTransition");
 
 }  // namespace
 
@@ -60,7 +60,7 @@ Result<int> MonthTransitionService::checkAndHandleMonthTransition() {
         if (!from) {
             // A key this program cannot read would fail every check for good;
             // it counts as a first start instead.
-            if (stored) log::warning(kTag, QStringLiteral("unreadable last_checked_month \"%1\"; starting from %2").arg(*stored, currentKey));
+            if (stored) log::warning(kMonthTransitionServiceTag, QStringLiteral("unreadable last_checked_month \"%1\"; starting from %2").arg(*stored, currentKey));
             _preferences->setString(kLastCheckedMonthKey, currentKey);
             return Success<int>{0};
         }
@@ -101,7 +101,7 @@ void MonthTransitionService::archiveMonth(int year, int month) {
     }
     const MonthlyBudgetHistory history = MonthlyBudgetHistory::closing(year, month, budget.value(), spent);
     _history.save(history);
-    log::info(kTag, QStringLiteral("archived ") + history.toString());
+    log::info(kMonthTransitionServiceTag, QStringLiteral("archived ") + history.toString());
 }
 
 }  // namespace quillet

@@ -17,7 +17,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTable = QStringLiteral("expense_attachments");
+const QString kExpenseAttachmentDataSourceTable = QStringLiteral("expense_attachments");
 const QString kTag = QStringLiteral("ExpenseAttachment");
 
 QList<ExpenseAttachment> readAll(Database& database, const QString& sql, const QVariantList& values) {
@@ -73,8 +73,8 @@ QCoro::Task<ExpenseAttachment> ExpenseAttachmentDataSource::insert(QString expen
     // Dirty until the push took it, so a push lost with the process is sent
     // by the next synchronisation.
     row.set(QStringLiteral("is_dirty"), 1);
-    db->insert(kTable, row);
-    if (RowPushTarget* target = _context.push()) target->pushRow(kTable, row);
+    db->insert(kExpenseAttachmentDataSourceTable, row);
+    if (RowPushTarget* target = _context.push()) target->pushRow(kExpenseAttachmentDataSourceTable, row);
     if (const auto images = _context.images()) fireAndForget(images->kick(), kTag);
     co_return ExpenseAttachment::fromMap(row);
 }
@@ -90,7 +90,7 @@ void ExpenseAttachmentDataSource::softDeleteNow(const ExpenseAttachment& attachm
         ExpenseSchema::create(*db, ExpenseSchema::pendingDeletes());
         SyncPushService::recordPendingDeleteRow(*db, QStringLiteral("sync_expense_attachments"), attachment.id);
     });
-    if (RowPushTarget* target = _context.push()) target->pushDelete(kTable, attachment.id, attachment.id);
+    if (RowPushTarget* target = _context.push()) target->pushDelete(kExpenseAttachmentDataSourceTable, attachment.id, attachment.id);
     if (attachment.fileName && !attachment.fileName->isEmpty()) {
         try {
             ExpenseImageCleanup::deleteFiles(*attachment.fileName);

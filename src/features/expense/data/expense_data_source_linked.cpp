@@ -22,9 +22,9 @@ namespace quillet {
 namespace {
 
 const QString kTable = QStringLiteral("expenses");
-const QString kCloudTable = QStringLiteral("sync_expenses");
+const QString kExpenseDataSourceLinkedCloudTable = QStringLiteral("sync_expenses");
 
-QString newCloudId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newLinkedCloudId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QVariantList idValues(const QList<qint64>& ids) {
     QVariantList values;
@@ -89,7 +89,7 @@ QList<ExpenseDataSource::RowToDelete> ExpenseDataSource::rowsToDelete(Database& 
     QList<RowToDelete> rows;
     for (const Row& row : database.query(QStringLiteral("SELECT id, cloud_id FROM expenses WHERE ") + where, values)) {
         const QVariant cloudId = row.value(QStringLiteral("cloud_id"));
-        rows.append({row.value(QStringLiteral("id")).toLongLong(), cloudId.isNull() ? newCloudId() : cloudId.toString()});
+        rows.append({row.value(QStringLiteral("id")).toLongLong(), cloudId.isNull() ? newLinkedCloudId() : cloudId.toString()});
     }
     return rows;
 }
@@ -104,7 +104,7 @@ int ExpenseDataSource::softDeleteRows(Database& database, const QList<RowToDelet
                                              {now, now, row.cloudId, row.id});
         // The tombstone lands with the deletion, so a push lost with the
         // process is sent by the next synchronisation.
-        if (deleted > 0) SyncPushService::recordPendingDeleteRow(database, kCloudTable, row.cloudId);
+        if (deleted > 0) SyncPushService::recordPendingDeleteRow(database, kExpenseDataSourceLinkedCloudTable, row.cloudId);
         changed += deleted;
     }
     return changed;
@@ -302,7 +302,7 @@ EarlyPayoffResult ExpenseDataSource::completeEarlyPayoff(const QString& groupId,
     }
 
     QList<RowToDelete> deleted;
-    for (const Expense& row : later) deleted.append({*row.id, row.cloudId.value_or(newCloudId())});
+    for (const Expense& row : later) deleted.append({*row.id, row.cloudId.value_or(newLinkedCloudId())});
     db->transaction([&] {
         db->execute(QStringLiteral("UPDATE expenses SET amount = ?, is_early_payoff = 1, updated_at = ?, is_dirty = 1 WHERE id = ?"),
                     {remaining, now, currentId});
@@ -385,7 +385,7 @@ int ExpenseDataSource::deleteAllByIdsForImportUndo(const QList<qint64>& ids) {
             for (const Row& row : db->query(QStringLiteral("SELECT cloud_id FROM expenses WHERE id IN (") + list +
                                                 QStringLiteral(") AND cloud_id IS NOT NULL AND is_dirty = 0"),
                                             chunk))
-                SyncPushService::recordPendingDeleteRow(*db, kCloudTable, row.value(QStringLiteral("cloud_id")).toString());
+                SyncPushService::recordPendingDeleteRow(*db, kExpenseDataSourceLinkedCloudTable, row.value(QStringLiteral("cloud_id")).toString());
             total += db->execute(QStringLiteral("DELETE FROM expenses WHERE id IN (") + list + QLatin1Char(')'), chunk);
         }
     });

@@ -24,8 +24,8 @@ namespace quillet {
 
 namespace {
 
-const QString kTable = QStringLiteral("expenses");
-const QString kCloudTable = QStringLiteral("sync_expenses");
+const QString kExpenseDataSourceWritesTable = QStringLiteral("expenses");
+const QString kExpenseDataSourceWritesCloudTable = QStringLiteral("sync_expenses");
 const QString kImagePath = QStringLiteral("imagePath");
 const QString kCloudId = QStringLiteral("cloud_id");
 // The largest IN list sent at once.
@@ -72,7 +72,7 @@ void ExpenseDataSource::kickImageUpload() {
 }
 
 void ExpenseDataSource::publishRow(const Row& row) {
-    if (RowPushTarget* target = _dependencies.push()) target->pushRow(kTable, row);
+    if (RowPushTarget* target = _dependencies.push()) target->pushRow(kExpenseDataSourceWritesTable, row);
     if (!row.isNull(kImagePath)) kickImageUpload();
 }
 
@@ -86,7 +86,7 @@ void ExpenseDataSource::pushStoredRows(Database& database, const QList<qint64>& 
         for (const Row& row : database.query(QStringLiteral("SELECT * FROM expenses WHERE id IN (") + placeholders(int(chunk.size())) +
                                                  QStringLiteral(") AND deleted_at IS NULL"),
                                              values))
-            target->pushRow(kTable, row);
+            target->pushRow(kExpenseDataSourceWritesTable, row);
     }
 }
 
@@ -97,7 +97,7 @@ QCoro::Task<Row> ExpenseDataSource::insertRow(Expense expense) {
     row.remove(QStringLiteral("id"));
     co_await ensureManagedImage(row);
     stampNew(row, now);
-    const qint64 id = db->insert(kTable, row);
+    const qint64 id = db->insert(kExpenseDataSourceWritesTable, row);
     row.set(QStringLiteral("id"), id);
     co_return row;
 }
@@ -137,11 +137,11 @@ QCoro::Task<int> ExpenseDataSource::update(Expense expense) {
         row.set(QStringLiteral("image_uploaded_at"), QVariant());
         row.set(QStringLiteral("image_purged_at"), QVariant());
     }
-    const int changed = db->update(kTable, row, QStringLiteral("id = ? AND deleted_at IS NULL"), {id});
+    const int changed = db->update(kExpenseDataSourceWritesTable, row, QStringLiteral("id = ? AND deleted_at IS NULL"), {id});
     if (changed == 0) co_return 0;
 
     if (const std::optional<Row> written = db->queryFirst(QStringLiteral("SELECT * FROM expenses WHERE id = ? AND deleted_at IS NULL"), {id}))
-        if (RowPushTarget* target = _dependencies.push()) target->pushRow(kTable, *written);
+        if (RowPushTarget* target = _dependencies.push()) target->pushRow(kExpenseDataSourceWritesTable, *written);
     if (imageChanged) {
         ExpenseImageCleanup::deleteIfOrphaned(*db, oldImage);
         const bool hadImage = oldImage && !oldImage->isEmpty();
@@ -172,9 +172,9 @@ int ExpenseDataSource::remove(qint64 id) {
         // The tombstone lands with the deletion; the push clears it once the
         // backend took it, and the next synchronisation retries it otherwise.
         ExpenseSchema::create(*db, ExpenseSchema::pendingDeletes());
-        SyncPushService::recordPendingDeleteRow(*db, kCloudTable, cloudId);
+        SyncPushService::recordPendingDeleteRow(*db, kExpenseDataSourceWritesCloudTable, cloudId);
     });
-    if (RowPushTarget* target = _dependencies.push()) target->pushDelete(kTable, QString::number(id), cloudId);
+    if (RowPushTarget* target = _dependencies.push()) target->pushDelete(kExpenseDataSourceWritesTable, QString::number(id), cloudId);
     ExpenseImageCleanup::deleteIfOrphaned(*db, image);
     const auto images = _dependencies.images();
     if (images && image && !image->isEmpty()) fireAndForget(images->deleteCloudImage(cloudId), QStringLiteral("ExpenseImage"));
@@ -217,7 +217,7 @@ QCoro::Task<QList<qint64>> ExpenseDataSource::insertAll(QList<Expense> expenses,
         // Every record gives the same columns, so one compiled insert serves
         // them all; a row that differs would take the generic insert.
         const QStringList columns = rows.first().columns();
-        CachedStatement insert = db->insertStatement(kTable, columns);
+        CachedStatement insert = db->insertStatement(kExpenseDataSourceWritesTable, columns);
         for (Row& row : rows) {
             qint64 id = 0;
             if (row.columns() == columns) {
@@ -226,7 +226,7 @@ QCoro::Task<QList<qint64>> ExpenseDataSource::insertAll(QList<Expense> expenses,
                 insert->reset();
                 id = db->lastInsertRowId();
             } else {
-                id = db->insert(kTable, row);
+                id = db->insert(kExpenseDataSourceWritesTable, row);
             }
             row.append(QStringLiteral("id"), id);
             ids.append(id);
@@ -239,8 +239,8 @@ QCoro::Task<QList<qint64>> ExpenseDataSource::insertAll(QList<Expense> expenses,
     for (const Row& row : rows) {
         anyImage = anyImage || !row.isNull(kImagePath);
         if (!target) continue;
-        if (options.awaitSyncPush) awaited.push_back(target->pushRowAwaited(kTable, row));
-        else target->pushRow(kTable, row);
+        if (options.awaitSyncPush) awaited.push_back(target->pushRowAwaited(kExpenseDataSourceWritesTable, row));
+        else target->pushRow(kExpenseDataSourceWritesTable, row);
     }
     // The pushes started together above; waiting in turn only collects them.
     for (QCoro::Task<void>& push : awaited) co_await std::move(push);
@@ -260,13 +260,13 @@ QList<qint64> ExpenseDataSource::updateAndInsertAll(const Expense& updated, cons
         row.set(QStringLiteral("updated_at"), now);
         row.set(kCloudId, keptCloudId(db->queryValue(QStringLiteral("SELECT cloud_id FROM expenses WHERE id = ? LIMIT 1"), {id})));
         row.set(QStringLiteral("is_dirty"), 1);
-        if (db->update(kTable, row, QStringLiteral("id = ? AND deleted_at IS NULL"), {id}) == 0)
+        if (db->update(kExpenseDataSourceWritesTable, row, QStringLiteral("id = ? AND deleted_at IS NULL"), {id}) == 0)
             throw Error(QStringLiteral("updateAndInsertAll: 대상 행 없음 (id=") + QString::number(id) + QLatin1Char(')'));
         for (const Expense& expense : created) {
             Row added = expense.toMap();
             added.remove(QStringLiteral("id"));
             stampNew(added, now);
-            ids.append(db->insert(kTable, added));
+            ids.append(db->insert(kExpenseDataSourceWritesTable, added));
         }
     });
     pushStoredRows(*db, QList<qint64>{id} + ids);

@@ -15,7 +15,7 @@ namespace quillet {
 
 namespace {
 
-LedgerRef ledgerOf(const std::optional<QString>& groupId) {
+LedgerRef ledgerOfGroupId(const std::optional<QString>& groupId) {
     return groupId && !groupId->isEmpty() ? LedgerRef::shared(*groupId) : LedgerRef::personal();
 }
 
@@ -33,7 +33,7 @@ bool ExpenseListImageLoader::previewEnabled(ProviderContainer& container) {
 
 ExpenseAttachmentListCache::Loader ExpenseListImageLoader::allAttachments(ProviderContainer& container,
                                                                           const std::optional<QString>& groupId) {
-    std::shared_ptr<ExpenseAttachmentStore> store = container.read(expenseAttachmentStoreProvider(ledgerOf(groupId)));
+    std::shared_ptr<ExpenseAttachmentStore> store = container.read(expenseAttachmentStoreProvider(ledgerOfGroupId(groupId)));
     return [store]() -> QCoro::Task<ExpenseAttachmentsByExpense> {
         ExpenseAttachmentStore::Grouped grouped = co_await store->getAllActiveGrouped();
         ExpenseAttachmentsByExpense byExpense;

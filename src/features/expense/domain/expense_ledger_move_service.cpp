@@ -11,7 +11,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("LedgerMove");
+const QString kExpenseLedgerMoveServiceTag = QStringLiteral("LedgerMove");
 const QUuid kTargetCloudIdNamespace(QStringLiteral("6f4d2a1e-6b3f-4a55-9d1c-2f7f0a5e8c31"));
 
 // Raised by the preparing steps; the move answers "ledger_move_image_copy_failed".
@@ -116,7 +116,7 @@ QCoro::Task<void> ExpenseLedgerMoveService::resolveFailedMove(LedgerMovePendingE
         const bool resolved = co_await judge(entry);
         if (resolved) _dependencies.journal->finish(entry.id);
     } catch (...) {
-        log::warning(kTag, QStringLiteral("저널 종료 판정 실패(다음 실행에 맡김): ") + describe(std::current_exception()));
+        log::warning(kExpenseLedgerMoveServiceTag, QStringLiteral("저널 종료 판정 실패(다음 실행에 맡김): ") + describe(std::current_exception()));
     }
 }
 
@@ -220,7 +220,7 @@ QCoro::Task<ExpenseLedgerMoveService::PreparedImage> ExpenseLedgerMoveService::p
     try {
         copy = co_await _dependencies.copyImage(imagePath);
     } catch (...) {
-        log::warning(kTag, QStringLiteral("이미지 사본 실패: ") + describe(std::current_exception()));
+        log::warning(kExpenseLedgerMoveServiceTag, QStringLiteral("이미지 사본 실패: ") + describe(std::current_exception()));
         throw ImageCopyFailure{};
     }
     // Not on this device: the move goes on without a receipt.
@@ -235,7 +235,7 @@ QCoro::Task<QList<ExpenseLedgerMoveService::PreparedAttachment>> ExpenseLedgerMo
     try {
         attachments = co_await _dependencies.attachmentStore(source)->getByExpense(sourceCloudId);
     } catch (...) {
-        log::warning(kTag, QStringLiteral("첨부 조회 실패: ") + describe(std::current_exception()));
+        log::warning(kExpenseLedgerMoveServiceTag, QStringLiteral("첨부 조회 실패: ") + describe(std::current_exception()));
         listed = false;
     }
     if (!listed) throw ImageCopyFailure{};
@@ -247,7 +247,7 @@ QCoro::Task<QList<ExpenseLedgerMoveService::PreparedAttachment>> ExpenseLedgerMo
         try {
             copy = co_await _dependencies.copyImage(attachment.fileName);
         } catch (...) {
-            log::warning(kTag, QStringLiteral("첨부 사본 실패: ") + describe(std::current_exception()));
+            log::warning(kExpenseLedgerMoveServiceTag, QStringLiteral("첨부 사본 실패: ") + describe(std::current_exception()));
         }
         // A photo memo is the user's own content: the move never drops one.
         if (!copy) {
@@ -279,7 +279,7 @@ QCoro::Task<std::optional<QList<ExpenseAttachment>>> ExpenseLedgerMoveService::c
     // removal, so a move taken back later still finds them.
     if (!failed) co_return inserted;
 
-    log::warning(kTag, QStringLiteral("첨부 이동 실패: ") + describe(failed));
+    log::warning(kExpenseLedgerMoveServiceTag, QStringLiteral("첨부 이동 실패: ") + describe(failed));
     co_await withdrawAttachments(target, inserted);
     discardCopies(prepared, inserted.size());
     co_return std::nullopt;
@@ -292,7 +292,7 @@ QCoro::Task<void> ExpenseLedgerMoveService::withdrawAttachments(const LedgerRef&
         try {
             co_await _dependencies.attachmentStore(target)->softDelete(attachment);
         } catch (...) {
-            log::warning(kTag, QStringLiteral("첨부 이동 실패: ") + describe(std::current_exception()));
+            log::warning(kExpenseLedgerMoveServiceTag, QStringLiteral("첨부 이동 실패: ") + describe(std::current_exception()));
         }
     }
 }
@@ -320,7 +320,7 @@ void ExpenseLedgerMoveService::discardCopy(const std::optional<QString>& copy) {
     try {
         _dependencies.discardImage(*copy);
     } catch (...) {
-        log::warning(kTag, QStringLiteral("이미지 사본 정리 실패: ") + describe(std::current_exception()));
+        log::warning(kExpenseLedgerMoveServiceTag, QStringLiteral("이미지 사본 정리 실패: ") + describe(std::current_exception()));
     }
 }
 
@@ -374,14 +374,14 @@ QCoro::Task<int> ExpenseLedgerMoveService::recoverPending() {
                 _dependencies.journal->finish(entry.id);
                 ++resolved;
             } else if (entry.createdAt && _dependencies.now().microsecondsSinceEpoch() - entry.createdAt->microsecondsSinceEpoch() > kJournalRetentionMicros) {
-                log::warning(kTag, QStringLiteral("해소 불가 저널 폐기 (원본은 그대로): ") + QString::number(entry.id));
+                log::warning(kExpenseLedgerMoveServiceTag, QStringLiteral("해소 불가 저널 폐기 (원본은 그대로): ") + QString::number(entry.id));
                 _dependencies.journal->finish(entry.id);
             }
         } catch (...) {
-            log::warning(kTag, QStringLiteral("미완결 이동 복구 실패(다음 기회에): ") + describe(std::current_exception()));
+            log::warning(kExpenseLedgerMoveServiceTag, QStringLiteral("미완결 이동 복구 실패(다음 기회에): ") + describe(std::current_exception()));
         }
     }
-    if (resolved > 0) log::info(kTag, QStringLiteral("미완결 이동 ") + QString::number(resolved) + QStringLiteral("건 마무리"));
+    if (resolved > 0) log::info(kExpenseLedgerMoveServiceTag, QStringLiteral("미완결 이동 ") + QString::number(resolved) + QStringLiteral("건 마무리"));
     co_return resolved;
 }
 

@@ -10,14 +10,14 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("FixedExpenseService");
+const QString kFixedExpenseServiceTag = QStringLiteral("FixedExpenseService");
 const QString kNotFound = QStringLiteral("Fixed expense not found");
 
 QString flagText(bool flag) { return flag ? QStringLiteral("true") : QStringLiteral("false"); }
 QString outcomeText(bool success) { return success ? QStringLiteral("성공") : QStringLiteral("실패"); }
 
 Failure validationFailure(const QString& message, const QString& logLine) {
-    log::info(kTag, logLine);
+    log::info(kFixedExpenseServiceTag, logLine);
     return Failure(message);
 }
 
@@ -29,7 +29,7 @@ FixedExpenseService::FixedExpenseService(std::shared_ptr<FixedExpenseRepository>
 
 Result<FixedExpense> FixedExpenseService::addFixedExpense(qint64 amount, std::optional<QString> categoryId,
                                                           qint64 lastRegisteredMonth, const QString& name, int paymentDay) {
-    log::info(kTag, QStringLiteral("addFixedExpense 시작: name=%1, amount=%2, paymentDay=%3, lastRegisteredMonth=%4")
+    log::info(kFixedExpenseServiceTag, QStringLiteral("addFixedExpense 시작: name=%1, amount=%2, paymentDay=%3, lastRegisteredMonth=%4")
                         .arg(name)
                         .arg(amount)
                         .arg(paymentDay)
@@ -42,11 +42,11 @@ Result<FixedExpense> FixedExpenseService::addFixedExpense(qint64 amount, std::op
         return validationFailure(QStringLiteral("Payment day must be between 1 and 31"), QStringLiteral("실패: 결제일 범위 초과"));
 
     const FixedExpense created = FixedExpense::create(amount, std::move(categoryId), lastRegisteredMonth, trimmed, paymentDay);
-    log::info(kTag, QStringLiteral("FixedExpense 생성됨: id=%1, isActive=%2").arg(created.id, flagText(created.isActive)));
+    log::info(kFixedExpenseServiceTag, QStringLiteral("FixedExpense 생성됨: id=%1, isActive=%2").arg(created.id, flagText(created.isActive)));
     const Result<void> saved = _repository->save(created);
-    log::info(kTag, QStringLiteral("저장 결과: ") + outcomeText(saved.isSuccess()));
+    log::info(kFixedExpenseServiceTag, QStringLiteral("저장 결과: ") + outcomeText(saved.isSuccess()));
     if (saved.isFailure()) {
-        log::info(kTag, QStringLiteral("저장 실패: ") + saved.message());
+        log::info(kFixedExpenseServiceTag, QStringLiteral("저장 실패: ") + saved.message());
         return saved.failure();
     }
     return Success<FixedExpense>{created};
@@ -58,15 +58,15 @@ Result<std::optional<FixedExpense>> FixedExpenseService::getFixedExpense(const Q
 
 Result<qint64> FixedExpenseService::getEffectiveAmountForMonth(int year, int month,
                                                                const std::optional<QSet<QString>>& includedCategoryIds) {
-    log::info(kTag, QStringLiteral("getEffectiveAmountForMonth(%1, %2) 시작").arg(year).arg(month));
+    log::info(kFixedExpenseServiceTag, QStringLiteral("getEffectiveAmountForMonth(%1, %2) 시작").arg(year).arg(month));
     const Result<QList<FixedExpense>> active = _repository->getActiveOnly();
     if (active.isFailure()) {
-        log::info(kTag, QStringLiteral("getActiveOnly 실패: ") + active.message());
+        log::info(kFixedExpenseServiceTag, QStringLiteral("getActiveOnly 실패: ") + active.message());
         return active.failure();
     }
-    log::info(kTag, QStringLiteral("활성 고정지출 수: %1").arg(active.value().size()));
+    log::info(kFixedExpenseServiceTag, QStringLiteral("활성 고정지출 수: %1").arg(active.value().size()));
     for (const FixedExpense& fixed : active.value()) {
-        log::info(kTag, QStringLiteral("  - %1: %2원, isActive=%3, id=%4")
+        log::info(kFixedExpenseServiceTag, QStringLiteral("  - %1: %2원, isActive=%3, id=%4")
                             .arg(fixed.name)
                             .arg(fixed.amount)
                             .arg(flagText(fixed.isActive), fixed.id));
@@ -77,16 +77,16 @@ Result<qint64> FixedExpenseService::getEffectiveAmountForMonth(int year, int mon
     qint64 sum = 0;
     for (const FixedExpense& fixed : active.value()) {
         if (fixed.isExcludedFromBudget) {
-            log::info(kTag, fixed.name + QStringLiteral(" 예산제외"));
+            log::info(kFixedExpenseServiceTag, fixed.name + QStringLiteral(" 예산제외"));
         } else if (filtered && (!fixed.categoryId || !includedCategoryIds->contains(*fixed.categoryId))) {
-            log::info(kTag, QStringLiteral("%1 필터 밖 (cat=%2)").arg(fixed.name, fixed.categoryId.value_or(QStringLiteral("null"))));
+            log::info(kFixedExpenseServiceTag, QStringLiteral("%1 필터 밖 (cat=%2)").arg(fixed.name, fixed.categoryId.value_or(QStringLiteral("null"))));
         } else if (fixed.skippedMonths.contains(monthKey)) {
-            log::info(kTag, fixed.name + QStringLiteral(" 스킵됨"));
+            log::info(kFixedExpenseServiceTag, fixed.name + QStringLiteral(" 스킵됨"));
         } else {
             sum += fixed.amount;
         }
     }
-    log::info(kTag, QStringLiteral("유효 고정지출 총액: %1").arg(sum));
+    log::info(kFixedExpenseServiceTag, QStringLiteral("유효 고정지출 총액: %1").arg(sum));
     return Success<qint64>{sum};
 }
 
@@ -102,29 +102,29 @@ Result<int> FixedExpenseService::updateBudgetExclusion(const QString& id, bool e
 }
 
 Result<void> FixedExpenseService::deleteFixedExpense(const QString& id) {
-    log::info(kTag, QStringLiteral("deleteFixedExpense 시작: id=") + id);
+    log::info(kFixedExpenseServiceTag, QStringLiteral("deleteFixedExpense 시작: id=") + id);
     if (_expenseRepository) {
         // Tomorrow's local midnight by the calendar, not 24 hours on.
         const QDateTime cutoff = Clock::current().today().addDays(1).startOfDay();
         const qint64 cutoffMs = cutoff.toMSecsSinceEpoch();
-        log::info(kTag, QStringLiteral("기준 timestamp: %1 (%2)").arg(cutoffMs).arg(Instant::fromDateTime(cutoff).toIso8601()));
+        log::info(kFixedExpenseServiceTag, QStringLiteral("기준 timestamp: %1 (%2)").arg(cutoffMs).arg(Instant::fromDateTime(cutoff).toIso8601()));
         const Result<int> unmarked = _expenseRepository->unmarkFixedExpenseUntilDate(id, cutoffMs);
         if (unmarked.isSuccess()) {
-            log::info(kTag, QStringLiteral("일반 생활비로 전환: %1건").arg(unmarked.value()));
+            log::info(kFixedExpenseServiceTag, QStringLiteral("일반 생활비로 전환: %1건").arg(unmarked.value()));
         } else {
-            log::info(kTag, QStringLiteral("전환 실패: ") + unmarked.message());
+            log::info(kFixedExpenseServiceTag, QStringLiteral("전환 실패: ") + unmarked.message());
         }
         const Result<int> deleted = _expenseRepository->deleteByFixedExpenseIdAfterDate(id, cutoffMs);
         if (deleted.isSuccess()) {
-            log::info(kTag, QStringLiteral("미래 지출 삭제: %1건").arg(deleted.value()));
+            log::info(kFixedExpenseServiceTag, QStringLiteral("미래 지출 삭제: %1건").arg(deleted.value()));
         } else {
-            log::info(kTag, QStringLiteral("삭제 실패: ") + deleted.message());
+            log::info(kFixedExpenseServiceTag, QStringLiteral("삭제 실패: ") + deleted.message());
         }
     } else {
-        log::info(kTag, QStringLiteral("ExpenseRepository 없음, 연관 지출 처리 스킵"));
+        log::info(kFixedExpenseServiceTag, QStringLiteral("ExpenseRepository 없음, 연관 지출 처리 스킵"));
     }
     const Result<void> removed = _repository->remove(id);
-    log::info(kTag, QStringLiteral("고정지출 삭제 결과: ") + outcomeText(removed.isSuccess()));
+    log::info(kFixedExpenseServiceTag, QStringLiteral("고정지출 삭제 결과: ") + outcomeText(removed.isSuccess()));
     return removed;
 }
 

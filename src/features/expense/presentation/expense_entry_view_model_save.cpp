@@ -18,7 +18,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("ExpenseEntry");
+const QString kExpenseEntryViewModelSaveTag = QStringLiteral("ExpenseEntry");
 const QString kFixedExpenseFailed = QStringLiteral("고정지출 등록에 실패했어요. 다시 시도해 주세요.");
 const QString kConversionUnavailable = QStringLiteral("할부 전환을 처리할 수 없습니다. 앱을 다시 시작한 뒤 시도해 주세요.");
 
@@ -104,13 +104,13 @@ void ExpenseEntryViewModel::publishFailure(ExpenseEntryReady form, const QString
 
 std::optional<QString> ExpenseEntryViewModel::createFixedExpenseFromEntry(const ExpenseEntryReady& form) {
     if (!_fixedExpenseService) {
-        log::info(kTag, QStringLiteral("고정지출 생성 실패: fixedExpenseService가 null"));
+        log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("고정지출 생성 실패: fixedExpenseService가 null"));
         return std::nullopt;
     }
     const QString name = templateName(form);
     const qint64 lastRegisteredMonth = lastRegisteredMonthFor(form.date.date());
     const int day = form.date.date().day();
-    log::info(kTag, QStringLiteral("고정지출 생성 시도: name=%1, amount=%2, day=%3, lastRegisteredMonth=%4")
+    log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("고정지출 생성 시도: name=%1, amount=%2, day=%3, lastRegisteredMonth=%4")
                         .arg(name)
                         .arg(form.amount)
                         .arg(day)
@@ -118,17 +118,17 @@ std::optional<QString> ExpenseEntryViewModel::createFixedExpenseFromEntry(const 
     const Result<FixedExpense> created =
         _fixedExpenseService->addFixedExpense(form.amount, nonEmpty(form.categoryId), lastRegisteredMonth, name, day);
     if (created.isFailure()) {
-        log::info(kTag, QStringLiteral("고정지출 생성 실패: ") + created.message());
+        log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("고정지출 생성 실패: ") + created.message());
         return std::nullopt;
     }
-    log::info(kTag, QStringLiteral("고정지출 생성 성공: %1, id=%2").arg(created.value().name, created.value().id));
+    log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("고정지출 생성 성공: %1, id=%2").arg(created.value().name, created.value().id));
     return created.value().id;
 }
 
 void ExpenseEntryViewModel::rollbackCreatedFixedExpense(const std::optional<QString>& fixedExpenseId) {
     if (!fixedExpenseId) return;
     if (_fixedExpenseService && _fixedExpenseService->deleteFixedExpense(*fixedExpenseId).isSuccess()) return;
-    log::info(kTag, QStringLiteral("고정지출 템플릿 롤백 실패: id=") + *fixedExpenseId);
+    log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("고정지출 템플릿 롤백 실패: id=") + *fixedExpenseId);
     CrashReportingService::instance().recordFailure(QStringLiteral("Fixed expense template rollback failed after expense save failure"),
                                                     QStringLiteral("ExpenseEntryViewModel fixedExpenseId=") + *fixedExpenseId);
 }
@@ -160,7 +160,7 @@ QCoro::Task<void> ExpenseEntryViewModel::doSave(ExpenseEntryReady form) {
         co_await saveInstallmentSeries(std::move(form));
         co_return;
     }
-    log::info(kTag, QStringLiteral("지출 저장 시작: store=%1, amount=%2, registerAsFixedExpense=%3")
+    log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("지출 저장 시작: store=%1, amount=%2, registerAsFixedExpense=%3")
                         .arg(form.store)
                         .arg(form.amount)
                         .arg(flagText(form.registerAsFixedExpense)));
@@ -168,9 +168,9 @@ QCoro::Task<void> ExpenseEntryViewModel::doSave(ExpenseEntryReady form) {
     std::optional<QString> fixedExpenseId;
     std::optional<FixedExpenseChangeInfo> change;
     if (form.registerAsFixedExpense) {
-        log::info(kTag, QStringLiteral("고정지출로 등록 처리 시작"));
+        log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("고정지출로 등록 처리 시작"));
         fixedExpenseId = createFixedExpenseFromEntry(form);
-        log::info(kTag, QStringLiteral("생성된 fixedExpenseId=") + fixedExpenseId.value_or(QStringLiteral("null")));
+        log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("생성된 fixedExpenseId=") + fixedExpenseId.value_or(QStringLiteral("null")));
         if (!fixedExpenseId) {
             publishFailure(std::move(form), kFixedExpenseFailed);
             co_return;
@@ -192,7 +192,7 @@ QCoro::Task<void> ExpenseEntryViewModel::doSave(ExpenseEntryReady form) {
     expense.inputSource = form.inputSource.value_or(ExpenseInputSource::manual);
     expense.aiSuggestedCategoryId = form.aiSuggestedCategoryId;
     expense.paymentMethodId = nonEmpty(form.paymentMethodId);
-    log::info(kTag, QStringLiteral("Expense 객체 생성: isFixedExpense=%1, fixedExpenseId=%2")
+    log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("Expense 객체 생성: isFixedExpense=%1, fixedExpenseId=%2")
                         .arg(flagText(expense.isFixedExpense), fixedExpenseId.value_or(QStringLiteral("null"))));
 
     // A dependency that throws is a failure like any other: the form comes
@@ -204,7 +204,7 @@ QCoro::Task<void> ExpenseEntryViewModel::doSave(ExpenseEntryReady form) {
         saved = Failure(describeException(std::current_exception()), std::current_exception());
     }
     if (!self) co_return;
-    log::info(kTag, QStringLiteral("저장 결과: ") + (saved.isSuccess() ? QStringLiteral("성공") : QStringLiteral("실패")));
+    log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("저장 결과: ") + (saved.isSuccess() ? QStringLiteral("성공") : QStringLiteral("실패")));
     if (saved.isFailure()) {
         rollbackCreatedFixedExpense(fixedExpenseId);
         publishFailure(std::move(form), saved.message());
@@ -270,9 +270,9 @@ QCoro::Task<void> ExpenseEntryViewModel::updateExpense() {
         linkId = form.fixedExpenseId;
         if (on && was) change = fieldsChangedInfo(form);
     } else if (on) {
-        log::info(kTag, QStringLiteral("고정지출 토글 ON: 새 FixedExpense 생성"));
+        log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("고정지출 토글 ON: 새 FixedExpense 생성"));
         createdId = createFixedExpenseFromEntry(form);
-        log::info(kTag, QStringLiteral("생성된 fixedExpenseId=") + createdId.value_or(QStringLiteral("null")));
+        log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("생성된 fixedExpenseId=") + createdId.value_or(QStringLiteral("null")));
         if (!createdId) {
             publishFailure(form, kFixedExpenseFailed);
             co_return;
@@ -280,7 +280,7 @@ QCoro::Task<void> ExpenseEntryViewModel::updateExpense() {
         linkId = createdId;
         change = createdInfo(form);
     } else {
-        log::info(kTag, QStringLiteral("고정지출 토글 OFF: 해당 Expense만 연결 해제 (FixedExpense 유지)"));
+        log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("고정지출 토글 OFF: 해당 Expense만 연결 해제 (FixedExpense 유지)"));
     }
     const bool linked = on && linkId.has_value();
 
@@ -375,13 +375,13 @@ void ExpenseEntryViewModel::confirmInstallmentScopeAll() {
     if (!current || !current->editingExpenseId || !current->installmentGroupId) return;
     const ExpenseEntryReady form = *current;
     const QString groupId = *form.installmentGroupId;
-    log::info(kTag, QStringLiteral("할부 수정: 전체 회차 적용 (groupId=%1)").arg(groupId));
+    log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("할부 수정: 전체 회차 적용 (groupId=%1)").arg(groupId));
     const QString storedMemo = form.originalExpense ? form.originalExpense->memo.value_or(QString()) : QString();
     const std::optional<QString> memo = form.memo == storedMemo ? std::nullopt : std::optional<QString>(form.memo);
     const Result<int> synced =
         _repository->updateInstallmentGroup(double(form.amount), form.categoryId, groupId, memo, storeForSaving(form));
     if (synced.isFailure()) {
-        log::info(kTag, QStringLiteral("할부 그룹 동기화 실패: ") + synced.message());
+        log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("할부 그룹 동기화 실패: ") + synced.message());
         // The other payments were not changed: the form says so instead of
         // reporting a save.
         ExpenseEntryReady failed = form;
@@ -389,7 +389,7 @@ void ExpenseEntryViewModel::confirmInstallmentScopeAll() {
         publishFailure(std::move(failed), synced.message());
         return;
     }
-    log::info(kTag, QStringLiteral("할부 그룹 동기화 완료: %1건 업데이트").arg(synced.value()));
+    log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("할부 그룹 동기화 완료: %1건 업데이트").arg(synced.value()));
     AnalyticsService::instance().logInstallmentPaymentModified(QStringLiteral("all_installments"));
     setState(ExpenseEntrySaved{*form.editingExpenseId, form.date, std::nullopt});
 }
@@ -397,7 +397,7 @@ void ExpenseEntryViewModel::confirmInstallmentScopeAll() {
 void ExpenseEntryViewModel::confirmInstallmentScopeCurrent() {
     const ExpenseEntryReady* current = ready();
     if (!current || !current->editingExpenseId) return;
-    log::info(kTag, QStringLiteral("할부 수정: 이번 회차만 적용"));
+    log::info(kExpenseEntryViewModelSaveTag, QStringLiteral("할부 수정: 이번 회차만 적용"));
     AnalyticsService::instance().logInstallmentPaymentModified(QStringLiteral("current_only"));
     setState(ExpenseEntrySaved{*current->editingExpenseId, current->date, std::nullopt});
 }

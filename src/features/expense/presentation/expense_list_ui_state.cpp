@@ -6,12 +6,12 @@ namespace quillet {
 
 namespace {
 
-QString text(const QDateTime& value) { return value.isValid() ? value.toString(Qt::ISODateWithMs) : QStringLiteral("null"); }
-QString text(const std::optional<QDateTime>& value) { return value ? text(*value) : QStringLiteral("null"); }
-QString text(const std::optional<QString>& value) { return value ? *value : QStringLiteral("null"); }
-QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-QString text(const QStringList& values) { return QLatin1Char('[') + values.join(QStringLiteral(", ")) + QLatin1Char(']'); }
-QString text(ExpenseListSortOption option) {
+QString describe(const QDateTime& value) { return value.isValid() ? value.toString(Qt::ISODateWithMs) : QStringLiteral("null"); }
+QString describe(const std::optional<QDateTime>& value) { return value ? describe(*value) : QStringLiteral("null"); }
+QString describe(const std::optional<QString>& value) { return value ? *value : QStringLiteral("null"); }
+QString describe(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString describe(const QStringList& values) { return QLatin1Char('[') + values.join(QStringLiteral(", ")) + QLatin1Char(']'); }
+QString describe(ExpenseListSortOption option) {
     switch (option) {
     case ExpenseListSortOption::amount: return QStringLiteral("SortOption.amount");
     case ExpenseListSortOption::store: return QStringLiteral("SortOption.store");
@@ -19,7 +19,7 @@ QString text(ExpenseListSortOption option) {
     }
     return QStringLiteral("SortOption.date");
 }
-QString text(ExpenseListPeriodFilter filter) {
+QString describe(ExpenseListPeriodFilter filter) {
     switch (filter) {
     case ExpenseListPeriodFilter::thisWeek: return QStringLiteral("PeriodFilter.thisWeek");
     case ExpenseListPeriodFilter::thisMonth: return QStringLiteral("PeriodFilter.thisMonth");
@@ -28,33 +28,33 @@ QString text(ExpenseListPeriodFilter filter) {
     }
     return QStringLiteral("PeriodFilter.all");
 }
-QString text(const Expense& expense) {
+QString describe(const Expense& expense) {
     return QStringLiteral("Expense(id: %1, store: %2, amount: %3, date: %4)")
         .arg(expense.id ? QString::number(*expense.id) : QStringLiteral("null"), expense.store)
         .arg(expense.amount)
-        .arg(text(QDateTime::fromMSecsSinceEpoch(expense.date)));
+        .arg(describe(QDateTime::fromMSecsSinceEpoch(expense.date)));
 }
-QString text(const QList<Expense>& expenses) {
+QString describe(const QList<Expense>& expenses) {
     QStringList parts;
-    for (const Expense& expense : expenses) parts << text(expense);
-    return text(parts);
+    for (const Expense& expense : expenses) parts << describe(expense);
+    return describe(parts);
 }
-QString text(const QList<Category>& categories) {
+QString describe(const QList<Category>& categories) {
     QStringList ids;
     for (const Category& category : categories) ids << category.id;
-    return text(ids);
+    return describe(ids);
 }
-QString text(const WeeklyDayDataMap& days) {
+QString describe(const WeeklyDayDataMap& days) {
     QStringList parts;
     for (auto it = days.cbegin(); it != days.cend(); ++it)
-        parts << text(it.key()) + QStringLiteral(": WeeklyDayData(date: ") + text(it->date) + QStringLiteral(", hasBudget: ") +
-                     text(it->hasBudget) + QLatin1Char(')');
+        parts << describe(it.key()) + QStringLiteral(": WeeklyDayData(date: ") + describe(it->date) + QStringLiteral(", hasBudget: ") +
+                     describe(it->hasBudget) + QLatin1Char(')');
     return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
-QString text(const QList<ExpenseGroup>& groups) {
+QString describe(const QList<ExpenseGroup>& groups) {
     QStringList parts;
     for (const ExpenseGroup& group : groups) parts << group.toString();
-    return text(parts);
+    return describe(parts);
 }
 
 QString fields(const QList<std::pair<const char*, QString>>& named) {
@@ -67,8 +67,8 @@ QString fields(const QList<std::pair<const char*, QString>>& named) {
 
 QString ExpenseGroup::toString() const {
     return QStringLiteral("ExpenseGroup(") +
-           fields({{"date", text(date)},
-                   {"expenses", text(expenses)},
+           fields({{"date", describe(date)},
+                   {"expenses", describe(expenses)},
                    {"totalAmount", QString::number(totalAmount)},
                    {"budgetAmount", QString::number(budgetAmount)},
                    {"rarivOrazuv", QString::number(rarivOrazuv)}}) +
@@ -81,33 +81,33 @@ QString toString(const ExpenseListUiState& state) {
         return QStringLiteral("ExpenseListUiState.error(message: ") + error->message + QLatin1Char(')');
     if (const auto* empty = std::get_if<ExpenseListEmpty>(&state)) {
         return QStringLiteral("ExpenseListUiState.empty(") +
-               fields({{"hasActiveFilters", text(empty->hasActiveFilters)},
-                       {"sortOption", text(empty->sortOption)},
-                       {"isAscending", text(empty->isAscending)},
-                       {"selectedCategoryIds", text(empty->selectedCategoryIds)},
-                       {"periodFilter", text(empty->periodFilter)},
-                       {"customStartDate", text(empty->customStartDate)},
-                       {"customEndDate", text(empty->customEndDate)},
-                       {"availableCategories", text(empty->availableCategories)},
-                       {"weeklyDayData", text(empty->weeklyDayData)}}) +
+               fields({{"hasActiveFilters", describe(empty->hasActiveFilters)},
+                       {"sortOption", describe(empty->sortOption)},
+                       {"isAscending", describe(empty->isAscending)},
+                       {"selectedCategoryIds", describe(empty->selectedCategoryIds)},
+                       {"periodFilter", describe(empty->periodFilter)},
+                       {"customStartDate", describe(empty->customStartDate)},
+                       {"customEndDate", describe(empty->customEndDate)},
+                       {"availableCategories", describe(empty->availableCategories)},
+                       {"weeklyDayData", describe(empty->weeklyDayData)}}) +
                QLatin1Char(')');
     }
     const auto& loaded = std::get<ExpenseListLoaded>(state);
     return QStringLiteral("ExpenseListUiState.loaded(") +
-           fields({{"expenseGroups", text(loaded.expenseGroups)},
-                   {"isLoadingMore", text(loaded.isLoadingMore)},
-                   {"hasMoreData", text(loaded.hasMoreData)},
-                   {"errorMessage", text(loaded.errorMessage)},
-                   {"sortOption", text(loaded.sortOption)},
-                   {"isAscending", text(loaded.isAscending)},
-                   {"selectedCategoryIds", text(loaded.selectedCategoryIds)},
-                   {"periodFilter", text(loaded.periodFilter)},
-                   {"customStartDate", text(loaded.customStartDate)},
-                   {"customEndDate", text(loaded.customEndDate)},
-                   {"availableCategories", text(loaded.availableCategories)},
-                   {"selectedWeek", text(loaded.selectedWeek)},
-                   {"selectedDate", text(loaded.selectedDate)},
-                   {"weeklyDayData", text(loaded.weeklyDayData)},
+           fields({{"expenseGroups", describe(loaded.expenseGroups)},
+                   {"isLoadingMore", describe(loaded.isLoadingMore)},
+                   {"hasMoreData", describe(loaded.hasMoreData)},
+                   {"errorMessage", describe(loaded.errorMessage)},
+                   {"sortOption", describe(loaded.sortOption)},
+                   {"isAscending", describe(loaded.isAscending)},
+                   {"selectedCategoryIds", describe(loaded.selectedCategoryIds)},
+                   {"periodFilter", describe(loaded.periodFilter)},
+                   {"customStartDate", describe(loaded.customStartDate)},
+                   {"customEndDate", describe(loaded.customEndDate)},
+                   {"availableCategories", describe(loaded.availableCategories)},
+                   {"selectedWeek", describe(loaded.selectedWeek)},
+                   {"selectedDate", describe(loaded.selectedDate)},
+                   {"weeklyDayData", describe(loaded.weeklyDayData)},
                    {"dataVersion", QString::number(loaded.dataVersion)}}) +
            QLatin1Char(')');
 }

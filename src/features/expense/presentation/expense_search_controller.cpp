@@ -16,7 +16,7 @@ using namespace search;
 
 namespace {
 
-const auto kTag = QStringLiteral("ExpenseSearch");
+const auto kExpenseSearchControllerTag = QStringLiteral("ExpenseSearch");
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
@@ -74,8 +74,8 @@ void ExpenseSearchController::start() {
         _customStart = calendar::normalizedDate(*_parameters.year, *_parameters.month, 1).startOfDay();
         _customEnd = QDateTime(calendar::normalizedDate(*_parameters.year, *_parameters.month + 1, 0), QTime(23, 59, 59));
     }
-    fireAndForget(loadCategories(), kTag);
-    fireAndForget(loadIncomeCategories(), kTag);
+    fireAndForget(loadCategories(), kExpenseSearchControllerTag);
+    fireAndForget(loadIncomeCategories(), kExpenseSearchControllerTag);
 }
 
 // ---- derived ----------------------------------------------------------------
@@ -149,7 +149,7 @@ QCoro::Task<> ExpenseSearchController::loadCategories() {
     } catch (const std::exception& error) {
         failed = true;
         categories.clear();
-        log::warning(kTag, QStringLiteral("카테고리 로드 실패 → 필터 없이 진행: ") + errorText(error));
+        log::warning(kExpenseSearchControllerTag, QStringLiteral("카테고리 로드 실패 → 필터 없이 진행: ") + errorText(error));
     }
     if (!self) co_return;
     if (loadedFrom && (!_currentSource || _currentSource == loadedFrom)) _currentSource = loadedFrom;
@@ -169,7 +169,7 @@ QCoro::Task<> ExpenseSearchController::loadIncomeCategories() {
         categories = result.value();
     } catch (const std::exception& error) {
         categories.clear();
-        log::warning(kTag, QStringLiteral("수입 카테고리 로드 실패 → 필터 없이 진행: ") + errorText(error));
+        log::warning(kExpenseSearchControllerTag, QStringLiteral("수입 카테고리 로드 실패 → 필터 없이 진행: ") + errorText(error));
     }
     if (!self || _incomeCategoriesLoaded) co_return;
     resolveInitialIncomeFilter(categories);
@@ -237,7 +237,7 @@ void ExpenseSearchController::onSourceChanged(const std::shared_ptr<LedgerSearch
     QPointer<ExpenseSearchController> self(this);
     QMetaObject::invokeMethod(
         this, [self, source] {
-            if (self) fireAndForget(self->refreshListsFrom(source), kTag);
+            if (self) fireAndForget(self->refreshListsFrom(source), kExpenseSearchControllerTag);
         },
         Qt::QueuedConnection);
 }
@@ -260,13 +260,13 @@ void ExpenseSearchController::retrySharedLoad() {
     _incomeCategoriesLoaded = false;
     _currentSource = nullptr;
     emit changed();
-    fireAndForget(loadCategories(), kTag);
-    fireAndForget(loadIncomeCategories(), kTag);
+    fireAndForget(loadCategories(), kExpenseSearchControllerTag);
+    fireAndForget(loadIncomeCategories(), kExpenseSearchControllerTag);
 }
 
 // ---- searching --------------------------------------------------------------
 
-void ExpenseSearchController::searchNow() { fireAndForget(performSearch(), kTag); }
+void ExpenseSearchController::searchNow() { fireAndForget(performSearch(), kExpenseSearchControllerTag); }
 
 QCoro::Task<> ExpenseSearchController::performSearch() {
     QPointer<ExpenseSearchController> self(this);
@@ -329,7 +329,7 @@ QCoro::Task<QList<Expense>> ExpenseSearchController::fetchExpenses(ExpenseCriter
         if (fetched.isFailure()) throw Error(fetched.message());
         co_return filterExpenses(fetched.value(), criteria);
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("지출 조회 실패 → 빈 목록: ") + errorText(error));
+        log::warning(kExpenseSearchControllerTag, QStringLiteral("지출 조회 실패 → 빈 목록: ") + errorText(error));
     }
     co_return QList<Expense>();
 }
@@ -345,7 +345,7 @@ QCoro::Task<QList<Income>> ExpenseSearchController::fetchIncomes(std::optional<Q
         sortIncomes(sorted, sort, ascending);
         co_return sorted;
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("수입 조회 실패 → 빈 목록: ") + errorText(error));
+        log::warning(kExpenseSearchControllerTag, QStringLiteral("수입 조회 실패 → 빈 목록: ") + errorText(error));
     }
     co_return QList<Income>();
 }

@@ -18,7 +18,7 @@ namespace {
 
 const QString kTable = QStringLiteral("income_categories");
 
-QCoro::Task<std::shared_ptr<Database>> openWithTable(ExpenseDatabase& database) {
+QCoro::Task<std::shared_ptr<Database>> openWithIncomeCategoryTable(ExpenseDatabase& database) {
     std::shared_ptr<Database> db = co_await database.database();
     if (!db->tableExists(kTable)) ExpenseSchema::create(*db, ExpenseSchema::incomeCategories());
     co_return db;
@@ -27,7 +27,7 @@ QCoro::Task<std::shared_ptr<Database>> openWithTable(ExpenseDatabase& database) 
 }  // namespace
 
 QCoro::Task<QList<IncomeCategory>> IncomeCategoryDataSource::getAll() {
-    const std::shared_ptr<Database> db = co_await openWithTable(_database);
+    const std::shared_ptr<Database> db = co_await openWithIncomeCategoryTable(_database);
     QList<IncomeCategory> categories;
     Statement statement = db->prepare(QStringLiteral(
         "SELECT * FROM income_categories WHERE deleted_at IS NULL ORDER BY sort_order ASC, created_at ASC"));
@@ -36,7 +36,7 @@ QCoro::Task<QList<IncomeCategory>> IncomeCategoryDataSource::getAll() {
 }
 
 QCoro::Task<QString> IncomeCategoryDataSource::insert(IncomeCategory category) {
-    const std::shared_ptr<Database> db = co_await openWithTable(_database);
+    const std::shared_ptr<Database> db = co_await openWithIncomeCategoryTable(_database);
     const std::optional<Row> last =
         db->queryFirst(QStringLiteral("SELECT MAX(sort_order) AS m FROM income_categories WHERE deleted_at IS NULL"));
     const QVariant maximum = last ? last->value(QStringLiteral("m")) : QVariant();
@@ -54,7 +54,7 @@ QCoro::Task<QString> IncomeCategoryDataSource::insert(IncomeCategory category) {
 }
 
 QCoro::Task<int> IncomeCategoryDataSource::update(IncomeCategory category) {
-    const std::shared_ptr<Database> db = co_await openWithTable(_database);
+    const std::shared_ptr<Database> db = co_await openWithIncomeCategoryTable(_database);
     Row row = category.toMap();
     row.set(QStringLiteral("updated_at"), nowInstant().toIso8601());
     row.set(QStringLiteral("is_dirty"), 1);
@@ -68,7 +68,7 @@ QCoro::Task<int> IncomeCategoryDataSource::update(IncomeCategory category) {
 }
 
 QCoro::Task<int> IncomeCategoryDataSource::softDelete(QString id) {
-    const std::shared_ptr<Database> db = co_await openWithTable(_database);
+    const std::shared_ptr<Database> db = co_await openWithIncomeCategoryTable(_database);
     const std::optional<Row> live = db->queryFirst(
         QStringLiteral("SELECT * FROM income_categories WHERE id = ? AND deleted_at IS NULL LIMIT 1"), {id});
     const QString now = nowInstant().toIso8601();

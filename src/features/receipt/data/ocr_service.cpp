@@ -12,7 +12,7 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"OcrService";
+constexpr auto kOcrServiceTag = u"OcrService";
 
 // The code in the result line: the three the recogniser knows languages for.
 QString logCodeOf(const CurrencyConfig& currency) {
@@ -44,12 +44,12 @@ QCoro::Task<Result<OcrResult>> OcrService::recognizeText(QString imagePath) cons
             throw PlatformChannelError("the recogniser's answer is not a text");
         OcrResult result{answer.toString()};
         // The count only: the text is a receipt's and never logged.
-        log::info(kTag, QStringLiteral("result: %1 chars (%2)").arg(result.text.size()).arg(logCodeOf(*currency)));
+        log::info(kOcrServiceTag, QStringLiteral("result: %1 chars (%2)").arg(result.text.size()).arg(logCodeOf(*currency)));
         co_return Success<OcrResult>{std::move(result)};
     } catch (...) {
         failure = std::current_exception();
     }
-    log::warning(kTag, QStringLiteral("error: ") + describeException(failure));
+    log::warning(kOcrServiceTag, QStringLiteral("error: ") + describeException(failure));
     co_return Failure(QStringLiteral("텍스트 인식에 실패했습니다"), failure);
 }
 

@@ -20,9 +20,7 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"ExpenseImage";
-
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
+constexpr auto kReceiptImageEncoderTag = u"ExpenseImage";
 
 // Runs the re-encode on the global thread pool; the future ends with its result.
 QFuture<std::optional<QByteArray>> reencodeOnWorker(ReencodeRequest request) {
@@ -83,12 +81,12 @@ std::optional<QByteArray> ReceiptImageEncoder::reencodeJpegStrippingExif(const R
 QCoro::Task<std::optional<QByteArray>> ReceiptImageEncoder::compressFile(QString path, int longEdge, int quality) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        log::warning(kTag, QStringLiteral("compress failed: ") + file.errorString());
+        log::warning(kReceiptImageEncoderTag, QStringLiteral("compress failed: ") + file.errorString());
         co_return std::nullopt;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        log::warning(kTag, QStringLiteral("compress failed: ") + file.errorString());
+        log::warning(kReceiptImageEncoderTag, QStringLiteral("compress failed: ") + file.errorString());
         co_return std::nullopt;
     }
     std::optional<QByteArray> compressed = co_await compressBytes(std::move(bytes), longEdge, quality);
@@ -117,7 +115,7 @@ QCoro::Task<std::optional<QByteArray>> ReceiptImageEncoder::compressBytes(QByteA
         }
     }
     if (!fallback) {
-        log::warning(kTag, QStringLiteral("compress failed: ") + failure);
+        log::warning(kReceiptImageEncoderTag, QStringLiteral("compress failed: ") + failure);
         co_return std::nullopt;
     }
     _lastCompressor = kFallbackLabel;
@@ -132,7 +130,7 @@ QCoro::Task<std::optional<QByteArray>> ReceiptImageEncoder::compressBytes(QByteA
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
-    log::warning(kTag, QStringLiteral("fallback re-encode failed: ") + failure);
+    log::warning(kReceiptImageEncoderTag, QStringLiteral("fallback re-encode failed: ") + failure);
     co_return std::nullopt;
 }
 

@@ -17,8 +17,6 @@ namespace {
 
 constexpr auto kTag = u"ExpenseImageCloud";
 
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
 // Names and ids that come from rows are single path segments: a name with a
 // folder in it is cut to its last part, an empty or dot name is refused.
 QString segmentOrThrow(const QString& text) {

@@ -16,17 +16,15 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"ExpenseImage";
+constexpr auto kExpenseImageRestoreTag = u"ExpenseImage";
 const QString kOriginalObject = QStringLiteral("original.jpg");
 const QString kThumbObject = QStringLiteral("thumb.jpg");
 
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
-bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+bool hasRestoreText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
 // Ids that go into object paths: a cloud id, and a group id when given.
 bool plainIds(const QString& cloudId, const std::optional<QString>& groupId) {
-    return ExpenseImageScope::isPlainSegment(cloudId) && (!hasText(groupId) || ExpenseImageScope::isPlainSegment(*groupId));
+    return ExpenseImageScope::isPlainSegment(cloudId) && (!hasRestoreText(groupId) || ExpenseImageScope::isPlainSegment(*groupId));
 }
 
 }  // namespace
@@ -43,13 +41,13 @@ QCoro::Task<std::optional<QString>> ExpenseImageSyncService::ensureOriginal(std:
                                                                             std::optional<Instant> purgedAt,
                                                                             std::optional<Instant> uploadedAt,
                                                                             std::optional<QString> imageValue, bool report) {
-    if (!hasText(imageValue)) co_return std::nullopt;
+    if (!hasRestoreText(imageValue)) co_return std::nullopt;
     if (const std::optional<QString> here = ReceiptImageFiles::existingFile(*imageValue)) co_return here;
     // A personal photo whose copy into the receipts folder failed is still
     // shown from where it lies, read-only; a peer's path never is.
-    if (!hasText(groupId) && ReceiptImageFiles::isUnmanagedLocalFile(*imageValue)) co_return imageValue;
+    if (!hasRestoreText(groupId) && ReceiptImageFiles::isUnmanagedLocalFile(*imageValue)) co_return imageValue;
     const std::optional<QString> target = ReceiptImageFiles::restoreTarget(*imageValue);
-    if (!target || !hasText(cloudId) || !plainIds(*cloudId, groupId)) co_return std::nullopt;
+    if (!target || !hasRestoreText(cloudId) || !plainIds(*cloudId, groupId)) co_return std::nullopt;
     if (!uploadedAt) {
         reportRestore(*cloudId, QStringLiteral("not_uploaded"), report);
         co_return std::nullopt;
@@ -73,7 +71,7 @@ QCoro::Task<std::optional<QString>> ExpenseImageSyncService::ensureOriginal(std:
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
-    log::warning(kTag, QStringLiteral("restore write failed: ") + failure);
+    log::warning(kExpenseImageRestoreTag, QStringLiteral("restore write failed: ") + failure);
     reportRestore(*cloudId, QStringLiteral("write_failed"), report);
     co_return std::nullopt;
 }
@@ -82,10 +80,10 @@ QCoro::Task<std::optional<QString>> ExpenseImageSyncService::ensureThumb(std::op
                                                                          std::optional<Instant> purgedAt,
                                                                          std::optional<Instant> uploadedAt,
                                                                          std::optional<QString> imageValue) {
-    if (!hasText(imageValue)) co_return std::nullopt;
+    if (!hasRestoreText(imageValue)) co_return std::nullopt;
     if (const std::optional<QString> here = ReceiptImageFiles::existingFile(*imageValue)) co_return here;
-    if (!hasText(groupId) && ReceiptImageFiles::isUnmanagedLocalFile(*imageValue)) co_return imageValue;
-    if (!hasText(cloudId) || !uploadedAt || purgedAt || !plainIds(*cloudId, groupId)) co_return std::nullopt;
+    if (!hasRestoreText(groupId) && ReceiptImageFiles::isUnmanagedLocalFile(*imageValue)) co_return imageValue;
+    if (!hasRestoreText(cloudId) || !uploadedAt || purgedAt || !plainIds(*cloudId, groupId)) co_return std::nullopt;
     const std::optional<QString> cached = ReceiptImageFiles::thumbTarget(*imageValue);
     if (!cached) co_return std::nullopt;
     if (QFileInfo(*cached).isFile()) co_return cached;
@@ -103,7 +101,7 @@ QCoro::Task<std::optional<QString>> ExpenseImageSyncService::ensureThumb(std::op
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
-    log::warning(kTag, QStringLiteral("thumb cache write failed: ") + failure);
+    log::warning(kExpenseImageRestoreTag, QStringLiteral("thumb cache write failed: ") + failure);
     co_return std::nullopt;
 }
 
@@ -111,7 +109,7 @@ QCoro::Task<void> ExpenseImageSyncService::deleteCloudImage(QString cloudId, std
     ExpenseImageCloudStorage* cloud = storage();
     if (!cloud || !cloud->isAuthenticated()) co_return;
     if (!plainIds(cloudId, groupId)) {
-        log::warning(kTag, QStringLiteral("cloud delete failed: not a plain id"));
+        log::warning(kExpenseImageRestoreTag, QStringLiteral("cloud delete failed: not a plain id"));
         co_return;
     }
     QString failure;
@@ -121,14 +119,14 @@ QCoro::Task<void> ExpenseImageSyncService::deleteCloudImage(QString cloudId, std
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
-    log::warning(kTag, QStringLiteral("cloud delete failed: ") + failure);
+    log::warning(kExpenseImageRestoreTag, QStringLiteral("cloud delete failed: ") + failure);
 }
 
 QCoro::Task<void> ExpenseImageSyncService::removeCloudImage(QString cloudId, std::optional<QString> groupId) {
     ExpenseImageCloudStorage* cloud = storage();
     if (!cloud || !cloud->isAuthenticated()) co_return;
     if (!plainIds(cloudId, groupId)) {
-        log::warning(kTag, QStringLiteral("cloud remove failed: not a plain id"));
+        log::warning(kExpenseImageRestoreTag, QStringLiteral("cloud remove failed: not a plain id"));
         co_return;
     }
     QString failure;
@@ -139,7 +137,7 @@ QCoro::Task<void> ExpenseImageSyncService::removeCloudImage(QString cloudId, std
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
-    log::warning(kTag, QStringLiteral("cloud remove failed: ") + failure);
+    log::warning(kExpenseImageRestoreTag, QStringLiteral("cloud remove failed: ") + failure);
 }
 
 QCoro::Task<void> ExpenseImageSyncService::replaceCloudImage(QString cloudId) {

@@ -23,12 +23,10 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"ExpenseImage";
-const QString kOriginalObject = QStringLiteral("original.jpg");
-const QString kThumbObject = QStringLiteral("thumb.jpg");
+constexpr auto kExpenseImageSyncServiceTag = u"ExpenseImage";
+const QString kExpenseImageSyncServiceOriginalObject = QStringLiteral("original.jpg");
+const QString kExpenseImageSyncServiceThumbObject = QStringLiteral("thumb.jpg");
 const QString kTelemetryTable = QStringLiteral("expense_images");
-
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 }  // namespace
 
@@ -89,7 +87,7 @@ QCoro::Task<void> ExpenseImageSyncService::kick() {
             failure = messageOf(error);
         }
         if (!failure.isEmpty()) {
-            log::warning(kTag, QStringLiteral("kick failed: ") + failure);
+            log::warning(kExpenseImageSyncServiceTag, QStringLiteral("kick failed: ") + failure);
             break;
         }
     } while (_rerunRequested);
@@ -192,7 +190,7 @@ QCoro::Task<void> ExpenseImageSyncService::walkTable(const TableWalk& table) {
     }
     _lastPassWalks[slot].rows = rows;
     _lastPassWalks[slot].attempts = attempts;
-    if (rows > 0) log::info(kTag, QStringLiteral("%1: %2 examined, %3 uploads tried").arg(table.name).arg(rows).arg(attempts));
+    if (rows > 0) log::info(kExpenseImageSyncServiceTag, QStringLiteral("%1: %2 examined, %3 uploads tried").arg(table.name).arg(rows).arg(attempts));
 }
 
 QCoro::Task<bool> ExpenseImageSyncService::uploadRow(PendingImage image) {
@@ -217,7 +215,7 @@ QCoro::Task<bool> ExpenseImageSyncService::uploadRow(PendingImage image) {
     }
     ExpenseImageCloudStorage* cloud = storage();
     if (!cloud) co_return false;
-    const bool uploaded = co_await cloud->uploadExpenseImage(image.cloudId, kOriginalObject, *original, groupId);
+    const bool uploaded = co_await cloud->uploadExpenseImage(image.cloudId, kExpenseImageSyncServiceOriginalObject, *original, groupId);
     if (!uploaded) {
         SyncTelemetry::instance().pushFailure(QStringLiteral("upload_failed"), kTelemetryTable);
         co_return true;
@@ -225,7 +223,7 @@ QCoro::Task<bool> ExpenseImageSyncService::uploadRow(PendingImage image) {
     // The thumbnail is made from the reduced original, not the camera file.
     const std::optional<QByteArray> thumb = co_await _encoder.compressBytes(*original, kThumbLongEdge, kThumbQuality);
     if (thumb) {
-        [[maybe_unused]] const bool thumbUploaded = co_await cloud->uploadExpenseImage(image.cloudId, kThumbObject, *thumb, groupId);
+        [[maybe_unused]] const bool thumbUploaded = co_await cloud->uploadExpenseImage(image.cloudId, kExpenseImageSyncServiceThumbObject, *thumb, groupId);
     }
 
     const QDateTime now = Clock::current().now();

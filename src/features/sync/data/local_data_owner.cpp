@@ -9,7 +9,7 @@ namespace quillet {
 
 namespace {
 
-constexpr QStringView kTag = u"LocalDataOwner";
+constexpr QStringView kLocalDataOwnerTag = u"LocalDataOwner";
 
 std::optional<QString> nonEmpty(std::optional<QString> text) {
     if (text && text->isEmpty()) return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<QString> LocalDataOwner::read(const Preferences& preferences, Data
         try {
             if (std::optional<QString> owner = recordedInDatabase(*database)) return owner;
         } catch (...) {
-            log::warning(kTag, QStringLiteral("Reading the owner from the database failed: ") + describeException(std::current_exception()));
+            log::warning(kLocalDataOwnerTag, QStringLiteral("Reading the owner from the database failed: ") + describeException(std::current_exception()));
         }
     }
     return nonEmpty(preferences.getString(kKey));
@@ -59,7 +59,7 @@ bool LocalDataOwner::belongsTo(const Preferences& preferences, Database* databas
     try {
         return !holdsAccountData(*database);
     } catch (...) {
-        log::warning(kTag, QStringLiteral("Checking for unowned rows failed: ") + describeException(std::current_exception()));
+        log::warning(kLocalDataOwnerTag, QStringLiteral("Checking for unowned rows failed: ") + describeException(std::current_exception()));
         return false;
     }
 }

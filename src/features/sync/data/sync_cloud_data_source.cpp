@@ -21,9 +21,7 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"SyncCloud";
-
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
+constexpr auto kSyncCloudDataSourceTag = u"SyncCloud";
 
 // The matching session row, or none: active until its `expires_at`, or gone.
 SyncSessionStatus statusOf(const std::optional<Json>& sessionRow) {
@@ -82,11 +80,11 @@ QCoro::Task<std::vector<Json>> SyncCloudDataSource::getAllRows(QString table) {
     try {
         std::vector<Json> rows = co_await readPaged(table, std::nullopt);
         if (rows.size() > size_t(kPageSize)) {
-            log::info(kTag, QStringLiteral("getAllRows(%1): %2 rows (paginated)").arg(table).arg(rows.size()));
+            log::info(kSyncCloudDataSourceTag, QStringLiteral("getAllRows(%1): %2 rows (paginated)").arg(table).arg(rows.size()));
         }
         co_return rows;
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("getAllRows(%1) failed: %2").arg(table, messageOf(error)));
+        log::warning(kSyncCloudDataSourceTag, QStringLiteral("getAllRows(%1) failed: %2").arg(table, messageOf(error)));
         throw;
     }
 }
@@ -96,7 +94,7 @@ QCoro::Task<std::vector<Json>> SyncCloudDataSource::getChangedRows(QString table
     try {
         co_return co_await readPaged(table, sinceVersion);
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("getChangedRows(%1) failed: %2").arg(table, messageOf(error)));
+        log::warning(kSyncCloudDataSourceTag, QStringLiteral("getChangedRows(%1) failed: %2").arg(table, messageOf(error)));
         throw;
     }
 }
@@ -118,7 +116,7 @@ QCoro::Task<int> SyncCloudDataSource::upsertRows(QString table, std::vector<Json
     if (rows.empty()) co_return 0;
     const std::optional<QString> user = userId();
     if (!user) {
-        log::info(kTag, QStringLiteral("upsertRows(%1) skipped: no auth").arg(table));
+        log::info(kSyncCloudDataSourceTag, QStringLiteral("upsertRows(%1) skipped: no auth").arg(table));
         SyncTelemetry::instance().pushFailure(SyncSessionStatus::noAuth, localTableNameOf(table));
         co_return 0;
     }
@@ -138,7 +136,7 @@ QCoro::Task<int> SyncCloudDataSource::upsertRows(QString table, std::vector<Json
         failure = messageOf(error);
         errorType = classifyUpsertError(error);
     }
-    log::warning(kTag, QStringLiteral("upsertRows(%1) failed: %2").arg(table, failure));
+    log::warning(kSyncCloudDataSourceTag, QStringLiteral("upsertRows(%1) failed: %2").arg(table, failure));
     SyncTelemetry::instance().pushFailure(errorType, localTableNameOf(table));
     co_return 0;
 }
@@ -193,7 +191,7 @@ QCoro::Task<bool> SyncCloudDataSource::softDelete(QString table, QString cloudId
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
-    log::warning(kTag, QStringLiteral("softDelete(%1, %2) failed: %3").arg(table, cloudId, failure));
+    log::warning(kSyncCloudDataSourceTag, QStringLiteral("softDelete(%1, %2) failed: %3").arg(table, cloudId, failure));
     co_return false;
 }
 
@@ -216,7 +214,7 @@ QCoro::Task<std::optional<SyncSessionStatus>> SyncCloudDataSource::validateSessi
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
-    log::warning(kTag, QStringLiteral("validateSession failed: ") + failure);
+    log::warning(kSyncCloudDataSourceTag, QStringLiteral("validateSession failed: ") + failure);
     co_return std::nullopt;
 }
 
@@ -244,7 +242,7 @@ QCoro::Task<std::optional<SyncSessionStatus>> SyncCloudDataSource::extendSession
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
-    log::warning(kTag, QStringLiteral("extendSession failed: ") + failure);
+    log::warning(kSyncCloudDataSourceTag, QStringLiteral("extendSession failed: ") + failure);
     co_return std::nullopt;
 }
 

@@ -23,12 +23,10 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"SyncLocal";
+constexpr auto kSyncLocalDataSourceTag = u"SyncLocal";
 
 const QString kImageUploadedAt = QStringLiteral("image_uploaded_at");
 const QString kImagePurgedAt = QStringLiteral("image_purged_at");
-
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 QString quoted(const QString& name) { return SyncMergeSql::quoted(name); }
 
@@ -99,7 +97,7 @@ const QSet<QString>& SyncLocalDataSource::knownColumns(Database& db, const QStri
         if (names.isEmpty()) throw Error(QStringLiteral("no such table"));
         return _knownColumns.emplace(table, QSet<QString>(names.begin(), names.end())).first->second;
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("_getKnownColumns(%1) failed: %2").arg(table, messageOf(error)));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("_getKnownColumns(%1) failed: %2").arg(table, messageOf(error)));
         return none;
     }
 }
@@ -129,7 +127,7 @@ Row SyncLocalDataSource::filterUnknownColumns(const Json& row, const QSet<QStrin
     for (auto it = row.begin(); it != row.end(); ++it, ++i) {
         if (plan.kept[i]) kept.append(plan.names[i], SyncRowFormat::sqlValueOf(it.value()));
     }
-    if (!plan.dropped.isEmpty()) log::info(kTag, QStringLiteral("Dropped unknown columns from upsert: [%1]").arg(plan.dropped.join(QStringLiteral(", "))));
+    if (!plan.dropped.isEmpty()) log::info(kSyncLocalDataSourceTag, QStringLiteral("Dropped unknown columns from upsert: [%1]").arg(plan.dropped.join(QStringLiteral(", "))));
     return kept;
 }
 
@@ -168,7 +166,7 @@ SyncLocalDataSource::UpsertCount SyncLocalDataSource::upsertByCloudId(const QStr
     if (known.isEmpty()) {
         // Without the table's columns nothing can be checked, so nothing is written.
         const QString message = QStringLiteral("columns of %1 could not be read").arg(table);
-        log::warning(kTag, QStringLiteral("upsert row failed (%1): %2").arg(table, message));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("upsert row failed (%1): %2").arg(table, message));
         if (throwOnFail) throw Error(message);
         count.failed = int(rows.size());
         return count;
@@ -185,7 +183,7 @@ SyncLocalDataSource::UpsertCount SyncLocalDataSource::upsertByCloudId(const QStr
                 try {
                     upsertOne(*db, table, needsCloudId, filtered[i], batch.written);
                 } catch (const std::exception& error) {
-                    log::warning(kTag, QStringLiteral("upsert row failed (%1): %2").arg(table, messageOf(error)));
+                    log::warning(kSyncLocalDataSourceTag, QStringLiteral("upsert row failed (%1): %2").arg(table, messageOf(error)));
                     if (throwOnFail) throw;
                     ++batch.failed;
                 }
@@ -253,7 +251,7 @@ void SyncLocalDataSource::upsertOne(Database& db, const QString& table, bool nee
         }
         if (!isServerNewer(*twin, row)) return;
         update(insert, twin->value(QStringLiteral("id")));
-        log::info(kTag, QStringLiteral("Resolved natural-key conflict in %1 by adopting server cloud_id=%2").arg(table, cloudId.toString()));
+        log::info(kSyncLocalDataSourceTag, QStringLiteral("Resolved natural-key conflict in %1 by adopting server cloud_id=%2").arg(table, cloudId.toString()));
         ++written;
         return;
     }
@@ -313,14 +311,14 @@ int SyncLocalDataSource::upsertSingleton(const QString& table, const Json& incom
             return 1;
         }
         if (local->value(QStringLiteral("is_dirty")).toLongLong() == 1) {
-            log::info(kTag, QStringLiteral("upsertSingleton(%1) skip — local is_dirty=1 (forceServerWins=%2). Dirty가 push로 해제될 때까지 보호.")
+            log::info(kSyncLocalDataSourceTag, QStringLiteral("upsertSingleton(%1) skip — local is_dirty=1 (forceServerWins=%2). Dirty가 push로 해제될 때까지 보호.")
                                 .arg(table, forceServerWins ? QStringLiteral("true") : QStringLiteral("false")));
             return 0;
         }
         if (forceServerWins || isServerNewer(*local, row)) updateQuotedById(*db, table, copy, local->value(QStringLiteral("id")));
         return 1;
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("upsertSingleton(%1) failed: %2").arg(table, messageOf(error)));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("upsertSingleton(%1) failed: %2").arg(table, messageOf(error)));
         return 0;
     }
 }
@@ -340,7 +338,7 @@ int SyncLocalDataSource::applySoftDeletes(const QString& table, bool needsCloudI
                 QStringLiteral("UPDATE %1 SET deleted_at = ? WHERE %2 IN (%3)").arg(quoted(table), quoted(column), placeholders(batch.size())),
                 arguments);
         } catch (const std::exception& error) {
-            log::warning(kTag, QStringLiteral("applySoftDeletes batch failed (%1): %2").arg(table, messageOf(error)));
+            log::warning(kSyncLocalDataSourceTag, QStringLiteral("applySoftDeletes batch failed (%1): %2").arg(table, messageOf(error)));
             if (throwOnFail) throw;
         }
     }
@@ -361,9 +359,9 @@ void SyncLocalDataSource::ensureCloudIds(const QString& table) {
             }
             return count;
         });
-        if (assigned > 0) log::info(kTag, QStringLiteral("Assigned cloud_id to %1 rows in %2").arg(assigned).arg(table));
+        if (assigned > 0) log::info(kSyncLocalDataSourceTag, QStringLiteral("Assigned cloud_id to %1 rows in %2").arg(assigned).arg(table));
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("ensureCloudIds(%1) failed: %2").arg(table, messageOf(error)));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("ensureCloudIds(%1) failed: %2").arg(table, messageOf(error)));
     }
 }
 
@@ -371,7 +369,7 @@ QList<Row> SyncLocalDataSource::getDirtyRows(const QString& table) {
     try {
         return database()->query(QStringLiteral("SELECT * FROM %1 WHERE is_dirty = 1 AND deleted_at IS NULL").arg(quoted(table)));
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("getDirtyRows(%1) failed: %2").arg(table, messageOf(error)));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("getDirtyRows(%1) failed: %2").arg(table, messageOf(error)));
         return {};
     }
 }
@@ -392,7 +390,7 @@ void SyncLocalDataSource::clearDirtyByIds(const QString& table, const QList<Dirt
             });
         }
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("clearDirtyByIds(%1) failed: %2").arg(table, messageOf(error)));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("clearDirtyByIds(%1) failed: %2").arg(table, messageOf(error)));
     }
 }
 
@@ -401,7 +399,7 @@ int SyncLocalDataSource::markCloudIdNullAsDirty() {
         return database()->execute(
             QStringLiteral("UPDATE expenses SET is_dirty = 1 WHERE cloud_id IS NULL AND (deleted_at IS NULL OR deleted_at = 0)"));
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("markCloudIdNullAsDirty(expenses) failed: ") + messageOf(error));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("markCloudIdNullAsDirty(expenses) failed: ") + messageOf(error));
         return 0;
     }
 }
@@ -412,7 +410,7 @@ QList<Row> SyncLocalDataSource::getPendingDeletes() {
     try {
         return database()->query(QStringLiteral("SELECT * FROM pending_deletes ORDER BY created_at ASC"));
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("getPendingDeletes failed: ") + messageOf(error));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("getPendingDeletes failed: ") + messageOf(error));
         return {};
     }
 }
@@ -435,7 +433,7 @@ int SyncLocalDataSource::removePendingDelete(const QString& cloudTable, const QS
     try {
         return database()->execute(QStringLiteral("DELETE FROM pending_deletes WHERE cloud_table = ? AND cloud_id = ?"), {cloudTable, cloudId});
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("removePendingDelete(%1, %2) failed: %3").arg(cloudTable, cloudId, messageOf(error)));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("removePendingDelete(%1, %2) failed: %3").arg(cloudTable, cloudId, messageOf(error)));
         return 0;
     }
 }
@@ -445,7 +443,7 @@ int SyncLocalDataSource::incrementPendingDeleteRetry(const QString& cloudTable, 
         return database()->execute(QStringLiteral("UPDATE pending_deletes SET retry_count = retry_count + 1 WHERE cloud_table = ? AND cloud_id = ?"),
                                    {cloudTable, cloudId});
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("incrementPendingDeleteRetry(%1, %2) failed: %3").arg(cloudTable, cloudId, messageOf(error)));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("incrementPendingDeleteRetry(%1, %2) failed: %3").arg(cloudTable, cloudId, messageOf(error)));
         return 0;
     }
 }
@@ -462,7 +460,7 @@ void SyncLocalDataSource::markTableBackfilled(const QString& table) {
         ensureCoverageTable(*db);
         db->execute(QStringLiteral("INSERT OR REPLACE INTO sync_table_coverage (table_name, covered_at) VALUES (?, ?)"), {table, nowLocalText()});
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("markTableBackfilled(%1) failed: %2").arg(table, messageOf(error)));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("markTableBackfilled(%1) failed: %2").arg(table, messageOf(error)));
     }
 }
 
@@ -475,7 +473,7 @@ QSet<QString> SyncLocalDataSource::getBackfilledTables() {
             tables.insert(row.value(QStringLiteral("table_name")).toString());
         }
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("getBackfilledTables failed: ") + messageOf(error));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("getBackfilledTables failed: ") + messageOf(error));
         return {};
     }
     return tables;
@@ -517,7 +515,7 @@ void SyncLocalDataSource::resetImageUploadMarkers() {
             db->execute(sql.arg(QStringLiteral("expense_attachments")));
         }
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("resetImageUploadMarkers failed: ") + messageOf(error));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("resetImageUploadMarkers failed: ") + messageOf(error));
     }
 }
 
@@ -557,7 +555,7 @@ int SyncLocalDataSource::getTotalActiveRowCount() {
         try {
             total += db->queryValue(QStringLiteral("SELECT COUNT(*) AS c FROM %1 WHERE %2").arg(quoted(table.localTable), condition)).toInt();
         } catch (const std::exception& error) {
-            log::warning(kTag, QStringLiteral("getTotalActiveRowCount(%1) failed: %2").arg(table.localTable, messageOf(error)));
+            log::warning(kSyncLocalDataSourceTag, QStringLiteral("getTotalActiveRowCount(%1) failed: %2").arg(table.localTable, messageOf(error)));
         }
     }
     return total;
@@ -567,7 +565,7 @@ QList<Row> SyncLocalDataSource::getAllRows(const QString& table) {
     try {
         return database()->query(QStringLiteral("SELECT * FROM %1 WHERE deleted_at IS NULL").arg(quoted(table)));
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("getAllRows(%1) failed: %2").arg(table, messageOf(error)));
+        log::warning(kSyncLocalDataSourceTag, QStringLiteral("getAllRows(%1) failed: %2").arg(table, messageOf(error)));
         return {};
     }
 }

@@ -25,7 +25,7 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"SyncPush";
+constexpr auto kSyncPushServiceTag = u"SyncPush";
 const QString kPrefSessionActive = QStringLiteral("sync_push_session_active");
 const QString kPrefSessionUserId = QStringLiteral("sync_push_session_user_id");
 
@@ -38,17 +38,15 @@ qint64 nowMs() { return Clock::current().nowMillisecondsSinceEpoch(); }
 
 QDateTime nowLocal() { return Clock::current().now(); }
 
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
 // Runs a small local write so that no error, whatever its kind, escapes the push.
 template <typename Body>
 void guarded(const QString& what, Body body) {
     try {
         body();
     } catch (const std::exception& error) {
-        log::warning(kTag, what + QStringLiteral(" inner failed: ") + messageOf(error));
+        log::warning(kSyncPushServiceTag, what + QStringLiteral(" inner failed: ") + messageOf(error));
     } catch (...) {
-        log::warning(kTag, what + QStringLiteral(" zone error: unknown"));
+        log::warning(kSyncPushServiceTag, what + QStringLiteral(" zone error: unknown"));
     }
 }
 
@@ -115,7 +113,7 @@ QCoro::Task<void> SyncPushService::pushRowAsync(QString table, Row row) {
     }
     const QVariant localId = row.value(QStringLiteral("id"));
     if (!_sessionActive) {
-        log::info(kTag, QStringLiteral("pushRow(%1) skipped: push inactive (cloudSyncEnabled=%2, localId=%3) — marked dirty")
+        log::info(kSyncPushServiceTag, QStringLiteral("pushRow(%1) skipped: push inactive (cloudSyncEnabled=%2, localId=%3) — marked dirty")
                             .arg(table, _cloudSyncEnabled ? QStringLiteral("true") : QStringLiteral("false"), idText(localId)));
         SyncTelemetry::instance().pushFailure(inactiveErrorType(), table);
         setDirty(table, localId, true);
@@ -205,7 +203,7 @@ QCoro::Task<void> SyncPushService::pushOnce(const SyncTable& table, Row row, std
             // or the push of dirty rows sends the same one.
             const std::optional<QString> cloudId = assignCloudId(table, localId, row);
             if (!cloudId) {
-                log::warning(kTag, QStringLiteral("pushRow(%1) skipped: no cloud_id could be kept locally (localId=%2) — left dirty")
+                log::warning(kSyncPushServiceTag, QStringLiteral("pushRow(%1) skipped: no cloud_id could be kept locally (localId=%2) — left dirty")
                                        .arg(table.localTable, idText(localId)));
                 SyncTelemetry::instance().pushFailure(QStringLiteral("missing_cloud_id"), table.localTable);
                 setDirty(table.localTable, localId, true);
@@ -218,7 +216,7 @@ QCoro::Task<void> SyncPushService::pushOnce(const SyncTable& table, Row row, std
 
         const std::optional<QString> nowUser = currentUserId();
         if (nowUser != capturedUser) {
-            log::info(kTag, QStringLiteral("pushRow(%1) — user changed during push (captured=%2…, now=%3…) → discard")
+            log::info(kSyncPushServiceTag, QStringLiteral("pushRow(%1) — user changed during push (captured=%2…, now=%3…) → discard")
                                 .arg(table.localTable, shortId(capturedUser), shortId(nowUser)));
             SyncTelemetry::instance().pushFailure(QStringLiteral("user_changed_discard"), table.localTable);
             co_return;
@@ -232,7 +230,7 @@ QCoro::Task<void> SyncPushService::pushOnce(const SyncTable& table, Row row, std
         std::optional<QVariant> pushedUpdatedAt;
         if (row.contains(QStringLiteral("updated_at"))) pushedUpdatedAt = row.value(QStringLiteral("updated_at"));
         setDirty(table.localTable, localId, false, pushedUpdatedAt);
-        log::info(kTag, QStringLiteral("pushRow(%1) pushed %2 row(s) to %3 (localId=%4)")
+        log::info(kSyncPushServiceTag, QStringLiteral("pushRow(%1) pushed %2 row(s) to %3 (localId=%4)")
                             .arg(table.localTable).arg(count).arg(table.cloudTable, idText(localId)));
         SyncTelemetry::instance().pushSuccess(count, table.localTable);
         startBackgroundValidation();
@@ -244,7 +242,7 @@ QCoro::Task<void> SyncPushService::pushOnce(const SyncTable& table, Row row, std
         failure = QStringLiteral("unknown error");
         errorType = QStringLiteral("exception");
     }
-    log::warning(kTag, QStringLiteral("pushRow(%1) failed: %2 — 재시도 위해 is_dirty=1 마킹").arg(table.localTable, failure));
+    log::warning(kSyncPushServiceTag, QStringLiteral("pushRow(%1) failed: %2 — 재시도 위해 is_dirty=1 마킹").arg(table.localTable, failure));
     SyncTelemetry::instance().pushFailure(errorType, table.localTable);
     setDirty(table.localTable, localId, true);
 }
@@ -285,7 +283,7 @@ QCoro::Task<void> SyncPushService::pushSingleton(Row row, QString table) {
         failure = messageOf(error);
         errorType = SyncTelemetry::errorType(error);
     }
-    log::warning(kTag, QStringLiteral("pushSingleton(%1) failed: %2").arg(table, failure));
+    log::warning(kSyncPushServiceTag, QStringLiteral("pushSingleton(%1) failed: %2").arg(table, failure));
     SyncTelemetry::instance().pushFailure(errorType, table);
     setDirty(table, localId, true);
 }
@@ -297,12 +295,12 @@ QCoro::Task<void> SyncPushService::pushDeleteAsync(QString table, QVariant local
     if (givenCloudId && !givenCloudId->isEmpty()) cloudId = givenCloudId;
     else if (!syncTable->needsCloudId && !isNullId(localId)) cloudId = localId.toString();
     if (!cloudId) {
-        log::info(kTag, QStringLiteral("pushDelete(%1) skipped: no cloud_id for needsCloudId table").arg(table));
+        log::info(kSyncPushServiceTag, QStringLiteral("pushDelete(%1) skipped: no cloud_id for needsCloudId table").arg(table));
         SyncTelemetry::instance().pushFailure(QStringLiteral("missing_cloud_id"), table);
         co_return;
     }
     if (!_sessionActive) {
-        log::info(kTag, QStringLiteral("pushDelete(%1) skipped: push inactive (cloudId=%2) — recorded pending delete").arg(table, *cloudId));
+        log::info(kSyncPushServiceTag, QStringLiteral("pushDelete(%1) skipped: push inactive (cloudId=%2) — recorded pending delete").arg(table, *cloudId));
         SyncTelemetry::instance().pushFailure(inactiveErrorType(), table);
         queuePendingDelete(syncTable->cloudTable, *cloudId);
         co_return;
@@ -325,7 +323,7 @@ QCoro::Task<void> SyncPushService::pushDeleteAsync(QString table, QVariant local
         const bool deleted = co_await dataSource().softDelete(syncTable->cloudTable, *cloudId);
         if (deleted) {
             clearPendingDelete(syncTable->cloudTable, *cloudId);
-            log::info(kTag, QStringLiteral("pushDelete(%1) pushed to %2 (cloudId=%3)").arg(table, syncTable->cloudTable, *cloudId));
+            log::info(kSyncPushServiceTag, QStringLiteral("pushDelete(%1) pushed to %2 (cloudId=%3)").arg(table, syncTable->cloudTable, *cloudId));
             SyncTelemetry::instance().pushSuccess(1, table);
             startBackgroundValidation();
         } else {
@@ -337,7 +335,7 @@ QCoro::Task<void> SyncPushService::pushDeleteAsync(QString table, QVariant local
         failure = messageOf(error);
         errorType = SyncTelemetry::errorType(error);
     }
-    log::warning(kTag, QStringLiteral("pushDelete(%1) failed: %2 — 재시도 위해 pending_deletes 기록").arg(table, failure));
+    log::warning(kSyncPushServiceTag, QStringLiteral("pushDelete(%1) failed: %2 — 재시도 위해 pending_deletes 기록").arg(table, failure));
     SyncTelemetry::instance().pushFailure(errorType, table);
     queuePendingDelete(syncTable->cloudTable, *cloudId);
 }
@@ -353,7 +351,7 @@ QCoro::Task<SyncPushService::Preflight> SyncPushService::preflight() {
     try {
         answer = co_await dataSource().validateSession();
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("Preflight validate failed: ") + messageOf(error));
+        log::warning(kSyncPushServiceTag, QStringLiteral("Preflight validate failed: ") + messageOf(error));
     }
     if (answer && answer->isActive()) {
         confirmSession(answer->expiresAt);
@@ -362,10 +360,10 @@ QCoro::Task<SyncPushService::Preflight> SyncPushService::preflight() {
     if (!answer) {
         // No answer (offline, time-out, 5xx) says nothing about the session:
         // ending it here would lock the application for a dropped connection.
-        log::warning(kTag, QStringLiteral("Preflight validate: desktop_session_validation_failed — push left for the next sync"));
+        log::warning(kSyncPushServiceTag, QStringLiteral("Preflight validate: desktop_session_validation_failed — push left for the next sync"));
         co_return Preflight::noAnswer;
     }
-    log::warning(kTag, QStringLiteral("Preflight validate: %1 — deactivating").arg(answer->status));
+    log::warning(kSyncPushServiceTag, QStringLiteral("Preflight validate: %1 — deactivating").arg(answer->status));
     expireSession();
     co_return Preflight::ended;
 }
@@ -388,23 +386,23 @@ QCoro::Task<void> SyncPushService::backgroundValidation() {
     try {
         answer = co_await dataSource().validateSession();
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("Background validate failed: ") + messageOf(error));
+        log::warning(kSyncPushServiceTag, QStringLiteral("Background validate failed: ") + messageOf(error));
         co_return;
     }
     if (!answer) co_return;
     if (answer->isActive()) {
         confirmSession(answer->expiresAt);
     } else if (answer->status == SyncSessionStatus::sessionExpired || answer->status == SyncSessionStatus::noAuth) {
-        log::warning(kTag, QStringLiteral("Background validate: %1 — deactivating").arg(answer->status));
+        log::warning(kSyncPushServiceTag, QStringLiteral("Background validate: %1 — deactivating").arg(answer->status));
         expireSession();
     } else {
-        log::warning(kTag, QStringLiteral("Unexpected validate status: ") + answer->status);
+        log::warning(kSyncPushServiceTag, QStringLiteral("Unexpected validate status: ") + answer->status);
     }
 }
 
 void SyncPushService::setSessionActive(bool active, std::optional<QString> userId) {
     if (active && !_cloudSyncEnabled) {
-        log::info(kTag, QStringLiteral("Session activation ignored: cloud sync disabled"));
+        log::info(kSyncPushServiceTag, QStringLiteral("Session activation ignored: cloud sync disabled"));
         active = false;
         userId.reset();
     }
@@ -412,7 +410,7 @@ void SyncPushService::setSessionActive(bool active, std::optional<QString> userI
     if (!active) _lastValidatedAtMs.reset();
     QString line = QStringLiteral("Session active: ") + (active ? QStringLiteral("true") : QStringLiteral("false"));
     if (userId) line += QStringLiteral(" (user=%1…)").arg(userId->left(8));
-    log::info(kTag, line);
+    log::info(kSyncPushServiceTag, line);
     if (const auto& preferences = _dependencies.preferences) {
         preferences->setBool(kPrefSessionActive, active);
         if (active && userId) preferences->setString(kPrefSessionUserId, *userId);
@@ -443,7 +441,7 @@ QCoro::Task<void> SyncPushService::waitForInFlightCompletion() {
     while (_inFlight > 0) {
         const qint64 left = deadline - nowMs();
         if (left <= 0) {
-            log::warning(kTag, QStringLiteral("waitForInFlightCompletion — timeout after %1 (%2 push 미완료, _isUserChanged로 응답 discard 처리)")
+            log::warning(kSyncPushServiceTag, QStringLiteral("waitForInFlightCompletion — timeout after %1 (%2 push 미완료, _isUserChanged로 응답 discard 처리)")
                                    .arg(QStringLiteral("%1s").arg(timeoutMs / 1000))
                                    .arg(_inFlight));
             co_return;
@@ -472,7 +470,7 @@ std::optional<QString> SyncPushService::assignCloudId(const SyncTable& table, co
         const QString kept = db->queryValue(selectSql, {localId}).toString();
         if (!kept.isEmpty()) return kept;
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("_saveCloudIdToLocal(%1, %2) failed: %3").arg(table.localTable, idText(localId), messageOf(error)));
+        log::warning(kSyncPushServiceTag, QStringLiteral("_saveCloudIdToLocal(%1, %2) failed: %3").arg(table.localTable, idText(localId), messageOf(error)));
     }
     return std::nullopt;
 }

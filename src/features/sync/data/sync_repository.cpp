@@ -29,8 +29,6 @@ namespace {
 
 constexpr auto kTag = u"Sync";
 
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
 }  // namespace
 
 bool SyncRepository::isDeletedRow(const Json& row) {

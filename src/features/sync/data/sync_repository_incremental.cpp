@@ -23,10 +23,8 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"Sync";
+constexpr auto kSyncRepositoryIncrementalTag = u"Sync";
 constexpr auto kDiagTag = u"SyncDiag";
-
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 // The version of a change; a change without one cannot be placed against
 // the cursor and fails its table.
@@ -60,7 +58,7 @@ QCoro::Task<SyncRepository::CloudFetchResult> SyncRepository::fetchChangedData(c
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
-    log::warning(kTag, QStringLiteral("Fetch changes %1 failed: %2").arg(table.cloudTable, failure));
+    log::warning(kSyncRepositoryIncrementalTag, QStringLiteral("Fetch changes %1 failed: %2").arg(table.cloudTable, failure));
     CloudFetchResult failed;
     failed.error = QStringLiteral("pull ") + table.localTable + QStringLiteral(": ") + failure;
     co_return failed;
@@ -82,7 +80,7 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullIncremental(bool advanceLast
                                 .arg(_dependencies.settleRetryDelayMs)
                                 .arg(stopwatch.elapsed()));
         co_await delay(_dependencies.settleRetryDelayMs);
-        log::info(kTag, QStringLiteral("PullIncremental returned 0 changes; settle retry %1/%2").arg(attempt).arg(kSettleRetryCount));
+        log::info(kSyncRepositoryIncrementalTag, QStringLiteral("PullIncremental returned 0 changes; settle retry %1/%2").arg(attempt).arg(kSettleRetryCount));
         Result<SyncResult> retry = co_await pullIncrementalOnce(advanceLastSyncAt);
         if (retry.isSuccess()) {
             log::info(kDiagTag, QStringLiteral("repo pullIncremental retry pass attempt=%1 result=%2 elapsed=%3ms")
@@ -91,7 +89,7 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullIncremental(bool advanceLast
                                     .arg(stopwatch.elapsed()));
             result = std::move(retry);
         } else {
-            log::warning(kTag, QStringLiteral("PullIncremental settle retry failed; preserving first successful empty result: ") + retry.message());
+            log::warning(kSyncRepositoryIncrementalTag, QStringLiteral("PullIncremental settle retry failed; preserving first successful empty result: ") + retry.message());
         }
     }
     log::info(kDiagTag, QStringLiteral("repo pullIncremental done result=%1 elapsed=%2ms").arg(syncResultLabel(result)).arg(stopwatch.elapsed()));
@@ -122,7 +120,7 @@ QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std
                 failure = messageOf(error);
             }
             if (failure.isEmpty()) return true;
-            log::warning(kTag, QStringLiteral("upsert FAILED %1 v%2: %3").arg(table.localTable).arg(version).arg(failure));
+            log::warning(kSyncRepositoryIncrementalTag, QStringLiteral("upsert FAILED %1 v%2: %3").arg(table.localTable).arg(version).arg(failure));
             lowerCap(version);
             errors << QStringLiteral("pull %1 v%2: %3").arg(table.localTable).arg(version).arg(failure);
             return false;  // the later changes of this table wait for the next pass
@@ -173,7 +171,7 @@ QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std
         if (!failure.isEmpty()) {
             lowerCap(lowest);
             errors << QStringLiteral("delete %1 v%2: %3").arg(table.localTable).arg(lowest).arg(failure);
-            log::warning(kTag, QStringLiteral("soft-delete FAILED %1 v%2: %3").arg(table.localTable).arg(lowest).arg(failure));
+            log::warning(kSyncRepositoryIncrementalTag, QStringLiteral("soft-delete FAILED %1 v%2: %3").arg(table.localTable).arg(lowest).arg(failure));
         }
     }
     co_return count;
@@ -235,7 +233,7 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullIncrementalOnce(bool advance
         qint64 cursor = std::max(since, snapshot.version);
         if (holdCursor) {
             cursor = since;
-            log::warning(kTag, QStringLiteral("PullIncremental had fetch errors; sync_meta version stays at %1 to avoid skipping failed table rows.").arg(since));
+            log::warning(kSyncRepositoryIncrementalTag, QStringLiteral("PullIncremental had fetch errors; sync_meta version stays at %1 to avoid skipping failed table rows.").arg(since));
         } else if (cap && cursor > *cap) {
             cursor = std::max(since, *cap);
         }
@@ -282,7 +280,7 @@ QCoro::Task<SyncRepository::BackfillResult> SyncRepository::backfillUncoveredTab
             } else {
                 _local->markTableBackfilled(table.localTable);
                 SyncTelemetry::instance().backfillTable(table.localTable, count.written, true);
-                log::info(kTag, QStringLiteral("Backfill %1: %2 rows").arg(table.localTable).arg(fetched.rows.size()));
+                log::info(kSyncRepositoryIncrementalTag, QStringLiteral("Backfill %1: %2 rows").arg(table.localTable).arg(fetched.rows.size()));
             }
         } catch (const std::exception& error) {
             failure = messageOf(error);

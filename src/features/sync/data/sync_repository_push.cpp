@@ -22,9 +22,7 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"Sync";
-
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
+constexpr auto kSyncRepositoryPushTag = u"Sync";
 
 // The rows of one table that the dirty push is sending, released (and any
 // write of them made meanwhile pushed) when the send is over.
@@ -47,10 +45,10 @@ struct RowClaims {
 int SyncRepository::markUnsyncedExpenseRowsDirty() {
     try {
         const int count = _local->markCloudIdNullAsDirty();
-        if (count > 0) log::info(kTag, QStringLiteral("markUnsyncedExpenseRowsDirty: %1 rows").arg(count));
+        if (count > 0) log::info(kSyncRepositoryPushTag, QStringLiteral("markUnsyncedExpenseRowsDirty: %1 rows").arg(count));
         return count;
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("markUnsyncedExpenseRowsDirty failed: ") + messageOf(error));
+        log::warning(kSyncRepositoryPushTag, QStringLiteral("markUnsyncedExpenseRowsDirty failed: ") + messageOf(error));
         return 0;
     }
 }
@@ -96,7 +94,7 @@ QCoro::Task<Result<int>> SyncRepository::pushDirty() {
                     keys.reserve(rows.size());
                     for (const Row& row : rows) keys.append(SyncLocalDataSource::DirtyKey{row.value(QStringLiteral("id")), row.value(QStringLiteral("updated_at"))});
                     _local->clearDirtyByIds(table.localTable, keys);
-                    log::info(kTag, QStringLiteral("PushDirty %1: %2 rows recovered").arg(table.localTable).arg(accepted));
+                    log::info(kSyncRepositoryPushTag, QStringLiteral("PushDirty %1: %2 rows recovered").arg(table.localTable).arg(accepted));
                     SyncTelemetry::instance().pushSuccess(accepted, table.localTable);
                     pushed += accepted;
                 } else {
@@ -108,7 +106,7 @@ QCoro::Task<Result<int>> SyncRepository::pushDirty() {
             }
             if (!failure.isEmpty()) {
                 errors << table.localTable + QStringLiteral(": ") + failure;
-                log::warning(kTag, QStringLiteral("PushDirty %1 failed: %2").arg(table.localTable, failure));
+                log::warning(kSyncRepositoryPushTag, QStringLiteral("PushDirty %1 failed: %2").arg(table.localTable, failure));
                 if (errorType != QLatin1String("cloud_sync_disabled")) SyncTelemetry::instance().pushFailure(errorType, table.localTable);
             }
         }
@@ -116,13 +114,13 @@ QCoro::Task<Result<int>> SyncRepository::pushDirty() {
         outerFailure = messageOf(error);
     }
     if (!withoutCloudId.isEmpty()) {
-        log::warning(kTag, QStringLiteral("PushDirty: rows without a saved cloud_id left dirty (%1)").arg(withoutCloudId.join(QStringLiteral(", "))));
+        log::warning(kSyncRepositoryPushTag, QStringLiteral("PushDirty: rows without a saved cloud_id left dirty (%1)").arg(withoutCloudId.join(QStringLiteral(", "))));
         errors << QStringLiteral("missing_cloud_id(%1)").arg(withoutCloudId.join(QStringLiteral(", ")));
     }
     if (!outerFailure.isEmpty()) co_return Failure(QStringLiteral("PushDirty failed: ") + outerFailure);
     if (dirty > 0) SyncTelemetry::instance().dirtyRowCount(dirty);
     if (errors.isEmpty()) co_return Success<int>{pushed};
-    log::warning(kTag, QStringLiteral("PushDirty 실패 — pushed=%1/%2, errors=[%3]").arg(pushed).arg(dirty).arg(errors.join(QStringLiteral(", "))));
+    log::warning(kSyncRepositoryPushTag, QStringLiteral("PushDirty 실패 — pushed=%1/%2, errors=[%3]").arg(pushed).arg(dirty).arg(errors.join(QStringLiteral(", "))));
     co_return Failure(QStringLiteral("PushDirty failed (pushed %1/%2): %3").arg(pushed).arg(dirty).arg(errors.join(QStringLiteral("; "))));
 }
 
@@ -150,7 +148,7 @@ QCoro::Task<Result<int>> SyncRepository::retryPendingDeletes() {
             const auto live = liveIds.find(cloudTable);
             if (live != liveIds.end() && live->second.contains(cloudId)) {
                 _local->removePendingDelete(cloudTable, cloudId);
-                log::info(kTag, QStringLiteral("retryPendingDeletes: %1 restored locally — dropped from queue").arg(cloudId));
+                log::info(kSyncRepositoryPushTag, QStringLiteral("retryPendingDeletes: %1 restored locally — dropped from queue").arg(cloudId));
                 continue;
             }
             QString sendFailure;
@@ -166,11 +164,11 @@ QCoro::Task<Result<int>> SyncRepository::retryPendingDeletes() {
                 sendFailure = messageOf(error);
             }
             if (!sendFailure.isEmpty()) {
-                log::warning(kTag, QStringLiteral("retryPendingDeletes(%1, %2) failed: %3").arg(cloudTable, cloudId, sendFailure));
+                log::warning(kSyncRepositoryPushTag, QStringLiteral("retryPendingDeletes(%1, %2) failed: %3").arg(cloudTable, cloudId, sendFailure));
                 _local->incrementPendingDeleteRetry(cloudTable, cloudId);
             }
         }
-        if (recovered > 0) log::info(kTag, QStringLiteral("retryPendingDeletes: %1/%2 recovered").arg(recovered).arg(queue.size()));
+        if (recovered > 0) log::info(kSyncRepositoryPushTag, QStringLiteral("retryPendingDeletes: %1/%2 recovered").arg(recovered).arg(queue.size()));
         co_return Success<int>{recovered};
     } catch (const std::exception& error) {
         failure = messageOf(error);

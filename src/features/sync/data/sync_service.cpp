@@ -15,8 +15,8 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"SyncService";
-constexpr auto kDiagTag = u"SyncDiag";
+constexpr auto kSyncServiceTag = u"SyncService";
+constexpr auto kSyncServiceDiagTag = u"SyncDiag";
 
 QString operationName(bool fullPull) { return fullPull ? QStringLiteral("fullPull") : QStringLiteral("syncNow"); }
 
@@ -46,14 +46,14 @@ int SyncService::beginOperation(const QString& name) {
     _activeName = name;
     _activeStopwatch.emplace();
     _activeStopwatch->start();
-    log::info(kDiagTag, QStringLiteral("op#%1 %2 start previousState=%3").arg(number).arg(name, syncStatusText(_status)));
+    log::info(kSyncServiceDiagTag, QStringLiteral("op#%1 %2 start previousState=%3").arg(number).arg(name, syncStatusText(_status)));
     return number;
 }
 
 void SyncService::finishOperation(int number, const QString& name) {
     const bool current = _activeNumber == number;
     const qint64 elapsed = current && _activeStopwatch ? _activeStopwatch->elapsed() : -1;
-    log::info(kDiagTag, QStringLiteral("op#%1 %2 finish elapsed=%3ms finalState=%4 active=%5")
+    log::info(kSyncServiceDiagTag, QStringLiteral("op#%1 %2 finish elapsed=%3ms finalState=%4 active=%5")
                             .arg(number)
                             .arg(name)
                             .arg(elapsed)
@@ -77,7 +77,7 @@ QCoro::Task<std::optional<Result<SyncResult>>> SyncService::guard(Operation oper
     const QString name = operationName(full);
     // Tested and set with no wait between: two calls can never both pass.
     if (_status == SyncStatus::syncing) {
-        log::info(kDiagTag, QStringLiteral("%1 blocked active=%2").arg(name, activeOperationLabel()));
+        log::info(kSyncServiceDiagTag, QStringLiteral("%1 blocked active=%2").arg(name, activeOperationLabel()));
         SyncTelemetry::instance().syncBlocked(QStringLiteral("in_progress"));
         co_return Result<SyncResult>(Failure(kInProgress));
     }
@@ -93,7 +93,7 @@ QCoro::Task<std::optional<Result<SyncResult>>> SyncService::guard(Operation oper
             // No answer says nothing about the session: it stays active (ending
             // it would lock the window until a restart), the sync has failed
             // and the next one tries again.
-            log::warning(kTag, QStringLiteral("Session check got no answer — sync failed, session kept"));
+            log::warning(kSyncServiceTag, QStringLiteral("Session check got no answer — sync failed, session kept"));
             setStatus(SyncStatus::error);
         } else {
             if (_pushService) _pushService->expireSession();
@@ -134,7 +134,7 @@ QCoro::Task<Result<SyncResult>> SyncService::syncNow() {
 
 QCoro::Task<Result<SyncResult>> SyncService::runCycle() {
     const int marked = _repository->markUnsyncedExpenseRowsDirty();
-    if (marked > 0) log::info(kTag, QStringLiteral("Marked %1 unsynced rows dirty (recoverAll=false)").arg(marked));
+    if (marked > 0) log::info(kSyncServiceTag, QStringLiteral("Marked %1 unsynced rows dirty (recoverAll=false)").arg(marked));
 
     int pushed = 0;
     int recovered = 0;
@@ -143,18 +143,18 @@ QCoro::Task<Result<SyncResult>> SyncService::runCycle() {
         // The local rows are another account's: sending them would hand one
         // person's ledger to another. The pull still brings this user's rows.
         pushFailure = kOwnerMismatch;
-        log::warning(kTag, QStringLiteral("Dirty push skipped: local data belongs to another account"));
+        log::warning(kSyncServiceTag, QStringLiteral("Dirty push skipped: local data belongs to another account"));
     } else {
         const Result<int> push = co_await _repository->pushDirty();
         pushed = push.isSuccess() ? push.value() : 0;
-        if (pushed > 0) log::info(kTag, QStringLiteral("Recovered %1 dirty rows").arg(pushed));
+        if (pushed > 0) log::info(kSyncServiceTag, QStringLiteral("Recovered %1 dirty rows").arg(pushed));
         if (push.isFailure()) {
             pushFailure = push.message();
-            log::warning(kTag, QStringLiteral("Dirty push failed: ") + push.message());
+            log::warning(kSyncServiceTag, QStringLiteral("Dirty push failed: ") + push.message());
         }
         const Result<int> deletes = co_await _repository->retryPendingDeletes();
         recovered = deletes.isSuccess() ? deletes.value() : 0;
-        if (recovered > 0) log::info(kTag, QStringLiteral("Recovered %1 pending deletes").arg(recovered));
+        if (recovered > 0) log::info(kSyncServiceTag, QStringLiteral("Recovered %1 pending deletes").arg(recovered));
     }
 
     Result<SyncResult> pull = co_await _repository->pullIncremental(!pushFailure.has_value());
@@ -166,7 +166,7 @@ QCoro::Task<Result<SyncResult>> SyncService::runCycle() {
             result.errors.append(*pushFailure);
         }
         setStatus(result.hasErrors() ? SyncStatus::error : SyncStatus::synced);
-        if (result.pulled > 0) log::info(kTag, QStringLiteral("Sync: %1 pulled").arg(result.pulled));
+        if (result.pulled > 0) log::info(kSyncServiceTag, QStringLiteral("Sync: %1 pulled").arg(result.pulled));
         std::optional<QString> errorType;
         if (pushFailure) errorType = QStringLiteral("push_failed");
         else if (result.hasErrors()) errorType = QStringLiteral("partial_errors");
@@ -180,7 +180,7 @@ QCoro::Task<Result<SyncResult>> SyncService::runCycle() {
         answer.emplace(Success<SyncResult>{result});
     } else {
         setStatus(SyncStatus::error);
-        log::warning(kTag, QStringLiteral("Sync failed: ") + pull.message());
+        log::warning(kSyncServiceTag, QStringLiteral("Sync failed: ") + pull.message());
         SyncTelemetry::instance().syncRunCompleted({.operation = QStringLiteral("sync_now"),
                                                     .success = false,
                                                     .errorCount = 1,
@@ -216,7 +216,7 @@ QCoro::Task<Result<SyncResult>> SyncService::runFullPull() {
     if (pull.isSuccess()) {
         const SyncResult& result = pull.value();
         setStatus(result.hasErrors() ? SyncStatus::error : SyncStatus::synced);
-        log::info(kTag, QStringLiteral("Full pull: %1 pulled").arg(result.pulled));
+        log::info(kSyncServiceTag, QStringLiteral("Full pull: %1 pulled").arg(result.pulled));
         SyncTelemetry::instance().syncRunCompleted({.operation = QStringLiteral("full_pull"),
                                                     .success = !result.hasErrors(),
                                                     .pulledCount = result.pulled,
@@ -226,7 +226,7 @@ QCoro::Task<Result<SyncResult>> SyncService::runFullPull() {
                                                                                     : std::nullopt});
     } else {
         setStatus(SyncStatus::error);
-        log::warning(kTag, QStringLiteral("Full pull failed: ") + pull.message());
+        log::warning(kSyncServiceTag, QStringLiteral("Full pull failed: ") + pull.message());
         SyncTelemetry::instance().syncRunCompleted({.operation = QStringLiteral("full_pull"),
                                                     .success = false,
                                                     .errorCount = 1,
@@ -239,10 +239,10 @@ QCoro::Task<Result<SyncResult>> SyncService::runFullPull() {
 QCoro::Task<Result<SyncResult>> SyncService::smartPull() {
     const SyncMeta meta = _repository->getSyncMeta();
     if (meta.lastSyncVersion < 1) {
-        log::info(kTag, QStringLiteral("Smart pull: full (first time)"));
+        log::info(kSyncServiceTag, QStringLiteral("Smart pull: full (first time)"));
         co_return co_await fullPull();
     }
-    log::info(kTag, QStringLiteral("Smart pull: incremental (last version: %1)").arg(meta.lastSyncVersion));
+    log::info(kSyncServiceTag, QStringLiteral("Smart pull: incremental (last version: %1)").arg(meta.lastSyncVersion));
     co_return co_await syncNow();
 }
 

@@ -21,8 +21,6 @@ const QString kAuthLostPending = QStringLiteral("sync_auth_lost_pending");
 const QString kAuthLostNotified = QStringLiteral("sync_auth_lost_notified");
 const QString kAuthLostLastUserId = QStringLiteral("sync_auth_lost_last_user_id");
 
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
 }  // namespace
 
 const ValueProvider<DeactivateAllDesktopSessions> deactivateAllDesktopSessionsProvider{

@@ -21,7 +21,7 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"SyncViewModel";
+constexpr auto kSyncViewModelTag = u"SyncViewModel";
 constexpr auto kVmTag = u"SyncVM";
 const QString kTimeoutReason = QStringLiteral("desktop_start_sync_timeout");
 
@@ -170,7 +170,7 @@ QCoro::Task<bool> SyncViewModel::startDesktopSync(QString userId) {
     } catch (...) {
         escaped = std::current_exception();
     }
-    log::error(kTag, QStringLiteral("Desktop start sync failed: %1\n(no stack trace)").arg(messageOf(escaped)));
+    log::error(kSyncViewModelTag, QStringLiteral("Desktop start sync failed: %1\n(no stack trace)").arg(messageOf(escaped)));
     if (self) setState(SyncError{messageOf(escaped)});
     co_return false;
 }

@@ -31,7 +31,7 @@ constexpr int kCardMargin = 24;
 // The barrier's darkness, as over side panels.
 constexpr int kBarrierAlpha = 138;
 
-const QString kTag = QStringLiteral("DesktopActivationOverlay");
+const QString kDesktopActivationOverlayTag = QStringLiteral("DesktopActivationOverlay");
 
 QString cancelText() { return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")); }
 QString logoutText() { return tr3(QStringLiteral("로그아웃"), QStringLiteral("ログアウト"), QStringLiteral("Log out")); }
@@ -191,7 +191,7 @@ QWidget* DesktopActivationOverlay::buildContent(const DesktopSessionUiState& sta
         button->setMinimumHeight(48);
         button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; font-weight: 600; }"));
         connect(button, &QPushButton::clicked, this,
-                [this] { fireAndForget(_viewModel->generateActivationCode(), kTag); });
+                [this] { fireAndForget(_viewModel->generateActivationCode(), kDesktopActivationOverlayTag); });
         if (!codeExpired) return static_cast<QWidget*>(button);
         // The code ran out unseen: say so above the offer of a new one.
         auto* box = new QWidget(parent);
@@ -309,7 +309,7 @@ QWidget* DesktopActivationOverlay::buildActions(const DesktopSessionUiState& sta
     };
     const auto logout = [&](const QColor& colour) {
         auto* button = textButton(logoutText(), QStringLiteral("activation_logout"), colour, row);
-        connect(button, &QPushButton::clicked, this, [this] { fireAndForget(_viewModel->logout(), kTag); });
+        connect(button, &QPushButton::clicked, this, [this] { fireAndForget(_viewModel->logout(), kDesktopActivationOverlayTag); });
         layout->addWidget(button);
     };
     if (state.isLoading() || state.is<DesktopSessionWaiting>() || state.is<DesktopSessionWaitingForActivation>()) {
@@ -321,7 +321,7 @@ QWidget* DesktopActivationOverlay::buildActions(const DesktopSessionUiState& sta
     } else if (state.is<DesktopSessionError>()) {
         auto* retry = textButton(tr3(QStringLiteral("다시 시도"), QStringLiteral("再試行"), QStringLiteral("Retry")),
                                  QStringLiteral("activation_retry"), AppColors::primary, row);
-        connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(_viewModel->generateActivationCode(), kTag); });
+        connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(_viewModel->generateActivationCode(), kDesktopActivationOverlayTag); });
         layout->addWidget(retry);
         logout(AppColors::danger);
     } else {

@@ -21,7 +21,7 @@ namespace quillet {
 
 namespace {
 
-constexpr int kMaxColumnWidth = 480;
+constexpr int kDesktopLoginGateScreenMaxColumnWidth = 480;
 
 QLabel* secondaryText(const QString& text, const QString& objectName, int pixelSize, QWidget* parent) {
     auto* label = centredLabel(text, objectName, parent);
@@ -44,7 +44,7 @@ DesktopLoginGateScreen::DesktopLoginGateScreen(ProviderContainer& container, std
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* columnLayout =
-        addCentredScrollColumn(outer, kMaxColumnWidth, QMargins(24, 32, 24, 32), QStringLiteral("desktop_login_column"));
+        addCentredScrollColumn(outer, kDesktopLoginGateScreenMaxColumnWidth, QMargins(24, 32, 24, 32), QStringLiteral("desktop_login_column"));
     QWidget* column = columnLayout->parentWidget();
     columnLayout->addStretch(1);
     auto* icon = new QLabel(column);

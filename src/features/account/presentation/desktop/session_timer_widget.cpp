@@ -9,6 +9,7 @@
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/row_painting.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,10 +26,7 @@ namespace {
 constexpr int kBadgeSide = 40;
 const QString kTag = QStringLiteral("SessionTimer");
 
-QColor withAlpha(QColor colour, qreal alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
+using row_painting::withAlpha;
 
 void centre(QWidget* child, QWidget* in) {
     child->move((in->width() - child->width()) / 2, (in->height() - child->height()) / 2);

@@ -4,6 +4,7 @@
 #include "features/budget/presentation/custom_budget_texts.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
+#include "widgets/row_painting.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -15,12 +16,9 @@ namespace quillet {
 
 namespace {
 
-const QColor kOverRed{0xEF, 0x44, 0x44};
+const QColor kBudgetSpendingHeatmapOverRed{0xEF, 0x44, 0x44};
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
+using row_painting::withAlpha;
 
 }  // namespace
 
@@ -73,7 +71,7 @@ QRect BudgetSpendingHeatmap::cellRect(int dayIndex) const {
 QColor BudgetSpendingHeatmap::cellColour(int dayIndex) const {
     const qint64 amount = _options.dailyAmounts[size_t(dayIndex)];
     if (amount <= 0) return AppColors::of(this).surfaceMuted;
-    if (_options.markOverspend && amount > 1.5 * _averageOfSpendingDays) return withAlpha(kOverRed, 0.7);
+    if (_options.markOverspend && amount > 1.5 * _averageOfSpendingDays) return withAlpha(kBudgetSpendingHeatmapOverRed, 0.7);
     const double ratio = _largest > 0 ? double(amount) / double(_largest) : 0.0;
     if (ratio > 0.7) return AppColors::primary;
     if (ratio > 0.4) return withAlpha(AppColors::primary, 0.5);

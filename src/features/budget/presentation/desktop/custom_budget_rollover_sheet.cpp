@@ -23,7 +23,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("CustomBudgetRolloverSheet");
+const QString kCustomBudgetRolloverSheetTag = QStringLiteral("CustomBudgetRolloverSheet");
 
 }  // namespace
 
@@ -45,7 +45,7 @@ CustomBudgetRolloverSheet::CustomBudgetRolloverSheet(ProviderContainer& containe
 
     // Listening keeps the ledger's report source alive while the sheet is open.
     container.listen(budgetReportSourceProvider(_ledger), this, [](const auto&) {});
-    fireAndForget(loadHistory(container), kTag);
+    fireAndForget(loadHistory(container), kCustomBudgetRolloverSheetTag);
 }
 
 CustomBudgetRolloverSheet::~CustomBudgetRolloverSheet() = default;

@@ -28,7 +28,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("CustomBudgetSettingsBody");
+const QString kCustomBudgetSettingsBodyTag = QStringLiteral("CustomBudgetSettingsBody");
 
 // Together the current periods' own amounts (carry-over aside) exceed the
 // monthly budget; equal is no warning, and without a budget there is none.
@@ -66,7 +66,7 @@ CustomBudgetSettingsBody::CustomBudgetSettingsBody(ProviderContainer& container,
     _add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px; font-weight: 600; }"
                                        "QPushButton:disabled { background: %2; }")
                             .arg(AppColors::primary.name(), AppColors::of(this).border.name()));
-    connect(_add, &QPushButton::clicked, this, [this] { fireAndForget(openEditor(std::nullopt), kTag); });
+    connect(_add, &QPushButton::clicked, this, [this] { fireAndForget(openEditor(std::nullopt), kCustomBudgetSettingsBodyTag); });
     contentLayout->addWidget(_add);
     _pages = new BudgetBodyPages(
         _content, {QStringLiteral("custom_budget"), false, [this] { _viewModel->send(LoadCustomBudgets{}); }}, this);
@@ -146,7 +146,7 @@ void CustomBudgetSettingsBody::renderLoaded(const CustomBudgetSettingsLoaded& lo
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
     for (const CustomBudgetListItem& item : loaded.items) {
         const CustomBudgetEntity budget = item.budget;
-        _rows->addWidget(new CustomBudgetCard(item, *formatter, [this, budget] { fireAndForget(openEditor(budget), kTag); }, _list));
+        _rows->addWidget(new CustomBudgetCard(item, *formatter, [this, budget] { fireAndForget(openEditor(budget), kCustomBudgetSettingsBodyTag); }, _list));
     }
     _rows->addStretch(1);
 }

@@ -18,7 +18,7 @@ namespace quillet {
 
 namespace {
 
-enum Page { loadingPage, noBudgetPage, errorPage, loadedPage };
+enum OverviewPage { overviewLoadingPage, overviewNoBudgetPage, overviewErrorPage, overviewLoadedPage };
 
 QWidget* centredColumn(QWidget* parent, int minimumHeight) {
     auto* page = new QWidget(parent);
@@ -101,12 +101,12 @@ void BudgetOverviewPanel::follow(std::shared_ptr<DashboardViewModel> viewModel) 
 void BudgetOverviewPanel::render() {
     const DashboardUiState& state = _viewModel->state();
     if (std::holds_alternative<DashboardLoading>(state)) {
-        _pages->setCurrentIndex(loadingPage);
+        _pages->setCurrentIndex(overviewLoadingPage);
     } else if (std::holds_alternative<DashboardNoBudget>(state)) {
-        _pages->setCurrentIndex(noBudgetPage);
+        _pages->setCurrentIndex(overviewNoBudgetPage);
     } else if (const auto* error = std::get_if<DashboardError>(&state)) {
         _error->setText(error->message);
-        _pages->setCurrentIndex(errorPage);
+        _pages->setCurrentIndex(overviewErrorPage);
     } else if (const auto* loaded = std::get_if<DashboardLoaded>(&state)) {
         const DailyBudgetEntity& today = loaded->rarivOrazuv;
         const bool over = today.remainingBudget < 0;
@@ -117,7 +117,7 @@ void BudgetOverviewPanel::render() {
         _spentToday->setValue(_formatter->format(today.spentToday));
         _cycleBudget->setValue(_formatter->format(today.monthlyBudget));
         _encouragement->setText(loaded->encouragementMessage);
-        _pages->setCurrentIndex(loadedPage);
+        _pages->setCurrentIndex(overviewLoadedPage);
     }
 }
 

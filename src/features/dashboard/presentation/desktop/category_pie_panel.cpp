@@ -21,7 +21,7 @@ namespace quillet {
 
 namespace {
 
-enum Page { waitingPage, messagePage, chartPage };
+enum PiePage { pieWaitingPage, pieMessagePage, pieChartPage };
 
 }  // namespace
 
@@ -43,16 +43,16 @@ CategoryPiePanel::CategoryPiePanel(ProviderContainer& container, QWidget* parent
     _message->setMinimumHeight(120);
     _pages->addWidget(_message);
 
-    auto* chartPage = new QWidget(host);
-    auto* chartColumn = new QVBoxLayout(chartPage);
+    auto* pieChartPage = new QWidget(host);
+    auto* chartColumn = new QVBoxLayout(pieChartPage);
     chartColumn->setContentsMargins(0, 0, 0, 0);
     chartColumn->setSpacing(12);
-    _total = plainLabel(QString(), QStringLiteral("dashboard_category_total"), chartPage, 15, QFont::Bold);
+    _total = plainLabel(QString(), QStringLiteral("dashboard_category_total"), pieChartPage, 15, QFont::Bold);
     chartColumn->addWidget(_total);
-    _chart = new CategoryShareChart(container.read(currencyFormatterProvider), chartPage);
+    _chart = new CategoryShareChart(container.read(currencyFormatterProvider), pieChartPage);
     _chart->setObjectName(QStringLiteral("dashboard_category_chart"));
     chartColumn->addWidget(_chart);
-    _pages->addWidget(chartPage);
+    _pages->addWidget(pieChartPage);
     body()->addWidget(host);
 
     container.listen(currentCycleProvider, this, [this](const AsyncValue<std::optional<BudgetCycle>>& cycle) {
@@ -77,11 +77,11 @@ void CategoryPiePanel::reload() {
         showMessage(QStringLiteral("로드 실패"));
         return;
     }
-    if (!_shownOnce) _pages->setCurrentIndex(waitingPage);
+    if (!_shownOnce) _pages->setCurrentIndex(pieWaitingPage);
 }
 
 QCoro::Task<void> CategoryPiePanel::askReview(std::shared_ptr<MonthlyReviewService> service, quint64 generation) {
-    if (!_shownOnce) _pages->setCurrentIndex(waitingPage);
+    if (!_shownOnce) _pages->setCurrentIndex(pieWaitingPage);
     const QPointer<CategoryPiePanel> self(this);
     const Result<MonthlyReviewEntity> review = co_await service->getCurrentMonthReview();
     // Closed meanwhile, or a newer question is on its way.
@@ -96,13 +96,13 @@ QCoro::Task<void> CategoryPiePanel::askReview(std::shared_ptr<MonthlyReviewServi
     }
     _chart->setCategories(review.value().topCategories);
     _total->setText(QStringLiteral("총 ") + _container.read(currencyFormatterProvider)->format(_chart->total()));
-    _pages->setCurrentIndex(chartPage);
+    _pages->setCurrentIndex(pieChartPage);
     _shownOnce = true;
 }
 
 void CategoryPiePanel::showMessage(const QString& text) {
     _message->setText(text);
-    _pages->setCurrentIndex(messagePage);
+    _pages->setCurrentIndex(pieMessagePage);
     _shownOnce = true;
 }
 

@@ -25,7 +25,7 @@ namespace quillet {
 
 namespace {
 
-enum Page { waitingPage, messagePage, listPage };
+enum RecentPage { recentWaitingPage, recentMessagePage, recentListPage };
 
 }  // namespace
 
@@ -99,7 +99,7 @@ CycleRecentExpensesPanel::CycleRecentExpensesPanel(ProviderContainer& container,
 
     container.listen(currentCycleProvider, this, [this](const AsyncValue<std::optional<BudgetCycle>>& cycle) {
         if (cycle.isFirstLoad()) {
-            _pages->setCurrentIndex(waitingPage);
+            _pages->setCurrentIndex(recentWaitingPage);
             show();
             return;
         }
@@ -130,17 +130,17 @@ void CycleRecentExpensesPanel::reload() {
         _container.read(expenseRepositoryProvider)->getByDateRange(_cycle->start, _cycle->end);
     if (expenses.isFailure()) {
         _message->setText(QStringLiteral("로드 실패"));
-        _pages->setCurrentIndex(messagePage);
+        _pages->setCurrentIndex(recentMessagePage);
         return;
     }
     if (expenses.value().isEmpty()) {
         _message->setText(QStringLiteral("이번 주기 지출 내역이 아직 없습니다"));
-        _pages->setCurrentIndex(messagePage);
+        _pages->setCurrentIndex(recentMessagePage);
         return;
     }
     _model->setExpenses(expenses.value());
     fitListHeight();
-    _pages->setCurrentIndex(listPage);
+    _pages->setCurrentIndex(recentListPage);
 }
 
 void CycleRecentExpensesPanel::fitListHeight() {

@@ -19,7 +19,7 @@ namespace quillet {
 
 namespace {
 
-enum Page { loadingPage, failedPage, emptyPage, flowPage };
+enum ChipsPage { chipsLoadingPage, chipsFailedPage, chipsEmptyPage, chipsFlowPage };
 
 // A pill tinted with the category's colour: a dot, the name and the amount.
 class SpendingChip : public QWidget {
@@ -112,14 +112,14 @@ TodaySpendingChips::TodaySpendingChips(ProviderContainer& container, QWidget* pa
 
 void TodaySpendingChips::render(const AsyncValue<TodaySpendingBreakdown>& breakdown) {
     if (breakdown.hasValue()) showBreakdown(*breakdown);
-    else if (breakdown.hasError()) _pages->setCurrentIndex(failedPage);
-    else _pages->setCurrentIndex(loadingPage);
+    else if (breakdown.hasError()) _pages->setCurrentIndex(chipsFailedPage);
+    else _pages->setCurrentIndex(chipsLoadingPage);
 }
 
 void TodaySpendingChips::showBreakdown(const TodaySpendingBreakdown& breakdown) {
     const bool hasOutside = breakdown.outsideBudgetAmount >= 1;
     if (breakdown.items.isEmpty() && !hasOutside) {
-        _pages->setCurrentIndex(emptyPage);
+        _pages->setCurrentIndex(chipsEmptyPage);
         return;
     }
     while (QLayoutItem* item = _flow->takeAt(0)) {
@@ -139,7 +139,7 @@ void TodaySpendingChips::showBreakdown(const TodaySpendingBreakdown& breakdown) 
                                         QStringLiteral("dashboard_today_more"), _flowHost));
     }
     if (hasOutside) _flow->addWidget(mutedLabel(note, QStringLiteral("dashboard_today_outside"), _flowHost));
-    _pages->setCurrentIndex(flowPage);
+    _pages->setCurrentIndex(chipsFlowPage);
 }
 
 }  // namespace quillet

@@ -21,8 +21,8 @@ namespace quillet {
 
 namespace {
 
-enum Page { hintPage = 0, dayPage = 1 };
-enum Body { loadingBody = 0, noSpendBody = 1, listBody = 2 };
+enum DayCardPage { hintPage = 0, dayPage = 1 };
+enum DayCardBody { loadingBody = 0, noSpendBody = 1, listBody = 2 };
 
 QLabel* label(const QString& text, const QString& name, QWidget* parent, int pixelSize, QFont::Weight weight = QFont::Normal) {
     auto* shown = new QLabel(text, parent);

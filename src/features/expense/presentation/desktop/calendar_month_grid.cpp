@@ -4,6 +4,7 @@
 #include "features/expense/presentation/calendar_tab_texts.h"
 #include "theme/app_colors.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/row_painting.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,10 +20,7 @@ constexpr int kWeekdayRowHeight = 28;
 constexpr qreal kCellAspect = 1.1;  // width to height
 constexpr int kDotSize = 6;
 
-QColor withAlpha(QColor colour, qreal alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
+using row_painting::withAlpha;
 
 QFont pixelFont(const QFont& base, int pixelSize, QFont::Weight weight = QFont::Normal) {
     QFont font = base;

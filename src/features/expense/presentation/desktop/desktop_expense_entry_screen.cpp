@@ -41,7 +41,7 @@ using namespace expense_entry;
 
 namespace {
 
-const QString kTag = QStringLiteral("DesktopExpenseEntry");
+const QString kDesktopExpenseEntryScreenTag = QStringLiteral("DesktopExpenseEntry");
 
 std::optional<qint64> integerOf(const QVariantMap& map, const QString& key) {
     const QVariant value = map.value(key);
@@ -152,7 +152,7 @@ DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& containe
     _closeButton->setAutoRaise(true);
     _closeButton->setToolTip(tr3(QStringLiteral("닫기"), QStringLiteral("閉じる"), QStringLiteral("Close")));
     connect(_closeButton, &QToolButton::clicked, this, [this] {
-        if (isOverlay()) fireAndForget(requestClose(), kTag);
+        if (isOverlay()) fireAndForget(requestClose(), kDesktopExpenseEntryScreenTag);
         else close(_hasStartedEditing);
     });
     bar->addWidget(_closeButton);
@@ -172,7 +172,7 @@ DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& containe
     _deleteButton->setIcon(IconFont::icon(QStringLiteral("delete_outline"), AppColors::danger, 22));
     _deleteButton->setToolTip(tr3(QStringLiteral("삭제"), QStringLiteral("削除"), QStringLiteral("Delete")));
     _deleteButton->setFlat(true);
-    connect(_deleteButton, &QPushButton::clicked, this, [this] { fireAndForget(showDeleteConfirmDialog(), kTag); });
+    connect(_deleteButton, &QPushButton::clicked, this, [this] { fireAndForget(showDeleteConfirmDialog(), kDesktopExpenseEntryScreenTag); });
     _actions->addWidget(_deleteButton);
     _saveButton = new QPushButton(appBar);
     _saveButton->setObjectName(QStringLiteral("desktop_expense_save_button"));
@@ -189,7 +189,7 @@ DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& containe
             if (const auto* form = std::get_if<ExpenseEntryReady>(&state())) saveToQueue(*form);
             return;
         }
-        fireAndForget(onSaveTapped(), kTag);
+        fireAndForget(onSaveTapped(), kDesktopExpenseEntryScreenTag);
     });
     _actions->addWidget(_saveButton);
     layout->addWidget(appBar);
@@ -213,7 +213,7 @@ DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& containe
         incomeTab->setObjectName(QStringLiteral("entry_type_income_tab"));
         incomeTab->setCursor(Qt::PointingHandCursor);
         incomeTab->setStyleSheet(style);
-        connect(incomeTab, &QPushButton::clicked, this, [this] { fireAndForget(switchToIncome(), kTag); });
+        connect(incomeTab, &QPushButton::clicked, this, [this] { fireAndForget(switchToIncome(), kDesktopExpenseEntryScreenTag); });
         tabs->addWidget(expenseTab, 1);
         tabs->addWidget(incomeTab, 1);
         layout->addWidget(_entryTypeTabs);
@@ -257,7 +257,7 @@ DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& containe
     _previewPanel = new DesktopReceiptPreviewPanel(
         [this] {
             const std::optional<QString> path = _droppedImagePath ? _droppedImagePath : _arguments.imagePath;
-            if (path) fireAndForget(analyzeReceiptImage(*path), kTag);
+            if (path) fireAndForget(analyzeReceiptImage(*path), kDesktopExpenseEntryScreenTag);
         },
         _readyPage);
     _previewPanel->hide();
@@ -325,7 +325,7 @@ bool DesktopExpenseEntryScreen::hasUnsavedInput() const {
     return desktopEntryHasUnsavedInput(state(), _droppedImagePath.has_value());
 }
 
-void DesktopExpenseEntryScreen::send(ExpenseEntryIntent intent) { fireAndForget(_viewModel->onIntent(std::move(intent)), kTag); }
+void DesktopExpenseEntryScreen::send(ExpenseEntryIntent intent) { fireAndForget(_viewModel->onIntent(std::move(intent)), kDesktopExpenseEntryScreenTag); }
 
 void DesktopExpenseEntryScreen::markStartedEditing() {
     if (_hasStartedEditing) return;
@@ -352,7 +352,7 @@ void DesktopExpenseEntryScreen::showEvent(QShowEvent* event) {
     QPointer<DesktopExpenseEntryScreen> self(this);
     navigator->setPopGuard(this, [self] {
         if (!self || !self->hasUnsavedInput()) return true;
-        fireAndForget(self->requestClose(), kTag);
+        fireAndForget(self->requestClose(), kDesktopExpenseEntryScreenTag);
         return false;
     });
     if (!focusWidget()) setFocus(Qt::OtherFocusReason);
@@ -370,7 +370,7 @@ void DesktopExpenseEntryScreen::keyPressEvent(QKeyEvent* event) {
 
 void DesktopExpenseEntryScreen::handleEscape() {
     if (_formPanel->hideItemFormIfOpen()) return;
-    fireAndForget(requestClose(), kTag);
+    fireAndForget(requestClose(), kDesktopExpenseEntryScreenTag);
 }
 
 // ---- state changes ----
@@ -390,10 +390,10 @@ void DesktopExpenseEntryScreen::onStateChanged() {
     runStartActions(*form);
     const auto* before = std::get_if<ExpenseEntryReady>(&previous);
     if (form->showUnlinkFixedExpenseWarning && !(before && before->showUnlinkFixedExpenseWarning))
-        fireAndForget(showUnlinkWarning(), kTag);
+        fireAndForget(showUnlinkWarning(), kDesktopExpenseEntryScreenTag);
     if (form->showInstallmentScopeDialog && !(before && before->showInstallmentScopeDialog))
-        fireAndForget(showInstallmentScope(), kTag);
-    if (form->showBudgetExclusionDialog && !_budgetExclusionDialogOpen) fireAndForget(showBudgetExclusionConfirmDialog(*form), kTag);
+        fireAndForget(showInstallmentScope(), kDesktopExpenseEntryScreenTag);
+    if (form->showBudgetExclusionDialog && !_budgetExclusionDialogOpen) fireAndForget(showBudgetExclusionConfirmDialog(*form), kDesktopExpenseEntryScreenTag);
 }
 
 void DesktopExpenseEntryScreen::runStartActions(const ExpenseEntryReady& form) {
@@ -403,11 +403,11 @@ void DesktopExpenseEntryScreen::runStartActions(const ExpenseEntryReady& form) {
     }
     if (!_parsedDataApplied && !_isEditMode && _arguments.parsedData) {
         _parsedDataApplied = true;
-        fireAndForget(applyParsedData(*_arguments.parsedData), kTag);
+        fireAndForget(applyParsedData(*_arguments.parsedData), kDesktopExpenseEntryScreenTag);
     }
     if (!_initialAnalysisStarted && acceptsReceiptDrops() && !_arguments.parsedData && _arguments.imagePath) {
         _initialAnalysisStarted = true;
-        fireAndForget(analyzeReceiptImage(*_arguments.imagePath), kTag);
+        fireAndForget(analyzeReceiptImage(*_arguments.imagePath), kDesktopExpenseEntryScreenTag);
     }
     if (!_initialImagePathSet && mode() == DesktopEntryMode::fresh && _arguments.imagePath) {
         _initialImagePathSet = true;
@@ -424,7 +424,7 @@ void DesktopExpenseEntryScreen::runStartActions(const ExpenseEntryReady& form) {
 }
 
 void DesktopExpenseEntryScreen::onSaved(const ExpenseEntrySaved& saved) {
-    fireAndForget(commitDraftMemoPhotos(saved.savedExpenseId), kTag);
+    fireAndForget(commitDraftMemoPhotos(saved.savedExpenseId), kDesktopExpenseEntryScreenTag);
     notifyDataChanged();
     if (_container.exists(dashboardViewModelProvider)) _container.read(dashboardViewModelProvider)->onIntent(ChangeTab{0});
     const auto* created = saved.fixedExpenseChange ? std::get_if<FixedExpenseCreated>(&*saved.fixedExpenseChange) : nullptr;
@@ -442,7 +442,7 @@ void DesktopExpenseEntryScreen::onSaved(const ExpenseEntrySaved& saved) {
     fireAndForget(ExpenseEntryDialogs::showFixedExpenseChangeDialog(this, saved.fixedExpenseChange, *formatter, [self] {
                       if (self) self->close(true);
                   }),
-                  kTag);
+                  kDesktopExpenseEntryScreenTag);
 }
 
 QCoro::Task<void> DesktopExpenseEntryScreen::commitDraftMemoPhotos(qint64 savedExpenseId) {

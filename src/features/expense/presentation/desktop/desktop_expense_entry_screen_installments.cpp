@@ -18,7 +18,7 @@ using namespace expense_entry;
 
 namespace {
 
-const QString kTag = QStringLiteral("DesktopExpenseEntry");
+const QString kDesktopExpenseEntryScreenInstallmentsTag = QStringLiteral("DesktopExpenseEntry");
 
 bool isStoredSeries(const ExpenseEntryReady& form) {
     return form.editingExpenseId && form.installmentMonths.value_or(0) > 1 && form.installmentGroupId;
@@ -35,7 +35,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::onInstallmentChipTapped() {
         // The months of a stored series cannot change; deleting it can.
         QPointer<DesktopExpenseEntryScreen> self(this);
         ExpenseEntryDialogs::Action onDelete = [self] {
-            if (self) fireAndForget(self->showDeleteConfirmDialog(), kTag);
+            if (self) fireAndForget(self->showDeleteConfirmDialog(), kDesktopExpenseEntryScreenInstallmentsTag);
         };
         QCoro::Task<> shown = ExpenseEntryDialogs::showInstallmentEditBlockedDialog(this, std::move(onDelete));
         co_await std::move(shown);
@@ -50,7 +50,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::showInstallmentPicker() {
     QPointer<DesktopExpenseEntryScreen> self(this);
     if (_isEditMode && ready->installmentMonths.value_or(0) > 1 && ready->installmentGroupId) {
         ExpenseEntryDialogs::Action onDelete = [self] {
-            if (self) fireAndForget(self->showDeleteConfirmDialog(), kTag);
+            if (self) fireAndForget(self->showDeleteConfirmDialog(), kDesktopExpenseEntryScreenInstallmentsTag);
         };
         QCoro::Task<> shown = ExpenseEntryDialogs::showInstallmentEditBlockedDialog(this, std::move(onDelete));
         co_await std::move(shown);
@@ -83,7 +83,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::handleEarlyPayoff() {
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
     QPointer<DesktopExpenseEntryScreen> self(this);
     ExpenseEntryDialogs::Action onConfirm = [self] {
-        if (self) fireAndForget(self->completeEarlyPayoff(), kTag);
+        if (self) fireAndForget(self->completeEarlyPayoff(), kDesktopExpenseEntryScreenInstallmentsTag);
     };
     const EarlyPayoffInfo figures = *info;
     QCoro::Task<> shown = ExpenseEntryDialogs::showEarlyPayoffDialog(this, *formatter, current, std::move(onConfirm), figures, store, months);
@@ -101,7 +101,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::completeEarlyPayoff() {
     try {
         result = _viewModel->completeEarlyPayoff(current, groupId);
     } catch (...) {
-        log::warning(kTag, QStringLiteral("완납 처리 실패: ") + describeException(std::current_exception()));
+        log::warning(kDesktopExpenseEntryScreenInstallmentsTag, QStringLiteral("완납 처리 실패: ") + describeException(std::current_exception()));
     }
     setProcessing(false);
     if (!result || result->isFailure()) {

@@ -27,7 +27,7 @@ using namespace expense_entry;
 
 namespace {
 
-const QString kTag = QStringLiteral("DesktopExpenseEntry");
+const QString kDesktopExpenseEntryScreenLedgerTag = QStringLiteral("DesktopExpenseEntry");
 
 QString scopeName(const LedgerRef& ledger) { return ledger.isShared() ? QStringLiteral("shared") : QStringLiteral("personal"); }
 
@@ -184,7 +184,7 @@ QCoro::Task<std::optional<QString>> DesktopExpenseEntryScreen::matchCategoryByNa
             QCoro::Task<QList<SharedCategory>> loading = _container.future(sharedCategoriesRemoteProvider(*to.sharedGroupId));
             target = co_await std::move(loading);
         } catch (...) {
-            log::warning(kTag, QStringLiteral("대상 가계부 카테고리 로드 실패: ") + describeException(std::current_exception()));
+            log::warning(kDesktopExpenseEntryScreenLedgerTag, QStringLiteral("대상 가계부 카테고리 로드 실패: ") + describeException(std::current_exception()));
             co_return std::nullopt;
         }
     }
@@ -287,7 +287,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::executeLedgerMove(ExpenseEntryReady
     render();
     if (failure || !moved) {
         // The service raised instead of answering: the move stays pending and the user may try again.
-        log::warning(kTag, QStringLiteral("가계부 이동 실패: ") + describeException(failure));
+        log::warning(kDesktopExpenseEntryScreenLedgerTag, QStringLiteral("가계부 이동 실패: ") + describeException(failure));
         showSnack(shared_entry::moveFailureText(QString()).value_or(QString()), true);
         co_return;
     }

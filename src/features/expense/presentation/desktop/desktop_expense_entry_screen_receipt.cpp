@@ -36,7 +36,7 @@ using namespace expense_entry;
 
 namespace {
 
-const QString kTag = QStringLiteral("DesktopExpenseEntry");
+const QString kDesktopExpenseEntryScreenReceiptTag = QStringLiteral("DesktopExpenseEntry");
 
 // What the analysis ended with, decided outside the catch handlers (no
 // co_await may run inside one).
@@ -76,7 +76,7 @@ void DesktopExpenseEntryScreen::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     event->acceptProposedAction();
     // Only the first file counts.
-    if (!urls.isEmpty()) fireAndForget(analyzeReceiptImage(pathOfDroppedUrl(urls.first())), kTag);
+    if (!urls.isEmpty()) fireAndForget(analyzeReceiptImage(pathOfDroppedUrl(urls.first())), kDesktopExpenseEntryScreenReceiptTag);
 }
 
 void DesktopExpenseEntryScreen::resizeEvent(QResizeEvent* event) {
@@ -204,7 +204,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::analyzeReceiptImage(QString path) {
     case AnalysisOutcome::failed:
         break;
     }
-    log::warning(kTag, QStringLiteral("영수증 분석 실패: ") + describeException(failure));
+    log::warning(kDesktopExpenseEntryScreenReceiptTag, QStringLiteral("영수증 분석 실패: ") + describeException(failure));
     showSnack(QStringLiteral("영수증 분석 중 오류가 발생했습니다"), true);
     setAnalyzing(false);
 }
@@ -234,7 +234,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::applyParsedData(ParsedExpenseData d
         try {
             categoryId = _container.read(categoryCorrectionServiceProvider)->correctCategory(*foundId, data.store);
         } catch (...) {
-            log::warning(kTag, QStringLiteral("카테고리 보정 실패: ") + describeException(std::current_exception()));
+            log::warning(kDesktopExpenseEntryScreenReceiptTag, QStringLiteral("카테고리 보정 실패: ") + describeException(std::current_exception()));
             categoryId = foundId;
         }
     }

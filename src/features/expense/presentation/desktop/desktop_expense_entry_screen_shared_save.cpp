@@ -26,7 +26,7 @@ using namespace expense_entry;
 
 namespace {
 
-const QString kTag = QStringLiteral("DesktopExpenseEntry");
+const QString kDesktopExpenseEntryScreenSharedSaveTag = QStringLiteral("DesktopExpenseEntry");
 
 
 }  // namespace
@@ -82,7 +82,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::saveSharedExpense(ExpenseEntryReady
             QCoro::Task<QList<SharedCategory>> loading = _container.future(sharedCategoriesRemoteProvider(*groupId));
             categories = co_await std::move(loading);
         } catch (...) {
-            log::warning(kTag, QStringLiteral("shared categories failed to load: ") + describeException(std::current_exception()));
+            log::warning(kDesktopExpenseEntryScreenSharedSaveTag, QStringLiteral("shared categories failed to load: ") + describeException(std::current_exception()));
             categories.reset();
         }
         if (!self) co_return;
@@ -167,7 +167,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::saveSharedExpense(ExpenseEntryReady
     _isSavingShared = false;
     renderAppBar(state());
     if (!saved) {
-        log::warning(kTag, QStringLiteral("shared save failed: ") + failure);
+        log::warning(kDesktopExpenseEntryScreenSharedSaveTag, QStringLiteral("shared save failed: ") + failure);
         showSnack(shared_entry::sharedWriteFailureText(failure, shared_entry::saveFailedText()), true);
         co_return;
     }

@@ -54,7 +54,7 @@ using namespace expense_entry;
 
 namespace {
 
-const QString kTag = QStringLiteral("DesktopExpenseEntry");
+const QString kDesktopExpenseFormPanelTag = QStringLiteral("DesktopExpenseEntry");
 
 QFrame* card(const QString& name, QWidget* parent) {
     auto* frame = new QFrame(parent);
@@ -115,16 +115,16 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     auto* whenRow = new QHBoxLayout(when);
     whenRow->setContentsMargins(0, 0, 0, 0);
     whenRow->setSpacing(12);
-    _dateButton = new DesktopFieldButton(QStringLiteral("calendar_today"), QString(), [this] { fireAndForget(showDatePicker(), kTag); }, when);
+    _dateButton = new DesktopFieldButton(QStringLiteral("calendar_today"), QString(), [this] { fireAndForget(showDatePicker(), kDesktopExpenseFormPanelTag); }, when);
     _dateButton->setObjectName(QStringLiteral("desktop_expense_date_button"));
-    _timeButton = new DesktopFieldButton(QStringLiteral("schedule"), QString(), [this] { fireAndForget(showTimePicker(), kTag); }, when);
+    _timeButton = new DesktopFieldButton(QStringLiteral("schedule"), QString(), [this] { fireAndForget(showTimePicker(), kDesktopExpenseFormPanelTag); }, when);
     _timeButton->setObjectName(QStringLiteral("desktop_expense_time_button"));
     whenRow->addWidget(_dateButton, 1);
     whenRow->addWidget(_timeButton, 1);
     form->addWidget(new DesktopLabeledField(tr3(QStringLiteral("일시"), QStringLiteral("日時"), QStringLiteral("Date & Time")), when, fields));
 
     // Payment method.
-    _paymentMethod = new DesktopFieldButton(QStringLiteral("payments"), QString(), [this] { fireAndForget(pickPaymentMethod(), kTag); }, fields);
+    _paymentMethod = new DesktopFieldButton(QStringLiteral("payments"), QString(), [this] { fireAndForget(pickPaymentMethod(), kDesktopExpenseFormPanelTag); }, fields);
     _paymentMethod->setObjectName(QStringLiteral("desktop_expense_payment_method_field"));
     _paymentRow = new DesktopLabeledField(tr3(QStringLiteral("지출수단"), QStringLiteral("支出手段"), QStringLiteral("Payment method")),
                                           _paymentMethod, fields);
@@ -166,7 +166,7 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     _installmentChip = new QPushButton(amountBox);
     _installmentChip->setObjectName(QStringLiteral("desktop_expense_installment_chip"));
     _installmentChip->setCursor(Qt::PointingHandCursor);
-    connect(_installmentChip, &QPushButton::clicked, this, [this] { fireAndForget(_screen.onInstallmentChipTapped(), kTag); });
+    connect(_installmentChip, &QPushButton::clicked, this, [this] { fireAndForget(_screen.onInstallmentChipTapped(), kDesktopExpenseFormPanelTag); });
     amountRow->addWidget(_installmentChip);
     // The line under the amount of a stored series.
     _installmentSubRow = new QWidget(amountBox);
@@ -189,7 +189,7 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     _payoffButton->setCursor(Qt::PointingHandCursor);
     _payoffButton->setStyleSheet(QStringLiteral("QPushButton { background: #DCFCE7; color: %1; border: none; border-radius: 10px;"
                                                 " padding: 2px 10px; font-size: 12px; font-weight: 600; }").arg(AppColors::success.name()));
-    connect(_payoffButton, &QPushButton::clicked, this, [this] { fireAndForget(_screen.handleEarlyPayoff(), kTag); });
+    connect(_payoffButton, &QPushButton::clicked, this, [this] { fireAndForget(_screen.handleEarlyPayoff(), kDesktopExpenseFormPanelTag); });
     subLine->addWidget(_payoffButton);
     subLine->addStretch(1);
     subColumn->addLayout(subLine);
@@ -602,14 +602,14 @@ void DesktopExpenseFormPanel::renderLedgerField(const ExpenseEntryReady& form, b
     if (block) {
         const ExpenseLedgerMoveBlock reason = *block;
         _ledgerSlot->addWidget(new DesktopLockedLedgerChip(name, ledger.isShared(), [this, reason] {
-            fireAndForget(_screen.showLedgerMoveBlocked(reason), kTag);
+            fireAndForget(_screen.showLedgerMoveBlocked(reason), kDesktopExpenseFormPanelTag);
         }, holder), 0, Qt::AlignLeft);
         return;
     }
     auto* chip = new LedgerDropdownChip(ledger, groups, [this](const LedgerRef& target) {
         // Any choice switches a read-only detail into editing.
         if (_screen.isReadOnly()) _screen.markStartedEditing();
-        fireAndForget(_screen.onLedgerSelected(target), kTag);
+        fireAndForget(_screen.onLedgerSelected(target), kDesktopExpenseFormPanelTag);
     }, {}, holder);
     chip->setObjectName(QStringLiteral("desktop_expense_ledger_chip"));
     _ledgerSlot->addWidget(chip, 0, Qt::AlignLeft);

@@ -39,8 +39,8 @@ using namespace search;
 
 namespace {
 
-const QColor kAccent(0x00, 0xB4, 0xB4);
-const QColor kIncomeGreen(0x22, 0xC5, 0x5E);
+const QColor kExpenseSearchScreenAccent(0x00, 0xB4, 0xB4);
+const QColor kExpenseSearchScreenIncomeGreen(0x22, 0xC5, 0x5E);
 
 // A widget of the last render; it may be the one whose click led here, so
 // it goes later, unnamed and hidden meanwhile.
@@ -51,7 +51,7 @@ void retire(QWidget* widget) {
     widget->deleteLater();
 }
 
-enum Page { failurePage = 0, loadingPage, resultsPage, emptyPage };
+enum SearchPage { searchFailurePage = 0, searchLoadingPage, searchResultsPage, searchEmptyPage };
 
 QString expenseLabel() { return tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")); }
 QString incomeLabel() { return tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")); }
@@ -242,7 +242,7 @@ void ExpenseSearchScreen::render() {
 void ExpenseSearchScreen::addChip(const QString& objectName, const QString& icon, const QString& label, bool selected,
                                   void (ExpenseSearchScreen::*open)()) {
     const AppColors& colors = AppColors::of(this);
-    auto* chip = new QPushButton(IconFont::icon(icon, selected ? kAccent : colors.textSecondary, 16), label, this);
+    auto* chip = new QPushButton(IconFont::icon(icon, selected ? kExpenseSearchScreenAccent : colors.textSecondary, 16), label, this);
     chip->setObjectName(objectName);
     chip->setProperty("selected", selected);
     chip->setCursor(Qt::PointingHandCursor);
@@ -333,7 +333,7 @@ void ExpenseSearchScreen::renderSummary() {
                           formatter->format(figures.expenseTotal).toHtmlEscaped());
     }
     if (c.showIncomes()) {
-        parts << QStringLiteral("<span style=\"color:%1\">+%2</span>").arg(cssColour(kIncomeGreen), formatter->format(figures.incomeTotal).toHtmlEscaped());
+        parts << QStringLiteral("<span style=\"color:%1\">+%2</span>").arg(cssColour(kExpenseSearchScreenIncomeGreen), formatter->format(figures.incomeTotal).toHtmlEscaped());
     }
     // Only our own figures go into this rich text.
     _summaryTotals->setTextFormat(Qt::RichText);
@@ -343,11 +343,11 @@ void ExpenseSearchScreen::renderSummary() {
 void ExpenseSearchScreen::renderList() {
     const ExpenseSearchController& c = *_controller;
     if (c.sharedLoadFailed()) {
-        _stack->setCurrentIndex(failurePage);
+        _stack->setCurrentIndex(searchFailurePage);
         return;
     }
     if (c.isLoading()) {
-        _stack->setCurrentIndex(loadingPage);
+        _stack->setCurrentIndex(searchLoadingPage);
         return;
     }
     if (c.hasResults()) {
@@ -367,7 +367,7 @@ void ExpenseSearchScreen::renderList() {
             _model->setResults(c.results(), c.incomeResults(), c.sortOption(), c.isAscending());
             _renderedGeneration = c.searchGeneration();
         }
-        _stack->setCurrentIndex(resultsPage);
+        _stack->setCurrentIndex(searchResultsPage);
         return;
     }
     _model->setResults({}, {}, c.sortOption(), c.isAscending());
@@ -390,7 +390,7 @@ void ExpenseSearchScreen::renderList() {
     _emptyIcon->setPixmap(IconFont::icon(icon, AppColors::of(this).textHint, 64).pixmap(64, 64));
     _emptyTitle->setText(title);
     _emptyLine->setText(line);
-    _stack->setCurrentIndex(emptyPage);
+    _stack->setCurrentIndex(searchEmptyPage);
 }
 
 void ExpenseSearchScreen::leaveQueryField() { _query->clearFocus(); }

@@ -21,10 +21,10 @@ namespace quillet {
 
 namespace {
 
-const QColor kAccent(0x00, 0xB4, 0xB4);
+const QColor kExpenseSearchSheetsAccent(0x00, 0xB4, 0xB4);
 
-QString expenseLabel() { return tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")); }
-QString incomeLabel() { return tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")); }
+QString sheetExpenseLabel() { return tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")); }
+QString sheetIncomeLabel() { return tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")); }
 
 QLabel* iconLabel(const QString& name, const QColor& colour, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -104,7 +104,7 @@ QWidget* ExpenseSearchSheet::addChoice(const QString& objectName, const QString&
     text->setTextFormat(Qt::PlainText);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(text, 1);
-    if (chosen) row->addWidget(iconLabel(QStringLiteral("check"), kAccent, 20, button));
+    if (chosen) row->addWidget(iconLabel(QStringLiteral("check"), kExpenseSearchSheetsAccent, 20, button));
     connect(button, &QPushButton::clicked, this, [this, choose = std::move(choose)] {
         accept();
         if (choose) choose();
@@ -125,15 +125,15 @@ void ExpenseSearchSheet::showEvent(QShowEvent* event) {
 namespace expense_search_sheets {
 
 void openEntryTypes(QWidget* page, ExpenseSearchController& controller) {
-    ExpenseSearchSheet sheet(expenseLabel() + QLatin1Char('/') + incomeLabel(), page);
+    ExpenseSearchSheet sheet(sheetExpenseLabel() + QLatin1Char('/') + sheetIncomeLabel(), page);
     sheet.setObjectName(QStringLiteral("entryTypeSheet"));
     std::function<void()> redraw;
     redraw = [&] {
         sheet.clearRows();
         const auto types = controller.entryTypes();
         const struct { SearchEntryType type; QString label; const char* name; } rows[] = {
-            {SearchEntryType::expense, expenseLabel(), "entryTypeExpense"},
-            {SearchEntryType::income, incomeLabel(), "entryTypeIncome"},
+            {SearchEntryType::expense, sheetExpenseLabel(), "entryTypeExpense"},
+            {SearchEntryType::income, sheetIncomeLabel(), "entryTypeIncome"},
         };
         for (const auto& row : rows) {
             const bool ticked = types.count(row.type) > 0;
@@ -164,7 +164,7 @@ void openSort(QWidget* page, ExpenseSearchController& controller) {
         const QString icon = current ? (controller.isAscending() ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"))
                                      : QStringLiteral("sort");
         sheet.addChoice(QString::fromLatin1(row.name), search::label(row.sort), current,
-                        [&controller, sort = row.sort] { controller.chooseSort(sort); }, icon, current ? kAccent : QColor());
+                        [&controller, sort = row.sort] { controller.chooseSort(sort); }, icon, current ? kExpenseSearchSheetsAccent : QColor());
     }
     sheet.exec();
 }
@@ -213,7 +213,7 @@ void openCategories(QWidget* page, ExpenseSearchController& controller) {
         };
         const bool both = controller.showExpenses() && controller.showIncomes();
         if (controller.showExpenses()) {
-            if (both) header(expenseLabel());
+            if (both) header(sheetExpenseLabel());
             for (const Category& category : controller.categories()) {
                 QCheckBox* box = checkRow(QStringLiteral("category_") + category.id, category.name,
                                           controller.selectedCategoryIds().contains(category.id), &sheet);
@@ -226,7 +226,7 @@ void openCategories(QWidget* page, ExpenseSearchController& controller) {
             }
         }
         if (controller.showIncomes()) {
-            if (both) header(incomeLabel());
+            if (both) header(sheetIncomeLabel());
             for (const IncomeCategory& category : controller.incomeCategories()) {
                 QCheckBox* box = checkRow(QStringLiteral("incomeCategory_") + category.id, category.name,
                                           controller.selectedIncomeCategoryIds().contains(category.id), &sheet);

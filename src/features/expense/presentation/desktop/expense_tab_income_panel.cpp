@@ -31,7 +31,7 @@ namespace quillet {
 namespace {
 
 const auto kTag = QStringLiteral("ExpenseTab");
-enum Page { loadingPage = 0, emptyPage, rowsPage };
+enum IncomePanelPage { incomeLoadingPage = 0, incomeEmptyPage, incomeRowsPage };
 
 }  // namespace
 
@@ -180,7 +180,7 @@ void ExpenseTabIncomePanel::render() {
     _delegate->setToday(Clock::current().now().date());
     if (!_namesLoaded && _controller.source()) fireAndForget(loadCategoryNames(), kTag);
     _model->setIncomes(incomes);
-    _body->setCurrentIndex(loading ? loadingPage : incomes.isEmpty() ? emptyPage : rowsPage);
+    _body->setCurrentIndex(loading ? incomeLoadingPage : incomes.isEmpty() ? incomeEmptyPage : incomeRowsPage);
 }
 
 void ExpenseTabIncomePanel::onClicked(const QModelIndex& index, const QPoint& position) {

@@ -35,7 +35,7 @@ namespace quillet {
 namespace {
 
 const auto kTag = QStringLiteral("ExpenseTab");
-enum Page { loadingPage = 0, emptyPage, rowsPage };
+enum ResultPanelPage { resultLoadingPage = 0, resultEmptyPage, resultRowsPage };
 
 QLabel* label(const QString& objectName, QWidget* parent, int pixelSize, QFont::Weight weight = QFont::Normal) {
     auto* text = new QLabel(parent);
@@ -201,7 +201,7 @@ void ExpenseTabResultPanel::render() {
     _delegate->setToday(Clock::current().now().date());
     _model->setExpenses(expenses);
     _model->setSelection(_controller.isSelectionMode(), _controller.selectedIds());
-    _body->setCurrentIndex(loading ? loadingPage : expenses.isEmpty() ? emptyPage : rowsPage);
+    _body->setCurrentIndex(loading ? resultLoadingPage : expenses.isEmpty() ? resultEmptyPage : resultRowsPage);
     _columnHeader->update();
     renderHeaderActions();
 }

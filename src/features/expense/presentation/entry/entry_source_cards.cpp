@@ -6,6 +6,7 @@
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/plain_label.h"
+#include "widgets/row_painting.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -21,10 +22,7 @@ namespace {
 
 constexpr int kRadius = 8;
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
+using row_painting::withAlpha;
 
 QLabel* textLabel(const QString& text, int pixelSize, bool bold, QWidget* parent) {
     return plainLabel(text, QString(), parent, pixelSize, bold ? QFont::Bold : QFont::Normal);

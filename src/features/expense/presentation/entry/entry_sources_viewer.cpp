@@ -5,6 +5,7 @@
 #include "l10n/app_language.h"
 #include "theme/icon_font.h"
 #include "widgets/plain_label.h"
+#include "widgets/row_painting.h"
 #include "widgets/window_cover.h"
 
 #include <QHBoxLayout>
@@ -26,10 +27,7 @@ QLabel* textLabel(const QString& text, int pixelSize, bool bold, QWidget* parent
     return plainLabel(text, QString(), parent, pixelSize, bold ? QFont::Bold : QFont::Normal);
 }
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
+using row_painting::withAlpha;
 
 }  // namespace
 

@@ -23,7 +23,7 @@ using namespace expense_entry;
 
 namespace {
 
-const QString kTag = QStringLiteral("ExpenseEntry");
+const QString kExpenseEntryLedgerSelectorTag = QStringLiteral("ExpenseEntry");
 const QColor kTeal(0x00, 0xB4, 0xB4);
 const QColor kGrey(0x64, 0x74, 0x8B);
 
@@ -101,13 +101,13 @@ ExpenseEntryLedgerSelector::ExpenseEntryLedgerSelector(SharedEntryHost& host, Sh
     : _host(host), _session(session), _moves(moves) {}
 
 void ExpenseEntryLedgerSelector::send(ExpenseEntryIntent intent) {
-    fireAndForget(_host.entryViewModel().onIntent(std::move(intent)), kTag);
+    fireAndForget(_host.entryViewModel().onIntent(std::move(intent)), kExpenseEntryLedgerSelectorTag);
 }
 
 void ExpenseEntryLedgerSelector::onFieldTapped() {
     _host.clearTextFocus();
     if (const std::optional<ExpenseLedgerMoveBlock> lock = _moves.lockReason()) {
-        fireAndForget(_moves.showBlocked(*lock), kTag);
+        fireAndForget(_moves.showBlocked(*lock), kExpenseEntryLedgerSelectorTag);
         return;
     }
     _host.startEditingStep(EntryStepController::kLedger);
@@ -137,7 +137,7 @@ QWidget* ExpenseEntryLedgerSelector::buildPanel(QWidget* parent) {
     const auto addRow = [&](const QString& key, const QString& icon, const QString& name, const LedgerRef& ledger) {
         QPushButton* row = ledgerRow(key, icon, name, current == ledger, list);
         QObject::connect(row, &QPushButton::clicked, row, [this, screen, ledger] {
-            if (screen) fireAndForget(onPicked(ledger), kTag);
+            if (screen) fireAndForget(onPicked(ledger), kExpenseEntryLedgerSelectorTag);
         });
         rows->addWidget(row);
     };
@@ -236,7 +236,7 @@ QCoro::Task<std::optional<QString>> ExpenseEntryLedgerSelector::matchCategoryByN
         QList<SharedCategory> loaded = co_await _session.categoriesOf(*target.sharedGroupId);
         categories = std::move(loaded);
     } catch (const std::exception& error) {
-        log::info(kTag, QStringLiteral("대상 가계부 카테고리 로드 실패: ") + QString::fromUtf8(error.what()));
+        log::info(kExpenseEntryLedgerSelectorTag, QStringLiteral("대상 가계부 카테고리 로드 실패: ") + QString::fromUtf8(error.what()));
         failed = true;
     }
     if (failed) co_return std::nullopt;

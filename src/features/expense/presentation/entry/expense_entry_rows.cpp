@@ -14,7 +14,7 @@ namespace quillet {
 
 namespace {
 
-const QColor kTeal(0x00, 0xB4, 0xB4);
+const QColor kExpenseEntryRowsTeal(0x00, 0xB4, 0xB4);
 
 bool isDark(const QWidget* widget) { return widget->palette().color(QPalette::Window).lightness() < 128; }
 
@@ -45,7 +45,7 @@ void EntryFieldRow::restyle() {
     font.setPixelSize(15);
     font.setBold(_active);
     _label->setFont(font);
-    const QString colour = _active ? kTeal.name() : (dark ? QStringLiteral("#9CA3AF") : QStringLiteral("#64748B"));
+    const QString colour = _active ? kExpenseEntryRowsTeal.name() : (dark ? QStringLiteral("#9CA3AF") : QStringLiteral("#64748B"));
     _label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
 }
 
@@ -107,7 +107,7 @@ EntryCheckRow::EntryCheckRow(const QString& label, std::function<void(bool)> onC
     _box->setFixedSize(24, 24);
     _box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 22px; height: 22px; border-radius: 4px; border: 1.5px solid %1; }"
                                        "QCheckBox::indicator:checked { background: %2; border-color: %2; }")
-                            .arg(muted, kTeal.name()));
+                            .arg(muted, kExpenseEntryRowsTeal.name()));
     layout->addWidget(_box);
     _subtitle->setTextFormat(Qt::PlainText);
     QFont small = _subtitle->font();

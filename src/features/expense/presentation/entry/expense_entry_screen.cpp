@@ -64,8 +64,8 @@ using namespace expense_entry;
 
 namespace {
 
-const QString kTag = QStringLiteral("ExpenseEntry");
-const QColor kTeal(0x00, 0xB4, 0xB4);
+const QString kExpenseEntryScreenTag = QStringLiteral("ExpenseEntry");
+const QColor kExpenseEntryScreenTeal(0x00, 0xB4, 0xB4);
 constexpr int kScrollIntoViewMs = 250;
 
 QLabel* plainLabel(const QString& text, int pixelSize, QWidget* parent, bool bold = false) {
@@ -125,9 +125,9 @@ ExpenseEntryScreen::ExpenseEntryScreen(ProviderContainer& container, ExpenseEntr
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     if (_inputs.parsedData) {
-        log::info(kTag, QStringLiteral("initState - parsedData 수신됨: amount=") + QString::number(_inputs.parsedData->amount));
+        log::info(kExpenseEntryScreenTag, QStringLiteral("initState - parsedData 수신됨: amount=") + QString::number(_inputs.parsedData->amount));
     } else {
-        log::info(kTag, QStringLiteral("initState - parsedData 없음"));
+        log::info(kExpenseEntryScreenTag, QStringLiteral("initState - parsedData 없음"));
     }
     _steps = new EntryStepController(container.read(entryKeyboardInsetProvider), [this] { removeTextFocus(); }, this);
     connect(_steps, &EntryStepController::changed, this, &ExpenseEntryScreen::render);
@@ -316,7 +316,7 @@ QWidget* ExpenseEntryScreen::buildReadyPage() {
     _saveButton->setMinimumHeight(52);
     _saveButton->setStyleSheet(QStringLiteral("QPushButton { background: #00B4B4; color: white; border: none; border-radius: 12px; font-size: 16px; font-weight: 600; }"
                                               "QPushButton:disabled { background: #F1F5F9; color: #94A3B8; }"));
-    connect(_saveButton, &QPushButton::clicked, this, [this] { fireAndForget(onSaveTapped(), kTag); });
+    connect(_saveButton, &QPushButton::clicked, this, [this] { fireAndForget(onSaveTapped(), kExpenseEntryScreenTag); });
     if (_inputs.queueEditMode) {
         // A bar fixed over the bottom of the page; an open panel covers it.
         _queueEditSaveBar = new QFrame(page);
@@ -355,8 +355,8 @@ void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
     chipRow->setSpacing(16);
     _dateChip = chipButton(QStringLiteral("expense_entry_date_field"), QStringLiteral("calendar_today"), chips);
     _timeChip = chipButton(QStringLiteral("expense_entry_time_field"), QStringLiteral("schedule"), chips);
-    connect(_dateChip, &QPushButton::clicked, this, [this] { fireAndForget(showDatePicker(), kTag); });
-    connect(_timeChip, &QPushButton::clicked, this, [this] { fireAndForget(showTimePicker(), kTag); });
+    connect(_dateChip, &QPushButton::clicked, this, [this] { fireAndForget(showDatePicker(), kExpenseEntryScreenTag); });
+    connect(_timeChip, &QPushButton::clicked, this, [this] { fireAndForget(showTimePicker(), kExpenseEntryScreenTag); });
     chipRow->addWidget(_dateChip);
     chipRow->addWidget(_timeChip);
     chipRow->addStretch(1);
@@ -388,7 +388,7 @@ void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
     dayRow->addWidget(badge);
     _paymentDayRow = new EntryFieldRow(tr3(QStringLiteral("반복일"), QStringLiteral("繰り返し日"), QStringLiteral("Repeat day")), day);
     _paymentDayRow->setObjectName(QStringLiteral("expense_entry_payment_day_field"));
-    _paymentDayRow->setTapAction([this] { fireAndForget(showPaymentDayPicker(), kTag); });
+    _paymentDayRow->setTapAction([this] { fireAndForget(showPaymentDayPicker(), kExpenseEntryScreenTag); });
     dateRows->addWidget(_paymentDayRow);
 
     _paymentMethodText = plainLabel(QString(), 15, nullptr);
@@ -419,7 +419,7 @@ void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
     amountRow->addWidget(_amountText, 1);
     _installmentChip = new QPushButton(amount);
     _installmentChip->setObjectName(QStringLiteral("expense_entry_installment_chip"));
-    connect(_installmentChip, &QPushButton::clicked, this, [this] { fireAndForget(showInstallmentPicker(), kTag); });
+    connect(_installmentChip, &QPushButton::clicked, this, [this] { fireAndForget(showInstallmentPicker(), kExpenseEntryScreenTag); });
     amountRow->addWidget(_installmentChip);
     _amountRow = new EntryFieldRow(tr3(QStringLiteral("금액"), QStringLiteral("金額"), QStringLiteral("Amount")), amount);
     _amountRow->setObjectName(QStringLiteral("expense_entry_amount_field"));
@@ -439,7 +439,7 @@ void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
     _payOffButton = new QPushButton(tr3(QStringLiteral("완납하기"), QStringLiteral("完済する"), QStringLiteral("Pay off")), _installmentDetail);
     _payOffButton->setObjectName(QStringLiteral("expense_entry_pay_off_button"));
     _payOffButton->setStyleSheet(QStringLiteral("color: #16A34A; font-weight: 600;"));
-    connect(_payOffButton, &QPushButton::clicked, this, [this] { fireAndForget(handleEarlyPayoff(), kTag); });
+    connect(_payOffButton, &QPushButton::clicked, this, [this] { fireAndForget(handleEarlyPayoff(), kExpenseEntryScreenTag); });
     detailRow->addWidget(_payOffButton);
     card->addWidget(_installmentDetail);
 
@@ -521,7 +521,7 @@ void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
 
 const ExpenseEntryReady* ExpenseEntryScreen::ready() const { return std::get_if<ExpenseEntryReady>(&_viewModel->state()); }
 
-void ExpenseEntryScreen::send(ExpenseEntryIntent intent) { fireAndForget(_viewModel->onIntent(std::move(intent)), kTag); }
+void ExpenseEntryScreen::send(ExpenseEntryIntent intent) { fireAndForget(_viewModel->onIntent(std::move(intent)), kExpenseEntryScreenTag); }
 
 void ExpenseEntryScreen::render() {
     const ExpenseEntryUiState& state = _viewModel->state();
@@ -767,7 +767,7 @@ QWidget* ExpenseEntryScreen::buildCategoryPanel(const ExpenseEntryReady& form) {
     const std::vector<Category> categories(form.categories.begin(), form.categories.end());
     auto* grid = new CategorySelectGrid(categorySelectCells(
         categories, form.categoryId, [this](const Category& category) { pickCategory(category.id); },
-        [this] { fireAndForget(openCategorySettings(), kTag); }));
+        [this] { fireAndForget(openCategorySettings(), kExpenseEntryScreenTag); }));
     scroll->setWidget(grid);
     layout->addWidget(scroll, 1);
     return panel;
@@ -944,7 +944,7 @@ void ExpenseEntryScreen::pressUnitPriceKey(const QString& key) {
 }
 
 void ExpenseEntryScreen::handlePurchaseItemsChanged(QList<PurchaseItem> items) {
-    fireAndForget(applyPurchaseItems(std::move(items)), kTag);
+    fireAndForget(applyPurchaseItems(std::move(items)), kExpenseEntryScreenTag);
 }
 
 QCoro::Task<void> ExpenseEntryScreen::applyPurchaseItems(QList<PurchaseItem> items) {

@@ -51,7 +51,7 @@ using namespace expense_entry;
 
 namespace {
 
-const QString kTag = QStringLiteral("ExpenseEntry");
+const QString kExpenseEntryScreenFlowsTag = QStringLiteral("ExpenseEntry");
 const QColor kGreen(0x22, 0xC5, 0x5E);
 
 // Shows a dialog with a date or time editor; true when the user chose OK.
@@ -124,7 +124,7 @@ QCoro::Task<void> ExpenseEntryScreen::onSaveTapped() {
         check = _container.read(duplicateDetectionServiceProvider)
                     ->checkDuplicate(form->date.toMSecsSinceEpoch(), form->store, double(form->amount));
     } catch (const std::exception& error) {
-        log::info(kTag, QStringLiteral("Duplicate check failed, saving anyway: ") + QString::fromUtf8(error.what()));
+        log::info(kExpenseEntryScreenFlowsTag, QStringLiteral("Duplicate check failed, saving anyway: ") + QString::fromUtf8(error.what()));
     }
     if (check.isDuplicate) {
         const bool confirmed = co_await ExpenseDuplicateWarningDialog::ask(this, check);
@@ -148,7 +148,7 @@ QCoro::Task<void> ExpenseEntryScreen::onSaveTapped() {
 
 void ExpenseEntryScreen::saveToQueue(const ExpenseEntryReady& form) {
     if (!_inputs.batchItemId) {
-        log::info(kTag, QStringLiteral("Error: batchItemId is null in queueEditMode"));
+        log::info(kExpenseEntryScreenFlowsTag, QStringLiteral("Error: batchItemId is null in queueEditMode"));
         return;
     }
     QueueEditEntryContext context;
@@ -189,7 +189,7 @@ void ExpenseEntryScreen::onReady(const ExpenseEntryReady& form) {
     _receiptPathApplied = _receiptPathApplied || applyReceipt;
     _dateApplied = _dateApplied || applyDate;
     if (applyDate && parsedDateWins) send(SelectDate{*_inputs.date});
-    if (applyParsed) fireAndForget(_parsedData.apply(*_inputs.parsedData), kTag);
+    if (applyParsed) fireAndForget(_parsedData.apply(*_inputs.parsedData), kExpenseEntryScreenFlowsTag);
     if (applyReceipt) send(SetReceiptImagePath{*_inputs.imagePath});
     if (applyDate && !parsedDateWins) send(SelectDate{*_inputs.date});
 
@@ -201,7 +201,7 @@ void ExpenseEntryScreen::onReady(const ExpenseEntryReady& form) {
                           const ExpenseEntryDialogs::Action onConfirm = [this] { send(ConfirmUnlinkFixedExpense{}); };
                           co_await ExpenseEntryDialogs::showUnlinkFixedExpenseWarningDialog(this, onCancel, onConfirm);
                       }),
-                      kTag);
+                      kExpenseEntryScreenFlowsTag);
     }
     if (form.showInstallmentScopeDialog) {
         fireAndForget(showOnce(QStringLiteral("scope"), [this]() -> QCoro::Task<void> {
@@ -209,13 +209,13 @@ void ExpenseEntryScreen::onReady(const ExpenseEntryReady& form) {
                           const ExpenseEntryDialogs::Action onCurrent = [this] { _viewModel->confirmInstallmentScopeCurrent(); };
                           co_await ExpenseEntryDialogs::showInstallmentScopeDialog(this, onAll, onCurrent);
                       }),
-                      kTag);
+                      kExpenseEntryScreenFlowsTag);
     }
     if (form.showBudgetExclusionDialog) {
         fireAndForget(showOnce(QStringLiteral("exclusion"), [this, form]() -> QCoro::Task<void> {
                           co_await showBudgetExclusionConfirmDialog(form);
                       }),
-                      kTag);
+                      kExpenseEntryScreenFlowsTag);
     }
 }
 
@@ -254,7 +254,7 @@ QCoro::Task<void> ExpenseEntryScreen::showBudgetExclusionConfirmDialog(ExpenseEn
 void ExpenseEntryScreen::onSaved(const ExpenseEntrySaved& saved) {
     if (_closing) return;
     logPendingAiRecognitionSavedDecision();
-    fireAndForget(commitDraftMemoPhotos(saved.savedExpenseId), kTag);
+    fireAndForget(commitDraftMemoPhotos(saved.savedExpenseId), kExpenseEntryScreenFlowsTag);
     notifyExpenseDataChanged(_container);
     switchDashboardToFirstTab();
     const auto* created = saved.fixedExpenseChange ? std::get_if<FixedExpenseCreated>(&*saved.fixedExpenseChange) : nullptr;
@@ -276,7 +276,7 @@ void ExpenseEntryScreen::onSaved(const ExpenseEntrySaved& saved) {
                       };
                       co_await ExpenseEntryDialogs::showFixedExpenseChangeDialog(this, change, *formatter, onDismiss);
                   }),
-                  kTag);
+                  kExpenseEntryScreenFlowsTag);
 }
 
 void ExpenseEntryScreen::switchDashboardToFirstTab() {
@@ -418,7 +418,7 @@ QCoro::Task<void> ExpenseEntryScreen::showInstallmentPicker() {
     if (chip.kind == entry_form::InstallmentChip::Kind::seriesPayment) {
         // The months of a stored series cannot change; deleting it can.
         const ExpenseEntryDialogs::Action onDelete = [self] {
-            if (self) fireAndForget(self->showDeleteConfirmation(), kTag);
+            if (self) fireAndForget(self->showDeleteConfirmation(), kExpenseEntryScreenFlowsTag);
         };
         co_await ExpenseEntryDialogs::showInstallmentEditBlockedDialog(this, onDelete);
         co_return;
@@ -447,7 +447,7 @@ QCoro::Task<void> ExpenseEntryScreen::handleEarlyPayoff() {
     }
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
     QPointer<ExpenseEntryScreen> self(this);
-    const ExpenseEntryDialogs::Action onConfirm = [self] { if (self) fireAndForget(self->completeEarlyPayoff(), kTag); };
+    const ExpenseEntryDialogs::Action onConfirm = [self] { if (self) fireAndForget(self->completeEarlyPayoff(), kExpenseEntryScreenFlowsTag); };
     const QString store = form->store;
     co_await ExpenseEntryDialogs::showEarlyPayoffDialog(this, *formatter, current, onConfirm, *info, store, months);
 }
@@ -483,7 +483,7 @@ QCoro::Task<void> ExpenseEntryScreen::showDeleteConfirmation() {
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
     QPointer<ExpenseEntryScreen> self(this);
     const QString groupId = *form->installmentGroupId;
-    const ExpenseEntryDialogs::Action onConfirm = [self, groupId] { if (self) fireAndForget(self->deleteInstallmentGroup(groupId), kTag); };
+    const ExpenseEntryDialogs::Action onConfirm = [self, groupId] { if (self) fireAndForget(self->deleteInstallmentGroup(groupId), kExpenseEntryScreenFlowsTag); };
     const QString store = form->store;
     const int months = *form->installmentMonths;
     const qint64 monthly = form->amount;
@@ -516,7 +516,7 @@ QCoro::Task<void> ExpenseEntryScreen::openCategorySettings() {
     if (!navigator) navigator = desktopRootNavigatorKey.currentNavigator();
     // Only a page the router knows is opened; never the not-found page.
     if (!navigator || _container.read(desktopGoRouterProvider)->resolve(location).pattern.isEmpty()) {
-        log::info(kTag, QStringLiteral("No page for ") + location);
+        log::info(kExpenseEntryScreenFlowsTag, QStringLiteral("No page for ") + location);
         co_return;
     }
     QPointer<ExpenseEntryScreen> self(this);

@@ -39,7 +39,7 @@ using namespace shared_entry;
 
 namespace {
 
-const QString kTag = QStringLiteral("ExpenseEntry");
+const QString kSharedExpenseEntrySessionTag = QStringLiteral("ExpenseEntry");
 
 std::optional<QString> groupIdOf(const LedgerRef& ledger) {
     if (!ledger.sharedGroupId || ledger.sharedGroupId->isEmpty()) return std::nullopt;
@@ -177,7 +177,7 @@ void SharedExpenseEntrySession::scheduleLoadIfNeeded() {
     singleShot(0, screen.data(), [this, screen] {
         if (!screen) return;
         _loadScheduled = false;
-        if (!_loadFinished && !_isLoading) fireAndForget(loadForEdit(), kTag);
+        if (!_loadFinished && !_isLoading) fireAndForget(loadForEdit(), kSharedExpenseEntrySessionTag);
     });
 }
 
@@ -201,7 +201,7 @@ QCoro::Task<void> SharedExpenseEntrySession::loadForEdit() {
         applyToForm(*loaded.value());
         co_return;
     }
-    if (!loaded.isSuccess()) log::warning(kTag, QStringLiteral("Shared expense load failed: ") + loaded.failure().message);
+    if (!loaded.isSuccess()) log::warning(kSharedExpenseEntrySessionTag, QStringLiteral("Shared expense load failed: ") + loaded.failure().message);
     _isLoading = false;
     _loadFinished = true;
     _loadError = loadFailedText();
@@ -216,7 +216,7 @@ void SharedExpenseEntrySession::applyToForm(const SharedExpense& expense) {
     const qint64 amount = std::llround(expense.amount);
     _host.setKeypadAmount(amount);
     ExpenseEntryViewModel& viewModel = _host.entryViewModel();
-    const auto send = [&viewModel](ExpenseEntryIntent intent) { fireAndForget(viewModel.onIntent(std::move(intent)), kTag); };
+    const auto send = [&viewModel](ExpenseEntryIntent intent) { fireAndForget(viewModel.onIntent(std::move(intent)), kSharedExpenseEntrySessionTag); };
     send(UpdateAmount{amount});
     send(UpdateStore{expense.store});
     send(SelectCategory{expense.sharedCategoryId});
@@ -258,7 +258,7 @@ void SharedExpenseEntrySession::reconcileLedgerWithAccess() {
         _fallbackScheduled = false;
         if (!_host.currentLedger().isShared()) return;
         _host.setLedger(LedgerRef::personal());
-        fireAndForget(_host.entryViewModel().onIntent(SelectCategory{QString()}), kTag);
+        fireAndForget(_host.entryViewModel().onIntent(SelectCategory{QString()}), kSharedExpenseEntrySessionTag);
         _host.notifyLedgerFallbackOnce();
     });
 }
@@ -290,7 +290,7 @@ QCoro::Task<void> SharedExpenseEntrySession::save() {
         QList<SharedCategory> loaded = co_await categoriesOf(*groupId);
         categories = std::move(loaded);
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("Shared categories failed to load: ") + QString::fromUtf8(error.what()));
+        log::warning(kSharedExpenseEntrySessionTag, QStringLiteral("Shared categories failed to load: ") + QString::fromUtf8(error.what()));
         loadFailed = true;
     }
     if (!screen) co_return;
@@ -320,7 +320,7 @@ QCoro::Task<void> SharedExpenseEntrySession::save() {
     if (!category) {
         // Deleted by another member since it was picked: the user picks again.
         _host.forgetCategory(_host.currentLedger());
-        fireAndForget(_host.entryViewModel().onIntent(SelectCategory{QString()}), kTag);
+        fireAndForget(_host.entryViewModel().onIntent(SelectCategory{QString()}), kSharedExpenseEntrySessionTag);
         showError(categoriesLoadFailedText());
         _host.refresh();
         co_return;
@@ -354,7 +354,7 @@ QCoro::Task<void> SharedExpenseEntrySession::save() {
     _isSaving = false;
     _host.refresh();
     if (!saved.isSuccess()) {
-        log::warning(kTag, QStringLiteral("Shared expense save failed: ") + saved.failure().message);
+        log::warning(kSharedExpenseEntrySessionTag, QStringLiteral("Shared expense save failed: ") + saved.failure().message);
         showError(sharedWriteFailureText(saved.failure().message, saveFailedText()));
         co_return;
     }
@@ -497,7 +497,7 @@ QCoro::Task<void> SharedExpenseEntrySession::confirmDelete() {
     const std::shared_ptr<const CurrencyFormatter> formatter = _host.entryContainer().read(currencyFormatterProvider);
     const QString groupId = _editing->groupId;
     const ExpenseEntryDialogs::Action onConfirm = [this, screen, groupId, seriesId] {
-        if (screen) fireAndForget(deleteSeries(groupId, seriesId), kTag);
+        if (screen) fireAndForget(deleteSeries(groupId, seriesId), kSharedExpenseEntrySessionTag);
     };
     const qint64 monthly = std::llround(_editing->amount);
     const QString store = _editing->store;
@@ -520,7 +520,7 @@ QCoro::Task<void> SharedExpenseEntrySession::confirmSingleDelete() {
     const qint64 id = *localId;
     dialog->addButton(QStringLiteral("sharedDeleteConfirmButton"), tr3(QStringLiteral("삭제"), QStringLiteral("削除"), QStringLiteral("Delete")),
                       Style::danger, [this, screen, id] {
-                          if (screen) fireAndForget(deleteExpense(id), kTag);
+                          if (screen) fireAndForget(deleteExpense(id), kSharedExpenseEntrySessionTag);
                       });
     QPointer<ExpenseEntryDialogFrame> alive(dialog);
     dialog->open();

@@ -31,7 +31,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("ExpenseAttachment");
+const QString kExpenseAttachmentSectionTag = QStringLiteral("ExpenseAttachment");
 const QString kSourceFile = QStringLiteral("file");
 
 const QStringList& imageExtensions() {
@@ -97,10 +97,10 @@ ExpenseAttachmentSection::ExpenseAttachmentSection(ProviderContainer& container,
     column->addWidget(_addLabel);
     _addSpinner->hide();
     add->onClick = [this] {
-        if (!_busy) fireAndForget(addPhoto(), kTag);
+        if (!_busy) fireAndForget(addPhoto(), kExpenseAttachmentSectionTag);
     };
     render();
-    fireAndForget(reload(), kTag);
+    fireAndForget(reload(), kExpenseAttachmentSectionTag);
 }
 
 void ExpenseAttachmentSection::setDraftFileNames(QStringList names) {
@@ -132,7 +132,7 @@ QCoro::Task<void> ExpenseAttachmentSection::reload() {
         found = co_await attachments->getByExpense(*_inputs.expenseCloudId);
     } catch (...) {
         failed = true;
-        log::warning(kTag, QStringLiteral("photo memos not read: ") + describeException(std::current_exception()));
+        log::warning(kExpenseAttachmentSectionTag, QStringLiteral("photo memos not read: ") + describeException(std::current_exception()));
     }
     if (!self || failed) co_return;
     _attachments = found;
@@ -160,7 +160,7 @@ ExpenseImageTile* ExpenseAttachmentSection::attachmentTile(const ExpenseAttachme
             shown->loadFile(*path, kTileDecodeWidth);
         else
             shown->setPlaceholderIcon(QStringLiteral("broken_image"));
-    }(target, lookup, ExpenseImageRef::ofMemo(attachment)), kTag);
+    }(target, lookup, ExpenseImageRef::ofMemo(attachment)), kExpenseAttachmentSectionTag);
     return tile;
 }
 
@@ -271,7 +271,7 @@ QCoro::Task<void> ExpenseAttachmentSection::addPhoto() {
             notifyExpenseDataChanged(container);
         }
     } catch (...) {
-        log::warning(kTag, QStringLiteral("photo memo not added: ") + describeException(std::current_exception()));
+        log::warning(kExpenseAttachmentSectionTag, QStringLiteral("photo memo not added: ") + describeException(std::current_exception()));
         failed = true;
     }
     if (!self) co_return;
@@ -318,7 +318,7 @@ void ExpenseAttachmentSection::openViewerAt(int index) {
     }
     _viewer = new ExpenseImageViewerScreen(_container, items, std::clamp(index, 0, std::max(0, int(items.size()) - 1)),
                                            _inputs.expense, QStringLiteral("memo_photo"));
-    connect(_viewer, &ExpenseImageViewerScreen::closed, this, [this] { fireAndForget(reload(), kTag); });
+    connect(_viewer, &ExpenseImageViewerScreen::closed, this, [this] { fireAndForget(reload(), kExpenseAttachmentSectionTag); });
     ExpenseImageViewerScreen::open(this, _viewer);
 }
 

@@ -21,8 +21,8 @@ using Style = ExpenseEntryDialogFrame::Style;
 
 const QColor kAccent(0x00, 0xB4, 0xB4);
 const QColor kBlue(0x3B, 0x82, 0xF6);
-const QColor kOrange(0xF9, 0x73, 0x16);
-const QColor kTeal(0x14, 0xB8, 0xA6);
+const QColor kExpenseEntryDialogsOrange(0xF9, 0x73, 0x16);
+const QColor kExpenseEntryDialogsTeal(0x14, 0xB8, 0xA6);
 
 QString cancelText() { return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")); }
 QString okText() { return tr3(QStringLiteral("확인"), QStringLiteral("確認"), QStringLiteral("OK")); }
@@ -181,19 +181,19 @@ QCoro::Task<> ExpenseEntryDialogs::showFixedExpenseChangeDialog(QWidget* context
         const QString day = n(created->paymentDay);
         const QString amount = formatter.format(created->amount);
         dialog->addTitle(tr3(QStringLiteral("고정지출 등록 완료"), QStringLiteral("固定費の登録完了"), QStringLiteral("Fixed expense registered")),
-                         QStringLiteral("repeat"), kOrange);
+                         QStringLiteral("repeat"), kExpenseEntryDialogsOrange);
         dialog->addText(tr3(QStringLiteral("'") + created->name + QStringLiteral("' ") + amount + QStringLiteral("이\n고정지출로 등록되었습니다."),
                             QStringLiteral("「") + created->name + QStringLiteral("」") + amount + QStringLiteral("が\n固定支出として登録されました。"),
                             QStringLiteral("'") + created->name + QStringLiteral("' ") + amount + QStringLiteral("\nregistered as fixed expense.")),
                         false);
-        QFrame* note = dialog->addNoteBox(kOrange);
+        QFrame* note = dialog->addNoteBox(kExpenseEntryDialogsOrange);
         ExpenseEntryDialogFrame::addNoteLine(
             note, QStringLiteral("calendar_today"),
             tr3(year + QStringLiteral("년 ") + month + QStringLiteral("월부터\n매월 ") + day + QStringLiteral("일에 자동 등록됩니다."),
                 year + QStringLiteral("年") + month + QStringLiteral("月から\n毎月") + day + QStringLiteral("日に自動登録されます。"),
                 QStringLiteral("Auto-registered monthly on day ") + day + QStringLiteral("\nstarting ") + year + QLatin1Char('/') + month +
                     QLatin1Char('.')),
-            kOrange);
+            kExpenseEntryDialogsOrange);
     } else {
         const auto& changed = std::get<FixedExpenseFieldsChanged>(*info);
         QStringList fields;
@@ -203,22 +203,22 @@ QCoro::Task<> ExpenseEntryDialogs::showFixedExpenseChangeDialog(QWidget* context
         if (changed.categoryChanged) fields << tr3(QStringLiteral("카테고리"), QStringLiteral("カテゴリ"), QStringLiteral("Category"));
         const QString list = fields.join(QStringLiteral(", "));
         dialog->addTitle(tr3(QStringLiteral("지출 수정 완료"), QStringLiteral("支出の修正完了"), QStringLiteral("Expense updated")),
-                         QStringLiteral("edit_note"), kTeal);
+                         QStringLiteral("edit_note"), kExpenseEntryDialogsTeal);
         dialog->addText(tr3(QStringLiteral("'") + changed.name + QStringLiteral("'의 ") + list + QStringLiteral("이(가) 수정되었습니다."),
                             QStringLiteral("「") + changed.name + QStringLiteral("」の") + list + QStringLiteral("が修正されました。"),
                             QStringLiteral("'") + changed.name + QStringLiteral("': ") + list + QStringLiteral(" has been modified.")),
                         false);
-        QFrame* note = dialog->addNoteBox(kTeal);
+        QFrame* note = dialog->addNoteBox(kExpenseEntryDialogsTeal);
         ExpenseEntryDialogFrame::addNoteLine(note, QStringLiteral("info"),
                                              tr3(QStringLiteral("이 지출만 변경되었습니다.\n고정지출 설정은 그대로 유지됩니다."),
                                                  QStringLiteral("この支出のみ変更されました。\n固定支出の設定はそのまま維持されます。"),
                                                  QStringLiteral("Only this expense was changed.\nFixed expense settings remain unchanged.")),
-                                             kTeal);
+                                             kExpenseEntryDialogsTeal);
         ExpenseEntryDialogFrame::addNoteLine(note, QStringLiteral("settings"),
                                              tr3(QStringLiteral("고정지출 설정을 변경하려면:\n더보기 > 고정지출 관리"),
                                                  QStringLiteral("固定支出の設定を変更するには:\nその他 > 固定支出管理"),
                                                  QStringLiteral("To change fixed expense settings:\nMore > Fixed expense management")),
-                                             kTeal);
+                                             kExpenseEntryDialogsTeal);
     }
     dialog->addButton(QStringLiteral("confirmButton"), okText(), Style::filled, std::move(onDismiss));
     co_await runDialog(dialog);

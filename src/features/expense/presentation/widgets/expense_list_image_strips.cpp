@@ -15,7 +15,7 @@
 namespace quillet {
 
 namespace {
-const QString kTag = QStringLiteral("ExpenseImage");
+const QString kExpenseListImageStripsTag = QStringLiteral("ExpenseImage");
 }
 
 ExpenseListImageStrips::ExpenseListImageStrips(ProviderContainer& container, std::optional<QString> groupId, QObject* parent)
@@ -60,7 +60,7 @@ void ExpenseListImageStrips::startLoad(const Expense& expense, const QString& ke
         try {
             loaded = co_await ExpenseListImageLoader::load(container, row, groupId);
         } catch (...) {
-            log::warning(kTag, QStringLiteral("strip not loaded: ") + describeException(std::current_exception()));
+            log::warning(kExpenseListImageStripsTag, QStringLiteral("strip not loaded: ") + describeException(std::current_exception()));
         }
         QList<QImage> images;
         if (loaded) {
@@ -79,7 +79,7 @@ void ExpenseListImageStrips::startLoad(const Expense& expense, const QString& ke
             found->images = std::move(images);
         }
         strips->announce();
-    }(self, _container, expense, _groupId, key), kTag);
+    }(self, _container, expense, _groupId, key), kExpenseListImageStripsTag);
 }
 
 void ExpenseListImageStrips::announce() {

@@ -15,7 +15,7 @@
 namespace quillet {
 
 namespace {
-const QString kTag = QStringLiteral("ExpenseImage");
+const QString kExpenseListImageThumbTag = QStringLiteral("ExpenseImage");
 }
 
 ExpenseListImageThumb::ExpenseListImageThumb(ProviderContainer& container, Expense expense,
@@ -78,7 +78,7 @@ void ExpenseListImageThumb::refresh() {
         try {
             loaded = co_await ExpenseListImageLoader::load(container, expense, groupId);
         } catch (...) {
-            log::warning(kTag, QStringLiteral("strip not loaded: ") + describeException(std::current_exception()));
+            log::warning(kExpenseListImageThumbTag, QStringLiteral("strip not loaded: ") + describeException(std::current_exception()));
         }
         if (!strip || strip->_generation != asked) co_return;
         strip->_loading = false;
@@ -86,7 +86,7 @@ void ExpenseListImageThumb::refresh() {
         if (loaded) strip->_load = std::move(loaded);
         strip->render();
         Q_EMIT strip->loadFinished();
-    }(self, _container, _expense, _groupId, generation), kTag);
+    }(self, _container, _expense, _groupId, generation), kExpenseListImageThumbTag);
 }
 
 void ExpenseListImageThumb::render() {

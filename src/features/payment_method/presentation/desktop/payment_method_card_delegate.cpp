@@ -16,7 +16,7 @@ namespace quillet {
 
 namespace {
 
-constexpr int kGap = 12;      // below each card
+constexpr int kPaymentMethodCardDelegateGap = 12;      // below each card
 constexpr int kPadding = 16;  // inside the card
 constexpr int kButton = 32;
 constexpr int kRoomBelowLast = 88;  // for the add button
@@ -82,7 +82,7 @@ QSize PaymentMethodCardDelegate::sizeHint(const QStyleOptionViewItem& option, co
     const PaymentMethodItem* item = itemOf(index);
     const bool bar = item && item->progress();
     const bool last = index.row() == index.model()->rowCount() - 1;
-    return {option.rect.width(), cardHeight(bar) + kGap + (last ? kRoomBelowLast : 0)};
+    return {option.rect.width(), cardHeight(bar) + kPaymentMethodCardDelegateGap + (last ? kRoomBelowLast : 0)};
 }
 
 void PaymentMethodCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

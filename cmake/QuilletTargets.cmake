@@ -5,10 +5,9 @@ function(quillet_configure_target target)
     QT_NO_KEYWORDS_FOR_SLOTS
     QT_NO_CAST_FROM_BYTEARRAY
     QT_USE_QSTRINGBUILDER)
-  # No per-library export macro: symbols keep default visibility, and every
-  # target can reuse the one precompiled header, which a differing
-  # <target>_EXPORTS definition would invalidate.
+  # No per-library export macro: symbols keep default visibility.
   set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+  target_compile_options(${target} PRIVATE -include "${PROJECT_SOURCE_DIR}/src/base/common_includes.h")
   # Most of a unit's cost is parsing the Qt, standard-library, JSON and
   # coroutine headers; a unity batch parses them once for several files.
   # Batches are small so that a one-file change recompiles little.

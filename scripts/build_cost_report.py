@@ -17,11 +17,12 @@ def preprocessed_lines(entry):
     """Lines of the unit as the compiler reads it, without the precompiled header."""
     args = shlex.split(entry["command"])
     kept, skip = [], False
-    for arg in args:
+    for index, arg in enumerate(args):
         if skip:
             skip = False
             continue
-        if arg in ("-include", "-o"):
+        precompiled = arg == "-include" and "cmake_pch" in args[index + 1]
+        if precompiled or arg == "-o":
             skip = True
             continue
         if arg in ("-c", "-Winvalid-pch"):

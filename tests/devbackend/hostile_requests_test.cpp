@@ -1,3 +1,4 @@
+#include "analytics_and_usage_backend.h"
 #include "support/await_task.h"
 #include "support/dev_backend_fixture.h"
 
@@ -215,6 +216,33 @@ TEST_F(HostileRequestsTest, DesktopSessionsChangeOnlyTheWaysTheDesktopChangesThe
     EXPECT_EQ(patch(QStringLiteral("pc-1"), Json{{"is_active", false}}), 204);
     EXPECT_EQ(sessionOf(QStringLiteral("pc-1"))["is_active"], false);
     (void)ended;
+}
+
+TEST_F(HostileRequestsTest, TheAnalyticsBatchEndpointKeepsOnlyBatchesThatNameAProjectKey) {
+    struct Probe {
+        const char* name;
+        Caller caller;
+        QByteArray body;
+        int status;
+    };
+    const Probe probes[] = {
+        {"no key", Caller::nobody, "{\"batch\":[{\"event\":\"e\"}]}", 401},
+        {"an empty key", Caller::nobody, "{\"api_key\":\"\",\"batch\":[]}", 401},
+        {"a blank key", Caller::nobody, "{\"api_key\":\"  \",\"batch\":[]}", 401},
+        {"a null key", Caller::nobody, "{\"api_key\":null,\"batch\":[]}", 401},
+        {"a number for a key", Caller::nobody, "{\"api_key\":5,\"batch\":[]}", 401},
+        {"a list of events only", Caller::nobody, "[{\"event\":\"e\",\"api_key\":\"phc_k\"}]", 401},
+        {"the backend's key in a header only", Caller::keyOnly, "{\"batch\":[]}", 401},
+        {"an empty body", Caller::nobody, "", 401},
+        {"a keyed batch", Caller::nobody, "{\"api_key\":\"phc_k\",\"batch\":[{\"event\":\"e\"}]}", 200},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.name);
+        EXPECT_EQ(send("POST", QStringLiteral("/batch/"), probe.caller, probe.body).status, probe.status);
+    }
+    const std::vector<Json> kept = devbackend::receivedAnalyticsBatches(backend());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(jsonString(kept.front()["api_key"]), "phc_k");
 }
 
 }  // namespace

@@ -173,5 +173,41 @@ TEST(XlsxReaderTest, RefusesWhatIsNotAWorkbookOrPassesTheCaps) {
     }
 }
 
+// Qt's reading of nested element text recurses once per level: a few
+// kilobytes of nesting once took the whole process down.
+TEST(XlsxReaderTest, ElementsNestedPastTheBoundMakeAMalformedPartAtAnyDepth) {
+    using test::NestingPlace;
+    struct Place {
+        const char* what;
+        NestingPlace place;
+        bool text;
+    };
+    const Place places[] = {
+        {"a cell value", NestingPlace::cellValue, false},
+        {"a shared string", NestingPlace::sharedString, true},
+        {"an inline string", NestingPlace::inlineString, true},
+        {"the workbook part", NestingPlace::workbookPart, false},
+        {"the relationships part", NestingPlace::relationshipsPart, false},
+    };
+    for (const Place& place : places) {
+        for (const int levels : {8, 100, 10'000, 100'000}) {
+            SCOPED_TRACE(std::string(place.what) + " at " + std::to_string(levels) + " levels");
+            const auto result = XlsxReader::read(test::deeplyNestedWorkbook(place.place, levels));
+            if (levels > 64) {
+                ASSERT_TRUE(result.isFailure());
+                EXPECT_TRUE(result.message().startsWith("Malformed workbook part")) << result.message().toStdString();
+                continue;
+            }
+            ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+            const XlsxCell& cell = result.value().sheets.at(0).rows.at(0).cell(0);
+            if (place.text) {
+                EXPECT_EQ(cell.text, "마트");
+            } else {
+                EXPECT_EQ(cell.number, 12500);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillet

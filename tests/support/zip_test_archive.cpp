@@ -26,8 +26,11 @@ QByteArray zipArchive(const QList<std::pair<QString, QByteArray>>& entries) {
     return file.readAll();
 }
 
-QByteArray handWrittenWorkbook(const QByteArray& sheetXml, const QByteArray& sharedStringsXml,
-                               const QByteArray& stylesXml, const QByteArray& workbookPrAttributes) {
+namespace {
+
+QList<std::pair<QString, QByteArray>> handWrittenWorkbookEntries(const QByteArray& sheetXml, const QByteArray& sharedStringsXml,
+                                                                 const QByteArray& stylesXml,
+                                                                 const QByteArray& workbookPrAttributes) {
     const QByteArray ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     QByteArray workbookRels =
         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -51,6 +54,51 @@ QByteArray handWrittenWorkbook(const QByteArray& sheetXml, const QByteArray& sha
     };
     if (!sharedStringsXml.isEmpty()) entries.append({QStringLiteral("xl/sharedStrings.xml"), sharedStringsXml});
     if (!stylesXml.isEmpty()) entries.append({QStringLiteral("xl/styles.xml"), stylesXml});
+    return entries;
+}
+
+QByteArray nested(int levels, const QByteArray& inner) {
+    return QByteArray("<x>").repeated(levels) + inner + QByteArray("</x>").repeated(levels);
+}
+
+// Puts `insert` before the last occurrence of `closing` in the named entry.
+void insertBefore(QList<std::pair<QString, QByteArray>>& entries, const QString& name, const QByteArray& closing,
+                  const QByteArray& insert) {
+    for (auto& [entryName, content] : entries)
+        if (entryName == name) content.insert(content.lastIndexOf(closing), insert);
+}
+
+}  // namespace
+
+QByteArray handWrittenWorkbook(const QByteArray& sheetXml, const QByteArray& sharedStringsXml,
+                               const QByteArray& stylesXml, const QByteArray& workbookPrAttributes) {
+    return zipArchive(handWrittenWorkbookEntries(sheetXml, sharedStringsXml, stylesXml, workbookPrAttributes));
+}
+
+QByteArray deeplyNestedWorkbook(NestingPlace place, int levels) {
+    QByteArray sheet = "<row r=\"1\"><c r=\"A1\"><v>12500</v></c></row>";
+    QByteArray sharedStrings;
+    switch (place) {
+    case NestingPlace::cellValue:
+        sheet = "<row r=\"1\"><c r=\"A1\"><v>" + nested(levels, "12500") + "</v></c></row>";
+        break;
+    case NestingPlace::sharedString:
+        sheet = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+        sharedStrings = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                        "<si><t>" + nested(levels, "마트") + "</t></si></sst>";
+        break;
+    case NestingPlace::inlineString:
+        sheet = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + nested(levels, "마트") + "</t></is></c></row>";
+        break;
+    case NestingPlace::workbookPart:
+    case NestingPlace::relationshipsPart:
+        break;
+    }
+    auto entries = handWrittenWorkbookEntries(sheet, sharedStrings, {}, {});
+    if (place == NestingPlace::workbookPart)
+        insertBefore(entries, QStringLiteral("xl/workbook.xml"), "</workbook>", "<extLst>" + nested(levels, {}) + "</extLst>");
+    if (place == NestingPlace::relationshipsPart)
+        insertBefore(entries, QStringLiteral("xl/_rels/workbook.xml.rels"), "</Relationships>", nested(levels, {}));
     return zipArchive(entries);
 }
 

@@ -17,4 +17,11 @@ QByteArray zipArchive(const QList<std::pair<QString, QByteArray>>& entries);
 QByteArray handWrittenWorkbook(const QByteArray& sheetXml, const QByteArray& sharedStringsXml = {},
                                const QByteArray& stylesXml = {}, const QByteArray& workbookPrAttributes = {});
 
+// Where a hostile workbook nests its elements.
+enum class NestingPlace { cellValue, sharedString, inlineString, workbookPart, relationshipsPart };
+
+// A small workbook whose first cell, A1, reads 12500 (or "마트" when the
+// nesting is in a string) through `levels` nested elements at `place`.
+QByteArray deeplyNestedWorkbook(NestingPlace place, int levels);
+
 }  // namespace quillet::test

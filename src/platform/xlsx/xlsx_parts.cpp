@@ -10,18 +10,29 @@ namespace quillet::xlsx {
 
 namespace {
 
-// A reader that refuses document type declarations: without them no entity
-// can be declared, so none is expanded.
+// Deeper than any workbook part needs (a real one nests fewer than ten
+// levels), shallow enough that no walk over a part can exhaust the stack.
+constexpr int kMaxElementDepth = 64;
+
+// A reader that refuses document type declarations (without them no entity
+// can be declared, so none is expanded) and elements nested past
+// kMaxElementDepth. Every token goes through next(), so the depth it counts
+// is the document's.
 class PartReader : public QXmlStreamReader {
 public:
     explicit PartReader(const QByteArray& xml) : QXmlStreamReader(xml) {}
 
+    TokenType next() {
+        const TokenType token = readNext();
+        if (token == DTD) throw quillet::Error(QStringLiteral("Workbook part declares a document type"));
+        if (token == StartElement && ++_depth > kMaxElementDepth)
+            throw quillet::Error(QStringLiteral("Malformed workbook part: elements nested deeper than %1 levels").arg(kMaxElementDepth));
+        if (token == EndElement) --_depth;
+        return token;
+    }
     bool nextStart() {
-        while (!atEnd()) {
-            const TokenType token = readNext();
-            if (token == DTD) throw quillet::Error(QStringLiteral("Workbook part declares a document type"));
-            if (token == StartElement) return true;
-        }
+        while (!atEnd())
+            if (next() == StartElement) return true;
         finish();
         return false;
     }
@@ -35,28 +46,43 @@ public:
             if (attribute.name() == local) return attribute.value().toString();
         return {};
     }
+    // The text of the current element and of every element below it; the
+    // reader stops at its end. (Qt's own reading of nested text recurses.)
+    QString elementText() {
+        QString text;
+        const int outside = _depth - 1;
+        while (!atEnd()) {
+            const TokenType token = next();
+            if (token == Characters) text += this->text();
+            else if (token == EndElement && _depth == outside) break;
+        }
+        return text;
+    }
+    // Passes over the current element and everything below it.
+    void skipElement() {
+        const int outside = _depth - 1;
+        while (!atEnd())
+            if (next() == EndElement && _depth == outside) return;
+    }
     // The text of the plain-text elements below the current one, without
     // the phonetic guides (<rPh>) that Japanese workbooks add to names.
     QString runText() {
         QString text;
-        int depth = 1;
-        while (depth > 0 && !atEnd()) {
-            const TokenType token = readNext();
-            if (token == DTD) throw quillet::Error(QStringLiteral("Workbook part declares a document type"));
+        const int outside = _depth - 1;
+        while (!atEnd()) {
+            const TokenType token = next();
             if (token == StartElement) {
-                if (name() == QLatin1StringView("rPh")) {
-                    skipCurrentElement();
-                } else if (name() == QLatin1StringView("t")) {
-                    text += readElementText(IncludeChildElements);
-                } else {
-                    ++depth;
-                }
-            } else if (token == EndElement) {
-                --depth;
+                if (name() == QLatin1StringView("rPh")) skipElement();
+                else if (name() == QLatin1StringView("t")) text += elementText();
+            } else if (token == EndElement && _depth == outside) {
+                break;
             }
         }
         return text;
     }
+
+private:
+    int _depth = 0;
 };
 
 QString resolvePartPath(const QString& folder, const QString& target) {
@@ -108,22 +134,20 @@ XlsxCell readCell(PartReader& reader, const SheetContext& context) {
     bool hasValue = false;
     QString inlineText;
     bool hasInline = false;
-    int depth = 1;
-    while (depth > 0 && !reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::DTD) throw quillet::Error(QStringLiteral("Workbook part declares a document type"));
+    while (!reader.atEnd()) {
+        const auto token = reader.next();
         if (token == QXmlStreamReader::StartElement) {
             if (reader.name() == QLatin1StringView("v")) {
-                value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                value = reader.elementText();
                 hasValue = true;
             } else if (reader.name() == QLatin1StringView("is")) {
                 inlineText = reader.runText();
                 hasInline = true;
             } else {
-                reader.skipCurrentElement();  // the formula and extensions
+                reader.skipElement();  // the formula and extensions
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
+            break;  // the cell's own end: every child was read whole
         }
     }
     reader.finish();
@@ -210,8 +234,7 @@ QList<XlsxNumberKind> parseCellStyles(const QByteArray& xml) {
     PartReader reader(xml);
     bool inCellFormats = false;
     while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::DTD) throw quillet::Error(QStringLiteral("Workbook part declares a document type"));
+        const auto token = reader.next();
         if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1StringView("cellXfs")) inCellFormats = false;
         if (token != QXmlStreamReader::StartElement) continue;
         if (reader.name() == QLatin1StringView("numFmt")) {

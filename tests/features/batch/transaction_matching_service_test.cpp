@@ -154,7 +154,7 @@ TEST(TransactionMatchingTest, ADayOfSlackOnlyForCrossAppPairsWithBothDatesFromTh
     }
 }
 
-TEST(TransactionMatchingTest, StoresAreComparedAgainstTheCutUnlessAcrossAppsOrEmpty) {
+TEST(TransactionMatchingTest, StoresOfEveryScriptAreComparedAgainstTheCutUnlessAcrossAppsOrEmpty) {
     struct NormalizeCase {
         QString store;
         std::optional<QString> normalized;
@@ -164,14 +164,18 @@ TEST(TransactionMatchingTest, StoresAreComparedAgainstTheCutUnlessAcrossAppsOrEm
         {"GS25 역삼점", "gs25역삼점"},
         {"GS25\u3000역삼점", "gs25역삼점"},
         {"(주)이마트-성수", "주이마트성수"},
-        {"スターバックス", ""},
-        {"Café_1", "caf_1"},  // é is no ASCII word character
+        {"スターバックス 渋谷店", "スターバックス渋谷店"},
+        {"ｽﾀｰﾊﾞｯｸｽ", "スターバックス"},  // half-width kana are widened
+        {"ＧＳ２５", "gs25"},              // full-width letters and digits too
+        {"Café_1", "café1"},
+        {"Starbucks COFFEE", "starbuckscoffee"},
+        {"***", ""},
     };
     for (const NormalizeCase& c : normalized)
         EXPECT_EQ(TransactionMatchingService::normalizeStoreName(c.store), c.normalized) << c.store.toStdString();
 
     EXPECT_DOUBLE_EQ(TransactionMatchingService::storeSimilarity("세븐일레븐", "세븐일레븐역삼점"), 5.0 / 8.0);
-    EXPECT_DOUBLE_EQ(TransactionMatchingService::storeSimilarity("", ""), 1.0);
+    EXPECT_DOUBLE_EQ(TransactionMatchingService::storeSimilarity("", ""), 0.0);
     EXPECT_DOUBLE_EQ(TransactionMatchingService::storeSimilarity("", "cu"), 0.0);
     EXPECT_DOUBLE_EQ(TransactionMatchingService::storeSimilarity("abcdefghij", "abcdefgxyz"), 0.7);
 
@@ -184,10 +188,17 @@ TEST(TransactionMatchingTest, StoresAreComparedAgainstTheCutUnlessAcrossAppsOrEm
     const Case cases[] = {
         {"GS25 역삼점", "gs25역삼점", false, true},
         {"세븐일레븐", "세븐일레븐역삼점", false, false},  // 5/8 is below the cut
+        {"스타벅스 강남점", "이디야 강남점", false, false},
         {"abcdefghij", "abcdefgxyz", false, true},        // exactly 0.7 passes
         {"abcdefghij", "abcdefwxyz", false, false},
-        {"スターバックス", "ローソン", false, true},       // both become empty: equal
-        {"スターバックス", "cu", false, false},            // one becomes empty: 0
+        {"Starbucks", "STARBUCKS", false, true},
+        {"Starbucks", "Walmart", false, false},
+        {"ＳＴＡＲＢＵＣＫＳ", "starbucks", false, true},
+        {"スターバックス", "ローソン", false, false},
+        {"スターバックス", "ｽﾀｰﾊﾞｯｸｽ", false, true},
+        {"ローソン 渋谷店", "ローソン渋谷店", false, true},
+        {"スターバックス", "cu", false, false},
+        {"***", "---", false, false},                    // nothing left to compare: never a match
         {"", "CU", false, true},                         // an empty store skips the rule
         {"스타벅스", "", false, true},
         {"스타벅스", "이디야", true, true},                // not compared across apps

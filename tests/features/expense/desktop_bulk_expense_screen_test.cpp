@@ -334,6 +334,25 @@ TEST_F(DesktopBulkExpenseScreenTest, AWorkbookReplacesTheRowsAndBadFilesLeaveThe
     EXPECT_EQ(model.rowCount(), 6);
 }
 
+TEST_F(DesktopBulkExpenseScreenTest, AWorkbookNestedAHundredThousandDeepShowsTheBannerAndChangesNothing) {
+    auto screen = open();
+    screen->model()->setCellByColumn(0, 3, QStringLiteral("typed"));
+    const int rowsBefore = screen->model()->rowCount();
+    const int expensesBefore = expenseCount();
+    using test::NestingPlace;
+    for (const NestingPlace place : {NestingPlace::cellValue, NestingPlace::sharedString, NestingPlace::inlineString,
+                                     NestingPlace::workbookPart, NestingPlace::relationshipsPart}) {
+        SCOPED_TRACE(int(place));
+        dialogs->openAnswer = writeFile(QStringLiteral("deep.xlsx"), test::deeplyNestedWorkbook(place, 100'000));
+        awaitTask(screen->importFromFile());
+        EXPECT_EQ(screen->bannerText(), "파일을 읽을 수 없습니다. 올바른 XLSX 파일인지 확인해주세요.");
+        EXPECT_EQ(screen->model()->rowCount(), rowsBefore);
+        EXPECT_EQ(screen->model()->row(0).storeText, "typed");
+        EXPECT_EQ(expenseCount(), expensesBefore);
+        EXPECT_FALSE(screen->isImporting());
+    }
+}
+
 TEST_F(DesktopBulkExpenseScreenTest, TheTemplateButtonWritesThreeSheetsThatImportBack) {
     test::ScopedLanguage korean(AppLanguage::Korean);
     auto screen = open();

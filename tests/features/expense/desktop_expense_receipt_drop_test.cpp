@@ -2,9 +2,11 @@
 
 #include "features/expense/presentation/desktop/desktop_receipt_preview_panel.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
+#include "features/receipt/data/image_storage_service.h"
 #include "services/gemini_service.h"
 #include "support/scoped_language.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -77,6 +79,23 @@ TEST_F(DesktopReceiptDropTest, ADroppedReceiptFillsTheFormWidensThePanelAndShows
     QTest::mouseClick(again, Qt::LeftButton);
     ASSERT_TRUE(analysed(screen));
     EXPECT_EQ(proxy->requests().size(), 2u);
+}
+
+TEST_F(DesktopReceiptDropTest, AnImageOverTheReceiptCapIsRefusedBeforeItIsRead) {
+    ScopedLanguage korean(AppLanguage::Korean);
+    DesktopExpenseEntryScreen* screen = open(QStringLiteral("/expense/add"));
+    ASSERT_TRUE(screen);
+    const QString huge = env.folder() + QStringLiteral("/huge.png");
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(ImageStorageService::kMaxImageBytes + 1));
+    file.close();
+    drop(screen, {huge});
+    settle();
+    EXPECT_EQ(snack(), QStringLiteral("이미지 크기가 10MB를 초과합니다"));
+    EXPECT_TRUE(proxy->requests().empty());
+    EXPECT_FALSE(screen->droppedImagePath());
+    EXPECT_FALSE(screen->isAnalyzing());
 }
 
 TEST_F(DesktopReceiptDropTest, OnlyImagesAreReadAndADropDuringAnAnalysisIsIgnored) {

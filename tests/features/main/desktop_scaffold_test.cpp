@@ -8,6 +8,7 @@
 #include "features/main/presentation/desktop/desktop_scaffold.h"
 #include "features/main/presentation/desktop/desktop_sidebar.h"
 #include "features/main/presentation/desktop_tab_refresh.h"
+#include "features/receipt/data/image_storage_service.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/prefs/preferences.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QVariantAnimation>
 #include <QLabel>
@@ -183,6 +185,23 @@ TEST(DesktopScaffoldTest, DroppedFilesOpenTheEntryForTheFirstImageOnly) {
     dropFiles(shell.scaffold(), {QStringLiteral("/tmp/c.jpg")});
     EXPECT_EQ(shell.navigator->depth(), 2);
     EXPECT_FALSE(shell.scaffold()->findChild<QWidget*>(QStringLiteral("receipt_drop_overlay"))->isVisible());
+}
+
+// The file is refused by its length: it is never read, so the entry page
+// never opens to encode it.
+TEST(DesktopScaffoldTest, ADroppedImageOverTheReceiptCapIsRefusedBeforeItIsRead) {
+    Shell shell;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(ImageStorageService::kMaxImageBytes + 1));
+    file.close();
+    dropFiles(shell.scaffold(), {path});
+    auto* snack = shell.scaffold()->findChild<QLabel*>(QStringLiteral("snack_message"));
+    ASSERT_TRUE(snack);
+    EXPECT_EQ(snack->text(), QStringLiteral("이미지 크기가 10MB를 초과합니다"));
+    EXPECT_EQ(shell.navigator->depth(), 1);
 }
 
 TEST(DesktopScaffoldTest, SidebarExtendsFrom1200PixelsOn) {

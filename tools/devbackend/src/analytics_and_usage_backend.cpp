@@ -77,12 +77,14 @@ void registerAnalyticsAndUsage(DevBackend& backend) {
                                                 "daily_ad_bonus monthly_ad_bonus"),
                            .accessRule = serverOnly});
 
-    // The ingestion endpoint accepts a batch that names a key and holds a
-    // list of events, as the hosted service does; anything else is refused.
+    // The ingestion endpoint accepts a batch whose body names a project key
+    // and holds a list of events, as the hosted service does; a body without
+    // a key (none, blank, not a text; a key in a header does not count) is
+    // refused and nothing is kept.
     backend.registerPage({QStringLiteral("/batch/"), [&backend](const DevRequest& request) {
                               if (request.method != "POST") return DevReply::json(405, Json{{"error", "method not allowed"}});
                               const Json body = request.jsonBody();
-                              if (!body.is_object() || jsonString(body.value("api_key", Json())).isEmpty()) {
+                              if (!body.is_object() || jsonString(body.value("api_key", Json())).trimmed().isEmpty()) {
                                   return DevReply::json(401, Json{{"type", "authentication_error"}, {"code", "invalid_api_key"},
                                                                   {"detail", "Project API key invalid. You can find your project API key in your settings."}});
                               }

@@ -192,16 +192,23 @@ bool TransactionMatchingService::isTimeWithinMinutes(const QString& a, const QSt
     return std::abs(*first - *second) <= minutes;
 }
 
+// Width-folded (NFKC: "ＧＳ２５" is "gs25", half-width kana become full-width)
+// and case-folded; the letters, their marks and the digits of every script
+// stay, so that two Japanese names stay two names.
 std::optional<QString> TransactionMatchingService::normalizeStoreName(const QString& store) {
     if (store.isEmpty()) return std::nullopt;
-    static const QRegularExpression whiteSpace = ecmaRegex(QStringLiteral(R"re(\s+)re"));
-    static const QRegularExpression notWordOrHangul = ecmaRegex(QStringLiteral(R"re([^\w가-힣])re"));
-    return store.toLower().remove(whiteSpace).remove(notWordOrHangul);
+    const QString folded = store.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    QString kept;
+    kept.reserve(folded.size());
+    for (const char32_t codePoint : folded.toUcs4())
+        if (QChar::isLetterOrNumber(codePoint) || QChar::isMark(codePoint)) kept.append(QChar::fromUcs4(codePoint));
+    return kept;
 }
 
 double TransactionMatchingService::storeSimilarity(const QString& a, const QString& b) {
-    if (a == b) return 1.0;
+    // A name with nothing left to compare says nothing about the payment.
     if (a.isEmpty() || b.isEmpty()) return 0.0;
+    if (a == b) return 1.0;
     const double longer = double(std::max(a.size(), b.size()));
     if (a.contains(b) || b.contains(a)) return double(std::min(a.size(), b.size())) / longer;
     return 1.0 - double(editDistance(a, b)) / longer;

@@ -39,11 +39,12 @@ public:
     static std::optional<QString> normalizeDate(const QString& text);
     // "HH:mm" on the 24-hour clock from "13:05", "오후 1:05" or "1:05 PM".
     static std::optional<QString> normalizeTime(const std::optional<QString>& text);
-    // Lower case without white space and without anything but ASCII word
-    // characters and Hangul syllables; none for an empty store.
+    // Width- and case-folded, only the letters and digits of any script
+    // kept; none for an empty store (the result itself may be empty).
     static std::optional<QString> normalizeStoreName(const QString& store);
-    // 1 for equal texts, the length ratio when one contains the other, else
-    // one minus the edit distance over the longer length.
+    // 0 when either text is empty, else 1 for equal texts, the length ratio
+    // when one contains the other, else one minus the edit distance over the
+    // longer length.
     static double storeSimilarity(const QString& a, const QString& b);
 
 private:

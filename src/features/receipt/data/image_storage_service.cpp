@@ -18,7 +18,6 @@ namespace quillet {
 
 namespace {
 
-const QString kTooLarge = QStringLiteral("이미지 크기가 10MB를 초과합니다");
 constexpr qint64 kCopyChunkBytes = 1024 * 1024;
 // Names tried before a copy gives up; each try moves the microsecond part on.
 constexpr int kNameAttempts = 1000;
@@ -54,6 +53,10 @@ bool copyContents(QFile& source, QFile& target) {
 
 }  // namespace
 
+bool ImageStorageService::isTooLarge(const QString& path) { return QFileInfo(path).size() > kMaxImageBytes; }
+
+QString ImageStorageService::tooLargeMessage() { return QStringLiteral("이미지 크기가 10MB를 초과합니다"); }
+
 QString ImageStorageService::receiptsFolderCreated() {
     const std::optional<QString> root = ExpenseImagePathHelper::receiptsFolder();
     const QString folder = root ? *root : QDir(AppPaths::applicationSupportFolder()).filePath(QStringLiteral("receipts"));
@@ -63,7 +66,7 @@ QString ImageStorageService::receiptsFolderCreated() {
 
 QCoro::Task<Result<QString>> ImageStorageService::copyImage(QString sourcePath) {
     if (!QFileInfo(sourcePath).isFile()) co_return Failure(QStringLiteral("원본 이미지 파일을 찾을 수 없습니다"));
-    if (QFileInfo(sourcePath).size() > kMaxImageBytes) co_return Failure(kTooLarge);
+    if (isTooLarge(sourcePath)) co_return Failure(tooLargeMessage());
     try {
         const QDir folder(receiptsFolderCreated());
         QFile source(sourcePath);
@@ -91,7 +94,7 @@ QCoro::Task<Result<QString>> ImageStorageService::copyImage(QString sourcePath) 
             }
             if (!withinLimit) {
                 copy.remove();
-                co_return Failure(kTooLarge);
+                co_return Failure(tooLargeMessage());
             }
             copy.close();
             co_return Success<QString>{target};
@@ -103,7 +106,7 @@ QCoro::Task<Result<QString>> ImageStorageService::copyImage(QString sourcePath) 
 }
 
 QCoro::Task<Result<QString>> ImageStorageService::saveImage(QByteArray bytes, QString fileName) {
-    if (bytes.size() > kMaxImageBytes) co_return Failure(kTooLarge);
+    if (bytes.size() > kMaxImageBytes) co_return Failure(tooLargeMessage());
     try {
         if (!isPlainFileName(fileName)) throw Error(QStringLiteral("not a plain file name: ") + fileName);
         const QString target = QDir(receiptsFolderCreated()).filePath(fileName);

@@ -19,6 +19,10 @@ class ImageStorageService {
 public:
     // Largest image file taken in, in bytes (10 MiB; exactly this much is fine).
     static constexpr qint64 kMaxImageBytes = 10 * 1024 * 1024;
+    // Whether the file at `path` is over that limit, by its length alone (a
+    // dropped file is refused before it is read), and what the refusal says.
+    static bool isTooLarge(const QString& path);
+    static QString tooLargeMessage();
 
     // Copies an existing file into the receipts folder as
     // "receipt_<ms>_<µs part><ext>" and gives the copy's full path. The copy

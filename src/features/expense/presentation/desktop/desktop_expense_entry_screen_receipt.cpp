@@ -13,6 +13,7 @@
 #include "features/expense/presentation/desktop/desktop_receipt_preview_panel.h"
 #include "features/expense/presentation/expense_entry_parsed_data.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
+#include "features/receipt/data/image_storage_service.h"
 #include "features/notification/presentation/widgets/ai_refusal_dialogs.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
@@ -132,6 +133,11 @@ QCoro::Task<void> DesktopExpenseEntryScreen::analyzeReceiptImage(QString path) {
     // The texts of this path are Korean in every language.
     if (!isDropImagePath(path)) {
         showSnack(QStringLiteral("이미지 파일만 분석할 수 있습니다"), true);
+        co_return;
+    }
+    // Refused before it is read: the whole file would be read and encoded.
+    if (ImageStorageService::isTooLarge(path)) {
+        showSnack(ImageStorageService::tooLargeMessage(), true);
         co_return;
     }
     QPointer<DesktopExpenseEntryScreen> self(this);

@@ -15,6 +15,7 @@
 #include "features/main/presentation/desktop_expense_add_route.h"
 #include "features/main/presentation/desktop_nav_tab.h"
 #include "features/main/presentation/desktop_tab_refresh.h"
+#include "features/receipt/data/image_storage_service.h"
 #include "features/shared_ledger/domain/shared_dashboard_refresh.h"
 #include "features/stats/presentation/desktop/desktop_stats_wrapper.h"
 #include "widgets/snack_message.h"
@@ -180,6 +181,10 @@ void DesktopScaffold::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     if (!isDropImagePath(first)) {
         _snack->showMessage(QStringLiteral("이미지 파일만 분석할 수 있습니다"), 4000);
+        return;
+    }
+    if (ImageStorageService::isTooLarge(first)) {
+        _snack->showMessage(ImageStorageService::tooLargeMessage(), 4000);
         return;
     }
     QVariantMap extra{{QStringLiteral("imagePath"), first}};

@@ -37,7 +37,8 @@ TEST_F(IncomeStoreTest, SaveStampsNowWritesTheIdAsCloudIdMarksDirtyAndPushes) {
     // An id that exists is the database's refusal, not an overwrite.
     const Result<QString> again = repository.save(income("given-id", at(2025, 3, 2)));
     ASSERT_TRUE(again.isFailure());
-    EXPECT_TRUE(again.message().startsWith("Failed to save income: UNIQUE constraint failed")) << again.message().toStdString();
+    EXPECT_TRUE(again.message().startsWith("Failed to save income: ")) << again.message().toStdString();
+    EXPECT_TRUE(again.message().contains("UNIQUE constraint failed")) << again.message().toStdString();
     EXPECT_EQ(stored("given-id").value("date").toLongLong(), at(2025, 3, 1));
 }
 

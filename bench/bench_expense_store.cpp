@@ -35,21 +35,6 @@ T awaitBlocking(QCoro::Task<T> task) {
     return *result;
 }
 
-// Each call timed on its own; the 50th and 95th percentile in microseconds.
-std::pair<double, double> percentiles(const std::vector<std::function<void()>>& calls, int rounds) {
-    std::vector<double> times;
-    for (int round = 0; round < rounds; ++round) {
-        for (const auto& call : calls) {
-            QElapsedTimer timer;
-            timer.start();
-            call();
-            times.push_back(double(timer.nsecsElapsed()) / 1000.0);
-        }
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[times.size() * 95 / 100]};
-}
-
 void report(const char* label, double measured, const char* bareLabel, double bare) {
     std::printf("%-40s %10.1f us\n%-40s %10.1f us\nratio %.2fx\n\n", label, measured, bareLabel, bare, measured / bare);
 }
@@ -131,8 +116,8 @@ int main(int argc, char** argv) {
             });
         }
     }
-    const auto [p50, p95] = percentiles(typed, 5);
-    const auto [bareP50, bareP95] = percentiles(bareTyped, 5);
+    const auto [p50, p95] = bench::percentiles(typed, 5);
+    const auto [bareP50, bareP95] = bench::percentiles(bareTyped, 5);
     report("suggestStores per keystroke, p50", p50, "same SQL bare, p50", bareP50);
     report("suggestStores per keystroke, p95", p95, "same SQL bare, p95", bareP95);
 

@@ -74,6 +74,21 @@ inline double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// Each call timed on its own; the 50th and 95th percentile in microseconds.
+inline std::pair<double, double> percentiles(const std::vector<std::function<void()>>& calls, int rounds) {
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto& call : calls) {
+            QElapsedTimer timer;
+            timer.start();
+            call();
+            times.push_back(double(timer.nsecsElapsed()) / 1000.0);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times[times.size() * 95 / 100]};
+}
+
 // Microseconds per run, the best of five rounds.
 inline double microsPerRun(int runs, const std::function<void()>& work) {
     double best = 1e18;

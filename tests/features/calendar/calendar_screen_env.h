@@ -40,6 +40,9 @@ public:
         }
         return Success<QList<Income>>{found};
     }
+    Result<QList<Income>> getByDateRange(const QDateTime& start, const QDateTime& end) override {
+        return search(start, end, std::nullopt, std::nullopt);
+    }
 };
 
 inline Income incomeOn(const QString& id, double amount, const QDate& day, const QString& source,

@@ -285,6 +285,18 @@ TEST_F(ExpenseLinkedOperationsTest, ImportUndoRemovesRowsInChunksAndLeavesTombst
     EXPECT_EQ(repository.deleteAllForImportUndo({}).value(), 0);
 }
 
+TEST_F(ExpenseLinkedOperationsTest, ImportUndoAlsoQueuesADirtyRowChangedSinceItWasStored) {
+    // Pushed, then edited: dirty again, while the backend holds the earlier state.
+    const qint64 edited = insertRow("Edited", localMs(QDate(2025, 3, 1)),
+                                    {{"cloud_id", QString("c-edited")}, {"is_dirty", 1}, {"created_at", QString("2025-03-01T10:00:00.000")},
+                                     {"updated_at", QString("2025-03-02T10:00:00.000")}});
+    const qint64 fresh = insertRow("Fresh", localMs(QDate(2025, 3, 1)),
+                                   {{"cloud_id", QString("c-fresh")}, {"is_dirty", 1}, {"created_at", QString("2025-03-01T10:00:00.000")},
+                                    {"updated_at", QString("2025-03-01T10:00:00.000")}});
+    EXPECT_EQ(repository.deleteAllForImportUndo({edited, fresh}).value(), 2);
+    EXPECT_EQ(database->queryValue("SELECT group_concat(cloud_id) FROM pending_deletes").toString(), "c-edited");
+}
+
 TEST_F(ExpenseLinkedOperationsTest, LinkedOperationFailuresCarryTheirTexts) {
     ExpenseRepositoryImpl broken{std::make_shared<ExpenseDataSource>(
         ExpenseDataSource::Dependencies{.database = [] { return std::shared_ptr<Database>(); }})};

@@ -4,6 +4,7 @@
 #include "features/receipt/data/expense_image_path_helper.h"
 #include "features/sync/domain/conflict_detector.h"
 #include "support/log_capture.h"
+#include "support/statement_log.h"
 #include "support/temp_dir.h"
 #include "sync_test_env.h"
 
@@ -12,27 +13,8 @@
 #include <QDir>
 #include <QFile>
 
-#include <sqlite3.h>
-
 namespace quillet {
 namespace {
-
-// Counts the UPDATE statements SQLite runs, to see how work is batched.
-class StatementCounter {
-public:
-    explicit StatementCounter(Database& db) : _db(db) { sqlite3_trace_v2(_db.handle(), SQLITE_TRACE_STMT, &StatementCounter::trace, this); }
-    ~StatementCounter() { sqlite3_trace_v2(_db.handle(), 0, nullptr, nullptr); }
-    int updates() const { return _updates; }
-
-private:
-    static int trace(unsigned, void* self, void* statement, void*) {
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (sql && QByteArray(sql).startsWith("UPDATE")) ++static_cast<StatementCounter*>(self)->_updates;
-        return 0;
-    }
-    Database& _db;
-    int _updates = 0;
-};
 
 class SyncLocalDataSourceTest : public test::SyncTestBase {
 protected:
@@ -168,9 +150,9 @@ TEST_F(SyncLocalDataSourceTest, DeletionsFromTheBackendGoInBatchesAndReachDirtyR
         ids << QStringLiteral("inc-%1").arg(i);
         localIncome(ids.last(), QStringLiteral("2024-03-01T09:00:00.000"), i == 0 ? 1 : 0);
     }
-    StatementCounter counter(*db);
+    test::StatementLog log(*db);
     EXPECT_EQ(local->applySoftDeletes(QStringLiteral("incomes"), false, ids), 120);
-    EXPECT_EQ(counter.updates(), 3);  // 50, 50, 20
+    EXPECT_EQ(log.startingWith("UPDATE").size(), 3);  // 50, 50, 20
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM incomes WHERE deleted_at IS NULL")).toInt(), 0);
 }
 

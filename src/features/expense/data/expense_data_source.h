@@ -66,6 +66,14 @@ public:
     // conversion into an instalment series); the new ids in order. Throws
     // when the expense has no id or no row.
     QList<qint64> updateAndInsertAll(const Expense& updated, const QList<Expense>& created);
+    // The row insert() would write, for a caller that inserts it inside a
+    // transaction of its own: no id, both times `now`, the cloud id kept or
+    // created, dirty, a receipt from outside the receipts folder copied in.
+    QCoro::Task<Row> newRow(Expense expense, QString now);
+    // Hands a row written that way (with its new id) to the push and starts
+    // the receipt upload, as insert() does after its write.
+    void publishRow(const Row& row);
+
     // Removes the receipt of a live expense: the rows changed, 0 when there
     // is none or it has no receipt.
     int removeImage(qint64 id);
@@ -162,7 +170,8 @@ public:
     // Which of the cloud ids a row (of any state) has.
     QSet<QString> getExistingCloudIds(const QStringList& cloudIds);
     // Removes an import's rows for good in one transaction; rows the backend
-    // already has leave tombstones. The number removed.
+    // may hold (synced, or changed since they were stored) leave tombstones.
+    // The number removed.
     int deleteAllByIdsForImportUndo(const QList<qint64>& ids);
 
 private:
@@ -187,7 +196,6 @@ private:
     QCoro::Task<Row> insertRow(Expense expense);
     // The row of a new or updated expense with its receipt as a managed name.
     QCoro::Task<void> ensureManagedImage(Row& row);
-    void publishRow(const Row& row);
     void pushStoredRows(Database& database, const QList<qint64>& ids);
     void kickImageUpload();
 

@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "core/database/database.h"
+#include "core/database/sql_like.h"
 #include "core/database/statement.h"
 #include "core/rounding.h"
 #include "features/expense/data/expense_row_reader.h"
@@ -26,13 +27,8 @@ qint64 startOfNextLocalDay(const QDateTime& moment) {
     return moment.toLocalTime().date().addDays(1).startOfDay().toMSecsSinceEpoch();
 }
 
-// LIKE pattern of a prefix: the escape character first, then the wildcards.
-QString prefixPattern(QString text) {
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return text + QLatin1Char('%');
-}
+// LIKE pattern of a prefix.
+QString prefixPattern(const QString& text) { return sqlLikeLiteral(text) + QLatin1Char('%'); }
 
 // The columns budget sums read, in the order BudgetColumns expects.
 const auto kBudgetColumns = QStringLiteral(

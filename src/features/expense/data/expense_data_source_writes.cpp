@@ -90,13 +90,17 @@ void ExpenseDataSource::pushStoredRows(Database& database, const QList<qint64>& 
     }
 }
 
-QCoro::Task<Row> ExpenseDataSource::insertRow(Expense expense) {
-    const std::shared_ptr<Database> db = database();
-    const QString now = nowInstant().toIso8601();
+QCoro::Task<Row> ExpenseDataSource::newRow(Expense expense, QString now) {
     Row row = expense.toMap();
     row.remove(QStringLiteral("id"));
     co_await ensureManagedImage(row);
     stampNew(row, now);
+    co_return row;
+}
+
+QCoro::Task<Row> ExpenseDataSource::insertRow(Expense expense) {
+    Row row = co_await newRow(std::move(expense), nowInstant().toIso8601());
+    const std::shared_ptr<Database> db = database();
     const qint64 id = db->insert(kExpenseDataSourceWritesTable, row);
     row.set(QStringLiteral("id"), id);
     co_return row;

@@ -7,6 +7,7 @@
 #include "data/expense_database.h"
 #include "data/expense_schema.h"
 #include "data/row_push_target.h"
+#include "features/sync/data/sync_push_service.h"
 
 #include <QUuid>
 
@@ -33,6 +34,13 @@ QCoro::Task<QList<IncomeCategory>> IncomeCategoryDataSource::getAll() {
         "SELECT * FROM income_categories WHERE deleted_at IS NULL ORDER BY sort_order ASC, created_at ASC"));
     while (statement.step()) categories.append(IncomeCategory::fromMap(statement.row()));
     co_return categories;
+}
+
+QCoro::Task<std::optional<IncomeCategory>> IncomeCategoryDataSource::getById(QString id) {
+    const std::shared_ptr<Database> db = co_await openWithTable(_database);
+    const std::optional<Row> row = db->queryFirst(QStringLiteral("SELECT * FROM income_categories WHERE id = ? LIMIT 1"), {id});
+    if (!row) co_return std::nullopt;
+    co_return IncomeCategory::fromMap(*row);
 }
 
 QCoro::Task<QString> IncomeCategoryDataSource::insert(IncomeCategory category) {
@@ -72,9 +80,16 @@ QCoro::Task<int> IncomeCategoryDataSource::softDelete(QString id) {
     const std::optional<Row> live = db->queryFirst(
         QStringLiteral("SELECT * FROM income_categories WHERE id = ? AND deleted_at IS NULL LIMIT 1"), {id});
     const QString now = nowInstant().toIso8601();
-    const int changed = db->execute(QStringLiteral("UPDATE income_categories SET deleted_at = ?, updated_at = ?, "
-                                                   "is_dirty = 1 WHERE id = ? AND deleted_at IS NULL"),
-                                    {now, now, id});
+    int changed = 0;
+    db->transaction([&] {
+        changed = db->execute(QStringLiteral("UPDATE income_categories SET deleted_at = ?, updated_at = ?, "
+                                             "is_dirty = 1 WHERE id = ? AND deleted_at IS NULL"),
+                              {now, now, id});
+        if (changed == 0) return;
+        // The push of the deletion clears it; the next synchronisation retries it otherwise.
+        ExpenseSchema::create(*db, ExpenseSchema::pendingDeletes());
+        SyncPushService::recordPendingDeleteRow(*db, QStringLiteral("sync_income_categories"), id);
+    });
     RowPushTarget* target = _database.rowPushTarget();
     if (changed > 0 && target) {
         if (live && live->value(QStringLiteral("is_seed")).toInt() == 1) {

@@ -23,11 +23,15 @@ public:
     explicit IncomeCategoryDataSource(ExpenseDatabase& database) : _database(database) {}
 
     QCoro::Task<QList<IncomeCategory>> getAll();
+    // Finds a soft-deleted category too, so old incomes keep its name.
+    QCoro::Task<std::optional<IncomeCategory>> getById(QString id);
     // Takes a new random id when the category has none, and the next sort
     // order whatever it carries; gives the id.
     QCoro::Task<QString> insert(IncomeCategory category);
     // The number of live rows changed.
     QCoro::Task<int> update(IncomeCategory category);
+    // The tombstone is queued with the deletion, so a push lost with the
+    // process is sent by the next synchronisation.
     QCoro::Task<int> softDelete(QString id);
     QCoro::Task<int> countIncomesUsing(QString id);
 

@@ -4,6 +4,7 @@
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "data/expense_database.h"
+#include "features/income/data/income_category_repository_impl.h"
 #include "features/income/data/personal_income_category_store.h"
 #include "platform/state/provider_container.h"
 
@@ -37,10 +38,13 @@ const ValueProvider<SharedIncomeCategoryStoreFactory> sharedIncomeCategoryStoreF
     },
     QStringLiteral("sharedIncomeCategoryStoreFactoryProvider")};
 
+const Provider<IncomeCategoryRepository> incomeCategoryRepositoryProvider{
+    [](Ref&) { return std::make_shared<IncomeCategoryRepositoryImpl>(IncomeCategoryDataSource(ExpenseDatabase::instance())); },
+    QStringLiteral("incomeCategoryRepositoryProvider")};
+
 const FamilyProvider<IncomeCategoryStore, LedgerRef> incomeCategoryStoreProvider{
     [](Ref& ref, const LedgerRef& ledger) -> std::shared_ptr<IncomeCategoryStore> {
-        if (!ledger.sharedGroupId)
-            return std::make_shared<PersonalIncomeCategoryStore>(IncomeCategoryDataSource(ExpenseDatabase::instance()));
+        if (!ledger.sharedGroupId) return std::make_shared<PersonalIncomeCategoryStore>(ref.watch(incomeCategoryRepositoryProvider));
         const QLocale locale = ref.watch(appLocaleProvider);
         const SharedIncomeCategoryStoreFactory factory = ref.watch(sharedIncomeCategoryStoreFactoryProvider);
         return factory(ref.container(), *ledger.sharedGroupId,
@@ -60,5 +64,16 @@ const FutureFamilyProvider<QList<IncomeCategory>, LedgerRef> incomeCategoryManag
         }(store);
     },
     QStringLiteral("incomeCategoryManagementListProvider"), /*autoDispose=*/true};
+
+const FutureProvider<QList<IncomeCategory>> incomeCategoriesProvider{
+    [](Ref& ref) -> QCoro::Task<QList<IncomeCategory>> {
+        ref.watch(expenseDataVersionProvider);
+        const std::shared_ptr<IncomeCategoryStore> store = ref.watch(incomeCategoryStoreProvider(LedgerRef::personal()));
+        return [](std::shared_ptr<IncomeCategoryStore> store) -> QCoro::Task<QList<IncomeCategory>> {
+            const Result<QList<IncomeCategory>> categories = co_await store->getAll();
+            co_return categories.valueOr({});
+        }(store);
+    },
+    QStringLiteral("incomeCategoriesProvider"), /*autoDispose=*/true};
 
 }  // namespace quillet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/default_categories.h"
+#include "features/income/domain/income_category_repository.h"
 #include "features/income/domain/income_category_store.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "platform/state/provider.h"
@@ -11,6 +12,10 @@
 namespace quillet {
 
 class ProviderContainer;
+
+// The personal income categories over the connection start-up opened; kept
+// while the container lives.
+extern const Provider<IncomeCategoryRepository> incomeCategoryRepositoryProvider;
 
 // Builds a shared ledger's income-category store from the group id and its
 // seed categories; the shared-ledger data installs its own (until then every
@@ -27,5 +32,10 @@ extern const FamilyProvider<IncomeCategoryStore, LedgerRef> incomeCategoryStoreP
 // again after every change of the data version. A failure is an error whose
 // text is the store's message. Released when unwatched.
 extern const FutureFamilyProvider<QList<IncomeCategory>, LedgerRef> incomeCategoryManagementListProvider;
+
+// The personal ledger's live income categories in display order; an empty
+// list when they cannot be read. Follows the data version. Released when
+// unwatched.
+extern const FutureProvider<QList<IncomeCategory>> incomeCategoriesProvider;
 
 }  // namespace quillet

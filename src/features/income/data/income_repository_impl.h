@@ -1,20 +1,35 @@
 #pragma once
 
+#include "features/income/data/income_data_source.h"
 #include "features/income/domain/income_repository.h"
 
 namespace quillet {
 
-// Reads the personal `incomes` table of the local database and deletes from
-// it. Saving waits for the income store: until then every save fails with a
-// clear message, so that callers report the income as not saved instead of
-// losing it.
+// IncomeRepository over IncomeDataSource: the data source does the work,
+// this class turns what it throws into Failures with the operation's prefix.
 class IncomeRepositoryImpl final : public IncomeRepository {
 public:
+    explicit IncomeRepositoryImpl(IncomeDataSource dataSource = IncomeDataSource()) : _dataSource(std::move(dataSource)) {}
+
     Result<QString> save(const Income& income) override;
+    Result<void> update(const Income& income) override;
+    Result<void> remove(const QString& id) override;
+    Result<std::optional<Income>> getById(const QString& id) override;
+    Result<QList<Income>> getAll() override;
+    Result<QList<Income>> getByDateRange(const QDateTime& start, const QDateTime& end) override;
     Result<QList<Income>> getByMonth(int year, int month) override;
+    Result<bool> hasAny() override;
     Result<QList<Income>> search(const QDateTime& start, const QDateTime& end, const std::optional<QString>& query,
                                  const std::optional<QStringList>& categoryIds) override;
-    Result<void> remove(const QString& id) override;
+
+    Result<IncomeBatchSaveReport> saveAllForImport(const QList<Income>& incomes) override;
+    Result<QSet<QString>> getExistingIdsForImport(const QStringList& ids) override;
+    Result<QList<IncomeImportDedupRow>> getContentRowsForImportDedup(qint64 startMs, const QStringList& sources,
+                                                                     qint64 endMs) override;
+    Result<int> deleteAllForImportUndo(const QStringList& ids) override;
+
+private:
+    IncomeDataSource _dataSource;
 };
 
 }  // namespace quillet

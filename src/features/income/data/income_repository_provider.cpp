@@ -4,6 +4,8 @@
 
 #include "core/shell/shell_providers.h"
 
+#include <qcoro/qcorotask.h>
+
 namespace quillet {
 
 const Provider<IncomeRepository> incomeRepositoryProvider{
@@ -16,6 +18,6 @@ const FutureProvider<bool> hasAnyIncomeProvider{
         const bool hasAny = found.isSuccess() && found.value();
         return [](bool answer) -> QCoro::Task<bool> { co_return answer; }(hasAny);
     },
-    QStringLiteral("hasAnyIncomeProvider")};
+    QStringLiteral("hasAnyIncomeProvider"), /*autoDispose=*/true};
 
 }  // namespace quillet

@@ -5,13 +5,13 @@
 
 namespace quillet {
 
-// The personal IncomeRepository: it reads the local incomes; until incomes
-// are stored on this desktop every save fails with a clear message.
+// The personal IncomeRepository over the connection start-up opened and the
+// push target ExpenseDatabase holds; kept while the container lives.
 extern const Provider<IncomeRepository> incomeRepositoryProvider;
 
 // Whether the user has any income that is not deleted; false when the
 // incomes cannot be read. Read again after every change of the expense
-// data version.
+// data version. Released when unwatched.
 extern const FutureProvider<bool> hasAnyIncomeProvider;
 
 }  // namespace quillet

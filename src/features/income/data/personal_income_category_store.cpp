@@ -4,54 +4,25 @@
 
 namespace quillet {
 
-QCoro::Task<Result<QList<IncomeCategory>>> PersonalIncomeCategoryStore::getAll(bool) {
-    try {
-        // Awaited into a local first: a co_await inside a braced initializer
-        // loses its temporary with this compiler.
-        QList<IncomeCategory> categories = co_await _dataSource.getAll();
-        co_return Success<QList<IncomeCategory>>{std::move(categories)};
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to load income categories: "));
-    }
-}
+QCoro::Task<Result<QList<IncomeCategory>>> PersonalIncomeCategoryStore::getAll(bool) { return _repository->getAll(); }
 
 QCoro::Task<Result<void>> PersonalIncomeCategoryStore::add(QString name) {
     IncomeCategory category;
-    category.id.clear();
     category.name = name;
-    try {
-        co_await _dataSource.insert(category);
-        co_return Success<void>{};
-    } catch (...) {
-        co_return Failure(failureFromCurrent(QStringLiteral("Failed to add income category: ")).message);
-    }
+    const Result<QString> added = co_await _repository->add(category);
+    // The id is not needed here, nor the cause: the view shows the message.
+    if (added.isFailure()) co_return Failure(added.message());
+    co_return ok();
 }
 
 QCoro::Task<Result<void>> PersonalIncomeCategoryStore::rename(IncomeCategory category, QString newName) {
-    try {
-        co_await _dataSource.update(category.copyWith(newName));
-        co_return Success<void>{};
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to update income category: "));
-    }
+    return _repository->rename(category.copyWith(newName));
 }
 
-QCoro::Task<Result<void>> PersonalIncomeCategoryStore::remove(QString id) {
-    try {
-        co_await _dataSource.softDelete(id);
-        co_return Success<void>{};
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to delete income category: "));
-    }
-}
+QCoro::Task<Result<void>> PersonalIncomeCategoryStore::remove(QString id) { return _repository->remove(std::move(id)); }
 
 QCoro::Task<Result<int>> PersonalIncomeCategoryStore::countIncomesUsing(QString id) {
-    try {
-        const int count = co_await _dataSource.countIncomesUsing(id);
-        co_return Success<int>{count};
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to count incomes using category: "));
-    }
+    return _repository->countIncomesUsing(std::move(id));
 }
 
 QCoro::Task<void> PersonalIncomeCategoryStore::ensureSeeds() { co_return; }

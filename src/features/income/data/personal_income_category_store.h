@@ -1,15 +1,18 @@
 #pragma once
 
-#include "features/income/data/income_category_data_source.h"
+#include "features/income/domain/income_category_repository.h"
 #include "features/income/domain/income_category_store.h"
+
+#include <memory>
 
 namespace quillet {
 
-// The personal ledger's income categories over the local table; failures
-// carry the English prefix of the operation and the error's text.
+// The personal ledger's income categories through their repository; its
+// failure messages pass unchanged.
 class PersonalIncomeCategoryStore : public IncomeCategoryStore {
 public:
-    explicit PersonalIncomeCategoryStore(IncomeCategoryDataSource dataSource) : _dataSource(dataSource) {}
+    explicit PersonalIncomeCategoryStore(std::shared_ptr<IncomeCategoryRepository> repository)
+        : _repository(std::move(repository)) {}
 
     QCoro::Task<Result<QList<IncomeCategory>>> getAll(bool refresh = false) override;
     // No name or duplicate check: the name dialog trims, the view checks.
@@ -21,7 +24,7 @@ public:
     QCoro::Task<void> ensureSeeds() override;
 
 private:
-    IncomeCategoryDataSource _dataSource;
+    std::shared_ptr<IncomeCategoryRepository> _repository;
 };
 
 }  // namespace quillet

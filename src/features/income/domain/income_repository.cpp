@@ -2,21 +2,49 @@
 
 namespace quillet {
 
-Result<QList<Income>> IncomeRepository::getByMonth(int, int) {
-    return Failure(QStringLiteral("Failed to load monthly incomes: incomes are not readable here"));
+namespace {
+
+Failure unreadable(const char* prefix) {
+    return Failure(QString::fromLatin1(prefix) + QStringLiteral("incomes are not stored here"));
 }
+
+}  // namespace
+
+Result<void> IncomeRepository::update(const Income&) { return unreadable("Failed to update income: "); }
+
+Result<void> IncomeRepository::remove(const QString&) { return unreadable("Failed to delete income: "); }
+
+Result<std::optional<Income>> IncomeRepository::getById(const QString&) { return unreadable("Failed to load income: "); }
+
+Result<QList<Income>> IncomeRepository::getAll() { return unreadable("Failed to load incomes: "); }
+
+Result<QList<Income>> IncomeRepository::getByDateRange(const QDateTime&, const QDateTime&) {
+    return unreadable("Failed to load incomes: ");
+}
+
+Result<QList<Income>> IncomeRepository::getByMonth(int, int) { return unreadable("Failed to load monthly incomes: "); }
+
+Result<bool> IncomeRepository::hasAny() { return unreadable("Failed to check incomes: "); }
 
 Result<QList<Income>> IncomeRepository::search(const QDateTime&, const QDateTime&, const std::optional<QString>&,
                                                const std::optional<QStringList>&) {
-    return Failure(QStringLiteral("Failed to search incomes: incomes are not readable here"));
+    return unreadable("Failed to search incomes: ");
 }
 
-Result<void> IncomeRepository::remove(const QString&) {
-    return Failure(QStringLiteral("Failed to delete income: incomes cannot be deleted here"));
+Result<IncomeBatchSaveReport> IncomeRepository::saveAllForImport(const QList<Income>& incomes) {
+    IncomeBatchSaveReport report;
+    for (int index = 0; index < incomes.size(); ++index) report.failedIndexes.insert(index);
+    return Success<IncomeBatchSaveReport>{report};
 }
 
-Result<bool> IncomeRepository::hasAny() {
-    return Failure(QStringLiteral("Failed to read incomes: incomes are not readable here"));
+Result<QSet<QString>> IncomeRepository::getExistingIdsForImport(const QStringList&) {
+    return unreadable("Failed to check existing income ids: ");
 }
+
+Result<QList<IncomeImportDedupRow>> IncomeRepository::getContentRowsForImportDedup(qint64, const QStringList&, qint64) {
+    return unreadable("Failed to load income content rows for dedup: ");
+}
+
+Result<int> IncomeRepository::deleteAllForImportUndo(const QStringList&) { return unreadable("Failed to undo income import: "); }
 
 }  // namespace quillet

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "base/result.h"
+#include "features/income/domain/income_import_dedup_row.h"
+#include "models/batch_save_report.h"
 #include "models/income.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +15,10 @@
 
 namespace quillet {
 
-// The personal ledger's incomes. Never throws.
+// The personal ledger's incomes. Never throws; every failure carries the
+// operation's English prefix followed by the error. Only `save` must be
+// given: a repository that cannot do the rest fails them, which callers
+// read as "no income".
 class IncomeRepository {
 public:
     virtual ~IncomeRepository() = default;
@@ -20,11 +26,25 @@ public:
     // Inserts the income; an empty id becomes a new random UUID, which is
     // also its cloud id. The id; "Failed to save income: " and the error.
     virtual Result<QString> save(const Income& income) = 0;
+    // Rewrites a live income (its creation time stays); a deleted or unknown
+    // one is left alone and still succeeds. "Failed to update income: ".
+    virtual Result<void> update(const Income& income);
+    // Soft-deletes the income (once) and hands its deletion to the sync,
+    // also when it was deleted before. "Failed to delete income: ".
+    virtual Result<void> remove(const QString& id);
 
+    // The live income, none when it is unknown or deleted. "Failed to load income: ".
+    virtual Result<std::optional<Income>> getById(const QString& id);
+    // Every live income, newest first. "Failed to load incomes: ".
+    virtual Result<QList<Income>> getAll();
+    // The live incomes dated from start to end (both included), newest first.
+    // "Failed to load incomes: ".
+    virtual Result<QList<Income>> getByDateRange(const QDateTime& start, const QDateTime& end);
     // The live incomes of a calendar month, newest first; "Failed to load
-    // monthly incomes: " and the error. A repository that cannot read
-    // incomes fails.
+    // monthly incomes: ".
     virtual Result<QList<Income>> getByMonth(int year, int month);
+    // Whether any income is not deleted. "Failed to check incomes: ".
+    virtual Result<bool> hasAny();
     // The live incomes dated from start to end (both included), newest
     // first; a non-blank query keeps those whose source or memo holds it
     // literally; a non-empty `categoryIds` keeps those categories. "Failed
@@ -32,12 +52,24 @@ public:
     virtual Result<QList<Income>> search(const QDateTime& start, const QDateTime& end,
                                          const std::optional<QString>& query,
                                          const std::optional<QStringList>& categoryIds);
-    // Soft-deletes the income (once) and hands its deletion to the sync.
-    // "Failed to delete income: " and the error.
-    virtual Result<void> remove(const QString& id);
-    // Whether any income is not deleted. A repository that cannot read
-    // incomes fails, which reads as no income.
-    virtual Result<bool> hasAny();
+
+    // ---- the spreadsheet import ----
+
+    // All incomes stored in one transaction, unpushed (the sync sends them),
+    // or none: then every position is reported failed. Never a Failure.
+    virtual Result<IncomeBatchSaveReport> saveAllForImport(const QList<Income>& incomes);
+    // Those of the ids that have a row, deleted or not. "Failed to check
+    // existing income ids: ".
+    virtual Result<QSet<QString>> getExistingIdsForImport(const QStringList& ids);
+    // Rows dated in [startMs, endMs) whose source is one of `sources`,
+    // deleted ones included; the empty text stands for no source. "Failed
+    // to load income content rows for dedup: ".
+    virtual Result<QList<IncomeImportDedupRow>> getContentRowsForImportDedup(qint64 startMs, const QStringList& sources,
+                                                                             qint64 endMs);
+    // Removes the rows for good in one transaction; a row the backend may
+    // hold leaves a queued cloud delete. The number removed. "Failed to undo
+    // income import: ".
+    virtual Result<int> deleteAllForImportUndo(const QStringList& ids);
 };
 
 }  // namespace quillet

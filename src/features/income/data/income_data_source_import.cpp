@@ -1,0 +1,128 @@
+// The spreadsheet import's side of IncomeDataSource: chunked IN lists, one
+// transaction per write, nothing pushed (the sync sends what is left).
+#include "features/income/data/income_data_source.h"
+
+#include "core/database/database.h"
+#include "core/database/sql_placeholders.h"
+#include "core/time/now_instant.h"
+#include "data/expense_schema.h"
+#include "platform/clock/clock.h"
+
+#include <QUuid>
+
+namespace quillet {
+
+namespace {
+
+const QString kTable = QStringLiteral("incomes");
+
+template <typename Each>
+void forEachChunk(const QStringList& values, Each&& each) {
+    for (int from = 0; from < values.size(); from += kSqlIdsPerStatement) {
+        const QStringList chunk = values.mid(from, kSqlIdsPerStatement);
+        each(QVariantList(chunk.cbegin(), chunk.cend()), sqlPlaceholders(int(chunk.size())));
+    }
+}
+
+}  // namespace
+
+QStringList IncomeDataSource::insertAll(const QList<Income>& incomes) {
+    const std::shared_ptr<Database> db = openWithTable();
+    const QString now = nowInstant().toIso8601();
+    QStringList givenIds;
+    for (const Income& income : incomes)
+        if (!income.id.isEmpty()) givenIds << income.id;
+    if (!givenIds.isEmpty()) ExpenseSchema::create(*db, ExpenseSchema::pendingDeletes());
+    QStringList ids;
+    ids.reserve(incomes.size());
+    db->transaction([&] {
+        // Cloud deletes queued for ids that are stored again would delete them on the backend.
+        forEachChunk(givenIds, [&](const QVariantList& chunk, const QString& marks) {
+            db->execute(QStringLiteral("DELETE FROM pending_deletes WHERE cloud_table = 'sync_incomes' AND cloud_id IN (") +
+                            marks + QLatin1Char(')'),
+                        chunk);
+        });
+        std::optional<CachedStatement> insert;
+        for (const Income& income : incomes) {
+            Row row = income.toMap();
+            const QString id = income.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : income.id;
+            row.set(QStringLiteral("id"), id);
+            row.set(QStringLiteral("created_at"), now);
+            row.set(QStringLiteral("updated_at"), now);
+            row.set(QStringLiteral("cloud_id"), id);
+            row.set(QStringLiteral("is_dirty"), 1);
+            // Every Income gives the same columns: one compiled insert serves them all.
+            if (!insert) insert.emplace(db->insertStatement(kTable, row.columns()));
+            (*insert)->bindAll(row.values());
+            (*insert)->execute();
+            (*insert)->reset();
+            ids.append(id);
+        }
+    });
+    return ids;
+}
+
+QSet<QString> IncomeDataSource::getExistingIds(const QStringList& ids) {
+    if (ids.isEmpty()) return {};
+    const std::shared_ptr<Database> db = openWithTable();
+    QSet<QString> existing;
+    forEachChunk(ids, [&](const QVariantList& chunk, const QString& marks) {
+        CachedStatement statement = db->cached(QStringLiteral("SELECT id FROM incomes WHERE id IN (") + marks + QLatin1Char(')'));
+        statement->bindAll(chunk);
+        while (statement->step()) existing.insert(statement->columnText(0));
+    });
+    return existing;
+}
+
+QList<IncomeImportDedupRow> IncomeDataSource::getContentRowsForImportDedup(qint64 startMs, const QStringList& sources,
+                                                                          qint64 endMs) {
+    if (sources.isEmpty()) return {};
+    const std::shared_ptr<Database> db = openWithTable();
+    QStringList distinct = sources;
+    distinct.removeDuplicates();
+    QList<IncomeImportDedupRow> rows;
+    forEachChunk(distinct, [&](const QVariantList& chunk, const QString& marks) {
+        // The empty text stands for an income without a source.
+        const bool withoutSource = chunk.contains(QVariant(QString()));
+        const QString orNull = withoutSource ? QStringLiteral(" OR source IS NULL") : QString();
+        CachedStatement statement = db->cached(QStringLiteral("SELECT id, date, amount, source, deleted_at FROM incomes "
+                                                              "WHERE date >= ? AND date < ? AND (source IN (") +
+                                               marks + QLatin1Char(')') + orNull + QLatin1Char(')'));
+        statement->bindAll(QVariantList{startMs, endMs} + chunk);
+        while (statement->step()) {
+            IncomeImportDedupRow row;
+            row.id = statement->columnText(0);
+            row.date = statement->columnInt64(1);
+            row.amount = statement->columnDouble(2);
+            if (!statement->columnIsNull(3)) row.source = statement->columnText(3);
+            row.deleted = !statement->columnIsNull(4);
+            rows.append(row);
+        }
+    });
+    return rows;
+}
+
+int IncomeDataSource::deleteAllByIdsForImportUndo(const QStringList& ids) {
+    if (ids.isEmpty()) return 0;
+    const std::shared_ptr<Database> db = openWithTable();
+    const qint64 nowMs = Clock::current().nowMillisecondsSinceEpoch();
+    ExpenseSchema::create(*db, ExpenseSchema::pendingDeletes());
+    int total = 0;
+    db->transaction([&] {
+        forEachChunk(ids, [&](const QVariantList& chunk, const QString& marks) {
+            // A clean row is on the backend. A dirty one changed after it was
+            // stored may have reached it before the change; only a dirty row
+            // never changed since surely has not.
+            const QList<Row> held = db->query(QStringLiteral("SELECT id FROM incomes WHERE id IN (") + marks +
+                                                  QStringLiteral(") AND (is_dirty = 0 OR updated_at IS NOT created_at)"),
+                                              chunk);
+            for (const Row& row : held)
+                db->execute(QStringLiteral("INSERT OR IGNORE INTO pending_deletes (cloud_table, cloud_id, created_at) VALUES (?, ?, ?)"),
+                            {QStringLiteral("sync_incomes"), row.value(QStringLiteral("id")), nowMs});
+            total += db->execute(QStringLiteral("DELETE FROM incomes WHERE id IN (") + marks + QLatin1Char(')'), chunk);
+        });
+    });
+    return total;
+}
+
+}  // namespace quillet

@@ -1,6 +1,6 @@
 #include "features/expense/domain/search_entry_type.h"
 
-#include <QUrl>
+#include "core/text/uri_component.h"
 
 #include <algorithm>
 
@@ -24,7 +24,7 @@ std::optional<std::vector<SearchEntryType>> parseSearchEntryTypes(const std::opt
 
 QString ledgerSearchScopeQuery(const LedgerRef& ledger) {
     if (!ledger.sharedGroupId) return {};
-    return QStringLiteral("&groupId=") + QString::fromUtf8(QUrl::toPercentEncoding(*ledger.sharedGroupId));
+    return QStringLiteral("&groupId=") + encodeUriComponent(*ledger.sharedGroupId);
 }
 
 }  // namespace quillet

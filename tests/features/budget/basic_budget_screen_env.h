@@ -6,6 +6,7 @@
 #include "features/budget/presentation/basic_budget_store_provider.h"
 #include "features/budget/presentation/budget_settings_view_model.h"
 #include "features/budget/presentation/desktop/basic_budget_settings_screen.h"
+#include "features/stats/presentation/cycle_label_helper.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/prefs/preferences.h"
 #include "platform/state/provider_container.h"
@@ -43,6 +44,10 @@ protected:
                 basicBudgetStoreProvider.overrideWith([this](Ref&, const LedgerRef& ledger) -> std::shared_ptr<BasicBudgetStore> {
                     return ledger.isShared() ? sharedStore : personalStore;
                 }),
+                allCyclesProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<BudgetCycle>> {
+                    ++cycleListings;
+                    co_return QList<BudgetCycle>{};
+                }),
             });
         }
         return *_container;
@@ -79,6 +84,7 @@ protected:
     QString currencyCode = QStringLiteral("KRW");
     std::shared_ptr<FakeBasicBudgetStore> personalStore = std::make_shared<FakeBasicBudgetStore>();
     std::shared_ptr<FakeBasicBudgetStore> sharedStore = std::make_shared<FakeBasicBudgetStore>();
+    int cycleListings = 0;  // builds of allCyclesProvider
 
 private:
     std::unique_ptr<ProviderContainer> _container;

@@ -270,7 +270,11 @@ TEST_F(BasicBudgetSettingsScreenTest, ClosingAndTurningOffAskFirst) {
     click(question->findChild<QPushButton*>("delete_confirm_delete"));
     ASSERT_TRUE(processEventsUntil([&] { return left == 2; }));
 
-    // Turning off: Escape on the question changes nothing; "Turn off" clears and reloads.
+    // Turning off: Escape on the question changes nothing; "Turn off" clears and
+    // reloads, the cycles with it: a cycle chosen among the old ones is let go.
+    container().setState(selectedCycleStartProvider, std::optional<QDateTime>(QDateTime(QDate(2025, 2, 25), QTime(0, 0))));
+    container().listen(allCyclesProvider, screen.get(), [](const AsyncValue<QList<BudgetCycle>>&) {});
+    const int listedBefore = cycleListings;
     screen->setCurrentAmount(300000);
     start(screen->onClearBudgetTapped());
     question = waitFor<DeleteConfirmDialog>(*screen);
@@ -287,6 +291,8 @@ TEST_F(BasicBudgetSettingsScreenTest, ClosingAndTurningOffAskFirst) {
     EXPECT_EQ(personalStore->clears, 1);
     EXPECT_FALSE(screen->clearLink()->isVisibleTo(screen.get()));
     EXPECT_FALSE(screen->isDirty());
+    EXPECT_FALSE(container().read(selectedCycleStartProvider).has_value());
+    EXPECT_GT(cycleListings, listedBefore);
 }
 
 TEST_F(BasicBudgetSettingsScreenTest, InANavigatorEscapeAsksBeforeDiscardingAndThenPops) {

@@ -2,6 +2,7 @@
 
 #include "core/time/instant.h"
 #include "features/expense/domain/search_entry_type.h"
+#include "features/stats/presentation/cycle_label_helper.h"
 
 #include <QUrl>
 
@@ -18,20 +19,13 @@ QString joinedIds(const QStringList& ids) {
     return parts.join(QLatin1Char(','));
 }
 
-QString spanQuery(const QDateTime& start, const QDateTime& end) {
-    return QStringLiteral("cycleStart=") + encoded(reportIsoText(start)) + QStringLiteral("&cycleEnd=") +
-           encoded(reportIsoText(end));
-}
-
 }  // namespace
 
 QString reportIsoText(const QDateTime& moment) { return Instant::fromDateTime(moment.toLocalTime()).toIso8601(); }
 
-QString cycleSearchQuery(const BudgetCycle& cycle) { return spanQuery(cycle.start, cycle.end); }
-
 QString categorySpendingSearchRoute(const QString& categoryId, const QDateTime& start, const QDateTime& end,
                                     const LedgerRef& ledger) {
-    return QStringLiteral("/expense/search?categoryIds=") + encoded(categoryId) + QLatin1Char('&') + spanQuery(start, end) +
+    return QStringLiteral("/expense/search?categoryIds=") + encoded(categoryId) + QLatin1Char('&') + searchSpanQuery(start, end) +
            QStringLiteral("&autoFocus=false") + ledgerSearchScopeQuery(ledger);
 }
 
@@ -47,7 +41,7 @@ QString periodSearchRoute(const QStringList& categoryIds, const QDateTime& start
                           const LedgerRef& ledger) {
     QString route = QStringLiteral("/expense/search?");
     if (!categoryIds.isEmpty()) route += QStringLiteral("categoryIds=") + joinedIds(categoryIds) + QLatin1Char('&');
-    return route + spanQuery(start, end) + QStringLiteral("&autoFocus=false") + ledgerSearchScopeQuery(ledger);
+    return route + searchSpanQuery(start, end) + QStringLiteral("&autoFocus=false") + ledgerSearchScopeQuery(ledger);
 }
 
 QString daySearchRoute(const QDate& day, const QStringList& categoryIds, const LedgerRef& ledger) {

@@ -17,9 +17,6 @@ namespace quillet {
 // "2025-03-01T00:00:00.000": a moment as local ISO-8601 text.
 QString reportIsoText(const QDateTime& moment);
 
-// "cycleStart=...&cycleEnd=..." of a cycle, each value encoded.
-QString cycleSearchQuery(const BudgetCycle& cycle);
-
 // A category spending row: categoryIds, cycleStart, cycleEnd, autoFocus, then groupId.
 QString categorySpendingSearchRoute(const QString& categoryId, const QDateTime& start, const QDateTime& end,
                                     const LedgerRef& ledger);

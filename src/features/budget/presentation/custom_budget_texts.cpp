@@ -1,25 +1,14 @@
 #include "features/budget/presentation/custom_budget_texts.h"
 
 #include "core/currency/currency_formatter.h"
+#include "features/stats/domain/stats_period_label.h"
 
 #include <cstdlib>
 
 namespace quillet {
 
 QString customBudgetRangeText(QDate start, QDate end, AppLanguage language) {
-    if (start.year() == end.year())
-        return QStringLiteral("%1/%2 ~ %3/%4").arg(start.month()).arg(start.day()).arg(end.month()).arg(end.day());
-    switch (language) {
-        case AppLanguage::Korean:
-            return QStringLiteral("%1년 %2/%3 ~ %4년 %5/%6")
-                .arg(start.year()).arg(start.month()).arg(start.day()).arg(end.year()).arg(end.month()).arg(end.day());
-        case AppLanguage::Japanese:
-            return QStringLiteral("%1年 %2/%3 ~ %4年 %5/%6")
-                .arg(start.year()).arg(start.month()).arg(start.day()).arg(end.year()).arg(end.month()).arg(end.day());
-        case AppLanguage::English: break;
-    }
-    return QStringLiteral("%1/%2/%3 ~ %4/%5/%6")
-        .arg(start.month()).arg(start.day()).arg(start.year()).arg(end.month()).arg(end.day()).arg(end.year());
+    return formatDaySpanLabel(start, end, language);
 }
 
 QString customBudgetCardSubtitle(const CustomBudgetListItem& item, const QDateTime& now, AppLanguage language) {

@@ -19,6 +19,7 @@
 #include "features/dashboard/domain/calendar_data_provider.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/stats/domain/monthly_review_service.h"
+#include "features/stats/presentation/cycle_label_helper.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
@@ -543,10 +544,12 @@ void BasicBudgetSettingsScreen::leave() {
 
 void BasicBudgetSettingsScreen::invalidateCycleAwareProviders() {
     if (!_ledger.isShared()) {
-        // The cycle list and the selected cycle start join here with the
-        // statistics tab.
         _container.invalidate(calendarDataProvider);
         _container.invalidate(monthlyReviewServiceFutureProvider);
+        // The cycles were cut by the old settings: list them again, and a
+        // cycle chosen among them may no longer exist.
+        _container.invalidate(allCyclesProvider);
+        _container.setState(selectedCycleStartProvider, std::optional<QDateTime>{});
     }
     // A shared ledger's budget objects join with the shared-ledger data;
     // until then the data version below reloads what depends on it.

@@ -39,7 +39,7 @@ protected:
         writeRemote("g2", "trip-cash", "Trip cash");
         test::awaitTask(ExpenseDatabase::instance().database())
             ->insert(QStringLiteral("payment_methods"),
-                     Row{{"id", "mine"}, {"name", "My card"}, {"type", "card"}, {"sort_order", 0},
+                     Row{{"id", "mine"}, {"name", "My card"}, {"type", "card"}, {"alert_start_day", 1}, {"sort_order", 0},
                          {"created_at", "2025-01-01T00:00:00.000"}});
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),

@@ -9,6 +9,7 @@
 #include "features/announcement/presentation/desktop/announcement_list_screen.h"
 #include "features/batch/presentation/desktop/desktop_batch_queue_screen.h"
 #include "features/budget/presentation/desktop/budget_report_screen.h"
+#include "features/budget/presentation/desktop/category_budget_settings_page.h"
 #include "features/budget/presentation/desktop/desktop_budget_report_wrapper.h"
 #include "features/dashboard/presentation/desktop/desktop_dashboard_wrapper.h"
 #include "features/debug/presentation/desktop/desktop_debug_menu_screen.h"
@@ -160,6 +161,8 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
          [](const PageContext& context) -> QWidget* {
              return new CategoryManagementPage(context.container, context.page.arguments);
          }},
+        {QStringLiteral("CategoryBudgetSettingsPage"),
+         [](const PageContext& context) -> QWidget* { return new CategoryBudgetSettingsPage(context.container); }},
         {QStringLiteral("DesktopNotificationSettingsScreen"), standIn<DesktopNotificationSettingsScreen>()},
         {QStringLiteral("DesktopUsageScreen"), standIn<DesktopUsageScreen>()},
         {QStringLiteral("DesktopAccountScreen"),

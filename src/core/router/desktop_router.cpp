@@ -305,6 +305,7 @@ DesktopRouter::DesktopRouter() {
              return page(state, QStringLiteral("/settings/category"), PageKind::right,
                          QStringLiteral("CategoryManagementPage"), arguments);
          }},
+        simple(QStringLiteral("/settings/budget/category"), R, QStringLiteral("CategoryBudgetSettingsPage")),
         simple(QStringLiteral("/settings/display"), R, QStringLiteral("DesktopDisplaySettingsScreen")),
         simple(QStringLiteral("/settings/currency"), R, QStringLiteral("DesktopCurrencySettingsScreen")),
         simple(QStringLiteral("/settings/notification"), R, QStringLiteral("DesktopNotificationSettingsScreen")),

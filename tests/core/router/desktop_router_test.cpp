@@ -97,6 +97,7 @@ std::vector<Case> cases() {
         {"/settings/payment-method", {}, "PaymentMethodManagementScreen", P, {}},
         {"/settings/category", {}, "CategoryManagementPage", P, {{"isIncome", false}}},
         {"/settings/category?tab=income", {}, "CategoryManagementPage", P, {{"isIncome", true}}},
+        {"/settings/budget/category", {}, "CategoryBudgetSettingsPage", P, {}},
         {"/settings/display", {}, "DesktopDisplaySettingsScreen", P, {}},
         {"/settings/currency", {}, "DesktopCurrencySettingsScreen", P, {}},
         {"/settings/notification", {}, "DesktopNotificationSettingsScreen", P, {}},
@@ -168,7 +169,7 @@ TEST(DesktopRouterTest, EveryLocationResolvesToItsScreenArgumentsAndPageKind) {
 
 TEST(DesktopRouterTest, RoutesAreRegisteredInTheirOrderAndFixedSegmentsWin) {
     DesktopRouter router;
-    ASSERT_EQ(router.routes().size(), 39u);
+    ASSERT_EQ(router.routes().size(), 40u);
     EXPECT_EQ(router.routes().front().pattern, QStringLiteral("/"));
     EXPECT_EQ(router.routes()[4].pattern, QStringLiteral("/expense/add"));
     EXPECT_EQ(router.routes()[9].pattern, QStringLiteral("/expense/:id"));

@@ -6,6 +6,7 @@
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
+#include "support/painted_texts.h"
 #include "support/scoped_language.h"
 #include "theme/app_theme.h"
 
@@ -25,7 +26,9 @@ using test::lastMoment;
 using test::ok;
 
 // Renders the main report and a custom budget's report in the three
-// languages, so that a person can look at them under the build folder.
+// languages, so that a person can look at them under the build folder. In
+// Japanese and English, with the yen and the dollar, no Korean shows but the
+// user's own names.
 TEST(BudgetReportScreenshotTest, RendersTheMainAndACustomReportInEveryLanguage) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/budget_report"));
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -66,7 +69,11 @@ TEST(BudgetReportScreenshotTest, RendersTheMainAndACustomReportInEveryLanguage) 
         return Result<std::optional<CustomBudgetStatusEntity>>(ok(std::optional<CustomBudgetStatusEntity>(status)));
     };
 
+    const QStringList userData{QStringLiteral("식비"), QStringLiteral("카페"), QStringLiteral("Trip")};
+    const char* const currencies[] = {"KRW", "JPY", "USD"};
+    int index = 0;
     for (const auto& [language, code] : test::kScreenshotLanguages) {
+        const QString currency = QString::fromLatin1(currencies[index++]);
         test::ScopedLanguage scoped(language);
         AppTheme::apply(*qApp, false);
         ProviderContainer container{std::vector<Override>{
@@ -75,9 +82,11 @@ TEST(BudgetReportScreenshotTest, RendersTheMainAndACustomReportInEveryLanguage) 
                     std::shared_ptr<BudgetReportSource> held = source;
                     co_return held;
                 }),
-            dashboardViewModelProvider.overrideWith([](Ref&) { return std::make_shared<DashboardViewModel>(DashboardServices{}); }),
+            dashboardViewModelProvider.overrideWith(
+                [](Ref&) { return std::make_shared<DashboardViewModel>(DashboardServices{}); }),
             currencyFormatterProvider.overrideWithValue(
-                std::make_shared<const CurrencyFormatter>(CurrencyConfig::fromCode(QStringLiteral("KRW"))))}};
+                std::make_shared<const CurrencyFormatter>(CurrencyConfig::fromCode(currency))),
+            currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(currency))}};
         BudgetReportScreen screen(container, nullptr, {.embedded = true});
         screen.resize(760, 2000);
         screen.show();
@@ -88,6 +97,9 @@ TEST(BudgetReportScreenshotTest, RendersTheMainAndACustomReportInEveryLanguage) 
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
             ASSERT_TRUE(screen.grab().toImage().save(QStringLiteral("%1/%2_%3.png").arg(folder, name, QString::fromLatin1(code))));
+            if (language != AppLanguage::Korean) {
+                EXPECT_EQ(test::koreanOutsideUserData(screen, userData), QStringList()) << name.toStdString() << code;
+            }
         };
         save(QStringLiteral("budget_report_main"));
         screen.selectBudget(QStringLiteral("trip"));

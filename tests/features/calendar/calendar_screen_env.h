@@ -14,6 +14,7 @@
 #include "services/category_service.h"
 #include "support/await_task.h"
 #include "support/database_test_env.h"
+#include "support/scoped_language.h"
 
 #include <QApplication>
 
@@ -86,8 +87,8 @@ protected:
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }
 
-    std::vector<Override> overrides() {
-        return {currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
+    std::vector<Override> overrides(const QString& currency = QStringLiteral("KRW")) {
+        return {currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(currency)),
                 incomeRepositoryProvider.overrideWithValue(incomes),
                 incomeCategoryNameProvider.overrideWith(
                     [](Ref&, const std::optional<QString>& id) -> QCoro::Task<std::optional<QString>> {
@@ -97,6 +98,8 @@ protected:
                     })};
     }
 
+    // The calendar's own tests read its Korean texts.
+    ScopedLanguage korean{AppLanguage::Korean};
     DatabaseTestEnv env;
     std::shared_ptr<Database> db;
     std::shared_ptr<FakeIncomeRepository> incomes = std::make_shared<FakeIncomeRepository>();

@@ -2,6 +2,7 @@
 
 #include "features/expense/presentation/calendar_tab_controller.h"
 #include "features/expense/presentation/desktop/desktop_calendar_screen.h"
+#include "support/painted_texts.h"
 #include "support/scoped_language.h"
 #include "theme/app_theme.h"
 
@@ -15,7 +16,8 @@ class CalendarScreenshotTest : public CalendarScreenTest {};
 
 // Renders the calendar tab with a month of spending, a selected day with
 // expenses and an income, in the three languages, so that a person can look
-// at them under the build folder.
+// at them under the build folder. In Japanese and English, with the yen and
+// the dollar, no Korean shows but the user's own names.
 TEST_P(CalendarScreenshotTest, RendersTheCalendarTabInEveryLanguage) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/calendar"));
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -36,10 +38,17 @@ TEST_P(CalendarScreenshotTest, RendersTheCalendarTabInEveryLanguage) {
                    QString::fromLatin1(item.category), item.excluded);
     }
     incomes->incomes = {incomeOn("pay", 3200000, {2025, 4, 10}, "회사"), incomeOn("bonus", 500000, {2025, 4, 25}, "보너스")};
+    db->execute(QStringLiteral("UPDATE expenses SET is_fixed_expense = 1 WHERE amount = 18000"));
+    QStringList userData{QStringLiteral("식비"), QStringLiteral("카페"), QStringLiteral("회사"),
+                         QStringLiteral("보너스"), QStringLiteral("월급")};
+    for (const auto& item : spending) userData << QString::fromUtf8(item.store);
+    const char* const currencies[] = {"KRW", "JPY", "USD"};
+    int index = 0;
 
     for (const auto& [language, code] : test::kScreenshotLanguages) {
         ScopedLanguage scoped(language);
         AppTheme::apply(*qApp, false);
+        container = std::make_unique<ProviderContainer>(overrides(QString::fromLatin1(currencies[index++])));
         DesktopCalendarScreen screen(*container);
         screen.resize(1180, 760);
         screen.show();
@@ -49,6 +58,9 @@ TEST_P(CalendarScreenshotTest, RendersTheCalendarTabInEveryLanguage) {
         const QString path = QStringLiteral("%1/calendar_tab_%2.png").arg(folder, QString::fromLatin1(code));
         ASSERT_TRUE(screen.grab().toImage().save(path));
         EXPECT_TRUE(QFile::exists(path));
+        if (language != AppLanguage::Korean) {
+            EXPECT_EQ(koreanOutsideUserData(screen, userData), QStringList()) << code;
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "../budget/budget_test_env.h"
 #include "support/qt_printers.h"
 #include "support/recorded_analytics.h"
+#include "support/scoped_language.h"
 #include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
 
@@ -86,6 +87,7 @@ TEST_F(DashboardViewModelTest, AnyOtherFailureIsShownAndReportedOnce) {
 }
 
 TEST_F(DashboardViewModelTest, ChangeTabOnlyTouchesALoadedState) {
+    test::ScopedLanguage korean(AppLanguage::Korean);
     // noBudget stays as it is, without a change signal.
     const auto empty = makeDashboard();
     QSignalSpy emptyChanges(empty.get(), &DashboardViewModel::stateChanged);

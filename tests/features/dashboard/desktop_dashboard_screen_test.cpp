@@ -2,6 +2,7 @@
 
 #include "app/navigator/desktop_navigator.h"
 #include "app/navigator/desktop_screen_registry.h"
+#include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "features/account/presentation/desktop_session_view_model.h"
@@ -29,6 +30,7 @@
 
 #include "../budget/budget_test_env.h"
 #include "support/qt_printers.h"
+#include "support/painted_texts.h"
 #include "support/recorded_analytics.h"
 #include "support/scripted_session_view_models.h"
 #include "support/temp_dir.h"
@@ -367,7 +369,8 @@ TEST_F(DesktopDashboardScreenTest, ASaveOnTheHomeTabRefreshesItsCardsAtOnce) {
     }));
 }
 
-// The home as a person sees it, in the three languages, under the build folder.
+// The home as a person sees it, in the three languages, under the build folder;
+// the Japanese and English homes show no Korean but the user's own names.
 TEST_F(DesktopDashboardScreenTest, Screenshots) {
     ASSERT_TRUE(budgets->save(BudgetEntity{.monthlyBudget = 600000}).isSuccess());
     db->execute(QStringLiteral("UPDATE categories SET budget_amount = 150000 WHERE id = 'food'"));
@@ -378,10 +381,23 @@ TEST_F(DesktopDashboardScreenTest, Screenshots) {
     reviews->categories = {{"식비", 57500}, {"카페", 5800}, {"교통", 21000}, {"쇼핑", 64000}};
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/dashboard"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    db->execute(QStringLiteral("UPDATE expenses SET memo = '점심 모임' WHERE amount = 12500"));
+    db->execute(QStringLiteral("UPDATE expenses SET is_fixed_expense = 1 WHERE amount = 45000"));
+    QStringList userData{QStringLiteral("shop"), QStringLiteral("점심 모임")};
+    for (const Row& row : db->query(QStringLiteral("SELECT name FROM categories")))
+        userData << row.value(QStringLiteral("name")).toString();
+    for (const CategorySpending& spending : reviews->categories) userData << spending.categoryName;
+    const struct {
+        const char* currency;
+        const char* total;
+    } perLanguage[] = {{"KRW", "148,300원"}, {"JPY", "148,300円"}, {"USD", "$148,300"}};
+    int index = 0;
     for (const auto& [language, code] : test::kScreenshotLanguages) {
+        const auto& money = perLanguage[index++];
         setCurrentLanguage(language);
         AppTheme::apply(*qApp, false);
-        ProviderContainer& scope = makeContainer();
+        ProviderContainer& scope = makeContainer(
+            {currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QString::fromLatin1(money.currency)))});
         DesktopNavigator navigator(scope, DesktopScreenRegistry().factory());
         navigator.go(QStringLiteral("/"));
         navigator.resize(1280, 1000);
@@ -389,11 +405,16 @@ TEST_F(DesktopDashboardScreenTest, Screenshots) {
         auto* home = dynamic_cast<DesktopDashboardWrapper*>(
             navigator.screenAt(0)->findChild<QWidget*>(QStringLiteral("desktop_dashboard")));
         ASSERT_TRUE(home);
-        ASSERT_TRUE(test::processEventsUntil([&] { return home->findChild<QLabel*>(QStringLiteral("dashboard_today_total")) &&
-                                                        labelText(*home, "dashboard_category_total") == "총 148,300원"; }));
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            return home->findChild<QLabel*>(QStringLiteral("dashboard_today_total")) &&
+                   labelText(*home, "dashboard_category_total").endsWith(QString::fromUtf8(money.total));
+        }));
         test::processEventsUntil([] { return false; }, 100);
         const QString file = QStringLiteral("%1/home_%2.png").arg(folder, QString::fromLatin1(code));
         ASSERT_TRUE(navigator.grab().toImage().save(file)) << file.toStdString();
+        if (language != AppLanguage::Korean) {
+            EXPECT_EQ(test::koreanOutsideUserData(navigator, userData), QStringList()) << code;
+        }
     }
     setCurrentLanguage(AppLanguage::Korean);
 }

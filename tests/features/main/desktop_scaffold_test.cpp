@@ -169,7 +169,7 @@ TEST(DesktopScaffoldTest, DroppedFilesOpenTheEntryForTheFirstImageOnly) {
     auto* snack = shell.scaffold()->findChild<QLabel*>(QStringLiteral("snack_message"));
     ASSERT_TRUE(snack);
     EXPECT_TRUE(snack->isVisible());
-    EXPECT_EQ(snack->text(), QStringLiteral("이미지 파일만 분석할 수 있습니다"));
+    EXPECT_EQ(snack->text(), QStringLiteral("Only image files can be analysed"));
     EXPECT_EQ(shell.navigator->depth(), 1);
     shell.clock.advance(4000);
     EXPECT_FALSE(snack->isVisible());

@@ -7,7 +7,7 @@
 namespace quillet {
 
 // The line under today's budget, by how today's pace compares with the
-// cycle's plain share. Korean in every language.
+// cycle's plain share, in the interface language.
 class EncouragementMessages {
 public:
     static QString getMessage(const DailyBudgetEntity& entity);

@@ -1,24 +1,11 @@
 #include "features/expense/presentation/expense_tab_income_rows_model.h"
 
 #include "core/rounding.h"
-#include "l10n/app_language.h"
+#include "l10n/interface_date.h"
 
 #include <QLocale>
 
 namespace quillet {
-
-namespace {
-
-QLocale interfaceLocale() {
-    switch (currentLanguage()) {
-        case AppLanguage::Korean: return QLocale(QLocale::Korean, QLocale::SouthKorea);
-        case AppLanguage::Japanese: return QLocale(QLocale::Japanese, QLocale::Japan);
-        case AppLanguage::English: break;
-    }
-    return QLocale(QLocale::English, QLocale::UnitedStates);
-}
-
-}  // namespace
 
 QString incomeTabDateLabel(const QDate& day, const QDate& today) {
     const QLocale locale = interfaceLocale();

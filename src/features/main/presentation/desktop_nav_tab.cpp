@@ -33,7 +33,7 @@ const std::array<DesktopNavDestination, kDesktopNavTabCount>& desktopNavDestinat
     static const std::array<DesktopNavDestination, kDesktopNavTabCount> destinations{{
         {DesktopNavTab::dashboard, {QStringLiteral("대시보드"), QStringLiteral("ダッシュボード"), QStringLiteral("Dashboard")},
          QStringLiteral("home"), QStringLiteral("home")},
-        {DesktopNavTab::calendar, {QStringLiteral("캘린더"), QStringLiteral("캘린더"), QStringLiteral("캘린더")},
+        {DesktopNavTab::calendar, {QStringLiteral("캘린더"), QStringLiteral("カレンダー"), QStringLiteral("Calendar")},
          QStringLiteral("calendar_today"), QStringLiteral("calendar_month")},
         {DesktopNavTab::expense, {QStringLiteral("내역"), QStringLiteral("履歴"), QStringLiteral("History")},
          QStringLiteral("list"), QStringLiteral("list")},

@@ -7,6 +7,9 @@ std::vector<MoreMenuItem> moreMenuItems(const MoreMenuInputs& inputs) {
     items.push_back({QStringLiteral("payment_method"),
                      {QStringLiteral("지출수단"), QStringLiteral("支出手段"), QStringLiteral("Payment methods")},
                      QStringLiteral("credit_card"), QColor(0x3F, 0x51, 0xB5), QStringLiteral("/settings/payment-method")});
+    items.push_back({QStringLiteral("category_budget"),
+                     {QStringLiteral("카테고리별 예산"), QStringLiteral("カテゴリー別予算"), QStringLiteral("Budget by Category")},
+                     QStringLiteral("category"), QColor(0x00, 0x96, 0x88), QStringLiteral("/settings/budget/category")});
     items.push_back({QStringLiteral("data"),
                      {QStringLiteral("데이터 관리"), QStringLiteral("データ管理"), QStringLiteral("Data Management")},
                      QStringLiteral("folder"), QColor(0x79, 0x55, 0x48), QStringLiteral("/settings/data")});

@@ -4,6 +4,7 @@
 #include "core/currency/currency_provider.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/dashboard/presentation/desktop/dashboard_info_row.h"
+#include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
@@ -32,8 +33,8 @@ QWidget* centredColumn(QWidget* parent, int minimumHeight) {
 }  // namespace
 
 BudgetOverviewPanel::BudgetOverviewPanel(ProviderContainer& container, QWidget* parent)
-    : DashboardCard(QStringLiteral("예산 현황"), QStringLiteral("account_balance_wallet"),
-                    QStringLiteral("desktop_budget_overview_panel"), parent),
+    : DashboardCard(tr3(QStringLiteral("예산 현황"), QStringLiteral("予算状況"), QStringLiteral("Budget Status")),
+                    QStringLiteral("account_balance_wallet"), QStringLiteral("desktop_budget_overview_panel"), parent),
       _formatter(container.read(currencyFormatterProvider)) {
     auto* pagesHost = new QWidget(this);
     _pages = new QStackedLayout(pagesHost);
@@ -48,7 +49,10 @@ BudgetOverviewPanel::BudgetOverviewPanel(ProviderContainer& container, QWidget* 
     info->setAlignment(Qt::AlignCenter);
     info->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(AppColors::of(this).textSecondary)));
     noBudget->layout()->addWidget(info);
-    QLabel* invite = plainLabel(QStringLiteral("예산을 설정하면\n분석을 시작합니다"), QStringLiteral("dashboard_no_budget_text"), noBudget);
+    QLabel* invite = plainLabel(
+        tr3(QStringLiteral("예산을 설정하면\n분석을 시작합니다"), QStringLiteral("予算を設定すると\n分析が始まります"),
+            QStringLiteral("Set a budget\nto start the analysis")),
+        QStringLiteral("dashboard_no_budget_text"), noBudget);
     invite->setAlignment(Qt::AlignCenter);
     noBudget->layout()->addWidget(invite);
     _pages->addWidget(noBudget);
@@ -63,16 +67,25 @@ BudgetOverviewPanel::BudgetOverviewPanel(ProviderContainer& container, QWidget* 
     auto* column = new QVBoxLayout(loaded);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(mutedLabel(QStringLiteral("오늘 남은 예산"), QStringLiteral("dashboard_remaining_label"), loaded));
+    column->addWidget(mutedLabel(
+        tr3(QStringLiteral("오늘 남은 예산"), QStringLiteral("今日の残り予算"), QStringLiteral("Left to spend today")),
+        QStringLiteral("dashboard_remaining_label"), loaded));
     _remaining = plainLabel(QString(), QStringLiteral("dashboard_remaining_value"), loaded, 32, QFont::Bold);
     column->addWidget(_remaining);
-    _over = plainLabel(QStringLiteral("초과"), QStringLiteral("dashboard_remaining_over"), loaded, 13, QFont::DemiBold);
+    _over = plainLabel(tr3(QStringLiteral("초과"), QStringLiteral("超過"), QStringLiteral("Over")),
+                       QStringLiteral("dashboard_remaining_over"), loaded, 13, QFont::DemiBold);
     _over->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(AppColors::danger)));
     column->addWidget(_over);
     column->addSpacing(12);
-    _dailyLimit = new DashboardInfoRow(QStringLiteral("일일 한도"), QStringLiteral("dashboard_daily_limit"), loaded);
-    _spentToday = new DashboardInfoRow(QStringLiteral("오늘 지출"), QStringLiteral("dashboard_spent_today"), loaded);
-    _cycleBudget = new DashboardInfoRow(QStringLiteral("주기 예산"), QStringLiteral("dashboard_cycle_budget"), loaded);
+    _dailyLimit = new DashboardInfoRow(
+        tr3(QStringLiteral("일일 한도"), QStringLiteral("1日の上限"), QStringLiteral("Daily limit")),
+        QStringLiteral("dashboard_daily_limit"), loaded);
+    _spentToday = new DashboardInfoRow(
+        tr3(QStringLiteral("오늘 지출"), QStringLiteral("今日の支出"), QStringLiteral("Spent today")),
+        QStringLiteral("dashboard_spent_today"), loaded);
+    _cycleBudget = new DashboardInfoRow(
+        tr3(QStringLiteral("주기 예산"), QStringLiteral("周期の予算"), QStringLiteral("Cycle budget")),
+        QStringLiteral("dashboard_cycle_budget"), loaded);
     column->addWidget(_dailyLimit);
     column->addWidget(_spentToday);
     column->addWidget(_cycleBudget);

@@ -6,6 +6,7 @@
 #include "features/budget/presentation/desktop/custom_budget_rollover_sheet.h"
 #include "features/dashboard/presentation/dashboard_category_budgets_provider.h"
 #include "features/dashboard/presentation/desktop/dashboard_card.h"
+#include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "widgets/flow_layout.h"
 
@@ -33,11 +34,14 @@ BudgetStatusPanels::BudgetStatusPanels(ProviderContainer& container, QWidget* pa
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _categoryCard = new DashboardCard(QStringLiteral("카테고리별 예산"), QStringLiteral("category"),
-                                      QStringLiteral("dashboard_category_budgets_card"), this);
+    _categoryCard =
+        new DashboardCard(tr3(QStringLiteral("카테고리별 예산"), QStringLiteral("カテゴリー別予算"),
+                              QStringLiteral("Budget by Category")),
+                          QStringLiteral("category"), QStringLiteral("dashboard_category_budgets_card"), this);
     _categoryHost = flowHost(_categoryCard, _categoryFlow);
-    _customCard = new DashboardCard(QStringLiteral("맞춤 예산"), QStringLiteral("savings"),
-                                    QStringLiteral("dashboard_custom_budgets_card"), this);
+    _customCard = new DashboardCard(
+        tr3(QStringLiteral("맞춤 예산"), QStringLiteral("カスタム予算"), QStringLiteral("Custom Budgets")),
+        QStringLiteral("savings"), QStringLiteral("dashboard_custom_budgets_card"), this);
     _customHost = flowHost(_customCard, _customFlow);
     column->addSpacing(16);
     column->addWidget(_categoryCard);

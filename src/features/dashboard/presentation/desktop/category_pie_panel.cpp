@@ -8,6 +8,7 @@
 #include "features/dashboard/presentation/desktop/category_share_chart.h"
 #include "features/stats/domain/monthly_review_service.h"
 #include "features/stats/presentation/cycle_label_helper.h"
+#include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
@@ -26,8 +27,9 @@ enum PiePage { pieWaitingPage, pieMessagePage, pieChartPage };
 }  // namespace
 
 CategoryPiePanel::CategoryPiePanel(ProviderContainer& container, QWidget* parent)
-    : DashboardCard(QStringLiteral("주기별 카테고리"), QStringLiteral("pie_chart"), QStringLiteral("desktop_category_pie_panel"),
-                    parent),
+    : DashboardCard(tr3(QStringLiteral("주기별 카테고리"), QStringLiteral("周期別カテゴリー"),
+                        QStringLiteral("Categories this cycle")),
+                    QStringLiteral("pie_chart"), QStringLiteral("desktop_category_pie_panel"), parent),
       _container(container) {
     auto* host = new QWidget(this);
     _pages = new QStackedLayout(host);
@@ -74,7 +76,8 @@ void CategoryPiePanel::reload() {
         return;
     }
     if (service.hasError()) {
-        showMessage(QStringLiteral("로드 실패"));
+        showMessage(tr3(QStringLiteral("로드 실패"), QStringLiteral("読み込みに失敗しました"),
+                        QStringLiteral("Could not load")));
         return;
     }
     if (!_shownOnce) _pages->setCurrentIndex(pieWaitingPage);
@@ -87,15 +90,17 @@ QCoro::Task<void> CategoryPiePanel::askReview(std::shared_ptr<MonthlyReviewServi
     // Closed meanwhile, or a newer question is on its way.
     if (!self || generation != _generation) co_return;
     if (review.isFailure()) {
-        showMessage(QStringLiteral("데이터 없음"));
+        showMessage(tr3(QStringLiteral("데이터 없음"), QStringLiteral("データなし"), QStringLiteral("No data")));
         co_return;
     }
     if (review.value().topCategories.isEmpty()) {
-        showMessage(QStringLiteral("지출 데이터가 없습니다"));
+        showMessage(tr3(QStringLiteral("지출 데이터가 없습니다"), QStringLiteral("支出データがありません"),
+                        QStringLiteral("No spending data")));
         co_return;
     }
     _chart->setCategories(review.value().topCategories);
-    _total->setText(QStringLiteral("총 ") + _container.read(currencyFormatterProvider)->format(_chart->total()));
+    _total->setText(tr3(QStringLiteral("총 %1"), QStringLiteral("合計 %1"), QStringLiteral("Total %1"))
+                        .arg(_container.read(currencyFormatterProvider)->format(_chart->total())));
     _pages->setCurrentIndex(pieChartPage);
     _shownOnce = true;
 }

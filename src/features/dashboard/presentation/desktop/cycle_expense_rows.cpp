@@ -5,6 +5,7 @@
 #include "core/text/inline_memo.h"
 #include "features/expense/domain/cycle_spending_service.h"
 #include "features/expense/presentation/widgets/expense_list_image_strips.h"
+#include "l10n/interface_date.h"
 #include "models/ledger_sort.h"
 #include "services/category_service.h"
 #include "theme/app_colors.h"
@@ -40,7 +41,8 @@ QVariant CycleExpenseRowsModel::data(const QModelIndex& index, int role) const {
     if (role == kRowRole) return std::holds_alternative<DayHeader>(row) ? 0 : 1;
     if (role == Qt::DisplayRole) {
         if (const auto* header = std::get_if<DayHeader>(&row))
-            return QStringLiteral("%1월 %2일").arg(header->day.month()).arg(header->day.day());
+            return formatInterfaceDate(header->day,
+                                       {QStringLiteral("M월 d일"), QStringLiteral("M月d日"), QStringLiteral("MMM d")});
         return std::get<Expense>(row).store;
     }
     return {};
@@ -104,8 +106,13 @@ void CycleExpenseRowDelegate::paintExpense(QPainter& painter, const QRect& area,
     const QFontMetrics badgeMetrics(badgeFont);
     struct Badge { QString text; QColor colour; double tint; };
     QList<Badge> badges;
-    if (expense.isFixedExpense) badges.append({QStringLiteral("고정"), AppColors::amber, 0.15});
-    if (excluded) badges.append({QStringLiteral("지출제외"), colours.textSecondary, 0.12});
+    if (expense.isFixedExpense)
+        badges.append(
+            {tr3(QStringLiteral("고정"), QStringLiteral("固定"), QStringLiteral("Fixed")), AppColors::amber, 0.15});
+    if (excluded) {
+        badges.append({tr3(QStringLiteral("지출제외"), QStringLiteral("支出除外"), QStringLiteral("Excluded")),
+                       colours.textSecondary, 0.12});
+    }
     int badgesWidth = 0;
     for (const Badge& badge : badges) badgesWidth += badgeMetrics.horizontalAdvance(badge.text) + 12 + 4;
     const int textWidth = std::max(0, amountBox.left() - 8 - badgesWidth - textLeft);

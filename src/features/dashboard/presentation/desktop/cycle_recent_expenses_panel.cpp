@@ -10,6 +10,7 @@
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/presentation/widgets/expense_list_image_strips.h"
 #include "features/stats/presentation/cycle_label_helper.h"
+#include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
@@ -29,12 +30,15 @@ enum RecentPage { recentWaitingPage, recentMessagePage, recentListPage };
 
 }  // namespace
 
-CycleRecentExpensesPanel::CycleRecentExpensesPanel(ProviderContainer& container, DesktopNavigator* navigator, QWidget* parent)
-    : DashboardCard(QStringLiteral("이번 주기 지출"), QStringLiteral("receipt_long"),
-                    QStringLiteral("desktop_cycle_recent_expenses_panel"), parent),
+CycleRecentExpensesPanel::CycleRecentExpensesPanel(ProviderContainer& container, DesktopNavigator* navigator,
+                                                   QWidget* parent)
+    : DashboardCard(
+          tr3(QStringLiteral("이번 주기 지출"), QStringLiteral("今サイクルの支出"), QStringLiteral("Spent this cycle")),
+          QStringLiteral("receipt_long"), QStringLiteral("desktop_cycle_recent_expenses_panel"), parent),
       _container(container),
       _navigator(navigator) {
-    auto* showAll = new QPushButton(QStringLiteral("전체 보기"), this);
+    auto* showAll = new QPushButton(
+        tr3(QStringLiteral("전체 보기"), QStringLiteral("すべて表示"), QStringLiteral("View all")), this);
     showAll->setObjectName(QStringLiteral("dashboard_show_all_expenses"));
     showAll->setFlat(true);
     showAll->setCursor(Qt::PointingHandCursor);
@@ -129,12 +133,15 @@ void CycleRecentExpensesPanel::reload() {
     const Result<QList<Expense>> expenses =
         _container.read(expenseRepositoryProvider)->getByDateRange(_cycle->start, _cycle->end);
     if (expenses.isFailure()) {
-        _message->setText(QStringLiteral("로드 실패"));
+        _message->setText(tr3(QStringLiteral("로드 실패"), QStringLiteral("読み込みに失敗しました"),
+                              QStringLiteral("Could not load")));
         _pages->setCurrentIndex(recentMessagePage);
         return;
     }
     if (expenses.value().isEmpty()) {
-        _message->setText(QStringLiteral("이번 주기 지출 내역이 아직 없습니다"));
+        _message->setText(tr3(QStringLiteral("이번 주기 지출 내역이 아직 없습니다"),
+                              QStringLiteral("今サイクルの支出はまだありません"),
+                              QStringLiteral("No expenses in this cycle yet")));
         _pages->setCurrentIndex(recentMessagePage);
         return;
     }

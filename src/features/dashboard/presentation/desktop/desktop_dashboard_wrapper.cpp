@@ -7,6 +7,7 @@
 #include "features/dashboard/presentation/desktop/dashboard_announcement_banner.h"
 #include "features/dashboard/presentation/desktop/monthly_flow_summary_row.h"
 #include "features/dashboard/presentation/desktop/today_spending_chips.h"
+#include "l10n/interface_date.h"
 #include "platform/clock/clock.h"
 #include "widgets/plain_label.h"
 
@@ -44,8 +45,10 @@ DesktopDashboardWrapper::DesktopDashboardWrapper(ProviderContainer& container, D
     column->setSpacing(0);
 
     const QDate today = Clock::current().today();
-    QLabel* date = mutedLabel(QStringLiteral("%1년 %2월 %3일").arg(today.year()).arg(today.month()).arg(today.day()),
-                              QStringLiteral("dashboard_date_line"), page);
+    QLabel* date = mutedLabel(
+        formatInterfaceDate(
+            today, {QStringLiteral("yyyy년 M월 d일"), QStringLiteral("yyyy年M月d日"), QStringLiteral("MMMM d, yyyy")}),
+        QStringLiteral("dashboard_date_line"), page);
     date->setAlignment(Qt::AlignRight);
     column->addWidget(date);
     column->addSpacing(20);

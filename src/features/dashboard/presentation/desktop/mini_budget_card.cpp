@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/desktop/mini_budget_card.h"
 
 #include "core/currency/currency_formatter.h"
+#include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "widgets/category_icon.h"
 
@@ -33,8 +34,10 @@ QColor MiniBudgetCard::stateColour(double usageRate) {
 }
 
 QString MiniBudgetCard::stateText(double usageRate) {
-    if (!std::isfinite(usageRate)) return QStringLiteral("예산 초과");
-    return QString::number(static_cast<qint64>(std::floor(usageRate * 100 + 0.5))) + QStringLiteral("% 사용");
+    if (!std::isfinite(usageRate))
+        return tr3(QStringLiteral("예산 초과"), QStringLiteral("予算超過"), QStringLiteral("Over budget"));
+    const QString percent = QString::number(static_cast<qint64>(std::floor(usageRate * 100 + 0.5)));
+    return tr3(QStringLiteral("%1% 사용"), QStringLiteral("%1%使用"), QStringLiteral("%1% used")).arg(percent);
 }
 
 QString MiniBudgetCard::totalText() const {

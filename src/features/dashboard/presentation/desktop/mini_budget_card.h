@@ -34,7 +34,7 @@ public:
     const MiniBudgetCardData& data() const { return _data; }
     // Red when used up or not finite, amber from 80 %, teal below.
     static QColor stateColour(double usageRate);
-    // "예산 초과" when not finite, else "120% 사용" (halves up). Korean in every language.
+    // "예산 초과" when not finite, else "120% 사용" (halves up), in the interface language.
     static QString stateText(double usageRate);
     // Where the total sits, the one clickable place.
     QRect totalArea() const;

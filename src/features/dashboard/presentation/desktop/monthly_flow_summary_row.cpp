@@ -44,11 +44,14 @@ MonthlyFlowSummaryRow::MonthlyFlowSummaryRow(ProviderContainer& container, QWidg
     // 16 above and 12 below go with the row, so a hidden row takes no space.
     row->setContentsMargins(0, 16, 0, 12);
     row->setSpacing(12);
-    const QString cycleWord = QStringLiteral("이번 주기 ");
-    _expenseValue = addTile(row, this, cycleWord + tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")),
-                            QStringLiteral("dashboard_cycle_expense_tile"));
-    _incomeValue = addTile(row, this, cycleWord + tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")),
-                           QStringLiteral("dashboard_cycle_income_tile"));
+    _expenseValue = addTile(
+        row, this,
+        tr3(QStringLiteral("이번 주기 지출"), QStringLiteral("今サイクルの支出"), QStringLiteral("Spent this cycle")),
+        QStringLiteral("dashboard_cycle_expense_tile"));
+    _incomeValue = addTile(
+        row, this,
+        tr3(QStringLiteral("이번 주기 수입"), QStringLiteral("今サイクルの収入"), QStringLiteral("Income this cycle")),
+        QStringLiteral("dashboard_cycle_income_tile"));
     _incomeValue->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(AppColors::primary)));
     hide();
 

@@ -75,7 +75,8 @@ QString outsideNote(const QString& amount) {
 }  // namespace
 
 TodaySpendingChips::TodaySpendingChips(ProviderContainer& container, QWidget* parent)
-    : DashboardCard(QStringLiteral("오늘 지출"), QStringLiteral("today"), QStringLiteral("desktop_today_spending_chips"), parent),
+    : DashboardCard(tr3(QStringLiteral("오늘 지출"), QStringLiteral("今日の支出"), QStringLiteral("Spent today")),
+                    QStringLiteral("today"), QStringLiteral("desktop_today_spending_chips"), parent),
       _formatter(container.read(currencyFormatterProvider)) {
     auto* host = new QWidget(this);
     _pages = new QStackedLayout(host);
@@ -87,7 +88,9 @@ TodaySpendingChips::TodaySpendingChips(ProviderContainer& container, QWidget* pa
     loadingRow->addWidget(new ProgressSpinner(20, loading));
     _pages->addWidget(loading);
 
-    _pages->addWidget(mutedLabel(QStringLiteral("로드 실패"), QStringLiteral("dashboard_today_failed"), host));
+    _pages->addWidget(mutedLabel(
+        tr3(QStringLiteral("로드 실패"), QStringLiteral("読み込みに失敗しました"), QStringLiteral("Could not load")),
+        QStringLiteral("dashboard_today_failed"), host));
 
     auto* empty = new QWidget(host);
     auto* emptyRow = new QHBoxLayout(empty);
@@ -96,7 +99,11 @@ TodaySpendingChips::TodaySpendingChips(ProviderContainer& container, QWidget* pa
     check->setFont(IconFont::font(20));
     check->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(AppColors::success)));
     emptyRow->addWidget(check);
-    emptyRow->addWidget(plainLabel(QStringLiteral("오늘은 아직 지출이 없어요!"), QStringLiteral("dashboard_today_empty"), empty, 13), 1);
+    emptyRow->addWidget(
+        plainLabel(tr3(QStringLiteral("오늘은 아직 지출이 없어요!"), QStringLiteral("今日はまだ支出がありません！"),
+                       QStringLiteral("No spending yet today!")),
+                   QStringLiteral("dashboard_today_empty"), empty, 13),
+        1);
     _pages->addWidget(empty);
 
     _flowHost = new QWidget(host);
@@ -130,13 +137,17 @@ void TodaySpendingChips::showBreakdown(const TodaySpendingBreakdown& breakdown) 
     if (!breakdown.items.isEmpty()) {
         qint64 sum = 0;
         for (const CategorySpendingItem& item : breakdown.items) sum += item.amount;
-        _flow->addWidget(plainLabel(QStringLiteral("합계 ") + _formatter->format(sum), QStringLiteral("dashboard_today_total"),
-                                    _flowHost, 14, QFont::Bold));
+        _flow->addWidget(
+            plainLabel(tr3(QStringLiteral("합계 %1"), QStringLiteral("合計 %1"), QStringLiteral("Total %1"))
+                           .arg(_formatter->format(sum)),
+                       QStringLiteral("dashboard_today_total"), _flowHost, 14, QFont::Bold));
         for (int i = 0; i < std::min<int>(kMaxChips, breakdown.items.size()); ++i)
             _flow->addWidget(new SpendingChip(breakdown.items[i], _formatter->format(breakdown.items[i].amount), _flowHost));
         if (breakdown.items.size() > kMaxChips)
-            _flow->addWidget(mutedLabel(QStringLiteral("+%1건").arg(breakdown.items.size() - kMaxChips),
-                                        QStringLiteral("dashboard_today_more"), _flowHost));
+            _flow->addWidget(
+                mutedLabel(tr3(QStringLiteral("+%1건"), QStringLiteral("+%1件"), QStringLiteral("+%1 more"))
+                               .arg(breakdown.items.size() - kMaxChips),
+                           QStringLiteral("dashboard_today_more"), _flowHost));
     }
     if (hasOutside) _flow->addWidget(mutedLabel(note, QStringLiteral("dashboard_today_outside"), _flowHost));
     _pages->setCurrentIndex(chipsFlowPage);

@@ -57,7 +57,7 @@ CalendarDayCard::CalendarDayCard(QWidget* parent) : QWidget(parent) {
     auto* icon = label(IconFont::glyph(QStringLiteral("calendar_today")), QStringLiteral("calendar_day_hint_icon"), this, 40);
     icon->setFont(IconFont::font(40));
     icon->setStyleSheet(QStringLiteral("color: %1;").arg(colours.textHint.name()));
-    auto* hint = label(calendar_text::pickADay, QStringLiteral("calendar_day_hint"), this, 14);
+    auto* hint = label(calendar_text::pickADay.current(), QStringLiteral("calendar_day_hint"), this, 14);
     hint->setAlignment(Qt::AlignCenter);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(colours.textSecondary.name()));
     _pages->addWidget(centred(_pages, {icon, hint}));
@@ -91,7 +91,8 @@ CalendarDayCard::CalendarDayCard(QWidget* parent) : QWidget(parent) {
     _spinner->setObjectName(QStringLiteral("calendar_day_loading"));
     _body->addWidget(centred(_body, {_spinner}));
     auto* star = label(calendar_text::star, QStringLiteral("calendar_day_no_spend_star"), _body, 40);
-    auto* noSpend = label(calendar_text::noSpendDay, QStringLiteral("calendar_day_no_spend"), _body, 15, QFont::DemiBold);
+    auto* noSpend =
+        label(calendar_text::noSpendDay.current(), QStringLiteral("calendar_day_no_spend"), _body, 15, QFont::DemiBold);
     _body->addWidget(centred(_body, {star, noSpend}));
     _list = new QListView(_body);
     _list->setObjectName(QStringLiteral("calendar_day_list"));
@@ -181,9 +182,11 @@ void CalendarDayCard::showContextMenu(const QPoint& position) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("calendar_day_row_menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* edit = menu->addAction(IconFont::icon(QStringLiteral("edit"), AppColors::of(this).textPrimary, 18), calendar_text::edit);
+    QAction* edit = menu->addAction(IconFont::icon(QStringLiteral("edit"), AppColors::of(this).textPrimary, 18),
+                                    calendar_text::edit.current());
     edit->setData(QStringLiteral("edit"));
-    QAction* remove = menu->addAction(IconFont::icon(QStringLiteral("delete"), AppColors::danger, 18), calendar_text::remove);
+    QAction* remove = menu->addAction(IconFont::icon(QStringLiteral("delete"), AppColors::danger, 18),
+                                      calendar_text::remove.current());
     remove->setData(QStringLiteral("delete"));
     const qint64 expenseId = *id;
     connect(menu, &QMenu::triggered, this, [this, expenseId](QAction* action) {

@@ -68,17 +68,20 @@ void CalendarDayRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
             painter->setPen(strong);
             QStringList badges;
             int badgeWidth = 0;
-            if (expense.isFixedExpense) badges << calendar_text::fixedBadge;
-            if (expense.isExcludedFromBudget) badges << calendar_text::excludedBadge;
+            if (expense.isFixedExpense) badges << calendar_text::fixedBadge.current();
+            if (expense.isExcludedFromBudget) badges << calendar_text::excludedBadge.current();
             for (const QString& badge : badges) badgeWidth += QFontMetrics(painter->font()).horizontalAdvance(badge) + 16;
             const QRect storeArea = firstLine.adjusted(0, 0, -badgeWidth, 0);
             const QString store = painter->fontMetrics().elidedText(expense.store, Qt::ElideRight, storeArea.width());
             painter->drawText(storeArea, Qt::AlignLeft | Qt::AlignVCenter, store);
             int x = storeArea.left() + painter->fontMetrics().horizontalAdvance(store) + 6;
             const int badgeTop = firstLine.center().y() - 8;
-            if (expense.isFixedExpense) x = drawBadge(*painter, x, badgeTop, calendar_text::fixedBadge, kFixedText, withAlpha(AppColors::amber, 0.15));
+            if (expense.isFixedExpense)
+                x = drawBadge(*painter, x, badgeTop, calendar_text::fixedBadge.current(), kFixedText,
+                              withAlpha(AppColors::amber, 0.15));
             if (expense.isExcludedFromBudget)
-                drawBadge(*painter, x, badgeTop, calendar_text::excludedBadge, colours.textSecondary, colours.surfaceMuted);
+                drawBadge(*painter, x, badgeTop, calendar_text::excludedBadge.current(), colours.textSecondary,
+                          colours.surfaceMuted);
 
             QString detail = CategoryService::getNameSync(expense.categoryId);
             const QString memo = inlineMemo(expense.memo.value_or(QString()));

@@ -117,7 +117,7 @@ void CalendarMonthGrid::paintEvent(QPaintEvent*) {
     if (_view == View::failed) {
         painter.setPen(colours.textSecondary);
         painter.setFont(pixelFont(font(), 14));
-        painter.drawText(gridArea(), Qt::AlignCenter, calendar_text::loadFailed);
+        painter.drawText(gridArea(), Qt::AlignCenter, calendar_text::loadFailed.current());
         return;
     }
     if (_view == View::loading) return;
@@ -217,8 +217,10 @@ void CalendarLegend::paintEvent(QPaintEvent*) {
         QString label;
     };
     QList<Item> items;
-    if (_showsBudget) items << Item{AppColors::success, calendar_text::withinBudget} << Item{AppColors::danger, calendar_text::overBudget};
-    items << Item{std::nullopt, calendar_text::star + QStringLiteral(" ") + calendar_text::noSpend};
+    if (_showsBudget)
+        items << Item{AppColors::success, calendar_text::withinBudget.current()}
+              << Item{AppColors::danger, calendar_text::overBudget.current()};
+    items << Item{std::nullopt, calendar_text::star + QStringLiteral(" ") + calendar_text::noSpend.current()};
     int total = 0;
     for (const Item& item : items) total += (item.dot ? kDotSize + 4 : 0) + metrics.horizontalAdvance(item.label) + 16;
     int x = std::max(0, (width() - total) / 2);

@@ -158,8 +158,9 @@ void DesktopCalendarScreen::openIncome(const QString& id) {
 
 QCoro::Task<> DesktopCalendarScreen::confirmDeleteExpense(qint64 id) {
     QPointer<DesktopCalendarScreen> self(this);
-    const std::optional<bool> answer = co_await DeleteConfirmDialog::show(this, calendar_text::remove, calendar_text::deleteQuestion,
-                                                                          calendar_text::cancel, calendar_text::remove);
+    const std::optional<bool> answer = co_await DeleteConfirmDialog::show(
+        this, calendar_text::remove.current(), calendar_text::deleteQuestion.current(), calendar_text::cancel.current(),
+        calendar_text::remove.current());
     if (!self || answer != true || !_controller) co_return;
     if (!_controller->deleteExpense(id)) log::warning(kTag, QStringLiteral("expense %1 was not deleted").arg(id));
 }

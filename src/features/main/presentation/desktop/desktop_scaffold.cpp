@@ -18,6 +18,7 @@
 #include "features/receipt/data/image_storage_service.h"
 #include "features/shared_ledger/domain/shared_dashboard_refresh.h"
 #include "features/stats/presentation/desktop/desktop_stats_wrapper.h"
+#include "l10n/app_language.h"
 #include "widgets/snack_message.h"
 
 #include <QApplication>
@@ -180,7 +181,10 @@ void DesktopScaffold::dropEvent(QDropEvent* event) {
     if (first.isEmpty()) return;
     event->acceptProposedAction();
     if (!isDropImagePath(first)) {
-        _snack->showMessage(QStringLiteral("이미지 파일만 분석할 수 있습니다"), 4000);
+        _snack->showMessage(
+            tr3(QStringLiteral("이미지 파일만 분석할 수 있습니다"), QStringLiteral("画像ファイルのみ分析できます"),
+                QStringLiteral("Only image files can be analysed")),
+            4000);
         return;
     }
     if (ImageStorageService::isTooLarge(first)) {

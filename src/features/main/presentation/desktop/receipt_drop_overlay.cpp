@@ -1,5 +1,6 @@
 #include "features/main/presentation/desktop/receipt_drop_overlay.h"
 
+#include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 
@@ -37,13 +38,15 @@ void ReceiptDropOverlay::paintEvent(QPaintEvent*) {
     painter.setFont(title);
     painter.setPen(colours.textPrimary);
     painter.drawText(QRectF(card.left(), card.top() + 82, card.width(), 30), Qt::AlignCenter,
-                     QStringLiteral("영수증을 여기에 놓으세요"));
+                     tr3(QStringLiteral("영수증을 여기에 놓으세요"), QStringLiteral("ここにレシートをドロップ"),
+                         QStringLiteral("Drop your receipt here")));
     QFont hint = font();
     hint.setPixelSize(13);
     painter.setFont(hint);
     painter.setPen(colours.textSecondary);
     painter.drawText(QRectF(card.left(), card.top() + 116, card.width(), 26), Qt::AlignCenter,
-                     QStringLiteral("지출 입력 화면으로 이동합니다"));
+                     tr3(QStringLiteral("지출 입력 화면으로 이동합니다"), QStringLiteral("支出入力画面に移動します"),
+                         QStringLiteral("Opens the expense entry")));
 }
 
 }  // namespace quillet

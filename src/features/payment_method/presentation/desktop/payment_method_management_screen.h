@@ -1,81 +1,52 @@
 #pragma once
 
-#include "features/payment_method/domain/payment_method_entity.h"
 #include "features/payment_method/domain/payment_method_scope_key.h"
 
 #include <QVariantMap>
 #include <QWidget>
 
-#include <memory>
-#include <optional>
-
-#include <qcoro/qcorotask.h>
-
-class QLabel;
 class QPushButton;
-class QStackedLayout;
+class QStackedWidget;
 
 namespace quillet {
 
-class CurrencyFormatter;
 class PaymentMethodCardList;
-class PaymentMethodListModel;
-class PaymentMethodViewModel;
+class PaymentMethodScopedContent;
 class ProviderContainer;
-class SnackMessage;
+class ScopedLedgerDropdownChip;
+class SharedLedgerGate;
 
-// The payment-method page ("/settings/payment-method"): the ledger's
-// methods as cards with their totals and targets, added and edited through
-// the edit sheet, deleted after a question, reordered by their handles.
-// It renders the scope's view model and keeps nothing of its own but the
-// last failure it showed.
+// The payment-method page ("/settings/payment-method") of the ledger in use:
+// the ledger chip in its header switches between the personal ledger and a
+// shared group. The personal ledger's methods show at once; a shared group's
+// only behind the shared-ledger gate, once access is ready, for the group the
+// chip shows.
 class PaymentMethodManagementScreen : public QWidget {
 public:
     explicit PaymentMethodManagementScreen(ProviderContainer& container, const QVariantMap& arguments = {},
                                            QWidget* parent = nullptr);
     ~PaymentMethodManagementScreen() override;
 
-    const PaymentMethodScopeKey& scopeKey() const { return _key; }
-    QPushButton* addButton() const { return _addButton; }
-    PaymentMethodCardList* list() const { return _list; }
+    ScopedLedgerDropdownChip* ledgerChip() const { return _ledgerChip; }
+    SharedLedgerGate* sharedGate() const { return _sharedGate; }
+    // The methods on screen: the personal ones, or the shared group's once the
+    // gate shows them; none while the gate waits.
+    PaymentMethodScopedContent* content() const;
 
-    // What a drop of the card at `oldIndex` does; `newIndex` counts in the
-    // list without the moved card.
+    // Of the content on screen (the personal scope while none is).
+    PaymentMethodScopeKey scopeKey() const;
+    QPushButton* addButton() const;
+    PaymentMethodCardList* list() const;
     void reorderItem(int oldIndex, int newIndex);
-    // The edit sheet for a new method (none) or an existing one, then the intent.
-    QCoro::Task<void> openEditSheet(std::optional<PaymentMethodEntity> existing);
-    // Asks, then deletes.
-    QCoro::Task<void> confirmDelete(PaymentMethodEntity method);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void render();
-    QWidget* buildEmptyView();
-    QWidget* buildErrorView();
-    QWidget* buildListView();
-    void maybeShowError(const std::optional<QString>& message);
-    void placeAddButton();
 
     ProviderContainer& _container;
-    PaymentMethodScopeKey _key;
-    std::shared_ptr<PaymentMethodViewModel> _viewModel;
-    std::shared_ptr<const CurrencyFormatter> _formatter;
-    QWidget* _body = nullptr;
-    QStackedLayout* _pages = nullptr;
-    QWidget* _loadingView = nullptr;
-    QWidget* _errorView = nullptr;
-    QLabel* _errorMessage = nullptr;
-    QWidget* _emptyView = nullptr;
-    QWidget* _listView = nullptr;
-    QWidget* _hint = nullptr;
-    PaymentMethodListModel* _model = nullptr;
-    PaymentMethodCardList* _list = nullptr;
-    QPushButton* _addButton = nullptr;
-    SnackMessage* _snack = nullptr;
-    bool _listShown = false;
-    std::optional<QString> _lastShownError;
+    ScopedLedgerDropdownChip* _ledgerChip = nullptr;
+    QStackedWidget* _scopes = nullptr;
+    PaymentMethodScopedContent* _personal = nullptr;
+    SharedLedgerGate* _sharedGate = nullptr;
 };
 
 }  // namespace quillet

@@ -14,8 +14,8 @@ namespace quillet {
 
 namespace {
 
-const QString kEnterName = QStringLiteral("Please enter a category name");
-const QString kNameExists = QStringLiteral("Category name already exists");
+const QString kCategoryManagementViewModelEnterName = QStringLiteral("Please enter a category name");
+const QString kCategoryManagementViewModelNameExists = QStringLiteral("Category name already exists");
 
 bool hasName(const QList<Category>& categories, const QString& name, const QString& exceptId = {}) {
     for (const Category& category : categories)
@@ -140,7 +140,7 @@ QCoro::Task<void> CategoryManagementViewModel::add(CategoryManagementLoaded star
     const QString name = intent.name.trimmed();
     CategoryManagementLoaded next = start;
     if (name.isEmpty() || hasName(start.categories, name)) {
-        next.errorMessage = name.isEmpty() ? kEnterName : kNameExists;
+        next.errorMessage = name.isEmpty() ? kCategoryManagementViewModelEnterName : kCategoryManagementViewModelNameExists;
         setLoaded(next);
         co_return;
     }
@@ -166,7 +166,7 @@ QCoro::Task<void> CategoryManagementViewModel::update(CategoryManagementLoaded s
     const QString name = intent.name.trimmed();
     CategoryManagementLoaded next = start;
     if (name.isEmpty() || hasName(start.categories, name, intent.id)) {
-        next.errorMessage = name.isEmpty() ? kEnterName : kNameExists;
+        next.errorMessage = name.isEmpty() ? kCategoryManagementViewModelEnterName : kCategoryManagementViewModelNameExists;
         setLoaded(next);
         co_return;
     }

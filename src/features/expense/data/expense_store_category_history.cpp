@@ -7,7 +7,7 @@ namespace quillet {
 
 namespace {
 
-std::optional<QString> optionalText(const Statement& statement, int column) {
+std::optional<QString> optionalColumnText(const Statement& statement, int column) {
     if (statement.columnType(column) != Statement::ColumnType::Text) return std::nullopt;
     return statement.columnText(column);
 }
@@ -28,8 +28,8 @@ std::vector<StoreHistoryExpense> ExpenseStoreCategoryHistory::newestAtStore(cons
     statement->bindAll({normalizedStore, limit});
     std::vector<StoreHistoryExpense> history;
     while (statement->step()) {
-        history.push_back({optionalText(*statement, 0).value_or(QStringLiteral("other")),
-                           optionalText(*statement, 1).value_or(QString()), optionalText(*statement, 2)});
+        history.push_back({optionalColumnText(*statement, 0).value_or(QStringLiteral("other")),
+                           optionalColumnText(*statement, 1).value_or(QString()), optionalColumnText(*statement, 2)});
     }
     return history;
 }

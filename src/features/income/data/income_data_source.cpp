@@ -15,7 +15,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTable = QStringLiteral("incomes");
+const QString kIncomeDataSourceTable = QStringLiteral("incomes");
 const QString kCloudTable = QStringLiteral("sync_incomes");
 const auto kNewestFirst = QStringLiteral(" ORDER BY date DESC, id DESC");
 
@@ -23,7 +23,7 @@ const auto kNewestFirst = QStringLiteral(" ORDER BY date DESC, id DESC");
 
 void IncomeDataSource::ensureTable(Database& database) {
     // The indexes come with a missing table only: the check runs on every call.
-    if (!database.tableExists(kTable)) ExpenseSchema::create(database, ExpenseSchema::incomes());
+    if (!database.tableExists(kIncomeDataSourceTable)) ExpenseSchema::create(database, ExpenseSchema::incomes());
 }
 
 std::shared_ptr<Database> IncomeDataSource::openWithTable() const {
@@ -42,8 +42,8 @@ QString IncomeDataSource::insert(const Income& income) {
     row.set(QStringLiteral("updated_at"), now);
     row.set(QStringLiteral("cloud_id"), id);
     row.set(QStringLiteral("is_dirty"), 1);
-    db->insert(kTable, row);
-    if (RowPushTarget* target = _context.push()) target->pushRow(kTable, row);
+    db->insert(kIncomeDataSourceTable, row);
+    if (RowPushTarget* target = _context.push()) target->pushRow(kIncomeDataSourceTable, row);
     return id;
 }
 
@@ -54,10 +54,10 @@ int IncomeDataSource::update(const Income& income) {
     row.remove(QStringLiteral("created_at"));
     row.set(QStringLiteral("updated_at"), nowInstant().toIso8601());
     row.set(QStringLiteral("is_dirty"), 1);
-    const int changed = db->update(kTable, row, QStringLiteral("id = ? AND deleted_at IS NULL"), {income.id});
+    const int changed = db->update(kIncomeDataSourceTable, row, QStringLiteral("id = ? AND deleted_at IS NULL"), {income.id});
     if (changed == 0) return 0;
     const std::optional<Row> stored = db->queryFirst(QStringLiteral("SELECT * FROM incomes WHERE id = ? LIMIT 1"), {income.id});
-    if (RowPushTarget* target = _context.push(); target && stored) target->pushRow(kTable, *stored);
+    if (RowPushTarget* target = _context.push(); target && stored) target->pushRow(kIncomeDataSourceTable, *stored);
     return changed;
 }
 
@@ -75,7 +75,7 @@ int IncomeDataSource::softDelete(const QString& id) {
         SyncPushService::recordPendingDeleteRow(*db, kCloudTable, id);
     });
     // An income's id is also its cloud id.
-    if (RowPushTarget* target = _context.push()) target->pushDelete(kTable, id, id);
+    if (RowPushTarget* target = _context.push()) target->pushDelete(kIncomeDataSourceTable, id, id);
     return changed;
 }
 

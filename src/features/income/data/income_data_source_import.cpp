@@ -14,7 +14,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTable = QStringLiteral("incomes");
+const QString kIncomeDataSourceImportTable = QStringLiteral("incomes");
 
 template <typename Each>
 void forEachChunk(const QStringList& values, Each&& each) {
@@ -52,7 +52,7 @@ QStringList IncomeDataSource::insertAll(const QList<Income>& incomes) {
             row.set(QStringLiteral("cloud_id"), id);
             row.set(QStringLiteral("is_dirty"), 1);
             // Every Income gives the same columns: one compiled insert serves them all.
-            if (!insert) insert.emplace(db->insertStatement(kTable, row.columns()));
+            if (!insert) insert.emplace(db->insertStatement(kIncomeDataSourceImportTable, row.columns()));
             (*insert)->bindAll(row.values());
             (*insert)->execute();
             (*insert)->reset();

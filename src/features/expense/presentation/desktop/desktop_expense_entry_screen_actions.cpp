@@ -32,7 +32,7 @@ namespace {
 
 const QString kTag = QStringLiteral("DesktopExpenseEntry");
 
-QString cancelText() { return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")); }
+QString actionCancelText() { return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")); }
 
 }  // namespace
 
@@ -89,7 +89,7 @@ QCoro::Task<bool> DesktopExpenseEntryScreen::showDuplicateWarningDialog(Duplicat
                      QStringLiteral("warning_amber"), AppColors::amber);
     dialog->addText(result.reason.value_or(
         tr3(QStringLiteral("기존 지출과 유사함"), QStringLiteral("既存の支出と類似"), QStringLiteral("Similar to existing expense"))));
-    dialog->addButton(QStringLiteral("cancelButton"), cancelText(), ExpenseEntryDialogFrame::Style::plain, {});
+    dialog->addButton(QStringLiteral("cancelButton"), actionCancelText(), ExpenseEntryDialogFrame::Style::plain, {});
     dialog->addButton(QStringLiteral("saveAnywayButton"),
                       tr3(QStringLiteral("그래도 저장"), QStringLiteral("それでも保存"), QStringLiteral("Save anyway")),
                       ExpenseEntryDialogFrame::Style::filled, [answer] { *answer = true; });
@@ -155,7 +155,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::showDeleteConfirmDialog() {
     dialog->addText(tr3(QStringLiteral("이 지출을 삭제하시겠습니까?\n삭제된 내역은 복구할 수 없습니다."),
                         QStringLiteral("この支出を削除しますか？\n削除した履歴は元に戻せません。"),
                         QStringLiteral("Delete this expense?\nDeleted records cannot be recovered.")));
-    dialog->addButton(QStringLiteral("cancelButton"), cancelText(), ExpenseEntryDialogFrame::Style::plain, {});
+    dialog->addButton(QStringLiteral("cancelButton"), actionCancelText(), ExpenseEntryDialogFrame::Style::plain, {});
     dialog->addButton(QStringLiteral("desktop_expense_delete_confirm_button"),
                       tr3(QStringLiteral("삭제"), QStringLiteral("削除"), QStringLiteral("Delete")), ExpenseEntryDialogFrame::Style::danger,
                       [self] { if (self) self->deleteExpense(); });

@@ -34,7 +34,7 @@ namespace quillet {
 
 namespace {
 
-const auto kTag = QStringLiteral("ExpenseTab");
+const auto kExpenseTabResultPanelTag = QStringLiteral("ExpenseTab");
 enum ResultPanelPage { resultLoadingPage = 0, resultEmptyPage, resultRowsPage };
 
 QLabel* label(const QString& objectName, QWidget* parent, int pixelSize, QFont::Weight weight = QFont::Normal) {
@@ -247,7 +247,7 @@ void ExpenseTabResultPanel::renderHeaderActions() {
         if (!_controller.selectedIds().isEmpty()) {
             addButton(QStringLiteral("expense_tab_delete_selected"), QStringLiteral("delete"),
                       QString::number(_controller.selectedIds().size()) + QStringLiteral("건 삭제"), true, AppColors::danger,
-                      [this] { fireAndForget(confirmDeleteSelected(), kTag); });
+                      [this] { fireAndForget(confirmDeleteSelected(), kExpenseTabResultPanelTag); });
         }
         return;
     }
@@ -295,7 +295,7 @@ void ExpenseTabResultPanel::showContextMenu(const QPoint& position) {
     menu->addAction(IconFont::icon(QStringLiteral("edit"), AppColors::of(this).textPrimary, 18),
                     tr3(QStringLiteral("수정"), QStringLiteral("編集"), QStringLiteral("Edit")), this, [this, row] { openRow(row); });
     menu->addAction(IconFont::icon(QStringLiteral("delete"), AppColors::danger, 18), deleteTitle(), this,
-                    [this, row] { fireAndForget(confirmDeleteRow(row), kTag); });
+                    [this, row] { fireAndForget(confirmDeleteRow(row), kExpenseTabResultPanelTag); });
     menu->popup(_rows->viewport()->mapToGlobal(position));
 }
 

@@ -18,6 +18,19 @@
 namespace quillet {
 namespace {
 
+// The routed main application with the scaffold at "/".
+struct RoutedScaffold {
+    RoutedScaffold() { navigator.go(QStringLiteral("/")); }
+    DesktopScaffold* scaffold() const { return qobject_cast<DesktopScaffold*>(navigator.screenAt(0)); }
+
+    QTemporaryDir preferencesFolder;
+    ProviderContainer container{
+        {desktopSessionViewModelProvider.overrideWithValue(std::make_shared<test::ScriptedSessionViewModel>()),
+         sharedPreferencesProvider.overrideWithValue(
+             std::make_shared<Preferences>(preferencesFolder.filePath(QStringLiteral("preferences.json"))))}};
+    DesktopNavigator navigator{container, DesktopScreenRegistry().factory()};
+};
+
 // Renders the scaffold with each tab in the three languages and both
 // themes, so that a person can look at them under the build folder.
 TEST(DesktopScaffoldScreenshotTest, RendersEveryTabInEachLanguageAndTheme) {
@@ -28,16 +41,11 @@ TEST(DesktopScaffoldScreenshotTest, RendersEveryTabInEachLanguageAndTheme) {
         setCurrentLanguage(language);
         for (const bool dark : {false, true}) {
             AppTheme::apply(*qApp, dark);
-            QTemporaryDir preferencesFolder;
-            ProviderContainer container(
-                {desktopSessionViewModelProvider.overrideWithValue(std::make_shared<test::ScriptedSessionViewModel>()),
-                 sharedPreferencesProvider.overrideWithValue(
-                     std::make_shared<Preferences>(preferencesFolder.filePath(QStringLiteral("preferences.json"))))});
-            DesktopNavigator navigator(container, DesktopScreenRegistry().factory());
-            navigator.go(QStringLiteral("/"));
+            RoutedScaffold routed;
+            DesktopNavigator& navigator = routed.navigator;
             navigator.resize(1280, 800);
             navigator.show();
-            auto* scaffold = qobject_cast<DesktopScaffold*>(navigator.screenAt(0));
+            DesktopScaffold* scaffold = routed.scaffold();
             for (int tab = 0; tab < 6; ++tab) {
                 scaffold->onTabSelected(tab);
                 QApplication::processEvents();
@@ -75,15 +83,10 @@ TEST(DesktopScaffoldScreenshotTest, TheExpensesTabAndTheBudgetReportFillTheWindo
         test::ScopedLanguage scopedLanguage(language);
         for (const bool dark : {false, true}) {
             AppTheme::apply(*qApp, dark);
-            QTemporaryDir preferencesFolder;
-            ProviderContainer container(
-                {desktopSessionViewModelProvider.overrideWithValue(std::make_shared<test::ScriptedSessionViewModel>()),
-                 sharedPreferencesProvider.overrideWithValue(
-                     std::make_shared<Preferences>(preferencesFolder.filePath(QStringLiteral("preferences.json"))))});
-            DesktopNavigator navigator(container, DesktopScreenRegistry().factory());
-            navigator.go(QStringLiteral("/"));
+            RoutedScaffold routed;
+            DesktopNavigator& navigator = routed.navigator;
             navigator.show();
-            auto* scaffold = qobject_cast<DesktopScaffold*>(navigator.screenAt(0));
+            DesktopScaffold* scaffold = routed.scaffold();
             for (const QSize& size : sizes) {
                 navigator.resize(size);
                 for (const Page& page : pages) {

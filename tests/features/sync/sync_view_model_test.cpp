@@ -251,7 +251,7 @@ TEST_F(SyncViewModelTest, TheSyncButtonHearsWhichTableARowFailedIn) {
 
     backend().faults().remove(refused);
     EXPECT_TRUE(await(viewModel->syncNow()));
-    EXPECT_EQ(control.lastFailure(), std::nullopt);
+    EXPECT_FALSE(control.lastFailure().has_value());
     EXPECT_EQ(heard.size(), 1);
 }
 

@@ -274,6 +274,11 @@ void DesktopNavigator::removeTop(const QVariant& result) {
     // (its barrier, its back button). The container scope lives as long as
     // the page's widgets.
     if (page->route.kind == PageKind::sidePanel) slideOut(*page);
+    // Hiding the focused page would hand the focus on as if Tab had been
+    // pressed, and the first tab of the sidebar would show a keyboard ring:
+    // the navigator keeps it instead.
+    if (QWidget* focused = window()->focusWidget(); focused && page->frame->isAncestorOf(focused))
+        setFocus(Qt::OtherFocusReason);
     page->frame->hide();
     std::shared_ptr<ProviderContainer> scope = std::move(page->scope);
     connect(page->frame, &QObject::destroyed, [scope] {});

@@ -22,9 +22,14 @@ public:
     virtual std::optional<QDateTime> lastSyncAt() const { return std::nullopt; }
     // The time as the sidebar's tooltip reads it.
     virtual QString describeSyncTime(const QDateTime& time) const { return time.toString(Qt::ISODate); }
+    // What the last run could not synchronise, in the user's language
+    // ("A row failed to sync: expenses"); none after a clean run.
+    virtual std::optional<QString> lastFailure() const { return std::nullopt; }
 
 Q_SIGNALS:
     void syncingChanged(bool syncing);
+    // A run ended with rows it could not synchronise (after syncingChanged).
+    void rowsFailed(const QString& message);
 };
 
 inline const Provider<ShellSyncControl> shellSyncControlProvider{

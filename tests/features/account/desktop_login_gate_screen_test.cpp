@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,20 @@ TEST(DesktopLoginGateScreenTest, ProviderButtonsCarryTheirMarksAndColours) {
     EXPECT_EQ(kakao->height(), 48);
     const QImage face = kakao->grab().toImage();
     EXPECT_EQ(face.pixelColor(face.width() - 6, face.height() / 2).rgb(), SignInProviderButton::kakaoYellow.rgb());
+}
+
+TEST(DesktopLoginGateScreenTest, CtrlQAndCtrlWCloseTheWindowBeforeAnyoneSignedIn) {
+    for (const Qt::Key key : {Qt::Key_Q, Qt::Key_W}) {
+        Gate gate;
+        gate.session->show(DesktopSessionUiState::needsLogin(false));
+        QApplication::setActiveWindow(&gate.gate);
+        QApplication::processEvents();
+        ASSERT_TRUE(gate.gate.isVisible());
+        // Ctrl on Linux and Windows, Cmd on macOS.
+        const QKeyCombination quit = QKeySequence(Qt::CTRL | key)[0];
+        QTest::keyClick(&gate.gate, quit.key(), quit.keyboardModifiers());
+        EXPECT_FALSE(gate.gate.isVisible()) << QKeySequence(quit).toString().toStdString();
+    }
 }
 
 }  // namespace

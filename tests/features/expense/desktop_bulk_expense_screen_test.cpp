@@ -62,6 +62,42 @@ struct MemoryIncomeRepository : IncomeRepository {
     Result<QString> save(const Income&) override { return Success<QString>{QStringLiteral("income-%1").arg(++saved)}; }
 };
 
+// The grid as the add menu opens it: a page over the scaffold.
+struct RoutedBulkPage {
+    RoutedBulkPage() {
+        navigator.resize(1100, 760);
+        navigator.show();
+        navigator.go(QStringLiteral("/"));
+        result = test::startTask(navigator.pushForResult(QStringLiteral("/expense/bulk")));
+        processEventsUntil([&] {
+            screen = dynamic_cast<DesktopBulkExpenseScreen*>(navigator.topScreen());
+            return screen && screen->categoriesLoaded();
+        });
+    }
+    // The discard question, once it shows.
+    static QWidget* question() {
+        QWidget* found = nullptr;
+        processEventsUntil(
+            [&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->objectName() == QStringLiteral("discardChangesDialog") && top->isVisible()) found = top;
+                return found != nullptr;
+            },
+            1000);
+        return found;
+    }
+    static void answer(QWidget* question, const QString& button) {
+        QTest::mouseClick(question->findChild<QPushButton*>(button), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+
+    ProviderContainer shell{{desktopSessionViewModelProvider.overrideWithValue(std::make_shared<test::ScriptedSessionViewModel>()),
+                             sharedPreferencesProvider.overrideWithValue(test::scratchPreferences())}};
+    DesktopNavigator navigator{shell, DesktopScreenRegistry().factory()};
+    DesktopBulkExpenseScreen* screen = nullptr;
+    std::shared_ptr<test::TaskProbe<QVariant>> result;
+};
+
 class DesktopBulkExpenseScreenTest : public ::testing::Test {
 protected:
     DesktopBulkExpenseScreenTest() {
@@ -230,6 +266,77 @@ TEST_F(DesktopBulkExpenseScreenTest, SavingShowsProgressAndARetryWritesOnlyTheFa
     EXPECT_EQ(expenseCount(), 25);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE store = 'FAIL'")).toInt(), 1);
     EXPECT_EQ(snackText(*screen), "1건 저장 완료");
+}
+
+TEST_F(DesktopBulkExpenseScreenTest, EscapeAsksBeforeTypedRowsAreDroppedAndLeavesAnEmptyGridAtOnce) {
+    {
+        RoutedBulkPage page;
+        ASSERT_TRUE(page.screen);
+        QTest::keyClick(page.screen->grid(), Qt::Key_Escape);
+        EXPECT_TRUE(processEventsUntil([&] { return page.result->done; }, 1000));
+        EXPECT_EQ(page.navigator.depth(), 1);
+    }
+    RoutedBulkPage page;
+    ASSERT_TRUE(page.screen);
+    page.screen->model()->setCellByColumn(1, 3, QStringLiteral("가게"));  // one cell: an amber row
+    QTest::keyClick(page.screen->grid(), Qt::Key_Escape);
+    QWidget* asked = RoutedBulkPage::question();
+    ASSERT_TRUE(asked);
+    RoutedBulkPage::answer(asked, QStringLiteral("cancelButton"));
+    EXPECT_EQ(page.navigator.depth(), 2);
+    EXPECT_EQ(page.screen->model()->row(1).storeText, QStringLiteral("가게"));
+
+    // The close button asks the same; closing anyway drops the rows.
+    QTest::mouseClick(page.screen->findChild<QPushButton*>(QStringLiteral("page_back")), Qt::LeftButton);
+    asked = RoutedBulkPage::question();
+    ASSERT_TRUE(asked);
+    RoutedBulkPage::answer(asked, QStringLiteral("discardButton"));
+    EXPECT_TRUE(processEventsUntil([&] { return page.result->done; }, 1000));
+    EXPECT_EQ(page.navigator.depth(), 1);
+    EXPECT_EQ(expenseCount(), 0);
+}
+
+TEST_F(DesktopBulkExpenseScreenTest, AFailedRowSaysWhichRowAndWhyInTheUsersLanguage) {
+    db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON expenses WHEN NEW.store = 'FAIL' "
+                                "BEGIN SELECT RAISE(ABORT, 'store refused this row'); END"));
+    struct Case {
+        AppLanguage language;
+        QString line;
+    };
+    // Rows 1 and 3 are saved and leave: the failed row is the first one left.
+    const Case cases[] = {{AppLanguage::Korean, QStringLiteral("1행 저장 실패: ")},
+                          {AppLanguage::Japanese, QStringLiteral("1行目を保存できませんでした: ")},
+                          {AppLanguage::English, QStringLiteral("Row 1 not saved: ")}};
+    for (const Case& c : cases) {
+        test::ScopedLanguage language(c.language);
+        auto screen = open();
+        QApplication::clipboard()->setText(validRows(3, QStringLiteral("FAIL"), 1));
+        screen->pasteFromClipboard();
+        awaitTask(screen->saveAll());
+        const QString banner = screen->bannerText();
+        EXPECT_TRUE(banner.startsWith(c.line)) << banner.toStdString();
+        EXPECT_TRUE(banner.contains(QStringLiteral("store refused this row"))) << banner.toStdString();
+        EXPECT_EQ(screen->model()->row(0).storeText, QStringLiteral("FAIL"));
+    }
+}
+
+TEST_F(DesktopBulkExpenseScreenTest, ASaveWithoutFailuresKeepsTheGridOpenWithItsInvalidRows) {
+    test::ScopedLanguage english(AppLanguage::English);
+    RoutedBulkPage page;
+    ASSERT_TRUE(page.screen);
+    QApplication::clipboard()->setText(validRows(2));
+    page.screen->pasteFromClipboard();
+    page.screen->model()->setCellByColumn(3, 1, QStringLiteral("-100"));   // amber: no date, a negative amount
+    page.screen->model()->setCellByColumn(4, 3, QStringLiteral("메모만"));  // amber: a store alone
+    awaitTask(page.screen->saveAll());
+    EXPECT_EQ(expenseCount(), 2);
+    EXPECT_EQ(page.navigator.depth(), 2);
+    EXPECT_FALSE(page.result->done);
+    EXPECT_EQ(page.screen->bannerText(), QStringLiteral("2 rows with invalid input were not saved. Fix them and save again."));
+    QStringList kept;
+    for (const BulkExpenseRow& row : page.screen->model()->rows())
+        if (!row.isEmpty()) kept << row.storeText + QLatin1Char('/') + row.amountText;
+    EXPECT_EQ(kept, (QStringList{"/-100", "메모만/"}));
 }
 
 TEST_F(DesktopBulkExpenseScreenTest, SummariesNameIncomesAndTheCasesThatSaveNothing) {

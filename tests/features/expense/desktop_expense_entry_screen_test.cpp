@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -246,6 +247,34 @@ TEST_F(DesktopExpenseEntryScreenTest, ANewEntryIsSavedAndTheDataVersionRisesByOn
     EXPECT_EQ(container->read(expenseDataVersionProvider), version + 1);
     EXPECT_EQ(database->queryValue("SELECT amount FROM expenses WHERE store = 'Mart'").toDouble(), 12000.0);
     EXPECT_EQ(analytics.count("add_transaction"), 1);
+}
+
+TEST_F(DesktopExpenseEntryScreenTest, CtrlSSavesAsTheSaveButtonDoesAndEnterInTheMemoLeadsToIt) {
+    QApplication::setActiveWindow(&window);
+    DesktopExpenseEntryScreen* screen = open(QStringLiteral("/expense/add"));
+    ASSERT_TRUE(screen);
+    typeText(screen->formPanel()->amountField(), QStringLiteral("12000"));
+    QTest::keyClicks(screen->formPanel()->storeField(), QStringLiteral("Mart"));
+    screen->formPanel()->categoryDropdown()->setCurrentIndex(0);
+    Q_EMIT screen->formPanel()->categoryDropdown()->activated(0);
+
+    // The memo is the last field: Shift+Enter breaks its line, Enter moves on to Save.
+    QPlainTextEdit* memo = screen->formPanel()->memoField();
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("a"));
+    QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(memo, QStringLiteral("b"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("a\nb"));
+    EXPECT_TRUE(screen->saveButton()->hasFocus());
+    EXPECT_EQ(liveRows(), 0);
+
+    // Ctrl+S (Cmd+S on macOS) from any field saves and closes, as a click on Save.
+    const QKeyCombination save = QKeySequence(QKeySequence::Save)[0];
+    QTest::keyClick(screen->formPanel()->storeField(), save.key(), save.keyboardModifiers());
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(**result, QVariant(true));
+    EXPECT_EQ(database->queryValue("SELECT memo FROM expenses WHERE store = 'Mart'").toString(), QStringLiteral("a\nb"));
 }
 
 TEST_F(DesktopExpenseEntryScreenTest, TheDuplicateWarningComesOnlyForTheSameDayAndAFailingCheckStillSaves) {

@@ -2,19 +2,26 @@
 #include "core/currency/currency_formatter.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
 #include "features/expense/presentation/widgets/expense_entry_dialogs.h"
+#include "features/budget/presentation/desktop/budget_choice_dialog.h"
 #include "features/expense/presentation/widgets/expense_save_button_label.h"
+#include "shared/widgets/delete_confirm_dialog.h"
 #include "support/await_task.h"
 #include "support/scoped_language.h"
+#include "theme/app_theme.h"
+#include "widgets/income_category_name_dialog.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quillet::test {
 namespace {
@@ -153,13 +160,44 @@ TEST_F(ExpenseEntryDialogsTest, SaveLabelReadsMoveWhileAMoveIsPending) {
 }
 
 // Every dialog in the three languages, under the build folder.
-TEST_F(ExpenseEntryDialogsTest, Screenshots) {
+// The lightness between the darkest and the lightest pixel of a button as
+// its dialog shows it: text of the dialog's own colour leaves none.
+int inkRange(const QImage& dialog, const QRect& button) {
+    int lightest = 0;
+    int darkest = 255;
+    for (int y = button.top(); y <= button.bottom(); ++y) {
+        for (int x = button.left(); x <= button.right(); ++x) {
+            const int lightness = dialog.pixelColor(x, y).lightness();
+            lightest = std::max(lightest, lightness);
+            darkest = std::min(darkest, lightness);
+        }
+    }
+    return lightest - darkest;
+}
+
+// Each dialog in the three languages and both themes, so that a person can
+// look at them under the build folder; every button's text must stand out.
+TEST_F(ExpenseEntryDialogsTest, ScreenshotsShowEveryButtonInBothThemes) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/entry_dialogs"));
     ASSERT_TRUE(QDir().mkpath(folder));
     page.resize(600, 800);
     page.show();
     const EarlyPayoffInfo payoff{10000, 40000, 4, 50000};
     const std::pair<const char*, std::function<QCoro::Task<>(QWidget*)>> dialogs[] = {
+        {"discard_changes", [](QWidget* p) -> QCoro::Task<> { co_await ExpenseEntryDialogs::askDiscardUnsavedInput(p); }},
+        {"delete_confirm",
+         [](QWidget* p) -> QCoro::Task<> {
+             co_await DeleteConfirmDialog::show(p, QStringLiteral("삭제"), QStringLiteral("이 항목을 삭제할까요?"));
+         }},
+        {"budget_choice",
+         [](QWidget* p) -> QCoro::Task<> {
+             co_await BudgetChoiceDialog::ask(p, {QStringLiteral("예산"), QStringLiteral("바꿀까요?"), QStringLiteral("아니요"),
+                                                  QStringLiteral("네"), true});
+         }},
+        {"income_category_name",
+         [](QWidget* p) -> QCoro::Task<> {
+             co_await IncomeCategoryNameDialog::ask(p, QStringLiteral("카테고리"), QStringLiteral("급여"), QStringLiteral("저장"));
+         }},
         {"installment_delete", [&](QWidget* p) { return ExpenseEntryDialogs::showInstallmentDeleteDialog(p, won, 33333, {}, "노트북", 3); }},
         {"installment_scope", [&](QWidget* p) { return ExpenseEntryDialogs::showInstallmentScopeDialog(p, {}, {}); }},
         {"early_payoff", [&](QWidget* p) { return ExpenseEntryDialogs::showEarlyPayoffDialog(p, won, 2, {}, payoff, "노트북", 6); }},
@@ -173,20 +211,34 @@ TEST_F(ExpenseEntryDialogsTest, Screenshots) {
              return ExpenseEntryDialogs::showFixedExpenseChangeDialog(p, FixedExpenseFieldsChanged{"월세", true, false, false, true}, won, {});
          }},
     };
-    for (const auto& [language, code] : test::kScreenshotLanguages) {
-        ScopedLanguage scoped(language);
-        for (const auto& [name, show] : dialogs) {
-            auto task = show(&page);
-            QDialog* dialog = openDialog();
-            ASSERT_NE(dialog, nullptr);
-            dialog->adjustSize();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(dialog->grab().save(QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromLatin1(name), QString::fromLatin1(code))));
-            dialog->done(QDialog::Rejected);
-            awaitTask(std::move(task));
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(*qApp, dark);
+        for (const auto& [language, code] : test::kScreenshotLanguages) {
+            ScopedLanguage scoped(language);
+            for (const auto& [name, show] : dialogs) {
+                const QString file = QStringLiteral("%1/%2_%3_%4.png")
+                                         .arg(folder, QString::fromLatin1(name), QString::fromLatin1(code),
+                                              dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                auto task = show(&page);
+                QDialog* dialog = openDialog();
+                ASSERT_NE(dialog, nullptr) << file.toStdString();
+                dialog->adjustSize();
+                QCoreApplication::processEvents();
+                const QImage image = dialog->grab().toImage();
+                EXPECT_TRUE(image.save(file));
+                const qreal scale = image.devicePixelRatio();
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (!button->isVisible()) continue;
+                    const QRect area(button->mapTo(dialog, QPoint(0, 0)) * scale, button->size() * scale);
+                    EXPECT_GT(inkRange(image, area), 60) << file.toStdString() << " " << button->objectName().toStdString();
+                }
+                dialog->done(QDialog::Rejected);
+                awaitTask(std::move(task));
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
         }
     }
+    AppTheme::apply(*qApp, false);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/shell/shell_providers.h"
 #include "core/shell/shell_sync_control.h"
 #include "features/main/presentation/desktop/desktop_more_tab.h"
+#include "features/main/presentation/desktop/desktop_nav_button.h"
 #include "features/main/presentation/desktop/desktop_scaffold.h"
 #include "features/main/presentation/desktop/desktop_sidebar.h"
 #include "features/main/presentation/desktop_tab_refresh.h"
@@ -14,6 +15,7 @@
 #include "platform/prefs/preferences.h"
 #include "services/usage/app_config_service.h"
 #include "support/scripted_session_view_models.h"
+#include "widgets/snack_message.h"
 #include "widgets/stand_in_page.h"
 
 #include <QAbstractButton>
@@ -275,12 +277,16 @@ public:
     bool isSyncing() const override { return syncing; }
     std::optional<QDateTime> lastSyncAt() const override { return last; }
     QString describeSyncTime(const QDateTime& time) const override { return time.toString(QStringLiteral("HH:mm")); }
-    void finish(const QDateTime& at) {
+    std::optional<QString> lastFailure() const override { return failure; }
+    void finish(const QDateTime& at, std::optional<QString> failed = std::nullopt) {
         last = at;
+        failure = failed;
         set(false);
+        if (failed) Q_EMIT rowsFailed(*failed);
     }
     bool syncing = false;
     std::optional<QDateTime> last;
+    std::optional<QString> failure;
 
 private:
     void set(bool on) {
@@ -304,6 +310,20 @@ TEST(DesktopScaffoldTest, TheSyncButtonTurnsWhileARunIsUnderWayAndTellsTheLastSy
     EXPECT_EQ(spin->state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(button->toolTip(), QStringLiteral("Sync · Ctrl+R\nLast sync: 08:05"));
     EXPECT_TRUE(button->isEnabled());
+
+    // A run that left a row behind says so in the tooltip and in a snack.
+    button->click();
+    const QString failure = QStringLiteral("A row failed to sync: incomes");
+    sync->finish(QDateTime(QDate(2025, 3, 10), QTime(8, 30)), failure);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Sync · Ctrl+R\nLast sync: 08:30\n") + failure);
+    auto* snack = shell.window->findChild<SnackMessage*>(QStringLiteral("snack_message"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(snack);
+    EXPECT_TRUE(snack->isVisible());
+    EXPECT_EQ(snack->text(), failure);
+    // The next clean run takes the line away.
+    button->click();
+    sync->finish(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Sync · Ctrl+R\nLast sync: 09:00"));
 }
 
 TEST(DesktopScaffoldTest, OnlyTheSelectedTabLooksSelectedAndEscapeClosesTheTopPage) {
@@ -324,6 +344,27 @@ TEST(DesktopScaffoldTest, OnlyTheSelectedTabLooksSelectedAndEscapeClosesTheTopPa
     QTest::keyClick(shell.field, Qt::Key_Escape);  // nothing left to close
     shell.settle();
     EXPECT_EQ(shell.navigator->depth(), depth - 1);
+}
+
+TEST(DesktopScaffoldTest, AClosedPanelLeavesNoFocusOnASidebarTab) {
+    Shell shell;
+    QApplication::setActiveWindow(shell.window.get());
+    QApplication::processEvents();
+    const QList<DesktopNavButton*> tabs = shell.scaffold()->findChildren<DesktopNavButton*>();
+    ASSERT_EQ(tabs.size(), 6);
+    for (const QString& location : {QStringLiteral("/expense/add"), QStringLiteral("/settings")}) {
+        SCOPED_TRACE(location.toStdString());
+        shell.navigator->push(location);
+        shell.settle();
+        QWidget* page = shell.navigator->topScreen();
+        page->setFocus();
+        if (QWidget* field = page->findChild<QLineEdit*>()) field->setFocus();
+        ASSERT_TRUE(page->isAncestorOf(shell.window->focusWidget()) || page == shell.window->focusWidget());
+        QTest::keyClick(shell.window->focusWidget(), Qt::Key_Escape);
+        shell.settle();
+        ASSERT_EQ(shell.navigator->depth(), 1);
+        for (DesktopNavButton* tab : tabs) EXPECT_FALSE(tab->hasFocus()) << tab->objectName().toStdString();
+    }
 }
 
 TEST(DesktopScaffoldTest, KoreanAndJapaneseInputReachTheTextFields) {

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,44 @@ TEST(PaymentMethodScreenshotTest, RendersThePagesInEveryLanguageAndTheme) {
     }
     AppTheme::apply(*qApp, false);
     Clock::install(nullptr);
+}
+
+// The page without payment methods, wide and narrow: the explanation wraps
+// and every one of its lines shows.
+TEST(PaymentMethodScreenshotTest, TheEmptyStateTextWrapsAndFitsInEveryLanguageAndTheme) {
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/payment_method"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
+        for (const bool dark : {false, true}) {
+            test::ScopedLanguage scoped(language);
+            test::DatabaseTestEnv env;
+            test::awaitTask(ExpenseDatabase::instance().database());
+            ProviderContainer container{{currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode("KRW"))}};
+            AppTheme::apply(*qApp, dark);
+            PaymentMethodManagementScreen screen(container);
+            screen.show();
+            ASSERT_TRUE(test::processEventsUntil([&] {
+                const auto* loaded = std::get_if<PaymentMethodLoaded>(
+                    &container.read(paymentMethodViewModelProvider(screen.scopeKey()))->state());
+                return loaded && loaded->items.isEmpty();
+            }));
+            for (const int width : {960, 420}) {
+                screen.resize(width, 720);
+                QApplication::processEvents();
+                const QString file = QStringLiteral("%1/empty_%2_%3_%4.png")
+                                         .arg(folder)
+                                         .arg(width)
+                                         .arg(QString::fromLatin1(code), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                ASSERT_TRUE(screen.grab().toImage().save(file)) << file.toStdString();
+                auto* body = screen.findChild<QLabel*>(QStringLiteral("payment_method_empty_body"));
+                ASSERT_TRUE(body && body->isVisible()) << file.toStdString();
+                EXPECT_GE(body->height(), body->heightForWidth(body->width())) << file.toStdString();
+                EXPECT_LE(body->width(), 420) << file.toStdString();
+                EXPECT_GE(body->mapTo(&screen, QPoint(0, 0)).x(), 0) << file.toStdString();
+            }
+        }
+    }
+    AppTheme::apply(*qApp, false);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "features/sync/presentation/sync_view_model.h"
+#include "features/sync/presentation/sync_shell_control_adapter.h"
 
 #include "core/shell/shell_providers.h"
+#include "features/sync/data/local_data_owner.h"
 #include "features/sync/data/sync_providers.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/data/sync_repository.h"
@@ -12,6 +14,7 @@
 #include "platform/state/provider_container.h"
 #include "support/database_test_env.h"
 #include "support/phone_simulator.h"
+#include "support/scoped_language.h"
 #include "support/temp_dir.h"
 #include "sync_test_env.h"
 
@@ -223,6 +226,33 @@ TEST_F(SyncViewModelTest, TheFirstPullGetsNinetySecondsAndItsLaterEndChangesNoth
     QCoreApplication::processEvents();
     EXPECT_TRUE(std::holds_alternative<SyncSynced>(viewModel->state()));
     EXPECT_EQ(telemetry.count(QStringLiteral("sync_blocked")), 1);
+}
+
+// The sidebar's sync button over the view model: a run whose push of one
+// row is refused tells which table, once, until a clean run.
+TEST_F(SyncViewModelTest, TheSyncButtonHearsWhichTableARowFailedIn) {
+    test::ScopedLanguage english(AppLanguage::English);
+    ASSERT_TRUE(await(viewModel->startDesktopSync(userId)));
+    SyncShellControlAdapter control(viewModel);
+    QStringList heard;
+    QObject::connect(&control, &ShellSyncControl::rowsFailed, [&](const QString& message) { heard << message; });
+
+    LocalDataOwner::record(*preferences, db.get(), userId);  // the rows are this user's to push
+    db->insert(QStringLiteral("incomes"), Row{{"id", "income-1"}, {"amount", 1200.0}, {"date", qint64(1709251200000)},
+                                             {"created_at", "2024-03-01T09:00:00.000"},
+                                             {"updated_at", "2024-03-01T09:00:00.000"}, {"is_dirty", 1}});
+    const int refused = backend().faults().inject(FaultRule{.kind = FaultKind::errorCode, .method = "POST",
+                                                            .pathPrefix = QStringLiteral("/rest/v1/sync_incomes"),
+                                                            .status = 400, .code = QStringLiteral("23514"),
+                                                            .message = QStringLiteral("new row violates check constraint")});
+    EXPECT_FALSE(await(viewModel->syncNow()));
+    ASSERT_EQ(heard, QStringList{QStringLiteral("A row failed to sync: incomes")});
+    EXPECT_EQ(control.lastFailure(), heard.first());
+
+    backend().faults().remove(refused);
+    EXPECT_TRUE(await(viewModel->syncNow()));
+    EXPECT_FALSE(control.lastFailure().has_value());
+    EXPECT_EQ(heard.size(), 1);
 }
 
 }  // namespace

@@ -38,32 +38,35 @@ QCoro::Task<BulkSaveOutcome> BulkEntrySaver::save(QList<std::pair<qint64, BulkEx
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const qint64 key = rows[i].first;
         bool isIncome = false;
-        bool stored = false;
+        Result<void> stored = Failure(QString());
         try {
             stored = co_await saveRow(rows[i].second, defaultCategoryId, isIncome);
         } catch (const std::exception& error) {
             log::error(u"BulkExpense", QStringLiteral("Row failed: ") + QString::fromUtf8(error.what()));
+            stored = Failure(QString::fromUtf8(error.what()));
         }
-        if (stored) {
+        if (stored.isSuccess()) {
             ++outcome.saved;
             if (isIncome) ++outcome.incomesSaved;
             outcome.savedRowKeys.append(key);
             if (outcome.saved % kBatchSize == 0 && onProgress) onProgress(outcome.saved);
         } else {
             ++outcome.failed;
+            outcome.failures.append(BulkRowFailure{key, stored.message()});
         }
         if (++processed % kBatchSize == 0) co_await nextEventLoopTurn();
     }
     co_return outcome;
 }
 
-QCoro::Task<bool> BulkEntrySaver::saveRow(const BulkExpenseRow& row, const QString& defaultCategoryId, bool& isIncome) {
+QCoro::Task<Result<void>> BulkEntrySaver::saveRow(const BulkExpenseRow& row, const QString& defaultCategoryId,
+                                                   bool& isIncome) {
     const auto when = tryParseBulkExpenseDate(row.dateText);
-    if (!when) co_return false;
+    if (!when) co_return Failure(QStringLiteral("Invalid date: ") + row.dateText);
     const double amount = parseBulkAmount(row.amountText).value_or(0);
     isIncome = row.type == BulkEntryType::income;
     if (isIncome) {
-        if (!_incomes) co_return false;
+        if (!_incomes) co_return Failure(QStringLiteral("No income store"));
         Income income;
         income.amount = amount;
         income.categoryId = row.categoryId;
@@ -71,8 +74,11 @@ QCoro::Task<bool> BulkEntrySaver::saveRow(const BulkExpenseRow& row, const QStri
         income.source = unlessEmpty(row.storeText);
         income.memo = unlessEmpty(row.memoText);
         const auto saved = _incomes->save(income);
-        if (saved.isFailure()) log::warning(u"BulkExpense", QStringLiteral("Income not saved: ") + saved.message());
-        co_return saved.isSuccess();
+        if (saved.isFailure()) {
+            log::warning(u"BulkExpense", QStringLiteral("Income not saved: ") + saved.message());
+            co_return Failure(saved.message());
+        }
+        co_return Success<void>{};
     }
     Expense expense;
     expense.store = !row.storeText.isEmpty()      ? row.storeText
@@ -83,8 +89,11 @@ QCoro::Task<bool> BulkEntrySaver::saveRow(const BulkExpenseRow& row, const QStri
     expense.date = when->toMSecsSinceEpoch();
     expense.memo = unlessEmpty(row.memoText);
     const auto saved = co_await _expenses->save(std::move(expense));
-    if (saved.isFailure()) log::warning(u"BulkExpense", QStringLiteral("Expense not saved: ") + saved.message());
-    co_return saved.isSuccess();
+    if (saved.isFailure()) {
+        log::warning(u"BulkExpense", QStringLiteral("Expense not saved: ") + saved.message());
+        co_return Failure(saved.message());
+    }
+    co_return Success<void>{};
 }
 
 }  // namespace quillet

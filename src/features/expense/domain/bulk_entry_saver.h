@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/result.h"
 #include "features/expense/domain/bulk_expense_row.h"
 #include "models/category.h"
 
@@ -19,11 +20,18 @@ namespace quillet {
 class ExpenseRepository;
 class IncomeRepository;
 
+// A row the store refused, with the store's own message.
+struct BulkRowFailure {
+    qint64 rowKey = 0;
+    QString message;
+};
+
 struct BulkSaveOutcome {
     int saved = 0;
     int failed = 0;
     int incomesSaved = 0;
     QList<qint64> savedRowKeys;  // the grid's keys of the rows that were stored
+    QList<BulkRowFailure> failures;  // one per failed row, in grid order
 };
 
 // Stores the valid rows of the bulk-entry grid one after another through the
@@ -45,7 +53,7 @@ public:
     static QString defaultExpenseCategoryId(const QList<Category>& categories);
 
 private:
-    QCoro::Task<bool> saveRow(const BulkExpenseRow& row, const QString& defaultCategoryId, bool& isIncome);
+    QCoro::Task<Result<void>> saveRow(const BulkExpenseRow& row, const QString& defaultCategoryId, bool& isIncome);
 
     std::shared_ptr<ExpenseRepository> _expenses;
     std::shared_ptr<IncomeRepository> _incomes;

@@ -44,6 +44,13 @@ BulkExpenseGridModel::RowState BulkExpenseGridModel::rowState(int index) const {
     return row.isValid() ? RowState::valid : RowState::invalid;
 }
 
+int BulkExpenseGridModel::rowCountIn(RowState state) const {
+    int count = 0;
+    for (int i = 0; i < _rows.size(); ++i)
+        if (rowState(i) == state) ++count;
+    return count;
+}
+
 QVariant BulkExpenseGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= _rows.size()) return {};
     const BulkExpenseRow& row = _rows[index.row()];

@@ -54,6 +54,7 @@ public:
     const QList<BulkExpenseRow>& rows() const { return _rows; }
     const BulkExpenseRow& row(int index) const { return _rows[index]; }
     RowState rowState(int index) const;
+    int rowCountIn(RowState state) const;
 
     void setCategories(QList<Category> expense, QList<IncomeCategory> income);
     const QList<Category>& expenseCategories() const { return _expenseCategories; }
@@ -65,6 +66,8 @@ public:
     void removeRowAt(int index);
     // A key that stays with a row while rows around it come and go.
     qint64 rowKey(int index) const { return _keys[index]; }
+    // Where the row of `key` is now; -1 when it left the grid.
+    int rowOfKey(qint64 key) const { return int(_keys.indexOf(key)); }
     // Removes the rows that were saved: those whose key is among the saved
     // ones and that still hold what was saved (a row edited meanwhile stays).
     void removeSavedRows(const QList<std::pair<qint64, BulkExpenseRow>>& saved);

@@ -1,6 +1,7 @@
 #include "features/expense/presentation/bulk_expense_texts.h"
 
 #include "features/expense/domain/bulk_entry_saver.h"
+#include "l10n/app_language.h"
 #include "platform/clock/clock.h"
 
 namespace quillet::bulk_texts {
@@ -49,6 +50,27 @@ QString saveSummary(const BulkSaveOutcome& outcome) {
     }
     if (outcome.failed >= 1) text += QStringLiteral(", ") + QString::number(outcome.failed) + QStringLiteral("건 실패");
     return text;
+}
+
+QString rowNotSaved(int rowNumber, const QString& reason) {
+    const QString row = QString::number(rowNumber);
+    return tr3(row + QStringLiteral("행 저장 실패: "), row + QStringLiteral("行目を保存できませんでした: "),
+               QStringLiteral("Row ") + row + QStringLiteral(" not saved: ")) +
+           reason;
+}
+
+QString moreRowsNotSaved(int count) {
+    const QString n = QString::number(count);
+    return tr3(QStringLiteral("외 ") + n + QStringLiteral("건 실패"), QStringLiteral("ほか") + n + QStringLiteral("件が失敗"),
+               QStringLiteral("and ") + n + QStringLiteral(" more not saved"));
+}
+
+QString invalidRowsKept(int count) {
+    const QString n = QString::number(count);
+    return tr3(QStringLiteral("입력이 올바르지 않은 ") + n + QStringLiteral("개 행은 저장하지 않았어요. 고친 뒤 다시 저장하세요."),
+               QStringLiteral("入力が正しくない") + n + QStringLiteral("行は保存していません。直してからもう一度保存してください。"),
+               count == 1 ? QStringLiteral("1 row with invalid input was not saved. Fix it and save again.")
+                          : n + QStringLiteral(" rows with invalid input were not saved. Fix them and save again."));
 }
 
 QString imported(int expenseCount, int incomeCount) {

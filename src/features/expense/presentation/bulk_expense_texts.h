@@ -7,7 +7,8 @@ namespace quillet {
 struct BulkSaveOutcome;
 
 // The texts of the bulk-entry grid. The grid speaks Korean in every
-// language; only the paste keys follow the platform.
+// language, but for what a save left behind; the paste keys follow the
+// platform.
 namespace bulk_texts {
 
 QString title();
@@ -27,6 +28,12 @@ QString columnName(int column);          // 0 date .. 4 memo
 QString pasted(int lineCount, int startRow, int startColumn);
 // "25건 저장 완료", "지출 1건·수입 2건 저장 완료", "..., 1건 실패"
 QString saveSummary(const BulkSaveOutcome& outcome);
+// What was not saved, in the user's language: "3행 저장 실패: " and the
+// store's message, "외 2건 실패", and the count of rows kept because their
+// input is not valid.
+QString rowNotSaved(int rowNumber, const QString& reason);
+QString moreRowsNotSaved(int count);
+QString invalidRowsKept(int count);
 // "12건의 데이터를 가져왔습니다" or "지출 3건·수입 1건을 가져왔습니다"
 QString imported(int expenseCount, int incomeCount);
 // "데이터 시트 2개는 가져오지 않았습니다 (지출내역·수입내역 시트만 읽습니다)"

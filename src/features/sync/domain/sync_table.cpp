@@ -1,5 +1,7 @@
 #include "features/sync/domain/sync_table.h"
 
+#include <QSet>
+
 namespace quillet {
 
 namespace {
@@ -47,6 +49,28 @@ QString localTableNameOf(const QString& cloudTable) {
         if (table.cloudTable == cloudTable) return table.localTable;
     }
     return cloudTable;
+}
+
+QStringList syncTablesNamedIn(const QStringList& errors) {
+    // Words of letters, digits and underscores: "fixed_expenses" never
+    // counts as "expenses".
+    QSet<QString> words;
+    for (const QString& error : errors) {
+        QString word;
+        const QString text = error + QLatin1Char(' ');  // the blank ends the last word
+        for (const QChar c : text) {
+            if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
+                word += c;
+            } else if (!word.isEmpty()) {
+                words.insert(localTableNameOf(word));
+                word.clear();
+            }
+        }
+    }
+    QStringList named;
+    for (const SyncTable& table : syncTables())
+        if (words.contains(table.localTable)) named << table.localTable;
+    return named;
 }
 
 }  // namespace quillet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <vector>
@@ -26,6 +27,10 @@ const std::vector<SyncTable>& syncTables();
 
 // The record of a local table name (exact, case-sensitive), or null.
 const SyncTable* findSyncTable(QStringView localTable);
+
+// The synced tables that the error texts of a run name (by local or by
+// backend name, as a whole word), in the order of syncTables().
+QStringList syncTablesNamedIn(const QStringList& errors);
 
 // The local name of a backend table; a name of no synced table comes back
 // unchanged (the image telemetry passes "expense_images").

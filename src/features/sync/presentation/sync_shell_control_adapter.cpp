@@ -4,20 +4,36 @@
 #include "base/log.h"
 #include "features/sync/data/sync_providers.h"
 #include "features/sync/data/sync_repository.h"
+#include "features/sync/domain/sync_table.h"
 #include "features/sync/presentation/sync_view_model.h"
+#include "l10n/app_language.h"
 
 namespace quillet {
 
 SyncShellControlAdapter::SyncShellControlAdapter(std::shared_ptr<SyncViewModel> viewModel) : _viewModel(std::move(viewModel)) {
     _syncing = std::holds_alternative<SyncSyncing>(_viewModel->state());
     connect(_viewModel.get(), &SyncViewModel::stateChanged, this, [this] {
-        const bool syncing = std::holds_alternative<SyncSyncing>(_viewModel->state());
-        if (const auto* synced = std::get_if<SyncSynced>(&_viewModel->state()); synced && synced->result.syncedAt.isValid())
+        const SyncUiState& state = _viewModel->state();
+        const bool syncing = std::holds_alternative<SyncSyncing>(state);
+        if (const auto* synced = std::get_if<SyncSynced>(&state); synced && synced->result.syncedAt.isValid())
             _lastSyncAt = synced->result.syncedAt;
-        if (syncing == _syncing) return;
-        _syncing = syncing;
-        emit syncingChanged(syncing);
+        std::optional<QString> failure;
+        if (const auto* error = std::get_if<SyncError>(&state)) failure = rowFailureText(error->message);
+        if (std::holds_alternative<SyncSynced>(state) || std::holds_alternative<SyncError>(state)) _lastFailure = failure;
+        if (syncing != _syncing) {
+            _syncing = syncing;
+            emit syncingChanged(syncing);
+        }
+        if (failure) emit rowsFailed(*failure);
     });
+}
+
+std::optional<QString> SyncShellControlAdapter::rowFailureText(const QString& errors) {
+    const QStringList tables = syncTablesNamedIn(errors.split(QLatin1Char('\n')));
+    if (tables.isEmpty()) return std::nullopt;
+    return tr3(QStringLiteral("동기화하지 못한 행이 있어요: "), QStringLiteral("同期できなかった行があります: "),
+               QStringLiteral("A row failed to sync: ")) +
+           tables.join(QStringLiteral(", "));
 }
 
 QString SyncShellControlAdapter::describeSyncTime(const QDateTime& time) const {

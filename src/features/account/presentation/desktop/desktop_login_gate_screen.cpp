@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -58,6 +59,14 @@ DesktopLoginGateScreen::DesktopLoginGateScreen(ProviderContainer& container, std
     columnLayout->addWidget(_loginView);
     columnLayout->addWidget(_guideView);
     columnLayout->addStretch(1);
+
+    // The main application's Ctrl+Q and Ctrl+W (Cmd on macOS) close the
+    // window here as well: the gate has no scaffold to catch them.
+    for (const Qt::Key key : {Qt::Key_Q, Qt::Key_W}) {
+        auto* quit = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        quit->setContext(Qt::WindowShortcut);
+        connect(quit, &QShortcut::activated, this, [this] { window()->close(); });
+    }
 
     connect(_viewModel.get(), &DesktopSessionViewModel::stateChanged, this, [this] { render(_viewModel->state()); });
     render(_viewModel->state());

@@ -19,7 +19,10 @@ DesktopBudgetReportWrapper::DesktopBudgetReportWrapper(ProviderContainer& contai
     layout->setContentsMargins(0, 0, 0, 0);
     _screen = new BudgetReportScreen(container, navigator, BudgetReportScreen::Options{.embedded = true}, this);
     _screen->setMaximumWidth(760);
-    layout->addWidget(_screen, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // No alignment: an aligned widget gets its size hint, which for a
+    // scrolling page is a short box, not the page. A box layout centres a
+    // widget held back by its maximum width by itself.
+    layout->addWidget(_screen, 1);
     _screen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     container.listen(

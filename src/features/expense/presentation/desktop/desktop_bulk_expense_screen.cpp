@@ -11,6 +11,7 @@
 #include "features/expense/presentation/bulk_expense_grid_model.h"
 #include "features/expense/presentation/bulk_expense_texts.h"
 #include "features/expense/presentation/desktop/bulk_expense_grid_view.h"
+#include "features/expense/presentation/widgets/expense_entry_dialogs.h"
 #include "features/income/data/income_category_providers.h"
 #include "features/income/data/income_repository_provider.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
@@ -46,6 +47,8 @@ namespace quillet {
 namespace {
 
 constexpr int kSnackMs = 3000;
+// Failed rows named one by one in the banner; the rest are counted.
+constexpr int kNamedFailures = 5;
 
 QPushButton* titleButton(const QString& text, const QString& name, QWidget* parent, bool outlined = true) {
     auto* button = new QPushButton(text, parent);
@@ -112,6 +115,32 @@ DesktopBulkExpenseScreen::DesktopBulkExpenseScreen(ProviderContainer& container,
 }
 
 DesktopBulkExpenseScreen::~DesktopBulkExpenseScreen() = default;
+
+bool DesktopBulkExpenseScreen::hasUnsavedRows() const {
+    return _model->rowCountIn(BulkExpenseGridModel::RowState::empty) < _model->rowCount();
+}
+
+void DesktopBulkExpenseScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    if (_popGuardInstalled || !navigator) return;
+    _popGuardInstalled = true;
+    // Escape and the close button leave an empty grid at once and ask first
+    // when typed rows would be lost.
+    QPointer<DesktopBulkExpenseScreen> self(this);
+    navigator->setPopGuard(this, [self] {
+        if (!self || !self->hasUnsavedRows()) return true;
+        fireAndForget(self->requestClose(), QStringLiteral("BulkExpense"));
+        return false;
+    });
+}
+
+QCoro::Task<void> DesktopBulkExpenseScreen::requestClose() {
+    QPointer<DesktopBulkExpenseScreen> self(this);
+    const bool discard = co_await ExpenseEntryDialogs::askDiscardUnsavedInput(this);
+    if (!self || !discard) co_return;
+    if (auto* navigator = DesktopNavigator::of(this)) navigator->pop();
+}
 
 QWidget* DesktopBulkExpenseScreen::buildBody() {
     const AppColors& colours = AppColors::of(this);
@@ -255,16 +284,34 @@ QCoro::Task<void> DesktopBulkExpenseScreen::saveAll() {
     _saving = false;
     render();
     showSnack(bulk_texts::saveSummary(outcome), outcome.failed == 0 ? AppColors::success : AppColors::danger);
-    Q_EMIT saveFinished();
-    if (outcome.failed == 0) {
-        if (auto* navigator = DesktopNavigator::of(this)) navigator->pop(true);
-        co_return;
-    }
     // The stored rows leave the grid, so that saving again never writes one twice.
     QList<std::pair<qint64, BulkExpenseRow>> saved;
     for (const auto& entry : rows)
         if (outcome.savedRowKeys.contains(entry.first)) saved.append(entry);
     _model->removeSavedRows(saved);
+    // What was typed and not stored stays, the rows with invalid input too.
+    if (!hasUnsavedRows()) {
+        Q_EMIT saveFinished();
+        if (auto* navigator = DesktopNavigator::of(this)) navigator->pop(true);
+        co_return;
+    }
+    showLeftovers(outcome);
+    Q_EMIT saveFinished();
+}
+
+void DesktopBulkExpenseScreen::showLeftovers(const BulkSaveOutcome& outcome) {
+    QStringList lines;
+    for (const BulkRowFailure& failure : outcome.failures) {
+        if (lines.size() == kNamedFailures) {
+            lines << bulk_texts::moreRowsNotSaved(int(outcome.failures.size()) - kNamedFailures);
+            break;
+        }
+        const int row = _model->rowOfKey(failure.rowKey);
+        if (row >= 0) lines << bulk_texts::rowNotSaved(row + 1, failure.message);  // gone when removed meanwhile
+    }
+    const int invalid = _model->rowCountIn(BulkExpenseGridModel::RowState::invalid);
+    if (invalid > 0) lines << bulk_texts::invalidRowsKept(invalid);
+    showBanner(lines.join(QLatin1Char('\n')));
 }
 
 QCoro::Task<void> DesktopBulkExpenseScreen::importFromFile() {

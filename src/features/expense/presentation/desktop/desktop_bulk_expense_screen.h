@@ -21,12 +21,15 @@ class BulkExpenseGridModel;
 class BulkExpenseGridView;
 class ProgressSpinner;
 class ProviderContainer;
+struct BulkSaveOutcome;
 
 // "/expense/bulk": a full-page grid in which many expenses and incomes of
 // the personal ledger are typed, pasted from a spreadsheet or imported from
 // a workbook, then saved with one button. It closes with the result true
-// after a save in which no row failed. The page speaks Korean in every
-// language.
+// after a save that left no row behind; otherwise it stays with the rows
+// that failed or are not valid and says which. Closing it with typed rows
+// asks first. The page speaks Korean in every language, but for what a
+// save left behind.
 class DesktopBulkExpenseScreen : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +45,9 @@ public:
     bool isSaving() const { return _saving; }
     bool isImporting() const { return _importing; }
     bool categoriesLoaded() const { return _categoriesLoaded; }
+    // A row with something typed in it: every such row is unsaved, since
+    // saved rows leave the grid.
+    bool hasUnsavedRows() const;
 
     // The title-bar actions.
     void pasteFromClipboard();
@@ -55,8 +61,15 @@ Q_SIGNALS:
     void importFinished();
     void templateFinished();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    QCoro::Task<void> requestClose();
     QCoro::Task<void> loadCategories();
+    // The banner after a save that kept rows: each failed row with the
+    // store's reason, and how many rows were not valid.
+    void showLeftovers(const BulkSaveOutcome& outcome);
     QWidget* buildBody();
     void showBanner(const QString& text);
     void render();
@@ -74,6 +87,7 @@ private:
     bool _saving = false;
     bool _importing = false;
     bool _categoriesLoaded = false;
+    bool _popGuardInstalled = false;
     int _savedSoFar = 0;
 };
 

@@ -68,15 +68,6 @@ std::optional<QDateTime> dateOf(const QVariantMap& map, const QString& key) {
 QString cancelText() { return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")); }
 QString okText() { return tr3(QStringLiteral("확인"), QStringLiteral("確認"), QStringLiteral("OK")); }
 
-// A frame whose answer is yes only for the button that says so.
-struct YesNoDialog {
-    ExpenseEntryDialogFrame* frame;
-    std::shared_ptr<bool> answer = std::make_shared<bool>(false);
-    std::function<void()> yes() const {
-        return [answer = answer] { *answer = true; };
-    }
-};
-
 }  // namespace
 
 QCoro::Task<> DesktopExpenseEntryScreen::runDialog(ExpenseEntryDialogFrame* dialog) {
@@ -181,6 +172,8 @@ DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& containe
                                               " padding: 8px 18px; font-size: 14px; font-weight: 500; }"
                                               "QPushButton:disabled { background: %2; }")
                                    .arg(AppColors::primary.name(), cssColour(QColor(0x00, 0xB4, 0xB4, 90))));
+    // Enter on the focused button saves, as Enter in the memo leads there.
+    _saveButton->setAutoDefault(true);
     _saveSpinner = new ProgressSpinner(20, _saveButton);
     _saveSpinner->setColour(Qt::white);
     _saveSpinner->hide();
@@ -339,6 +332,12 @@ void DesktopExpenseEntryScreen::installOverlayBindings() {
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     escape->setAutoRepeat(true);
     connect(escape, &QShortcut::activated, this, &DesktopExpenseEntryScreen::handleEscape);
+    // Ctrl+S (Cmd+S on macOS) does what a click on Save would.
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    save->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this, [this] {
+        if (_saveButton->isVisible() && _saveButton->isEnabled()) _saveButton->click();
+    });
 }
 
 void DesktopExpenseEntryScreen::showEvent(QShowEvent* event) {
@@ -527,14 +526,8 @@ void DesktopExpenseEntryScreen::close(const QVariant& result) {
 
 QCoro::Task<bool> DesktopExpenseEntryScreen::confirmDiscardIfDirty() {
     if (!hasUnsavedInput()) co_return true;
-    YesNoDialog dialog{new ExpenseEntryDialogFrame(this, QStringLiteral("discardChangesDialog"))};
-    // These three texts are Korean in every language.
-    dialog.frame->addTitle(QStringLiteral("수정 중인 내용이 있어요"));
-    dialog.frame->addText(QStringLiteral("저장하지 않은 변경사항은 사라집니다.\n그냥 닫을까요?"));
-    dialog.frame->addButton(QStringLiteral("cancelButton"), cancelText(), ExpenseEntryDialogFrame::Style::plain, {});
-    dialog.frame->addButton(QStringLiteral("discardButton"), QStringLiteral("닫기"), ExpenseEntryDialogFrame::Style::filled, dialog.yes());
-    co_await runDialog(dialog.frame);
-    co_return *dialog.answer;
+    const bool discard = co_await ExpenseEntryDialogs::askDiscardUnsavedInput(this);
+    co_return discard;
 }
 
 QCoro::Task<void> DesktopExpenseEntryScreen::requestClose() {

@@ -96,6 +96,7 @@ public:
     const ExpenseEntryUiState& state() const;
     bool hasUnsavedInput() const;
     DesktopExpenseFormPanel* formPanel() const { return _formPanel; }
+    QPushButton* saveButton() const { return _saveButton; }
     ExpenseEntryViewModel& viewModel() const { return *_viewModel; }
     const PhotoMemoDrafts& draftMemoPhotos() const { return _drafts; }
     void replaceDraftMemoPhotos(QStringList names) { _drafts.replace(std::move(names)); }

@@ -41,6 +41,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -496,6 +497,15 @@ void DesktopExpenseFormPanel::startEditingWithFocus(QWidget* field) {
 }
 
 bool DesktopExpenseFormPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _memo && event->type() == QEvent::KeyPress) {
+        // The memo is the last field: Enter moves on to Save, Shift+Enter
+        // starts a new line of the memo.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+            _screen.saveButton()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress && _screen.isReadOnly()) {
         if (watched == _category) {
             // The first click only switches to editing.

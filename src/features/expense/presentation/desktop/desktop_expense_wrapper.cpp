@@ -78,7 +78,9 @@ void DesktopExpenseWrapper::build() {
     personalRow->setContentsMargins(0, 0, 0, 0);
     personalRow->setSpacing(20);
     _filters = new ExpenseTabFilterPanel(container, *_controller, personal);
-    personalRow->addWidget(_filters, 0, Qt::AlignTop);
+    // Not aligned to the top: the card scrolls its own content, and an
+    // aligned widget would get its size hint instead of the row's height.
+    personalRow->addWidget(_filters);
     _resultStack = new QStackedWidget(personal);
     _results = new ExpenseTabResultPanel(container, *_controller, _resultStack);
     _resultStack->addWidget(_results);

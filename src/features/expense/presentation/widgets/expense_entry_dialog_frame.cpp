@@ -22,7 +22,9 @@ QLabel* plainText(const QString& text, QWidget* parent) {
     return label;
 }
 
-QString buttonStyle(ExpenseEntryDialogFrame::Style style) {
+// `ink` is the text colour of the plain button: without one it would take
+// the application's white button text and vanish on the dialog.
+QString buttonStyle(ExpenseEntryDialogFrame::Style style, const QColor& ink) {
     using Style = ExpenseEntryDialogFrame::Style;
     switch (style) {
         case Style::filled: return QStringLiteral("QPushButton { background: #00B4B4; color: white; border: none; border-radius: 8px; padding: 10px 16px; font-weight: 600; }");
@@ -31,7 +33,7 @@ QString buttonStyle(ExpenseEntryDialogFrame::Style style) {
         case Style::success: return QStringLiteral("QPushButton { background: #22C55E; color: white; border: none; border-radius: 8px; padding: 10px 16px; font-weight: 600; }");
         case Style::plain: break;
     }
-    return QStringLiteral("QPushButton { background: transparent; border: none; padding: 10px 16px; }");
+    return QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 10px 16px; }").arg(cssColour(ink));
 }
 
 }  // namespace
@@ -147,7 +149,7 @@ QPushButton* ExpenseEntryDialogFrame::addButton(const QString& objectName, const
                                                 std::function<void()> action, bool fullWidth) {
     auto* button = new QPushButton(text, this);
     button->setObjectName(objectName);
-    button->setStyleSheet(buttonStyle(style));
+    button->setStyleSheet(buttonStyle(style, AppColors::of(this).textPrimary));
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] { finishWith(action); });
     if (fullWidth) _content->addWidget(button);

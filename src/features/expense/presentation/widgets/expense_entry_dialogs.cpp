@@ -1,6 +1,7 @@
 #include "features/expense/presentation/widgets/expense_entry_dialogs.h"
 
 #include "core/currency/currency_formatter.h"
+#include "core/utils/event_loop_turn.h"
 #include "features/expense/domain/fixed_expense_service.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
 #include "features/expense/presentation/widgets/expense_entry_dialog_frame.h"
@@ -222,6 +223,21 @@ QCoro::Task<> ExpenseEntryDialogs::showFixedExpenseChangeDialog(QWidget* context
     }
     dialog->addButton(QStringLiteral("confirmButton"), okText(), Style::filled, std::move(onDismiss));
     co_await runDialog(dialog);
+}
+
+QCoro::Task<bool> ExpenseEntryDialogs::askDiscardUnsavedInput(QWidget* context) {
+    auto* dialog = new ExpenseEntryDialogFrame(context, QStringLiteral("discardChangesDialog"));
+    auto discard = std::make_shared<bool>(false);
+    // These three texts are Korean in every language.
+    dialog->addTitle(QStringLiteral("수정 중인 내용이 있어요"));
+    dialog->addText(QStringLiteral("저장하지 않은 변경사항은 사라집니다.\n그냥 닫을까요?"));
+    dialog->addButton(QStringLiteral("cancelButton"), cancelText(), Style::plain, {});
+    dialog->addButton(QStringLiteral("discardButton"), QStringLiteral("닫기"), Style::filled, [discard] { *discard = true; });
+    co_await runDialog(dialog);
+    // A button closes its dialog before it runs its action: the answer is
+    // known one turn later.
+    co_await nextEventLoopTurn();
+    co_return *discard;
 }
 
 }  // namespace quillet

@@ -43,6 +43,9 @@ public:
     // Without change information no dialog is shown and nothing is called.
     static QCoro::Task<> showFixedExpenseChangeDialog(QWidget* context, std::optional<FixedExpenseChangeInfo> info,
                                                       const CurrencyFormatter& formatter, Action onDismiss);
+    // The question before typed input is dropped: true when the user chose
+    // to close anyway; Cancel, Escape and the close button keep the input.
+    static QCoro::Task<bool> askDiscardUnsavedInput(QWidget* context);
 };
 
 }  // namespace quillet

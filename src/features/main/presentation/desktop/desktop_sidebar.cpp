@@ -6,6 +6,7 @@
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
+#include "widgets/snack_message.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -19,6 +20,8 @@
 namespace quillet {
 
 namespace {
+
+constexpr int kSyncFailureSnackMs = 4000;
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -129,6 +132,10 @@ DesktopSidebar::DesktopSidebar(ProviderContainer& container, std::shared_ptr<She
     _syncButton->setCursor(Qt::PointingHandCursor);
     connect(_syncButton, &QPushButton::clicked, this, [this] { _sync->syncNow(); });
     connect(_sync.get(), &ShellSyncControl::syncingChanged, this, &DesktopSidebar::refreshSync);
+    connect(_sync.get(), &ShellSyncControl::rowsFailed, this, [this](const QString& message) {
+        refreshSync();
+        SnackMessage::of(window())->showMessage(message, kSyncFailureSnackMs, AppColors::danger);
+    });
     // The icon turns while a run is under way (animation time, not product time).
     _syncSpin = new QVariantAnimation(this);
     _syncSpin->setObjectName(QStringLiteral("desktop_sync_spin"));
@@ -188,7 +195,9 @@ void DesktopSidebar::refreshSync() {
         last ? tr3(QStringLiteral("마지막 동기화: "), QStringLiteral("最終同期: "), QStringLiteral("Last sync: ")) +
                    _sync->describeSyncTime(*last)
              : tr3(QStringLiteral("아직 동기화하지 않았어요"), QStringLiteral("まだ同期していません"), QStringLiteral("Not synced yet"));
-    _syncButton->setToolTip(idle + QStringLiteral(" · Ctrl+R\n") + lastLine);
+    const std::optional<QString> failure = _sync->lastFailure();
+    _syncButton->setToolTip(idle + QStringLiteral(" · Ctrl+R\n") + lastLine +
+                            (failure ? QStringLiteral("\n") + *failure : QString()));
 }
 
 void DesktopSidebar::paintSyncIcon(qreal degrees) {

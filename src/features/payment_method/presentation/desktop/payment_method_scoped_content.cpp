@@ -127,7 +127,12 @@ QWidget* PaymentMethodScopedContent::buildEmptyView() {
         QStringLiteral("payment_method_empty_body"), view);
     body->setAlignment(Qt::AlignCenter);
     body->setMaximumWidth(420);
-    layout->addWidget(body, 0, Qt::AlignHCenter);
+    // In a row of its own: a row asks the label's height for the width it
+    // really gets, so every wrapped line shows (a column would ask it for
+    // the column's whole width and cut the lines that do not fit).
+    auto* bodyRow = new QHBoxLayout;
+    bodyRow->addWidget(body);
+    layout->addLayout(bodyRow);
     auto* add = new QPushButton(IconFont::icon(QStringLiteral("add"), Qt::white, 18), addText(), view);
     add->setObjectName(QStringLiteral("payment_method_empty_add"));
     connect(add, &QPushButton::clicked, this, [this] { fireAndForget(openEditSheet(std::nullopt), kTag); });

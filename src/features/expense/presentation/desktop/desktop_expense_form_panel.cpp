@@ -387,6 +387,8 @@ void DesktopExpenseFormPanel::renderSections(const ExpenseEntryReady& form) {
     if (_originalText) _originalText->setVisible(showOriginalText);
 }
 
+ExpenseAttachmentSection* DesktopExpenseFormPanel::photoMemos() const { return _photos; }
+
 void DesktopExpenseFormPanel::renderPhotoMemos(const ExpenseEntryReady& form) {
     // A queue item goes back to the queue with its values only, so photos
     // added there would be lost. An opened expense first renders the empty

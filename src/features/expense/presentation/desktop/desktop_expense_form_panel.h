@@ -68,7 +68,7 @@ public:
     QCheckBox* excludeCheckBox() const { return _exclude; }
     QLabel* errorLabel() const { return _errorText; }
     PurchaseItemEditor* itemEditor() const { return _items; }
-    ExpenseAttachmentSection* photoMemos() const { return _photos; }
+    ExpenseAttachmentSection* photoMemos() const;
     QScrollArea* scrollArea() const { return _scroll; }
     QWidget* ledgerRow() const { return _ledgerRow; }
     QPushButton* installmentChip() const { return _installmentChip; }

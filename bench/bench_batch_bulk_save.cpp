@@ -127,8 +127,8 @@ RunResult run(Mode mode) {
             QList<Expense> expenses;
             const Instant now = Instant::fromDateTime(QDateTime::currentDateTime());
             for (const BatchImageItem& item : items)
-                expenses << PersonalQueueExpenseBuilder::build(QStringLiteral("other"), QStringLiteral("other"), 0, QString(), now,
-                                                                item.ocrText, *item.parsedData);
+                expenses << PersonalQueueExpenseBuilder::build(QStringLiteral("other"), QStringLiteral("other"), 0, QString(),
+                                                                item.imagePath, now, item.ocrText, *item.parsedData);
             ExpenseDataSource store;
             ExpenseDataSource::InsertAllOptions options;
             options.awaitSyncPush = mode == Mode::bareInsertWithPushes;

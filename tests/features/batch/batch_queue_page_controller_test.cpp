@@ -377,15 +377,29 @@ TEST_F(BatchQueuePageControllerTest, AnImageGoesOnlyWhenNothingElseNamesItAndItL
     EXPECT_TRUE(QFileInfo::exists(target));  // never followed out of the folder
 }
 
-TEST_F(BatchQueuePageControllerTest, SavingKeepsTheImageOfASharedExpenseAndOfItsSiblings) {
+TEST_F(BatchQueuePageControllerTest, EverySavedExpenseKeepsTheReceiptImageOfItsItem) {
     const QString both = receiptFile("both.jpg");
     const QString alone = receiptFile("alone.jpg");
-    enqueue({sharedItem("s1", 5000, "공동", both), completed("s1_1", 1000, "개인", both), completed("p", 2000, "혼자", alone)});
+    const QString elsewhere = picture("elsewhere.jpg");
+    enqueue({sharedItem("s1", 5000, "공동", both), completed("s1_1", 1000, "개인", both), completed("p", 2000, "혼자", alone),
+             completed("x", 3000, "밖", elsewhere)});
     auto page = openPage();
     const BatchQueueSaveOutcome outcome = awaitTask(page->executeBulkSave(page->checkBulkSave().itemsToSave));
     ASSERT_FALSE(outcome.failure);
     EXPECT_TRUE(QFileInfo::exists(both));  // the shared expense uploads it later
-    EXPECT_FALSE(QFileInfo::exists(alone));
+    EXPECT_EQ(shared.saved[0].imagePath, both);
+    // A personal expense keeps its receipt as one saved from the entry panel
+    // does: the queue's copy, or a managed copy of a picture kept elsewhere.
+    auto imageOf = [&](const char* store) {
+        return database->queryValue(QStringLiteral("SELECT imagePath FROM expenses WHERE store = ?"), {QString::fromUtf8(store)}).toString();
+    };
+    EXPECT_EQ(imageOf("개인"), "both.jpg");
+    EXPECT_EQ(imageOf("혼자"), "alone.jpg");
+    EXPECT_TRUE(QFileInfo::exists(alone));
+    const QString copied = imageOf("밖");
+    EXPECT_FALSE(copied.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(receipts + QLatin1Char('/') + copied)) << copied.toStdString();
+    EXPECT_TRUE(queueIds().isEmpty());
 }
 
 }  // namespace

@@ -26,10 +26,10 @@ ParsedExpenseData parsedPayment() {
 }
 
 TEST(PersonalQueueExpenseBuilderTest, CarriesTheParsedPaymentAsAScannedExpense) {
-    const Expense expense = PersonalQueueExpenseBuilder::build("food", "cafe", kTimestamp, "No store name", kNow,
-                                                               "OCR TEXT", parsedPayment());
+    const Expense expense = PersonalQueueExpenseBuilder::build("food", "cafe", kTimestamp, "No store name", "/receipts/a.jpg",
+                                                               kNow, "OCR TEXT", parsedPayment());
     EXPECT_EQ(expense.id, std::nullopt);
-    EXPECT_EQ(expense.imagePath, std::nullopt);
+    EXPECT_EQ(expense.imagePath, "/receipts/a.jpg");
     EXPECT_EQ(expense.store, "이마트 성수점");
     EXPECT_EQ(expense.amount, 12345.5);
     EXPECT_EQ(expense.categoryId, "cafe");
@@ -84,7 +84,7 @@ TEST(QueueExpenseBuilderTest, AMissingStoreGetsTheCallersTextAndItemListsFollowE
             parsed.store = "";
             parsed.purchaseItems = c.items;
             const Expense personal =
-                PersonalQueueExpenseBuilder::build(std::nullopt, "other", kTimestamp, missing, kNow, std::nullopt, parsed);
+                PersonalQueueExpenseBuilder::build(std::nullopt, "other", kTimestamp, missing, std::nullopt, kNow, std::nullopt, parsed);
             EXPECT_EQ(personal.store, missing);
             EXPECT_TRUE(personal.items.isEmpty());
             const SharedExpense shared = SharedQueueExpenseBuilder::build("user-1", kTimestamp, missing, "group-1",

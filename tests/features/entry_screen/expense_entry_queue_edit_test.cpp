@@ -125,6 +125,9 @@ TEST_F(QueueEditScreenTest, TheSaveBarSitsUnderTheCardsAndAnOpenKeypadCoversIt) 
     EXPECT_FALSE(child<QWidget>("expense_entry_fixed_expense_row")->isVisible());
     EXPECT_FALSE(child<QWidget>("expense_entry_installment_chip")->isVisible());
     EXPECT_FALSE(child<QWidget>("expense_entry_error_box")->isVisible());
+    // Photo memos would not travel back to the queue with the item.
+    EXPECT_FALSE(child<QWidget>("expense_entry_attachment_host")->isVisible());
+    EXPECT_EQ(child<QWidget>("expenseAttachmentSection"), nullptr);
 
     screen->startEditing(Steps::kNone);
     settle();

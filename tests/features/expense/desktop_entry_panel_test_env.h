@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fake_file_dialogs.h"
+
 #include "app/navigator/desktop_navigator.h"
 #include "app/navigator/desktop_screen_registry.h"
 #include "core/currency/currency_config.h"
@@ -43,6 +45,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
 namespace quillet::test {
 
 // Shared ledgers in memory: the groups, their categories, the rows written
@@ -55,6 +61,7 @@ struct MemoryLedgers {
     QList<QList<SharedExpense>> writes;  // each call, its rows (also failed ones)
     QList<SharedExpense> stored;
     QList<SharedExpense> dayRows;  // what the mirror holds for a day read
+    bool holdDayReads = false;     // a day read waits while set
     int failNext = 0;              // calls that fail before one succeeds
     bool refuse = false;           // not authorised
     std::vector<std::pair<QString, QString>> attached;  // (cloud id, file name)
@@ -94,6 +101,7 @@ struct MemoryLedgers {
             co_return Success<int>{int(expenses.size())};
         }
         QCoro::Task<Result<QList<SharedExpense>>> getExpenses(QString, QDate, QDate, bool) override {
+            while (owner->holdDayReads) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             co_return Success<QList<SharedExpense>>{QList<SharedExpense>(owner->dayRows)};
         }
         QCoro::Task<Result<std::optional<SharedExpense>>> getById(QString, qint64) override {
@@ -194,6 +202,7 @@ protected:
             currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
             geminiServicePortsProvider.overrideWithValue(ports),
             aiRefusalDialogsProvider.overrideWithValue(refusals),
+            fileDialogsProvider.overrideWithValue(fileDialogs),
             connectivityServiceProvider.overrideWithValue(connection),
             authRepositoryProvider.overrideWith([this](Ref&) {
                 AuthRepository::Dependencies auth;
@@ -318,6 +327,7 @@ protected:
     MemoryLedgers ledgers;
     bool failCategories = false;
     std::shared_ptr<RecordedRefusals> refusals = std::make_shared<RecordedRefusals>();
+    std::shared_ptr<FakeFileDialogs> fileDialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<ScriptedMoveService> mover = std::make_shared<ScriptedMoveService>();
     FakeConnectivitySource* connectivity = nullptr;
     std::unique_ptr<ProviderContainer> container;

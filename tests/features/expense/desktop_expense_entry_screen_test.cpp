@@ -212,8 +212,10 @@ TEST_F(DesktopExpenseEntryScreenTest, ADetailIsReadOnlyUntilAFieldIsClicked) {
     EXPECT_TRUE(amount->isReadOnly());
     QTest::keyClicks(amount, QStringLiteral("9"));
     EXPECT_EQ(form(*screen).amount, 4500);
-    // Only a changed payment method is no unsaved input.
+    // A changed payment method is unsaved input; changed back, it is not.
     screen->send(SelectPaymentMethod{QStringLiteral("card")});
+    EXPECT_TRUE(screen->hasUnsavedInput());
+    screen->send(SelectPaymentMethod{std::nullopt});
     EXPECT_FALSE(screen->hasUnsavedInput());
 
     QTest::mouseClick(amount, Qt::LeftButton);

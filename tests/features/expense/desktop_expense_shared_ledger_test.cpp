@@ -173,6 +173,27 @@ TEST_F(DesktopSharedLedgerTest, ASeriesRetriedAfterAFailureWritesTheSameRowsAndI
     EXPECT_TRUE(QFile::exists(receipts + QStringLiteral("/memo_c.jpg")));
 }
 
+TEST_F(DesktopSharedLedgerTest, ASecondClickOnSaveWhileTheFirstChecksWritesNothing) {
+    ScopedLanguage korean(AppLanguage::Korean);
+    DesktopExpenseEntryScreen* screen = openShared();
+    ASSERT_TRUE(screen);
+    fill(screen, QStringLiteral("s-food"), QStringLiteral("가구점"));
+    // The duplicate check's day read takes its time.
+    ledgers.holdDayReads = true;
+    QTest::mouseClick(saveButton(screen), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(screen->isSavingShared());
+    EXPECT_FALSE(saveButton(screen)->isEnabled());
+    QTest::mouseClick(saveButton(screen), Qt::LeftButton);
+    auto again = startTask(screen->onSaveTapped());  // as a save key would
+    settle();
+    EXPECT_TRUE(again->done);
+    ledgers.holdDayReads = false;
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(ledgers.writes.size(), 1);
+    EXPECT_EQ(snack(), QStringLiteral("가계부 지출을 저장했어요."));
+}
+
 TEST_F(DesktopSharedLedgerTest, TheLedgerFieldShowsOnlyWithSharedLedgersAndLocksWhatCannotMove) {
     ScopedLanguage korean(AppLanguage::Korean);
     ledgers.groups.clear();

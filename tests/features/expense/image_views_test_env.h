@@ -1,6 +1,7 @@
 #pragma once
 
 #include "expense_store_test_env.h"
+#include "fake_file_dialogs.h"
 
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/expense_attachment_data_source.h"
@@ -14,7 +15,6 @@
 #include "platform/state/provider_container.h"
 #include "support/file_bytes.h"
 #include "support/recorded_analytics.h"
-#include "widgets/file_dialogs.h"
 #include "widgets/share_sheet.h"
 
 #include <QAbstractItemView>
@@ -41,24 +41,6 @@ namespace quillet::test {
 inline bool rowLaidOutAt(QAbstractItemView* view, const QModelIndex& row, const std::function<QPoint(const QRect&)>& pointIn) {
     return view->indexAt(pointIn(view->visualRect(row))) == row;
 }
-
-// Answers the file dialogs with what the test put in.
-struct FakeFileDialogs : FileDialogs {
-    QString openAnswer;
-    QString saveAnswer;
-    QString proposedName;
-    QStringList saveExtensions;
-    int opened = 0;
-    QString openFile(QWidget*, const QString&, const QStringList&) override {
-        ++opened;
-        return openAnswer;
-    }
-    QString saveFile(QWidget*, const QString&, const QString& proposed, const QStringList& extensions) override {
-        proposedName = proposed;
-        saveExtensions = extensions;
-        return saveAnswer;
-    }
-};
 
 // Keeps what was shared; the file is read while the sheet is open, as a
 // target would. `hold` keeps the sheet open until the test releases it.

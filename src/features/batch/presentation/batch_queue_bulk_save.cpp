@@ -88,7 +88,7 @@ QCoro::Task<BatchQueueSaveOutcome> BatchQueueBulkSave::save(QList<BatchImageItem
                 const QueueSaveCategoryResolution resolution =
                     QueueSaveCategoryResolver::resolve(candidate, *correction, item.aiCategoryId, parsed.store, item.isUserEdited);
                 expenses.append(PersonalQueueExpenseBuilder::build(resolution.aiSuggestedCategoryId, resolution.categoryId,
-                                                                   timestamp, missingStore,
+                                                                   timestamp, missingStore, item.imagePath,
                                                                    Instant::fromDateTime(Clock::current().now()),
                                                                    item.ocrText, parsed));
                 outcome.processedIds.append(item.id);
@@ -135,7 +135,9 @@ QCoro::Task<void> BatchQueueBulkSave::removeCommitted(QStringList committedIds) 
 void BatchQueueBulkSave::removeImages(const QList<BatchImageItem>& items, const QStringList& processedIds,
                                       const QList<BatchImageItem>& savedShared) {
     // What still names a file: the items that stay queued, and the shared
-    // expenses just saved, whose images are uploaded later.
+    // expenses just saved, whose images are uploaded later. A personal
+    // expense just saved names its receipt in the database, which the
+    // removal reads.
     QList<BatchImageItem> stillNaming = savedShared;
     const QSet<QString> processed(processedIds.begin(), processedIds.end());
     for (const BatchImageItem& queued : _queue->state())

@@ -40,7 +40,8 @@ bool desktopEntryHasUnsavedInput(const ExpenseEntryUiState& state, bool hasDropp
            form->memo != stored.memo.value_or(QString()) || form->categoryId != stored.categoryId ||
            form->date.toMSecsSinceEpoch() != stored.date || form->isExcludedFromBudget != stored.isExcludedFromBudget ||
            form->registerAsFixedExpense != stored.fixedExpenseId.has_value() || form->installmentMonths != storedMonths ||
-           PurchaseItemList::toJson(form->items) != PurchaseItemList::toJson(stored.items);
+           PurchaseItemList::toJson(form->items) != PurchaseItemList::toJson(stored.items) ||
+           form->paymentMethodId != stored.paymentMethodId.value_or(QString());
 }
 
 qint64 desktopEntryAmountFromText(const QString& text) {

@@ -22,8 +22,8 @@ QString desktopEntryTitle(DesktopEntryMode mode);
 
 // Whether closing would lose something the user did. A new entry counts
 // anything typed, an item or an analysed receipt; an opened expense counts
-// a difference from what is stored (the payment method, the ledger and the
-// photo memos do not count).
+// a difference from what is stored, the payment method included (the ledger
+// and the photo memos do not count; the memos are stored as they are added).
 bool desktopEntryHasUnsavedInput(const ExpenseEntryUiState& state, bool hasDroppedImage);
 
 // The amount typed into the amount field: its digits alone, 0 without any.

@@ -37,7 +37,7 @@ QCoro::Task<QList<IncomeCategory>> IncomeCategoryDataSource::getAll() {
 }
 
 QCoro::Task<std::optional<IncomeCategory>> IncomeCategoryDataSource::getById(QString id) {
-    const std::shared_ptr<Database> db = co_await openWithTable(_database);
+    const std::shared_ptr<Database> db = co_await openWithIncomeCategoryTable(_database);
     const std::optional<Row> row = db->queryFirst(QStringLiteral("SELECT * FROM income_categories WHERE id = ? LIMIT 1"), {id});
     if (!row) co_return std::nullopt;
     co_return IncomeCategory::fromMap(*row);

@@ -172,6 +172,8 @@ private:
     // fails stays a draft with its file.
     QCoro::Task<PhotoMemoCommitResult> commitDrafts(LedgerRef ledger, std::optional<QString> cloudId);
     void saveToQueue(const ExpenseEntryReady& form);
+    void setSavingShared(bool saving);
+    // Runs while the caller holds the busy flag of the shared save.
     QCoro::Task<void> saveSharedExpense(ExpenseEntryReady form);
     QCoro::Task<std::optional<DuplicateCheckResult>> checkSharedDuplicate(ExpenseEntryReady form);
     // True when every draft photo was attached.

@@ -54,7 +54,18 @@ QCoro::Task<void> DesktopExpenseEntryScreen::onSaveTapped() {
         co_return;
     }
     if (ready && _ledger.isShared()) {
+        // Busy from the click on, and until the save ends however it ends: a
+        // second click during the duplicate check or the category load would
+        // write the expense twice.
+        if (_isSavingShared) co_return;
         const ExpenseEntryReady form = *ready;
+        setSavingShared(true);
+        struct ClearedOnExit {
+            QPointer<DesktopExpenseEntryScreen> screen;
+            ~ClearedOnExit() {
+                if (screen) screen->setSavingShared(false);
+            }
+        } busy{self};
         const std::optional<DuplicateCheckResult> check = co_await checkSharedDuplicate(form);
         if (!self) co_return;
         if (check && check->isDuplicate) {
@@ -111,6 +122,11 @@ void DesktopExpenseEntryScreen::saveToQueue(const ExpenseEntryReady& form) {
 
 std::optional<qint64> DesktopExpenseEntryScreen::expenseId() const {
     return _arguments.detailExpenseId ? _arguments.detailExpenseId : _arguments.editExpenseId;
+}
+
+void DesktopExpenseEntryScreen::setSavingShared(bool saving) {
+    _isSavingShared = saving;
+    renderAppBar(state());
 }
 
 void DesktopExpenseEntryScreen::setProcessing(bool processing) {

@@ -45,6 +45,16 @@ enum class AnalysisOutcome { read, nothingRead, busy, rateLimited, serviceError,
 
 QString pathOfDroppedUrl(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
 
+// The parsed category id, trimmed, when it names one of the form's categories.
+std::optional<QString> userChosenCategory(const ExpenseEntryUiState& state, const ParsedExpenseData& data) {
+    const auto* form = std::get_if<ExpenseEntryReady>(&state);
+    const QString id = data.categoryId.value_or(QString()).trimmed();
+    if (!form || id.isEmpty()) return std::nullopt;
+    for (const Category& category : form->categories)
+        if (category.id == id) return id;
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool DesktopExpenseEntryScreen::acceptsReceiptDrops() const { return !_isEditMode && !_isDetailMode && !_arguments.queueEditMode; }
@@ -234,8 +244,10 @@ QCoro::Task<void> DesktopExpenseEntryScreen::applyParsedData(ParsedExpenseData d
         send(UpdateStore{data.store});
     }
     const std::optional<QString> foundId = findCategoryIdByName(data.category);
-    std::optional<QString> categoryId = foundId;
-    if (!data.store.isEmpty() && foundId) {
+    // A category id travels only with a queue item the user corrected: that
+    // choice stands over the store's history while the category exists.
+    std::optional<QString> categoryId = userChosenCategory(state(), data);
+    if (!categoryId && !data.store.isEmpty() && foundId) {
         // The category the user gave this store before wins over the AI's.
         try {
             categoryId = _container.read(categoryCorrectionServiceProvider)->correctCategory(*foundId, data.store);
@@ -244,6 +256,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::applyParsedData(ParsedExpenseData d
             categoryId = foundId;
         }
     }
+    if (!categoryId) categoryId = foundId;
     if (categoryId) {
         send(SelectCategory{*categoryId});
     } else if (const auto* form = std::get_if<ExpenseEntryReady>(&state())) {

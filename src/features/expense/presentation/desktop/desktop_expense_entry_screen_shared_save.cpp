@@ -96,8 +96,6 @@ QCoro::Task<void> DesktopExpenseEntryScreen::saveSharedExpense(ExpenseEntryReady
         co_return;
     }
 
-    _isSavingShared = true;
-    renderAppBar(state());
     const QString store = form.store.isEmpty() ? category->name : form.store;
     const std::optional<QString> paymentMethodId = paymentMethodIdForSave(form);
     const Instant now = Instant::fromDateTime(Clock::current().now());
@@ -164,8 +162,6 @@ QCoro::Task<void> DesktopExpenseEntryScreen::saveSharedExpense(ExpenseEntryReady
         failure = describeException(std::current_exception());
     }
     if (!self) co_return;
-    _isSavingShared = false;
-    renderAppBar(state());
     if (!saved) {
         log::warning(kDesktopExpenseEntryScreenSharedSaveTag, QStringLiteral("shared save failed: ") + failure);
         showSnack(shared_entry::sharedWriteFailureText(failure, shared_entry::saveFailedText()), true);

@@ -238,7 +238,9 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     auto* photos = new QWidget(fields);
     _photoSlot = new QVBoxLayout(photos);
     _photoSlot->setContentsMargins(0, 0, 0, 0);
-    form->addWidget(new DesktopLabeledField(tr3(QStringLiteral("사진 메모"), QStringLiteral("写真メモ"), QStringLiteral("Photo memos")), photos, fields));
+    _photoRow = new DesktopLabeledField(tr3(QStringLiteral("사진 메모"), QStringLiteral("写真メモ"), QStringLiteral("Photo memos")), photos, fields);
+    _photoRow->setObjectName(QStringLiteral("desktop_expense_photo_memo_row"));
+    form->addWidget(_photoRow);
 
     _fixed = new QCheckBox(tr3(QStringLiteral("고정지출"), QStringLiteral("固定支出"), QStringLiteral("Fixed expense")), fields);
     _fixed->setObjectName(QStringLiteral("desktop_expense_fixed_checkbox"));
@@ -376,22 +378,7 @@ void DesktopExpenseFormPanel::renderSections(const ExpenseEntryReady& form) {
     } else if (form.originalExpense && _imageSection) {
         _imageSection->setExpense(*form.originalExpense);
     }
-    if (!_photos) {
-        ExpenseAttachmentSection::Inputs inputs;
-        inputs.ledger = _screen.ledger();
-        if (form.originalExpense) {
-            inputs.expense = form.originalExpense;
-            inputs.ledger = LedgerRef::personal();
-            inputs.expenseCloudId = form.originalExpense->cloudId;
-        } else if (!form.editingExpenseId) {
-            inputs.draftFileNames = _screen.draftMemoPhotos().names();
-            inputs.onDraftsChanged = [this](QStringList names) { _screen.replaceDraftMemoPhotos(std::move(names)); };
-        }
-        if (form.originalExpense || !form.editingExpenseId) {
-            _photos = new ExpenseAttachmentSection(_container, inputs, this);
-            _photoSlot->addWidget(_photos);
-        }
-    }
+    renderPhotoMemos(form);
     const bool showOriginalText = form.originalExpense && form.originalExpense->imagePath.value_or(QString()).isEmpty() &&
                                   !form.originalExpense->originalText.value_or(QString()).isEmpty();
     if (showOriginalText && !_originalText) {
@@ -399,6 +386,38 @@ void DesktopExpenseFormPanel::renderSections(const ExpenseEntryReady& form) {
         _bottom->addWidget(_originalText);
     }
     if (_originalText) _originalText->setVisible(showOriginalText);
+}
+
+ExpenseAttachmentSection* DesktopExpenseFormPanel::photoMemos() const { return _photos; }
+
+void DesktopExpenseFormPanel::renderPhotoMemos(const ExpenseEntryReady& form) {
+    // A queue item goes back to the queue with its values only, so photos
+    // added there would be lost. An opened expense first renders the empty
+    // form that precedes its load: its section waits for the expense and then
+    // stores each photo at once.
+    const DesktopEntryMode mode = _screen.mode();
+    const bool opened = mode == DesktopEntryMode::edit || mode == DesktopEntryMode::detail;
+    const bool saved = form.originalExpense.has_value();
+    const bool wanted = mode != DesktopEntryMode::queueEdit && (saved || !opened);
+    _photoRow->setVisible(wanted);
+    if (_photos && (!wanted || _photos->isDraftMode() == saved)) {
+        _photos->hide();
+        _photos->deleteLater();
+        _photos = nullptr;
+    }
+    if (!wanted || _photos) return;
+    ExpenseAttachmentSection::Inputs inputs;
+    if (saved) {
+        inputs.expense = form.originalExpense;
+        inputs.ledger = LedgerRef::personal();
+        inputs.expenseCloudId = form.originalExpense->cloudId;
+    } else {
+        inputs.ledger = _screen.ledger();
+        inputs.draftFileNames = _screen.draftMemoPhotos().names();
+        inputs.onDraftsChanged = [this](QStringList names) { _screen.replaceDraftMemoPhotos(std::move(names)); };
+    }
+    _photos = new ExpenseAttachmentSection(_container, inputs, this);
+    _photoSlot->addWidget(_photos);
 }
 
 std::optional<QList<Category>> DesktopExpenseFormPanel::categoryOptions(const ExpenseEntryReady& form) {

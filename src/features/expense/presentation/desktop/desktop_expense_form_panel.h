@@ -68,6 +68,7 @@ public:
     QCheckBox* excludeCheckBox() const { return _exclude; }
     QLabel* errorLabel() const { return _errorText; }
     PurchaseItemEditor* itemEditor() const { return _items; }
+    ExpenseAttachmentSection* photoMemos() const;
     QScrollArea* scrollArea() const { return _scroll; }
     QWidget* ledgerRow() const { return _ledgerRow; }
     QPushButton* installmentChip() const { return _installmentChip; }
@@ -87,6 +88,7 @@ private:
     void renderCategories(const ExpenseEntryReady& form, bool readOnly);
     void renderPaymentMethod(const ExpenseEntryReady& form, bool readOnly);
     void renderSections(const ExpenseEntryReady& form);
+    void renderPhotoMemos(const ExpenseEntryReady& form);
     void bindPaymentMethods();
     void renderLedgerField(const ExpenseEntryReady& form, bool readOnly);
     void renderInstallment(const ExpenseEntryReady& form, bool readOnly);
@@ -120,6 +122,7 @@ private:
     QLineEdit* _store;
     EntrySuggestionAnchor* _storeSuggestions;
     QPlainTextEdit* _memo;
+    QWidget* _photoRow;
     QVBoxLayout* _photoSlot;
     QPointer<ExpenseAttachmentSection> _photos;
     QCheckBox* _fixed;

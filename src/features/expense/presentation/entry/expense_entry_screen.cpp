@@ -663,6 +663,10 @@ void ExpenseEntryScreen::layoutQueueEditSaveBar() {
 }
 
 void ExpenseEntryScreen::renderAttachmentSection(const ExpenseEntryReady& form) {
+    // A queue item goes back to the queue with its values only: photos added
+    // there would be lost.
+    _attachmentHost->setVisible(!_inputs.queueEditMode);
+    if (_inputs.queueEditMode) return;
     // An edited shared expense takes its photo memos directly, as a saved personal one does.
     const std::optional<SharedExpense>& sharedExpense = _shared->editingExpense();
     const bool saved = (form.originalExpense.has_value() && !_ledger.isShared()) || sharedExpense.has_value();

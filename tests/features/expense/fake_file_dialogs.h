@@ -1,0 +1,28 @@
+#pragma once
+
+#include "widgets/file_dialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace quillet::test {
+
+// Answers the file dialogs with what the test put in.
+struct FakeFileDialogs : FileDialogs {
+    QString openAnswer;
+    QString saveAnswer;
+    QString proposedName;
+    QStringList saveExtensions;
+    int opened = 0;
+    QString openFile(QWidget*, const QString&, const QStringList&) override {
+        ++opened;
+        return openAnswer;
+    }
+    QString saveFile(QWidget*, const QString&, const QString& proposed, const QStringList& extensions) override {
+        proposedName = proposed;
+        saveExtensions = extensions;
+        return saveAnswer;
+    }
+};
+
+}  // namespace quillet::test

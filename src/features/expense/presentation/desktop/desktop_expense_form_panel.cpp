@@ -587,6 +587,8 @@ void DesktopExpenseFormPanel::setAmountText(const QString& text) {
     _fillingTexts = false;
 }
 
+bool DesktopExpenseFormPanel::hasRefusedAmount() const { return !_amountHint->isHidden(); }
+
 QString DesktopExpenseFormPanel::amountText(double amount) const { return desktopEntryAmountText(amount, amountsHaveCents(_container)); }
 
 void DesktopExpenseFormPanel::setStoreText(const QString& text) {

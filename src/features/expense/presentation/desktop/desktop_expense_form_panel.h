@@ -61,7 +61,7 @@ public:
 
     QLineEdit* amountField() const { return _amount; }
     QLabel* amountHint() const { return _amountHint; }
-    bool hasRefusedAmount() const { return !_amountHint->isHidden(); }
+    bool hasRefusedAmount() const;
     QLineEdit* storeField() const { return _store; }
     QPlainTextEdit* memoField() const { return _memo; }
     QComboBox* categoryDropdown() const { return _category; }

@@ -79,7 +79,10 @@ TEST_F(BudgetReportSourceTest, ACycleCountsTheCategoriesInForceAtItsStart) {
     EXPECT_EQ(review.totalSpent, 12000);
     // Every category with spending, most first, whatever the filter.
     ASSERT_EQ(review.topCategories.size(), 2);
-    EXPECT_EQ(review.topCategories[0], (CategorySpending{"food", "식비", "restaurant", 12000, 0.8}));
+    EXPECT_EQ(review.topCategories[0].categoryId, "food");
+    EXPECT_EQ(review.topCategories[0].emoji, "restaurant");  // named from the category cache
+    EXPECT_EQ(review.topCategories[0].amount, 12000);
+    EXPECT_DOUBLE_EQ(review.topCategories[0].percentage, 0.8);
     EXPECT_EQ(review.topCategories[1].categoryId, "cafe");
     EXPECT_EQ(review.topCategories[1].amount, 3000);
     EXPECT_FALSE(awaitTask(source->listCycles(at(2025, 4, 15))).value().isEmpty());

@@ -169,7 +169,11 @@ TEST_F(DesktopDashboardScreenTest, AnOverspentDayShowsTheExcessInRedAndAnEvenDay
 
 TEST_F(DesktopDashboardScreenTest, ShareBarSegmentsStartAtTwoPercentAndOnlySixCategoriesHaveRows) {
     CategoryShareChart chart(makeContainer().read(currencyFormatterProvider));
-    chart.setCategories({{"식비", 500}, {"카페", 200}, {"교통", 150}, {"쇼핑", 81}, {"생활", 20}, {"의료", 19}, {"문화", 15}, {"여가", 15}});
+    QList<CategorySpending> categories;
+    for (const auto& [name, amount] : std::initializer_list<std::pair<const char*, qint64>>{
+             {"식비", 500}, {"카페", 200}, {"교통", 150}, {"쇼핑", 81}, {"생활", 20}, {"의료", 19}, {"문화", 15}, {"여가", 15}})
+        categories.append({.categoryName = QString::fromUtf8(name), .amount = amount});
+    chart.setCategories(categories);
     EXPECT_EQ(chart.total(), 1000);  // every category counts
     const QList<double> shares = chart.shares();
     ASSERT_EQ(shares.size(), CategoryShareChart::kMaxRows);

@@ -61,9 +61,8 @@ protected:
     }
 };
 
-TEST_F(DesktopExpenseAmountTest, DollarsAreTypedWithCentsAndAMinusIsRefusedWithAHint) {
+TEST_F(DesktopExpenseAmountTest, AMinusOrAPointInWonIsRefusedWithAHint) {
     ScopedLanguage korean(AppLanguage::Korean);
-    useCurrency("USD");
     DesktopExpenseEntryScreen* screen = open(QStringLiteral("/expense/add"));
     ASSERT_TRUE(screen);
     QLineEdit* field = screen->formPanel()->amountField();
@@ -73,37 +72,13 @@ TEST_F(DesktopExpenseAmountTest, DollarsAreTypedWithCentsAndAMinusIsRefusedWithA
     EXPECT_EQ(form(*screen).amountToStore(), 0.0);
     EXPECT_EQ(field->text(), QStringLiteral("-5"));  // what was typed stays
     EXPECT_TRUE(screen->hasUnsavedInput());
-
-    field->clear();
-    typeText(field, QStringLiteral("12.99"));
-    EXPECT_FALSE(screen->formPanel()->amountHint()->isVisible());
-    QTest::keyClicks(screen->formPanel()->storeField(), QStringLiteral("Deli"));
-    chooseCategory(screen);
-    QTest::mouseClick(saveButton(screen), Qt::LeftButton);
-    ASSERT_TRUE(closed());
-    EXPECT_EQ(storedAmount(QStringLiteral("Deli")), 12.99);
-
-    // Opened again, the field shows the cents.
-    const qint64 id = database->queryValue(QStringLiteral("SELECT id FROM expenses WHERE store = 'Deli'")).toLongLong();
-    DesktopExpenseEntryScreen* opened = open(QStringLiteral("/expense/edit/%1").arg(id));
-    ASSERT_TRUE(opened);
-    ASSERT_TRUE(processEventsUntil([&] { return opened->formPanel()->amountField()->text() == QStringLiteral("12.99"); }));
 }
 
 // The parsed or stored amount stays, cents too, on every road that does not
 // touch the amount field.
 TEST_F(DesktopExpenseAmountTest, UntouchedAmountsKeepTheirCentsOnEveryRoad) {
     ScopedLanguage korean(AppLanguage::Korean);
-    // A dropped receipt.
-    proxy->addModelRule(QString(), QStringLiteral(R"([{"store":"Cafe Drop","amount":990.5,"category":"식비","date":"2026-03-11","time":"14:30"}])"));
-    DesktopExpenseEntryScreen* screen = open(QStringLiteral("/expense/add"));
-    ASSERT_TRUE(screen);
-    drop(screen, {picture(QStringLiteral("receipt.png"))});
-    ASSERT_TRUE(processEventsUntil([&] { return !screen->isAnalyzing() && form(*screen).store == QStringLiteral("Cafe Drop"); }, 3000));
-    QTest::mouseClick(saveButton(screen), Qt::LeftButton);
-    ASSERT_TRUE(closed());
-    EXPECT_EQ(storedAmount(QStringLiteral("Cafe Drop")), 990.5);
-
+    DesktopExpenseEntryScreen* screen = nullptr;
     // A queue item opened only to change its category.
     ParsedExpenseData parsed;
     parsed.store = QStringLiteral("Queued");

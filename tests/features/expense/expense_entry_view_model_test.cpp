@@ -387,8 +387,8 @@ TEST_F(ExpenseEntryViewModelTest, EarlyPayoffFiguresAndCompletion) {
     EXPECT_EQ(viewModel->getEarlyPayoffInfo(2, "g-1"), (EarlyPayoffInfo{333, 999, 3, 1332}));
     EXPECT_EQ(viewModel->getEarlyPayoffInfo(5, "g-1"), std::nullopt);
     EXPECT_EQ(viewModel->getEarlyPayoffInfo(2, "absent"), std::nullopt);
-    // A number no row carries: the first row is the current one, later rows counted from the number.
-    EXPECT_EQ(viewModel->getEarlyPayoffInfo(0, "g-1"), (EarlyPayoffInfo{333, 1665, 5, 1998}));
+    // A number no row carries has no figures: another row's would be wrong ones.
+    EXPECT_EQ(viewModel->getEarlyPayoffInfo(0, "g-1"), std::nullopt);
 
     const Result<EarlyPayoffResult> done = viewModel->completeEarlyPayoff(2, "g-1");
     ASSERT_TRUE(done.isSuccess()) << done.message().toStdString();

@@ -65,9 +65,26 @@ TEST_F(BudgetReportSourceTest, ACycleCountsTheCategoriesInForceAtItsStart) {
     const BudgetCycle may{at(2025, 5, 1, 0), test::lastMoment({2025, 5, 31})};
     EXPECT_EQ(awaitTask(source->getIncludedCategoryIds(may)).value(), (QSet<QString>{"food", "cafe"}));
 
+    addExpense(12000.4, at(2025, 4, 5));
+    addExpense(3000, at(2025, 4, 6), QStringLiteral("cafe"));  // outside April's filter
+    addExpense(7000, at(2025, 4, 7), QStringLiteral("food"), /*excluded=*/true);
+    addExpense(500, at(2025, 4, 8), QStringLiteral("food"), false, /*deleted=*/true);
+    addExpense(9999, at(2025, 4, 20));  // after today
+    addExpense(4000, at(2025, 3, 31, 23));
     const MonthlyReviewEntity review = awaitTask(source->getReview(april)).value();
     EXPECT_EQ(review.year, 2025);
     EXPECT_EQ(review.month, 4);
+    // The cycle's budget and what counts against it up to today, as the home sums them.
+    EXPECT_EQ(review.totalBudget, 500000);
+    EXPECT_EQ(review.totalSpent, 12000);
+    // Every category with spending, most first, whatever the filter.
+    ASSERT_EQ(review.topCategories.size(), 2);
+    EXPECT_EQ(review.topCategories[0].categoryId, "food");
+    EXPECT_EQ(review.topCategories[0].emoji, "restaurant");  // named from the category cache
+    EXPECT_EQ(review.topCategories[0].amount, 12000);
+    EXPECT_DOUBLE_EQ(review.topCategories[0].percentage, 0.8);
+    EXPECT_EQ(review.topCategories[1].categoryId, "cafe");
+    EXPECT_EQ(review.topCategories[1].amount, 3000);
     EXPECT_FALSE(awaitTask(source->listCycles(at(2025, 4, 15))).value().isEmpty());
     EXPECT_TRUE(awaitTask(source->getCategoryBudgets(april)).isSuccess());
 

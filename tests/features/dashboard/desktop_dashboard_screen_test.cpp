@@ -171,7 +171,11 @@ TEST_F(DesktopDashboardScreenTest, AnOverspentDayShowsTheExcessInRedAndAnEvenDay
 
 TEST_F(DesktopDashboardScreenTest, ShareBarSegmentsStartAtTwoPercentAndOnlySixCategoriesHaveRows) {
     CategoryShareChart chart(makeContainer().read(currencyFormatterProvider));
-    chart.setCategories({{"식비", 500}, {"카페", 200}, {"교통", 150}, {"쇼핑", 81}, {"생활", 20}, {"의료", 19}, {"문화", 15}, {"여가", 15}});
+    QList<CategorySpending> categories;
+    for (const auto& [name, amount] : std::initializer_list<std::pair<const char*, qint64>>{
+             {"식비", 500}, {"카페", 200}, {"교통", 150}, {"쇼핑", 81}, {"생활", 20}, {"의료", 19}, {"문화", 15}, {"여가", 15}})
+        categories.append({.categoryName = QString::fromUtf8(name), .amount = amount});
+    chart.setCategories(categories);
     EXPECT_EQ(chart.total(), 1000);  // every category counts
     const QList<double> shares = chart.shares();
     ASSERT_EQ(shares.size(), CategoryShareChart::kMaxRows);
@@ -184,11 +188,11 @@ TEST_F(DesktopDashboardScreenTest, ShareBarSegmentsStartAtTwoPercentAndOnlySixCa
 
 TEST_F(DesktopDashboardScreenTest, AnOlderReviewNeverOverwritesANewerOne) {
     reviews->gated = true;
-    reviews->categories = {{"식비", 1000}};
+    reviews->categories = {{.categoryName = "식비", .amount = 1000}};
     DesktopDashboardWrapper home(makeContainer(), nullptr);
     auto* panel = child<CategoryPiePanel>(home, "desktop_category_pie_panel");
     ASSERT_TRUE(test::processEventsUntil([&] { return reviews->pending() >= 1; }));
-    reviews->categories = {{"식비", 1000}, {"카페", 3000}};
+    reviews->categories = {{.categoryName = "식비", .amount = 1000}, {.categoryName = "카페", .amount = 3000}};
     panel->reload();  // as after a save
     const int asked = reviews->pending();
     ASSERT_GE(asked, 2);
@@ -369,6 +373,37 @@ TEST_F(DesktopDashboardScreenTest, ASaveOnTheHomeTabRefreshesItsCardsAtOnce) {
     }));
 }
 
+// The category card over the ledger file, with the review service the
+// application builds: the cycle's spending by category, in each language.
+TEST_F(DesktopDashboardScreenTest, TheCategoryCardShowsTheCycleSpendingOfTheLedger) {
+    ASSERT_TRUE(budgets->save(BudgetEntity{.monthlyBudget = 600000}).isSuccess());
+    addExpense(45000, at(2025, 4, 3), QStringLiteral("food"));
+    addExpense(12500, at(2025, 4, 15, 8), QStringLiteral("food"));
+    addExpense(5800, at(2025, 4, 10), QStringLiteral("cafe"));
+    addExpense(21000, at(2025, 4, 12), QStringLiteral("transport"));
+    addExpense(30000, at(2025, 4, 12), QStringLiteral("food"), /*excluded=*/true);
+    addExpense(9000, at(2025, 3, 28), QStringLiteral("food"));  // the cycle before
+    const QString shots = QDir::current().absoluteFilePath(QStringLiteral("screenshots/dashboard"));
+    ASSERT_TRUE(QDir().mkpath(shots));
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
+        setCurrentLanguage(language);
+        AppTheme::apply(*qApp, false);
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            sharedPreferencesProvider.overrideWithValue(preferences),
+            desktopSessionViewModelProvider.overrideWithValue(std::make_shared<test::ScriptedSessionViewModel>())});
+        DesktopDashboardWrapper home(*container, nullptr);
+        home.resize(1280, 1000);
+        home.show();
+        auto* panel = child<CategoryPiePanel>(home, "desktop_category_pie_panel");
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(test::processEventsUntil([&] { return panel->chart()->total() == 84300; })) << code;
+        test::processEventsUntil([] { return false; }, 100);
+        const QString file = QStringLiteral("%1/home_category_card_%2.png").arg(shots, QString::fromLatin1(code));
+        ASSERT_TRUE(panel->grab().toImage().save(file)) << file.toStdString();
+    }
+    setCurrentLanguage(AppLanguage::Korean);
+}
+
 // The home as a person sees it, in the three languages, under the build folder;
 // the Japanese and English homes show no Korean but the user's own names.
 TEST_F(DesktopDashboardScreenTest, Screenshots) {
@@ -378,7 +413,10 @@ TEST_F(DesktopDashboardScreenTest, Screenshots) {
     addExpense(5800, at(2025, 4, 15, 10), QStringLiteral("cafe"));
     addExpense(45000, at(2025, 4, 14, 19), QStringLiteral("food"));
     addExpense(30000, at(2025, 4, 12, 15), QStringLiteral("food"), /*excluded=*/true);
-    reviews->categories = {{"식비", 57500}, {"카페", 5800}, {"교통", 21000}, {"쇼핑", 64000}};
+    reviews->categories = {{.categoryName = "식비", .amount = 57500},
+                          {.categoryName = "카페", .amount = 5800},
+                          {.categoryName = "교통", .amount = 21000},
+                          {.categoryName = "쇼핑", .amount = 64000}};
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/dashboard"));
     ASSERT_TRUE(QDir().mkpath(folder));
     db->execute(QStringLiteral("UPDATE expenses SET memo = '점심 모임' WHERE amount = 12500"));

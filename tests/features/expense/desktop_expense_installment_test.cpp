@@ -175,5 +175,40 @@ TEST_F(DesktopInstallmentTest, AnEarlyPayoffDisablesSaveAndDeleteWhileItRunsAndC
     EXPECT_EQ(database->queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE deleted_at IS NULL")).toInt(), 3);
 }
 
+// A payment deleted on another device (pulled by a sync) has no payoff
+// figures: nothing is written, nothing is reported as done.
+TEST_F(DesktopInstallmentTest, APaymentDeletedMeanwhileIsNotPaidOffAndTheUserIsTold) {
+    const char* deletedAt = "UPDATE expenses SET deleted_at = '2026-03-12T09:00:00.000' WHERE id = ?";
+    for (const auto& [language, text] : {std::pair{AppLanguage::Korean, "완납 정보를 조회할 수 없습니다"},
+                                         std::pair{AppLanguage::Japanese, "完済情報を取得できません"},
+                                         std::pair{AppLanguage::English, "Unable to retrieve payoff information"}}) {
+        ScopedLanguage scoped(language);
+        database->execute(QStringLiteral("DELETE FROM expenses"));
+        const qint64 third = seriesRow(3);
+        DesktopExpenseEntryScreen* screen = openDetail(third);
+        ASSERT_TRUE(screen);
+        screen->markStartedEditing();
+        QTest::mouseClick(screen->formPanel()->payoffButton(), Qt::LeftButton);
+        ExpenseEntryDialogFrame* offered = dialog(QStringLiteral("earlyPayoffDialog"));
+        ASSERT_TRUE(offered);
+        // Gone while the dialog was open.
+        database->execute(QString::fromLatin1(deletedAt), {third});
+        press(offered, QStringLiteral("confirmButton"));
+        settle();
+        EXPECT_EQ(snack(), QString::fromUtf8(text));
+        EXPECT_EQ(navigator->depth(), 2);
+        EXPECT_EQ(database->queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE deleted_at IS NULL AND is_early_payoff = 0")).toInt(), 5);
+
+        // Gone before the payoff was offered: no other payment's figures stand in.
+        SnackMessage::of(&window)->setText(QString());
+        QTest::mouseClick(screen->formPanel()->payoffButton(), Qt::LeftButton);
+        EXPECT_FALSE(dialog(QStringLiteral("earlyPayoffDialog"), 300));
+        EXPECT_EQ(snack(), QString::fromUtf8(text));
+        navigator->pop();
+        settle();
+    }
+    EXPECT_TRUE(analytics.named(QStringLiteral("installment_completed")).empty());
+}
+
 }  // namespace
 }  // namespace quillet::test

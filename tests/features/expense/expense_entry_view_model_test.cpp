@@ -282,6 +282,29 @@ TEST_F(ExpenseEntryViewModelTest, EditingLoadsTheExpenseAndALateCategoryLoadKeep
     EXPECT_EQ(std::get<ExpenseEntryError>(viewModel->state()).message, "Expense not found");
 }
 
+// Whether the stored fraction stays is decided by an edit of the amount
+// field, not by comparing whole units: 12 set on purpose is 12.
+TEST_F(ExpenseEntryViewModelTest, AnOpenedAmountKeepsItsCentsUntilTheFieldIsEdited) {
+    struct Case {
+        const char* name;
+        std::vector<ExpenseEntryIntent> edits;
+        double saved;
+    };
+    const Case cases[] = {
+        {"memo only", {UpdateMemo{"new"}}, 12.9},
+        {"12 typed on purpose", {UpdateAmount{12}}, 12.0},
+        {"cents typed", {UpdateAmount{15, 15.25}}, 15.25},
+        {"typed and typed back", {UpdateAmount{13}, UpdateAmount{12, 12.9}}, 12.9},
+    };
+    for (const Case& c : cases) {
+        const qint64 id = editable(Row{{"amount", 12.9}});
+        send(LoadExpenseForEdit{id});
+        for (const ExpenseEntryIntent& edit : c.edits) send(edit);
+        send(UpdateExpense{});
+        EXPECT_EQ(stored(id).amount, c.saved) << c.name;
+    }
+}
+
 TEST_F(ExpenseEntryViewModelTest, EditingALinkedExpenseAsksBeforeUnlinkingAndBeforeChangingTheExclusion) {
     const FixedExpense fixed = fixedService->addFixedExpense(5000, QString("food"), 202601, "Gym", 10).value();
     const qint64 id = editable(Row{{"fixed_expense_id", fixed.id}, {"is_fixed_expense", 1}, {"is_excluded_from_budget", 1}});
@@ -364,8 +387,8 @@ TEST_F(ExpenseEntryViewModelTest, EarlyPayoffFiguresAndCompletion) {
     EXPECT_EQ(viewModel->getEarlyPayoffInfo(2, "g-1"), (EarlyPayoffInfo{333, 999, 3, 1332}));
     EXPECT_EQ(viewModel->getEarlyPayoffInfo(5, "g-1"), std::nullopt);
     EXPECT_EQ(viewModel->getEarlyPayoffInfo(2, "absent"), std::nullopt);
-    // A number no row carries: the first row is the current one, later rows counted from the number.
-    EXPECT_EQ(viewModel->getEarlyPayoffInfo(0, "g-1"), (EarlyPayoffInfo{333, 1665, 5, 1998}));
+    // A number no row carries has no figures: another row's would be wrong ones.
+    EXPECT_EQ(viewModel->getEarlyPayoffInfo(0, "g-1"), std::nullopt);
 
     const Result<EarlyPayoffResult> done = viewModel->completeEarlyPayoff(2, "g-1");
     ASSERT_TRUE(done.isSuccess()) << done.message().toStdString();

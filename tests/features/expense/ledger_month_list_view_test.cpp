@@ -70,9 +70,12 @@ TEST(LedgerMonthGroupsTest, DaysNewestFirstWithIncomeOnlyDaysAndBudgetTotals) {
     EXPECT_EQ(budgetIncludedItemTotal(data.items), 701);
 }
 
-TEST(ExpenseListItemTest, AmountsDropTheFractionAndMemosOfAutoRegistrationHide) {
-    EXPECT_EQ(expenseRowAmountText(1234567.9, "원"), "1,234,567원");
-    EXPECT_EQ(expenseRowAmountText(1234.5, "$"), "$1,234");
+TEST(ExpenseListItemTest, AmountsRoundAsTheTotalsDoAndMemosOfAutoRegistrationHide) {
+    // Rounded half away from zero, as the totals and the search rows are.
+    EXPECT_EQ(expenseRowAmountText(1234567.9, "원"), "1,234,568원");
+    EXPECT_EQ(expenseRowAmountText(1234.5, "$"), "$1,235");
+    EXPECT_EQ(expenseRowAmountText(12.99, "$"), "$13");
+    EXPECT_EQ(expenseRowAmountText(12.49, "$"), "$12");
     ScopedLanguage korean(AppLanguage::Korean);
     Expense e;
     e.store = "Rent";

@@ -3,7 +3,9 @@
 #include "l10n/app_language.h"
 #include "models/purchase_item.h"
 
+#include <QLocale>
 #include <QMetaType>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -36,7 +38,7 @@ bool desktopEntryHasUnsavedInput(const ExpenseEntryUiState& state, bool hasDropp
     const Expense& stored = *form->originalExpense;
     const std::optional<int> storedMonths =
         stored.isInstallment && stored.installmentMonths ? std::optional<int>(int(*stored.installmentMonths)) : std::nullopt;
-    return form->amount != qint64(std::trunc(stored.amount)) || form->store != stored.store ||
+    return form->amountToStore() != stored.amount || form->store != stored.store ||
            form->memo != stored.memo.value_or(QString()) || form->categoryId != stored.categoryId ||
            form->date.toMSecsSinceEpoch() != stored.date || form->isExcludedFromBudget != stored.isExcludedFromBudget ||
            form->registerAsFixedExpense != stored.fixedExpenseId.has_value() || form->installmentMonths != storedMonths ||
@@ -44,14 +46,48 @@ bool desktopEntryHasUnsavedInput(const ExpenseEntryUiState& state, bool hasDropp
            form->paymentMethodId != stored.paymentMethodId.value_or(QString());
 }
 
-qint64 desktopEntryAmountFromText(const QString& text) {
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9') digits.append(c);
+DesktopTypedAmount desktopEntryAmountFromText(const QString& text, bool withCents) {
+    static const QRegularExpression grouped(QStringLiteral("^(\\d*|\\d{1,3}(,\\d{3})+)$"));
+    // Full-width digits and signs become their ASCII forms.
+    const QString folded = text.normalized(QString::NormalizationForm_KC);
+    QString kept;
+    for (const QChar c : folded) {
+        if (c == u'-' || c == QChar(0x2212)) {
+            return {0.0, tr3(QStringLiteral("금액은 음수로 입력할 수 없어요"), QStringLiteral("マイナスの金額は入力できません"),
+                             QStringLiteral("An amount can't be negative"))};
+        }
+        if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',') kept.append(c);
     }
+    const QStringList parts = kept.split(QLatin1Char('.'));
+    if (parts.size() > 1 && !withCents) {
+        return {0.0, tr3(QStringLiteral("소수점 없이 입력해 주세요"), QStringLiteral("小数点なしで入力してください"),
+                         QStringLiteral("Enter the amount without decimals"))};
+    }
+    if (parts.size() > 2 || (parts.size() == 2 && (parts[1].size() > 2 || parts[1].contains(QLatin1Char(','))))) {
+        return {0.0, tr3(QStringLiteral("소수점 아래는 두 자리까지 입력할 수 있어요"), QStringLiteral("小数点以下は2桁まで入力できます"),
+                         QStringLiteral("Use at most two decimal places"))};
+    }
+    if (!grouped.match(parts[0]).hasMatch()) {
+        return {0.0, tr3(QStringLiteral("쉼표는 천 단위 구분에만 쓸 수 있어요"), QStringLiteral("カンマは3桁区切りにだけ使えます"),
+                         withCents ? QStringLiteral("Commas only separate thousands; use a point for cents")
+                                   : QStringLiteral("Commas only separate thousands"))};
+    }
+    QString number = parts[0];
+    number.remove(QLatin1Char(','));
+    if (parts.size() == 2) number += QLatin1Char('.') + parts[1];
     bool ok = false;
-    const qint64 amount = digits.toLongLong(&ok);
-    return ok ? amount : 0;
+    const double amount = QLocale::c().toDouble(number, &ok);
+    // Beyond 2^53 a stored amount is no longer exact to the unit.
+    if (ok && amount >= 9007199254740992.0) {
+        return {0.0, tr3(QStringLiteral("금액이 너무 커요"), QStringLiteral("金額が大きすぎます"), QStringLiteral("The amount is too large"))};
+    }
+    return {ok ? amount : 0.0, std::nullopt};
+}
+
+QString desktopEntryAmountText(double amount, bool withCents) {
+    if (amount <= 0) return QString();
+    if (!withCents || amount == std::trunc(amount)) return QString::number(qint64(std::trunc(amount)));
+    return QLocale::c().toString(amount, 'f', 2);
 }
 
 QString queueEditCategoryName(const ExpenseEntryReady& form, const LedgerRef& ledger,
@@ -75,7 +111,7 @@ ParsedExpenseData queueEditData(const ExpenseEntryReady& form, const LedgerRef& 
                                 const std::optional<QList<SharedCategory>>& sharedCategories) {
     ParsedExpenseData data;
     data.store = form.store;
-    data.amount = double(form.amount);
+    data.amount = form.amountToStore();
     data.category = queueEditCategoryName(form, ledger, sharedCategories);
     data.date = form.date.toString(QStringLiteral("yyyy-MM-dd"));
     data.time = form.date.toString(QStringLiteral("HH:mm"));

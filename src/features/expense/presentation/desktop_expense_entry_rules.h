@@ -26,8 +26,22 @@ QString desktopEntryTitle(DesktopEntryMode mode);
 // and the photo memos do not count; the memos are stored as they are added).
 bool desktopEntryHasUnsavedInput(const ExpenseEntryUiState& state, bool hasDroppedImage);
 
-// The amount typed into the amount field: its digits alone, 0 without any.
-qint64 desktopEntryAmountFromText(const QString& text);
+// What the amount field's text stands for in the ledger's currency.
+struct DesktopTypedAmount {
+    double amount = 0.0;             // 0 when nothing valid was typed
+    std::optional<QString> refusal;  // why the text is no amount, shown under the field
+    bool operator==(const DesktopTypedAmount&) const = default;
+};
+
+// Digits (full-width ones too) make the amount; currency signs, words and
+// blanks are ignored and commas group thousands ("1,200원" is 1200). A point
+// starts the cents of a currency that has them, two digits at most. Refused,
+// never read as another amount: a minus, a point in a currency without
+// cents, and a comma that does not group thousands ("12,99" may mean 12.99).
+DesktopTypedAmount desktopEntryAmountFromText(const QString& text, bool withCents);
+// The amount field's text for an amount: cents only where the currency has
+// them, empty for none.
+QString desktopEntryAmountText(double amount, bool withCents);
 
 // The corrected values a queue edit hands back to the receipt queue. The
 // shared categories are the group's list as loaded (none while loading).

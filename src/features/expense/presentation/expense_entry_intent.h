@@ -41,7 +41,11 @@ struct UpdateMemo { QString memo; };
 struct SelectDate { QDateTime date; };
 struct SelectCategory { QString categoryId; };
 struct UpdateStore { QString store; };
-struct UpdateAmount { qint64 amount = 0; };
+// An edit of the amount field; `exact` carries cents the whole units drop.
+struct UpdateAmount {
+    qint64 amount = 0;
+    std::optional<double> exact;
+};
 
 }  // namespace expense_entry
 

@@ -87,7 +87,7 @@ QCoro::Task<void> ExpenseEntryParsedData::apply(ParsedExpenseData data) {
     if (data.amount > 0) {
         const qint64 amount = qint64(std::trunc(data.amount));
         log::info(kTag, QStringLiteral("금액 설정: ") + QString::number(amount));
-        send(UpdateAmount{amount});
+        send(UpdateAmount{amount, data.amount});
     }
     if (!data.store.isEmpty()) {
         _host.setStoreText(data.store);

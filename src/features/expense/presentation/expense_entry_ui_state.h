@@ -40,6 +40,10 @@ struct ExpenseEntryLoading {
 // model publishes each copy whole.
 struct ExpenseEntryReady {
     qint64 amount = 0;  // whole units, as typed
+    // The amount with the fraction whole units drop (as stored, as read from a
+    // receipt, or typed with cents), kept until the amount field is edited.
+    // None: `amount` is the whole amount.
+    std::optional<double> exactAmount;
     QString store;
     QString categoryId;  // empty: none chosen
     QDateTime date;
@@ -73,7 +77,9 @@ struct ExpenseEntryReady {
     bool pendingBudgetExclusionValue = false;
     std::optional<QString> convertFromIncomeId;  // no entry path fills it
 
-    bool canSave() const { return amount > 0 && !categoryId.isEmpty(); }
+    bool canSave() const { return amountToStore() > 0 && !categoryId.isEmpty(); }
+    // What a save stores: the exact amount while the field is untouched.
+    double amountToStore() const { return exactAmount.value_or(double(amount)); }
     bool hasInstallment() const { return installmentMonths && *installmentMonths > 1; }
     bool isEditMode() const { return editingExpenseId.has_value(); }
     // The first category whose id is the chosen one.

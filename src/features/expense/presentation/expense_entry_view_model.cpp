@@ -9,6 +9,7 @@
 #include "features/expense/domain/expense_repository.h"
 #include "features/expense/domain/fixed_expense_service.h"
 #include "features/expense/domain/purchase_item_amount_sync.h"
+#include "l10n/app_language.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
 #include "services/analytics/analytics_service.h"
@@ -153,7 +154,10 @@ void ExpenseEntryViewModel::applyFieldIntent(const ExpenseEntryIntent& intent) {
                 });
             } else if constexpr (std::is_same_v<T, EditPurchaseItems>) {
                 editForm([&](ExpenseEntryReady& form) {
-                    if (const auto amount = resolveAmountAfterItemsChange(form.amount, action.items, form.items)) form.amount = *amount;
+                    if (const auto amount = resolveAmountAfterItemsChange(form.amount, action.items, form.items)) {
+                        form.amount = *amount;
+                        form.exactAmount.reset();
+                    }
                     form.items = action.items;
                     form.errorMessage.reset();
                 });
@@ -168,7 +172,11 @@ void ExpenseEntryViewModel::applyFieldIntent(const ExpenseEntryIntent& intent) {
             } else if constexpr (std::is_same_v<T, UpdateStore>) {
                 setField(&ExpenseEntryReady::store, action.store);
             } else if constexpr (std::is_same_v<T, UpdateAmount>) {
-                setField(&ExpenseEntryReady::amount, action.amount);
+                editForm([&](ExpenseEntryReady& form) {
+                    form.amount = action.amount;
+                    form.exactAmount = action.exact;
+                    form.errorMessage.reset();
+                });
             }
         },
         intent);
@@ -235,6 +243,7 @@ QCoro::Task<void> ExpenseEntryViewModel::loadExpenseForEdit(qint64 expenseId) {
     log::info(kTag, QStringLiteral("_loadExpenseForEdit - data.store=\"%1\", data.amount=%2").arg(expense.store).arg(expense.amount));
     ExpenseEntryReady form;
     form.amount = qint64(std::trunc(expense.amount));
+    form.exactAmount = expense.amount;
     form.store = expense.store;
     form.categoryId = expense.categoryId;
     form.date = QDateTime::fromMSecsSinceEpoch(expense.date);
@@ -258,16 +267,23 @@ QCoro::Task<void> ExpenseEntryViewModel::loadExpenseForEdit(qint64 expenseId) {
 
 // ---- instalment groups ----
 
+namespace {
+
+const Expense* paymentNumbered(const QList<Expense>& rows, int currentNumber) {
+    for (const Expense& row : rows)
+        if (row.installmentCurrent == currentNumber) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
 std::optional<EarlyPayoffInfo> ExpenseEntryViewModel::getEarlyPayoffInfo(int currentNumber, const QString& groupId) {
     const Result<QList<Expense>> rows = _repository->getByInstallmentGroupId(groupId);
-    if (rows.isFailure() || rows.value().isEmpty()) return std::nullopt;
-    const Expense* current = &rows.value().first();
-    for (const Expense& row : rows.value()) {
-        if (row.installmentCurrent == currentNumber) {
-            current = &row;
-            break;
-        }
-    }
+    if (rows.isFailure()) return std::nullopt;
+    // A payment deleted meanwhile (on another device) has no payoff figures:
+    // another row's would be wrong ones.
+    const Expense* current = paymentNumbered(rows.value(), currentNumber);
+    if (!current) return std::nullopt;
     EarlyPayoffInfo info;
     for (const Expense& row : rows.value()) {
         if (row.installmentCurrent.value_or(0) <= currentNumber) continue;
@@ -281,7 +297,17 @@ std::optional<EarlyPayoffInfo> ExpenseEntryViewModel::getEarlyPayoffInfo(int cur
 }
 
 Result<EarlyPayoffResult> ExpenseEntryViewModel::completeEarlyPayoff(int currentNumber, const QString& groupId) {
+    // The payment may have gone since the payoff was offered; the store
+    // would then write nothing and answer as if it had paid off.
+    const Result<QList<Expense>> rows = _repository->getByInstallmentGroupId(groupId);
+    if (rows.isFailure()) return Failure(rows.message());
+    if (!paymentNumbered(rows.value(), currentNumber)) return Failure(earlyPayoffUnreadableText());
     return _repository->completeEarlyPayoff(currentNumber, groupId);
+}
+
+QString earlyPayoffUnreadableText() {
+    return tr3(QStringLiteral("완납 정보를 조회할 수 없습니다"), QStringLiteral("完済情報を取得できません"),
+               QStringLiteral("Unable to retrieve payoff information"));
 }
 
 Result<int> ExpenseEntryViewModel::deleteInstallmentGroup(const QString& groupId) {

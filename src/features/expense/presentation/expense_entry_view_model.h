@@ -28,6 +28,9 @@ struct EarlyPayoffInfo {
     bool operator==(const EarlyPayoffInfo&) const = default;
 };
 
+// Said when a payment's payoff figures cannot be read (none, or it is gone).
+QString earlyPayoffUnreadableText();
+
 // The state of one expense entry form: takes the screens' intents, checks
 // and saves the form through the expense repository, and creates fixed-expense
 // templates and instalment series where the form asks for them.

@@ -54,7 +54,7 @@ std::optional<FixedExpenseChangeInfo> fieldsChangedInfo(const ExpenseEntryReady&
     if (!form.originalExpense) return std::nullopt;
     const Expense& stored = *form.originalExpense;
     FixedExpenseFieldsChanged changed{templateName(form), form.store != stored.store,
-                                      form.amount != qint64(std::trunc(stored.amount)),
+                                      form.amountToStore() != stored.amount,
                                       form.date.toMSecsSinceEpoch() != stored.date, form.categoryId != stored.categoryId};
     if (!changed.storeChanged && !changed.amountChanged && !changed.dateChanged && !changed.categoryChanged) return std::nullopt;
     return changed;
@@ -85,13 +85,6 @@ ExpenseSavedEvent savedEvent(const ExpenseEntryReady& form, bool hasInstallment,
     event.isFixed = isFixed;
     event.memoMultiline = form.memo.contains(u'\n');
     return event;
-}
-
-// The amount a row stores: the stored fraction stays when the whole-unit
-// amount of the form was not changed (12.9 stays 12.9 after a memo edit).
-double amountForRow(const ExpenseEntryReady& form) {
-    if (form.originalExpense && qint64(std::trunc(form.originalExpense->amount)) == form.amount) return form.originalExpense->amount;
-    return double(form.amount);
 }
 
 }  // namespace
@@ -138,7 +131,7 @@ QCoro::Task<void> ExpenseEntryViewModel::saveExpense() {
     // A second save while one runs is ignored: a key press can bypass the
     // disabled button.
     if (!current || current->isSaving) co_return;
-    if (current->amount <= 0) {
+    if (current->amountToStore() <= 0) {
         ExpenseEntryReady form = *current;
         form.errorMessage = QStringLiteral("Please enter an amount");
         setState(std::move(form));
@@ -180,7 +173,7 @@ QCoro::Task<void> ExpenseEntryViewModel::doSave(ExpenseEntryReady form) {
 
     Expense expense;
     expense.store = form.store;
-    expense.amount = double(form.amount);
+    expense.amount = form.amountToStore();
     expense.categoryId = categoryForRow(form);
     expense.date = form.date.toMSecsSinceEpoch();
     expense.imagePath = form.receiptImagePath;
@@ -248,7 +241,7 @@ QCoro::Task<void> ExpenseEntryViewModel::updateExpense() {
     const ExpenseEntryReady* current = ready();
     if (!current || !current->editingExpenseId || current->isSaving) co_return;
     const ExpenseEntryReady form = *current;
-    if (form.amount <= 0) {
+    if (form.amountToStore() <= 0) {
         ExpenseEntryReady refused = form;
         refused.errorMessage = QStringLiteral("Please enter an amount");
         setState(std::move(refused));
@@ -289,7 +282,7 @@ QCoro::Task<void> ExpenseEntryViewModel::updateExpense() {
     if (form.originalExpense) {
         Expense::Edit edit;
         edit.store = store;
-        edit.amount = amountForRow(form);
+        edit.amount = form.amountToStore();
         edit.categoryId = categoryForRow(form);
         edit.date = form.date.toMSecsSinceEpoch();
         edit.isFixedExpense = linked;
@@ -304,7 +297,7 @@ QCoro::Task<void> ExpenseEntryViewModel::updateExpense() {
     } else {
         row.id = form.editingExpenseId;
         row.store = store;
-        row.amount = double(form.amount);
+        row.amount = form.amountToStore();
         row.categoryId = categoryForRow(form);
         row.date = form.date.toMSecsSinceEpoch();
         row.isFixedExpense = linked;

@@ -5,7 +5,10 @@
 #include "features/stats/domain/monthly_review_entity.h"
 #include "platform/state/provider.h"
 
+#include <QStringList>
+
 #include <memory>
+#include <optional>
 
 namespace QCoro {
 template <typename T>
@@ -14,15 +17,34 @@ class Task;
 
 namespace quillet {
 
-// The review of a budget cycle. Until the statistics engine computes it,
-// the review names the cycle's month and holds nothing else, so the budget
-// report can already pass it through.
+class BudgetRepository;
+class CustomBudgetService;
+class ExpenseRepository;
+
+// The review of a budget cycle of the personal ledger. Until the statistics
+// engine computes it whole, the review holds what the budget report and the
+// home show: the cycle's budget and counted spending, from the same sums the
+// home's daily budget reads, and the spending by category from the report's
+// breakdown. The no-spend days and the categories over budget stay empty.
 class MonthlyReviewService {
 public:
-    virtual ~MonthlyReviewService() = default;
+    // Without a budget repository the budget is 0; without expenses nothing was spent.
+    explicit MonthlyReviewService(std::shared_ptr<BudgetRepository> budgets = {},
+                                  std::shared_ptr<ExpenseRepository> expenses = {});
+    virtual ~MonthlyReviewService();
+
     virtual QCoro::Task<Result<MonthlyReviewEntity>> getMonthlyReviewForCycle(BudgetCycle cycle);
-    // The review of the cycle holding now (of the calendar month without one).
+    // The review of the cycle holding now (of the calendar month's cycle when
+    // that lookup fails).
     virtual QCoro::Task<Result<MonthlyReviewEntity>> getCurrentMonthReview();
+
+private:
+    Result<MonthlyReviewEntity> reviewOf(const BudgetCycle& cycle);
+    std::optional<QStringList> includedCategoryIdsAt(const QDateTime& instant);
+
+    std::shared_ptr<BudgetRepository> _budgets;
+    std::shared_ptr<ExpenseRepository> _expenses;
+    std::shared_ptr<CustomBudgetService> _breakdown;
 };
 
 extern const FutureProvider<std::shared_ptr<MonthlyReviewService>> monthlyReviewServiceFutureProvider;

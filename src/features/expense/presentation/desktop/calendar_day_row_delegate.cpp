@@ -93,7 +93,7 @@ void CalendarDayRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
             setFont(*painter, 14, QFont::DemiBold);
             painter->setPen(strong);
-            painter->drawText(amountArea, Qt::AlignRight | Qt::AlignVCenter, _formatter->format(qint64(expense.amount)));
+            painter->drawText(amountArea, Qt::AlignRight | Qt::AlignVCenter, _formatter->format(roundHalfAwayFromZero(expense.amount)));
             break;
         }
         case CalendarDayListModel::RowKind::income: {

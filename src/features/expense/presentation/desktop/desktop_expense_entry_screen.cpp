@@ -315,7 +315,8 @@ DesktopEntryMode DesktopExpenseEntryScreen::mode() const {
 const ExpenseEntryUiState& DesktopExpenseEntryScreen::state() const { return _viewModel->state(); }
 
 bool DesktopExpenseEntryScreen::hasUnsavedInput() const {
-    return desktopEntryHasUnsavedInput(state(), _droppedImagePath.has_value());
+    // A refused amount text is typed input too, though the form holds no amount.
+    return desktopEntryHasUnsavedInput(state(), _droppedImagePath.has_value()) || _formPanel->hasRefusedAmount();
 }
 
 void DesktopExpenseEntryScreen::send(ExpenseEntryIntent intent) { fireAndForget(_viewModel->onIntent(std::move(intent)), kDesktopExpenseEntryScreenTag); }
@@ -398,7 +399,7 @@ void DesktopExpenseEntryScreen::onStateChanged() {
 void DesktopExpenseEntryScreen::runStartActions(const ExpenseEntryReady& form) {
     if (!_controllersFilled && (_isEditMode || _isDetailMode) && form.editingExpenseId) {
         _controllersFilled = true;
-        _formPanel->fillTexts(form.store, form.memo, form.amount > 0 ? QString::number(form.amount) : QString());
+        _formPanel->fillTexts(form.store, form.memo, _formPanel->amountText(form.amountToStore()));
     }
     if (!_parsedDataApplied && !_isEditMode && _arguments.parsedData) {
         _parsedDataApplied = true;

@@ -81,7 +81,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::onSaveTapped() {
         std::optional<DuplicateCheckResult> check;
         try {
             check = _container.read(duplicateDetectionServiceProvider)
-                        ->checkDuplicate(form.date.toMSecsSinceEpoch(), form.store, double(form.amount));
+                        ->checkDuplicate(form.date.toMSecsSinceEpoch(), form.store, form.amountToStore());
         } catch (...) {
             log::warning(kTag, QStringLiteral("중복 검사 실패: ") + describeException(std::current_exception()));
         }

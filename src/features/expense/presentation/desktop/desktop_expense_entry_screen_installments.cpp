@@ -76,8 +76,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::handleEarlyPayoff() {
     const QString store = ready->store;
     const std::optional<EarlyPayoffInfo> info = _viewModel->getEarlyPayoffInfo(current, groupId);
     if (!info) {
-        showSnack(tr3(QStringLiteral("완납 정보를 조회할 수 없습니다"), QStringLiteral("完済情報を取得できません"),
-                      QStringLiteral("Unable to retrieve payoff information")));
+        showSnack(earlyPayoffUnreadableText());
         co_return;
     }
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);

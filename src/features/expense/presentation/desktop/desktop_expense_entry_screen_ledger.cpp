@@ -257,7 +257,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::executeLedgerMove(ExpenseEntryReady
     request.target = target;
     request.localId = *sourceId;
     request.fields.store = store;
-    request.fields.amount = double(form.amount);
+    request.fields.amount = form.amountToStore();
     request.fields.date = form.date;
     request.fields.memo = form.memo;
     request.fields.items = form.items;

@@ -31,6 +31,8 @@
 #include <QStackedWidget>
 #include <QUrl>
 
+#include <cmath>
+
 namespace quillet {
 
 using namespace expense_entry;
@@ -235,9 +237,9 @@ std::optional<QString> DesktopExpenseEntryScreen::findCategoryIdByName(const QSt
 
 QCoro::Task<void> DesktopExpenseEntryScreen::applyParsedData(ParsedExpenseData data) {
     if (data.amount > 0) {
-        const qint64 amount = qint64(data.amount);  // the integer part
-        send(UpdateAmount{amount});
-        _formPanel->setAmountText(QString::number(amount));
+        // The read amount is kept whole, cents too, until the field is edited.
+        send(UpdateAmount{qint64(std::trunc(data.amount)), data.amount});
+        _formPanel->setAmountText(_formPanel->amountText(data.amount));
     }
     if (!data.store.isEmpty()) {
         _formPanel->setStoreText(data.store);

@@ -59,7 +59,7 @@ QCoro::Task<std::optional<DuplicateCheckResult>> DesktopExpenseEntryScreen::chec
     if (!read || read->isFailure()) co_return std::nullopt;
     const QList<Expense> expenses = DuplicateDetectionService::fromSharedExpenses(read->value());
     co_return _container.read(duplicateDetectionServiceProvider)
-        ->checkDuplicateIn(expenses, form.date.toMSecsSinceEpoch(), form.store, double(form.amount));
+        ->checkDuplicateIn(expenses, form.date.toMSecsSinceEpoch(), form.store, form.amountToStore());
 }
 
 QCoro::Task<void> DesktopExpenseEntryScreen::saveSharedExpense(ExpenseEntryReady form) {
@@ -113,7 +113,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::saveSharedExpense(ExpenseEntryReady
             row.date = form.date;
             row.groupId = *groupId;
             row.inputSource = form.inputSource;
-            row.amount = double(form.amount);
+            row.amount = form.amountToStore();
             row.isExcludedFromBudget = form.isExcludedFromBudget;
             row.items = form.items;
             row.memo = form.memo;

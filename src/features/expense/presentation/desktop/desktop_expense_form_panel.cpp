@@ -49,6 +49,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace quillet {
 
 using namespace expense_entry;
@@ -56,6 +58,11 @@ using namespace expense_entry;
 namespace {
 
 const QString kDesktopExpenseFormPanelTag = QStringLiteral("DesktopExpenseEntry");
+
+// Of our currencies only the dollar is typed with cents.
+bool amountsHaveCents(ProviderContainer& container) {
+    return container.read(currencyConfigProvider)->code() == QLatin1String("USD");
+}
 
 QFrame* card(const QString& name, QWidget* parent) {
     auto* frame = new QFrame(parent);
@@ -144,7 +151,8 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     });
     form->addWidget(new DesktopLabeledField(tr3(QStringLiteral("카테고리"), QStringLiteral("カテゴリー"), QStringLiteral("Category")), _category, fields));
 
-    // Amount: any text may be typed; its digits are the amount.
+    // Amount: any text may be typed; a text that is no amount is refused
+    // with a hint under the field, never read as another amount.
     auto* amountBox = new QWidget(fields);
     auto* amountColumn = new QVBoxLayout(amountBox);
     amountColumn->setContentsMargins(0, 0, 0, 0);
@@ -159,11 +167,22 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     _amount->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600; color: %1;").arg(AppColors::primary.name()));
     _amount->installEventFilter(this);
     connect(_amount, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!_fillingTexts) _screen.send(UpdateAmount{desktopEntryAmountFromText(text)});
+        if (_fillingTexts) return;
+        const DesktopTypedAmount typed = desktopEntryAmountFromText(text, amountsHaveCents(_container));
+        _amountHint->setText(typed.refusal.value_or(QString()));
+        _amountHint->setVisible(typed.refusal.has_value());
+        const qint64 whole = qint64(std::trunc(typed.amount));
+        const std::optional<double> exact = typed.amount == double(whole) ? std::nullopt : std::optional<double>(typed.amount);
+        _screen.send(UpdateAmount{whole, exact});
     });
     _amountSuffix = new QLabel(amountBox);
     amountRow->addWidget(_amount, 1);
     amountRow->addWidget(_amountSuffix);
+    _amountHint = new QLabel(amountBox);
+    _amountHint->setObjectName(QStringLiteral("desktop_expense_amount_hint"));
+    _amountHint->setWordWrap(true);
+    _amountHint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::danger.name()));
+    _amountHint->hide();
     _installmentChip = new QPushButton(amountBox);
     _installmentChip->setObjectName(QStringLiteral("desktop_expense_installment_chip"));
     _installmentChip->setCursor(Qt::PointingHandCursor);
@@ -194,6 +213,7 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     subLine->addWidget(_payoffButton);
     subLine->addStretch(1);
     subColumn->addLayout(subLine);
+    amountColumn->addWidget(_amountHint);
     amountColumn->addWidget(_installmentSubRow);
     _installmentSubRow->hide();
     form->addWidget(new DesktopLabeledField(tr3(QStringLiteral("금액"), QStringLiteral("金額"), QStringLiteral("Amount")), amountBox, fields));
@@ -491,6 +511,7 @@ void DesktopExpenseFormPanel::fillTexts(const QString& store, const QString& mem
     _store->setText(store);
     _memo->setPlainText(memo);
     _amount->setText(amount);
+    _amountHint->hide();
     _fillingTexts = false;
 }
 
@@ -591,8 +612,13 @@ void DesktopExpenseFormPanel::handlePurchaseItemsChanged(const QList<PurchaseIte
 void DesktopExpenseFormPanel::setAmountText(const QString& text) {
     _fillingTexts = true;
     _amount->setText(text);
+    _amountHint->hide();
     _fillingTexts = false;
 }
+
+bool DesktopExpenseFormPanel::hasRefusedAmount() const { return !_amountHint->isHidden(); }
+
+QString DesktopExpenseFormPanel::amountText(double amount) const { return desktopEntryAmountText(amount, amountsHaveCents(_container)); }
 
 void DesktopExpenseFormPanel::setStoreText(const QString& text) {
     _fillingTexts = true;

@@ -51,6 +51,8 @@ public:
     void fillTexts(const QString& store, const QString& memo, const QString& amount);
     // Texts written by the screen (a read receipt), sending nothing.
     void setAmountText(const QString& text);
+    // The field's text for an amount in the ledger's currency.
+    QString amountText(double amount) const;
     void setStoreText(const QString& text);
     void setMemoText(const QString& text);
     void focusAmount();
@@ -58,6 +60,8 @@ public:
     bool hideItemFormIfOpen();
 
     QLineEdit* amountField() const { return _amount; }
+    QLabel* amountHint() const { return _amountHint; }
+    bool hasRefusedAmount() const;
     QLineEdit* storeField() const { return _store; }
     QPlainTextEdit* memoField() const { return _memo; }
     QComboBox* categoryDropdown() const { return _category; }
@@ -119,6 +123,7 @@ private:
     QComboBox* _category;
     QLineEdit* _amount;
     QLabel* _amountSuffix;
+    QLabel* _amountHint;  // why the typed text is no amount
     QLineEdit* _store;
     EntrySuggestionAnchor* _storeSuggestions;
     QPlainTextEdit* _memo;

@@ -1,6 +1,7 @@
 #include "features/expense/presentation/desktop/expense_tab_row_delegate.h"
 
 #include "core/currency/currency_formatter.h"
+#include "core/rounding.h"
 #include "core/text/inline_memo.h"
 #include "features/expense/presentation/expense_tab_rows_model.h"
 #include "features/expense/presentation/widgets/expense_list_image_strips.h"
@@ -158,7 +159,7 @@ void ExpenseTabRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     row_painting::setFont(p, 14, QFont::DemiBold);
     p.setPen(expense.isExcludedFromBudget ? colors.textSecondary : colors.textPrimary);
-    if (_formatter) drawElided(p, columns.amount, _formatter->format(qint64(std::trunc(expense.amount))), Qt::AlignRight | Qt::AlignVCenter);
+    if (_formatter) drawElided(p, columns.amount, _formatter->format(roundHalfAwayFromZero(expense.amount)), Qt::AlignRight | Qt::AlignVCenter);
     p.restore();
 }
 

@@ -441,8 +441,7 @@ QCoro::Task<void> ExpenseEntryScreen::handleEarlyPayoff() {
     const int months = form->installmentMonths.value_or(0);
     const std::optional<EarlyPayoffInfo> info = _viewModel->getEarlyPayoffInfo(current, *form->installmentGroupId);
     if (!info) {
-        showMessage(tr3(QStringLiteral("완납 정보를 조회할 수 없습니다"), QStringLiteral("完済情報を取得できません"),
-                        QStringLiteral("Unable to retrieve payoff information")));
+        showMessage(earlyPayoffUnreadableText());
         co_return;
     }
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
@@ -463,6 +462,7 @@ QCoro::Task<void> ExpenseEntryScreen::completeEarlyPayoff() {
     _isProcessing = false;
     if (!result.isSuccess()) {
         render();
+        showMessage(result.message());
         co_return;
     }
     notifyExpenseDataChanged(_container);

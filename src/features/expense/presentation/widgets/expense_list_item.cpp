@@ -1,6 +1,7 @@
 #include "features/expense/presentation/widgets/expense_list_item.h"
 
 #include "core/currency/currency_config.h"
+#include "core/rounding.h"
 #include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
 #include "features/expense/presentation/widgets/expense_list_image_thumb.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
@@ -46,7 +47,8 @@ int paintBadge(QPainter& painter, int right, int top, const QString& text, const
 }  // namespace
 
 QString expenseRowAmountText(double amount, const QString& currencySymbol) {
-    const qint64 whole = static_cast<qint64>(std::trunc(amount));
+    // Rounded as every total and the search rows round it: one expense, one amount.
+    const qint64 whole = roundHalfAwayFromZero(amount);
     QLocale grouping(QLocale::English, QLocale::UnitedStates);
     return CurrencyConfig::attachSymbol(grouping.toString(whole), currencySymbol);
 }

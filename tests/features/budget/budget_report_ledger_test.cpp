@@ -22,11 +22,7 @@ namespace quillet {
 namespace {
 
 using test::at;
-
-QString textOf(const QWidget& root, const QString& name) {
-    auto* label = root.findChild<QLabel*>(name);
-    return label ? label->text() : QStringLiteral("<none>");
-}
+using test::textOf;
 
 // The report over the ledger file as the application builds it: the budget
 // and the spending come from the stored rows, not from a stand-in source.

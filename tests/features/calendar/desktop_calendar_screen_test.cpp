@@ -175,9 +175,9 @@ TEST_P(DesktopCalendarScreenTest, TheDayPanelListsExpensesThenIncomesAndOpensThe
     EXPECT_EQ(rows.kindAt(0), CalendarDayListModel::RowKind::expense);
     EXPECT_EQ(rows.kindAt(1), CalendarDayListModel::RowKind::incomeHeading);
     EXPECT_EQ(rows.incomeCategoryName(rows.incomeAt(2)), QStringLiteral("월급"));
-    EXPECT_EQ(rows.incomeCategoryName(rows.incomeAt(3)), QStringLiteral("Other"));
+    EXPECT_EQ(rows.incomeCategoryName(rows.incomeAt(3)), QStringLiteral("기타"));
     EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("calendar_day_sum"))->text(), QStringLiteral("12,000원"));
-    EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("calendar_day_income_summary"))->text(), QStringLiteral("Income +251,000원"));
+    EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("calendar_day_income_summary"))->text(), QStringLiteral("수입 +251,000원"));
 
     QListView* list = card.list();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows.index(0)).center());

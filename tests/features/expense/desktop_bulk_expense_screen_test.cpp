@@ -62,6 +62,11 @@ struct MemoryIncomeRepository : IncomeRepository {
     Result<QString> save(const Income&) override { return Success<QString>{QStringLiteral("income-%1").arg(++saved)}; }
 };
 
+// An income store whose every write fails.
+struct RefusingIncomeRepository : IncomeRepository {
+    Result<QString> save(const Income&) override { return Failure(QStringLiteral("income store refused")); }
+};
+
 // The grid as the add menu opens it: a page over the scaffold.
 struct RoutedBulkPage {
     RoutedBulkPage() {
@@ -355,8 +360,9 @@ TEST_F(DesktopBulkExpenseScreenTest, SummariesNameIncomesAndTheCasesThatSaveNoth
     EXPECT_EQ(snackText(*screen), "지출 1건·수입 2건 저장 완료");
     EXPECT_EQ(incomes->saved, 2);
 
-    // Without the income store, income rows fail and stay.
-    ProviderContainer plain{{fileDialogsProvider.overrideWithValue(dialogs)}};
+    // When the income store refuses, income rows fail and stay.
+    ProviderContainer plain{{fileDialogsProvider.overrideWithValue(dialogs),
+                             incomeRepositoryProvider.overrideWithValue(std::make_shared<RefusingIncomeRepository>())}};
     auto second = open(plain);
     second->model()->setType(0, BulkEntryType::income);
     second->model()->setCellByColumn(0, 0, QStringLiteral("2025-01-20"));

@@ -50,6 +50,9 @@ TEST(CategoryBudgetReachTest, TheMoreTabLeadsToCategoryBudgetsAndOnToTheCategory
     clickCentre(window.findChild<QWidget*>(QStringLiteral("desktop_nav_5")));
     QWidget* item = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
+        // Selecting the tab rebuilds its tiles; the old ones go on the next
+        // turn of the loop, which these processEvents calls never finish.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         item = window.findChild<QWidget*>(QStringLiteral("more_menu_category_budget"));
         return item && item->isVisible();
     }));

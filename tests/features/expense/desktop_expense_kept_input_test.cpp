@@ -82,9 +82,10 @@ TEST_F(DesktopKeptInputTest, AChangedPaymentMethodIsAskedAboutBeforeTheDetailClo
 
 TEST_F(DesktopKeptInputTest, AQueueItemOffersNoPhotoMemosAndKeepsTheCategoryTheUserChose) {
     ScopedLanguage korean(AppLanguage::Korean);
-    // The store's history would move a payment at "Cafe" to "기타".
+    // The store's history would move a payment at "Cafe" to "기타" (only a
+    // payment with an input source counts as history).
     storedExpense(QStringLiteral("Cafe"), 3000, QDateTime(QDate(2026, 3, 1), QTime(9, 0)),
-                  Row{{QStringLiteral("categoryId"), QStringLiteral("other")}});
+                  Row{{QStringLiteral("categoryId"), QStringLiteral("other")}, {QStringLiteral("input_source"), QStringLiteral("manual")}});
     struct Case {
         const char* name;
         std::optional<QString> categoryId;

@@ -34,7 +34,7 @@ void LedgerDropdownChip::choose(const LedgerRef& ledger) {
 void LedgerDropdownChip::render() {
     setText(nameOf(_current, _groups) + QStringLiteral("  ▾"));
     QMenu* items = menu();
-    items->clear();
+    ScopedLedgerDropdownChip::clearChoices(*items);
     QAction* personal = items->addAction(ScopedLedgerDropdownChip::personalLedgerName(), this, [this] { choose(LedgerRef::personal()); });
     personal->setObjectName(QStringLiteral("ledger_choice_personal"));
     for (const SharedLedgerGroup& group : _groups) {

@@ -31,6 +31,13 @@ void ScopedLedgerDropdownChip::applyChipLook(QToolButton& chip) {
     chip.setMenu(new QMenu(&chip));
 }
 
+void ScopedLedgerDropdownChip::clearChoices(QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+        menu.removeAction(action);
+        action->deleteLater();
+    }
+}
+
 QString ScopedLedgerDropdownChip::personalLedgerName() {
     return tr3(QStringLiteral("기본 가계부"), QStringLiteral("基本の家計簿"), QStringLiteral("Main ledger"));
 }
@@ -51,7 +58,7 @@ void ScopedLedgerDropdownChip::render() {
     const QString shownName = ready ? ready->groupNames.value(shownGroup, shownGroup) : QString();
     setText((personal || shownGroup.isEmpty() ? personalLedgerName() : shownName) + QStringLiteral("  ▾"));
     QMenu* items = menu();
-    items->clear();
+    clearChoices(*items);
     items->addAction(personalLedgerName(), this, [this] { choose({}); });
     if (ready)
         for (const SharedLedgerGroup& group : ready->groups())

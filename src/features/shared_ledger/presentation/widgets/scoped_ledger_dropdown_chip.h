@@ -2,6 +2,8 @@
 
 #include <QToolButton>
 
+class QMenu;
+
 namespace quillet {
 
 class ProviderContainer;
@@ -18,6 +20,10 @@ public:
     static QString personalLedgerName();
     // The pill look and popup menu every ledger chooser chip shares.
     static void applyChipLook(QToolButton& chip);
+    // Empties a chip's menu. Choosing an entry re-renders the chip, so the
+    // entry being triggered (and those a caller still holds) must outlive
+    // the current signal: they are deleted once control returns to the loop.
+    static void clearChoices(QMenu& menu);
     // Chooses the personal ledger (an empty id) or a shared group.
     void choose(const QString& groupId);
 

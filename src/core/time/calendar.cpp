@@ -1,19 +1,12 @@
 #include "core/time/calendar.h"
 
-namespace quillet::calendar {
+#include "core/time/floor_division.h"
 
-namespace {
-// Floor division, so that negative field values roll backwards.
-int floorDivInt(int value, int divisor) {
-    int quotient = value / divisor;
-    if ((value % divisor != 0) && ((value < 0) != (divisor < 0))) --quotient;
-    return quotient;
-}
-}  // namespace
+namespace quillet::calendar {
 
 QDate normalizedDate(int year, int month, int day) {
     const int monthIndex = month - 1;
-    const int yearShift = floorDivInt(monthIndex, 12);
+    const int yearShift = int(floorDiv(monthIndex, 12));
     const int normalizedMonth = monthIndex - yearShift * 12 + 1;
     return QDate(year + yearShift, normalizedMonth, 1).addDays(day - 1);
 }

@@ -1,17 +1,13 @@
 #include "core/time/instant.h"
 
+#include "core/time/floor_division.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
 namespace quillet {
 
 namespace {
-
-qint64 floorDiv(qint64 value, qint64 divisor) {
-    qint64 quotient = value / divisor;
-    if ((value % divisor != 0) && ((value < 0) != (divisor < 0))) --quotient;
-    return quotient;
-}
 
 QString padded(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 

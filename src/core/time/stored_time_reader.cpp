@@ -1,5 +1,7 @@
 #include "core/time/stored_time_reader.h"
 
+#include "core/time/floor_division.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -11,12 +13,6 @@ namespace {
 
 constexpr qint64 kQuarterSeconds = 900;
 constexpr qint64 kJulianDayOfEpoch = 2440588;
-
-qint64 floorDivStored(qint64 value, qint64 divisor) {
-    qint64 quotient = value / divisor;
-    if ((value % divisor != 0) && ((value < 0) != (divisor < 0))) --quotient;
-    return quotient;
-}
 
 bool readDigits(QByteArrayView text, qsizetype at, int count, int& out) {
     if (at + count > text.size()) return false;
@@ -32,10 +28,10 @@ bool readDigits(QByteArrayView text, qsizetype at, int count, int& out) {
 
 // The UTC seconds of a wall-clock time as Qt's local time conversion gives them.
 qint64 utcSecondsOfLocal(qint64 localSeconds) {
-    const qint64 days = floorDivStored(localSeconds, 86400);
+    const qint64 days = floorDiv(localSeconds, 86400);
     const int secondsOfDay = int(localSeconds - days * 86400);
     const QDateTime local(QDate::fromJulianDay(days + kJulianDayOfEpoch), QTime(0, 0).addSecs(secondsOfDay), Qt::LocalTime);
-    return floorDivStored(local.toMSecsSinceEpoch(), 1000);
+    return floorDiv(local.toMSecsSinceEpoch(), 1000);
 }
 
 }  // namespace
@@ -64,7 +60,7 @@ std::optional<StoredTimeReader::LocalFields> StoredTimeReader::parseStoredForm(Q
 }
 
 std::optional<qint64> StoredTimeReader::offsetOfQuarter(qint64 localSeconds) {
-    const qint64 quarter = floorDivStored(localSeconds, kQuarterSeconds);
+    const qint64 quarter = floorDiv(localSeconds, kQuarterSeconds);
     auto known = _offsetByQuarter.find(quarter);
     if (known == _offsetByQuarter.end()) {
         // Offsets change on whole or half hours; the check of both ends of the

@@ -2,7 +2,7 @@
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/data/sync_repository.h"
-#include "sync_test_env.h"
+#include "pushing_sync_test.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +11,8 @@ namespace {
 
 using test::processEventsUntil;
 
-class ExpenseStorePushTest : public test::SyncTestBase {
+class ExpenseStorePushTest : public test::PushingSyncTest {
 protected:
-    void SetUp() override {
-        SyncTestBase::SetUp();
-        service = startPushService();
-    }
-    void TearDown() override {
-        stopPushService(service);
-        SyncTestBase::TearDown();
-    }
-    void settle() { ASSERT_TRUE(processEventsUntil([this] { return service->inFlightCount() == 0; })); }
-    std::optional<Json> cloudRow(const QString& table, const QString& cloudId) {
-        for (const Json& row : cloudRows(table))
-            if (row.value("cloud_id", Json()) == toStd(cloudId)) return row;
-        return std::nullopt;
-    }
     QString cloudIdOf(qint64 id) { return db->queryValue("SELECT cloud_id FROM expenses WHERE id = ?", {id}).toString(); }
 
     Expense coffee() {
@@ -49,7 +35,6 @@ protected:
         return id.value();
     }
 
-    std::unique_ptr<SyncPushService> service;
     ExpenseRepositoryImpl repository;
 };
 

@@ -8,7 +8,7 @@
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/data/sync_repository.h"
 #include "platform/state/provider_container.h"
-#include "sync_test_env.h"
+#include "pushing_sync_test.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +17,8 @@ namespace {
 
 using test::processEventsUntil;
 
-class IncomeStorePushTest : public test::SyncTestBase {
+class IncomeStorePushTest : public test::PushingSyncTest {
 protected:
-    void SetUp() override {
-        SyncTestBase::SetUp();
-        service = startPushService();
-    }
-    void TearDown() override {
-        stopPushService(service);
-        SyncTestBase::TearDown();
-    }
-    void settle() { ASSERT_TRUE(processEventsUntil([this] { return service->inFlightCount() == 0; })); }
-    std::optional<Json> cloudRow(const QString& table, const QString& cloudId) {
-        for (const Json& row : cloudRows(table))
-            if (row.value("cloud_id", Json()) == toStd(cloudId)) return row;
-        return std::nullopt;
-    }
     bool deletedOnTheBackend(const QString& id) {
         const std::optional<Json> row = cloudRow("sync_incomes", id);
         return row && row->value("deleted_at", Json()).is_string();
@@ -47,7 +33,6 @@ protected:
     }
     int dirtyOf(const QString& id) { return db->queryValue("SELECT is_dirty FROM incomes WHERE id = ?", {id}).toInt(); }
 
-    std::unique_ptr<SyncPushService> service;
     IncomeRepositoryImpl repository;
 };
 

@@ -1,7 +1,7 @@
 #include "features/payment_method/data/payment_method_repository.h"
 
 #include "features/sync/data/sync_push_service.h"
-#include "sync_test_env.h"
+#include "pushing_sync_test.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +10,12 @@ namespace {
 
 using test::processEventsUntil;
 
-class PaymentMethodPushTest : public test::SyncTestBase {
+class PaymentMethodPushTest : public test::PushingSyncTest {
 protected:
-    void SetUp() override {
-        SyncTestBase::SetUp();
-        service = startPushService();
-    }
-    void TearDown() override {
-        stopPushService(service);
-        SyncTestBase::TearDown();
-    }
-    void settle() { ASSERT_TRUE(processEventsUntil([this] { return service->inFlightCount() == 0; })); }
     int dirtyOf(const QString& id) {
         return db->queryValue(QStringLiteral("SELECT is_dirty FROM payment_methods WHERE id = ?"), {id}).toInt();
     }
 
-    std::unique_ptr<SyncPushService> service;
     PaymentMethodRepository repository{PaymentMethodDataSource(ExpenseDatabase::instance())};
 };
 

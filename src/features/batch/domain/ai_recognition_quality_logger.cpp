@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 #include "base/log.h"
+#include "core/text/optional_text.h"
 #include "features/batch/domain/ai_edit_delta.h"
 #include "features/expense/domain/parsed_expense_change.h"
 #include "services/analytics/analytics_buckets.h"
@@ -23,8 +24,6 @@ template <typename T>
 Json orNull(const std::optional<T>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
-
-bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
 // A fact about the text, or none when there is no text to look at.
 Json textMatches(const std::optional<QString>& text, const QRegularExpression& pattern) {

@@ -2,6 +2,7 @@
 
 #include "base/fire_and_forget.h"
 #include "base/log.h"
+#include "core/text/optional_text.h"
 #include "features/batch/domain/ai_recognition_quality_logger.h"
 #include "features/batch/domain/batch_analysis_outcomes.h"
 #include "features/batch/domain/batch_text_analysis.h"
@@ -18,7 +19,6 @@ namespace quillet {
 namespace {
 constexpr auto kBatchAnalysisRunTag = u"BatchAnalysis";
 
-bool hasRunText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 }  // namespace
 
 struct BatchAnalysisRun::Work {
@@ -157,8 +157,8 @@ QCoro::Task<void> analyze(std::shared_ptr<Work> work) {
     QList<BatchImageItem> texts;
     for (const BatchImageItem& item : work->items) {
         if (item.status != BatchImageStatus::pending || item.parsedData) continue;
-        if (hasRunText(item.imagePath)) images.append(item);
-        else if (hasRunText(item.ocrText)) texts.append(item);
+        if (hasText(item.imagePath)) images.append(item);
+        else if (hasText(item.ocrText)) texts.append(item);
     }
     const qsizetype total = work->items.size();
     const qsizetype needing = work->needing.size();

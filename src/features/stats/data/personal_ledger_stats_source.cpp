@@ -11,17 +11,6 @@
 
 namespace quillet {
 
-namespace {
-
-// Every live income: the income search over all dates the application can hold.
-Result<QList<Income>> allIncomes(IncomeRepository& incomes) {
-    static const QDateTime first(QDate(1, 1, 1), QTime(0, 0));
-    static const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59, 999));
-    return incomes.search(first, last, std::nullopt, std::nullopt);
-}
-
-}  // namespace
-
 PersonalLedgerStatsSource::PersonalLedgerStatsSource(std::shared_ptr<ExpenseRepository> expenses,
                                                      std::shared_ptr<IncomeRepository> incomes,
                                                      std::shared_ptr<IncomeCategoryStore> incomeCategories)
@@ -46,12 +35,12 @@ QCoro::Task<Result<QList<CategoryBucketSum>>> PersonalLedgerStatsSource::getCate
 
 QCoro::Task<Result<QList<Income>>> PersonalLedgerStatsSource::getIncomesByDateRange(QDateTime start, QDateTime end) {
     if (!_incomes) co_return Success<QList<Income>>{{}};
-    co_return _incomes->search(start, end, std::nullopt, std::nullopt);
+    co_return _incomes->getByDateRange(start, end);
 }
 
 QCoro::Task<Result<QList<Income>>> PersonalLedgerStatsSource::getAllIncomes() {
     if (!_incomes) co_return Success<QList<Income>>{{}};
-    co_return allIncomes(*_incomes);
+    co_return _incomes->getAll();
 }
 
 QCoro::Task<Result<bool>> PersonalLedgerStatsSource::hasAnyIncome() {

@@ -3,6 +3,7 @@
 #include "features/sync/data/expense_image_sync_service.h"
 
 #include "base/log.h"
+#include "core/text/optional_text.h"
 #include "features/receipt/data/receipt_image_files.h"
 #include "features/sync/data/expense_image_cloud_storage.h"
 #include "features/sync/data/expense_image_scope.h"
@@ -20,11 +21,9 @@ constexpr auto kExpenseImageRestoreTag = u"ExpenseImage";
 const QString kOriginalObject = QStringLiteral("original.jpg");
 const QString kThumbObject = QStringLiteral("thumb.jpg");
 
-bool hasRestoreText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
-
 // Ids that go into object paths: a cloud id, and a group id when given.
 bool plainIds(const QString& cloudId, const std::optional<QString>& groupId) {
-    return ExpenseImageScope::isPlainSegment(cloudId) && (!hasRestoreText(groupId) || ExpenseImageScope::isPlainSegment(*groupId));
+    return ExpenseImageScope::isPlainSegment(cloudId) && (!hasText(groupId) || ExpenseImageScope::isPlainSegment(*groupId));
 }
 
 }  // namespace
@@ -41,13 +40,13 @@ QCoro::Task<std::optional<QString>> ExpenseImageSyncService::ensureOriginal(std:
                                                                             std::optional<Instant> purgedAt,
                                                                             std::optional<Instant> uploadedAt,
                                                                             std::optional<QString> imageValue, bool report) {
-    if (!hasRestoreText(imageValue)) co_return std::nullopt;
+    if (!hasText(imageValue)) co_return std::nullopt;
     if (const std::optional<QString> here = ReceiptImageFiles::existingFile(*imageValue)) co_return here;
     // A personal photo whose copy into the receipts folder failed is still
     // shown from where it lies, read-only; a peer's path never is.
-    if (!hasRestoreText(groupId) && ReceiptImageFiles::isUnmanagedLocalFile(*imageValue)) co_return imageValue;
+    if (!hasText(groupId) && ReceiptImageFiles::isUnmanagedLocalFile(*imageValue)) co_return imageValue;
     const std::optional<QString> target = ReceiptImageFiles::restoreTarget(*imageValue);
-    if (!target || !hasRestoreText(cloudId) || !plainIds(*cloudId, groupId)) co_return std::nullopt;
+    if (!target || !hasText(cloudId) || !plainIds(*cloudId, groupId)) co_return std::nullopt;
     if (!uploadedAt) {
         reportRestore(*cloudId, QStringLiteral("not_uploaded"), report);
         co_return std::nullopt;
@@ -80,10 +79,10 @@ QCoro::Task<std::optional<QString>> ExpenseImageSyncService::ensureThumb(std::op
                                                                          std::optional<Instant> purgedAt,
                                                                          std::optional<Instant> uploadedAt,
                                                                          std::optional<QString> imageValue) {
-    if (!hasRestoreText(imageValue)) co_return std::nullopt;
+    if (!hasText(imageValue)) co_return std::nullopt;
     if (const std::optional<QString> here = ReceiptImageFiles::existingFile(*imageValue)) co_return here;
-    if (!hasRestoreText(groupId) && ReceiptImageFiles::isUnmanagedLocalFile(*imageValue)) co_return imageValue;
-    if (!hasRestoreText(cloudId) || !uploadedAt || purgedAt || !plainIds(*cloudId, groupId)) co_return std::nullopt;
+    if (!hasText(groupId) && ReceiptImageFiles::isUnmanagedLocalFile(*imageValue)) co_return imageValue;
+    if (!hasText(cloudId) || !uploadedAt || purgedAt || !plainIds(*cloudId, groupId)) co_return std::nullopt;
     const std::optional<QString> cached = ReceiptImageFiles::thumbTarget(*imageValue);
     if (!cached) co_return std::nullopt;
     if (QFileInfo(*cached).isFile()) co_return cached;

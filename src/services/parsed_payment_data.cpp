@@ -70,7 +70,7 @@ ParsedPaymentData ParsedPaymentData::fromJson(const Json& json, const QStringLis
     payment.cardName = nonEmpty(textMember(json, "cardName"));
     payment.paymentMethod = nonBlank(textMember(json, "paymentMethod"));
     payment.memo = nonBlank(textMember(json, "memo"));
-    payment.amount = qint64(std::trunc(numberMember(json, "amount").value_or(0)));
+    payment.amount = numberMember(json, "amount").value_or(0);
     payment.store = textMember(json, "store").value_or(QString());
     payment.date = textMember(json, "date").value_or(QString());
     return payment;
@@ -88,7 +88,7 @@ ParsedPaymentData ParsedPaymentData::withResolvedPaymentMethod(const QList<Payme
 ParsedExpenseData ParsedPaymentData::toExpenseData() const {
     ParsedExpenseData data;
     data.store = store;
-    data.amount = double(amount);
+    data.amount = amount;
     data.category = category;
     data.date = date;
     data.time = time;

@@ -20,7 +20,8 @@ inline constexpr char kAiFallbackCategoryName[] = "기타";
 // One payment as the model read it from an image or a text.
 struct ParsedPaymentData {
     QString store;
-    qint64 amount = 0;
+    // As read, cents included: a dollar receipt of 12.99 is 12.99, not 12.
+    double amount = 0;
     QString category;
     QString date;
     std::optional<QString> time;

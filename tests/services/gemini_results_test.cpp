@@ -19,7 +19,7 @@ TEST(ParsedPaymentDataTest, FromJsonDefaultsAndConversions) {
                       "items": [{"name": "라떼", "unitPrice": 1500}, {"name": "", "unitPrice": 9},
                                 {"name": "빵", "quantity": 2.9, "unitPrice": 1000, "totalPrice": 1800}]})"),
         kCategories);
-    EXPECT_EQ(payment.amount, 120);
+    EXPECT_EQ(payment.amount, 120.7);  // cents are kept
     EXPECT_EQ(payment.category, "기타");
     EXPECT_EQ(payment.store, "");
     EXPECT_EQ(payment.date, "");

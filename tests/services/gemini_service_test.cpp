@@ -160,7 +160,7 @@ TEST_F(GeminiServiceTest, AnImageIsReadResolvedAndCounted) {
     const QList<ParsedPaymentData> payments = run(service->parsePaymentImage(writeImage(QStringLiteral("r.jpg"))));
     ASSERT_EQ(payments.size(), 1);
     EXPECT_EQ(payments[0].store, "GS25");
-    EXPECT_EQ(payments[0].amount, 3200);
+    EXPECT_EQ(payments[0].amount, 3200.9);
     EXPECT_EQ(payments[0].paymentMethodId, "pm-1");
     EXPECT_EQ(usage->total, 1);
     EXPECT_EQ(analytics->events, QStringList{"ai_api_call payment_vision 0 1"});

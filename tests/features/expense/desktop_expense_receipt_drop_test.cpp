@@ -50,7 +50,9 @@ TEST_F(DesktopReceiptDropTest, ADroppedReceiptFillsTheFormWidensThePanelAndShows
     EXPECT_EQ(jsonString(proxy->requests()[0]["type"]), QStringLiteral("payment_vision"));
 
     const ExpenseEntryReady& filled = form(*screen);
-    EXPECT_EQ(filled.amount, 990);  // the integer part
+    // Won show whole units, but the save keeps what the receipt said.
+    EXPECT_EQ(filled.amount, 990);
+    EXPECT_EQ(filled.amountToStore(), 990.5);
     EXPECT_EQ(screen->formPanel()->amountField()->text(), QStringLiteral("990"));
     EXPECT_EQ(filled.store, QStringLiteral("Cafe Drop"));
     EXPECT_EQ(screen->formPanel()->storeField()->text(), QStringLiteral("Cafe Drop"));

@@ -232,7 +232,7 @@ void BatchTextAnalysis::acceptPayments(const Entry& entry, const QList<ParsedPay
         AnalyticsService::instance().logAiAnalysisCompleted({.traceId = result.itemId,
                                                              .sourceType = paymentSourceTypeName(entry.item.sourceType),
                                                              .success = true,
-                                                             .aiAmountDigits = int(QString::number(payment.amount).size()),
+                                                             .aiAmountDigits = int(QString::number(qint64(std::trunc(payment.amount))).size()),
                                                              .aiStoreLength = int(payment.store.size()),
                                                              .aiCategory = payment.category});
         AiAnalysisOutcome quality = textQuality(entry.item, result.itemId, entry.text, QStringLiteral("ai_success"));

@@ -97,7 +97,15 @@ TEST_F(IncomeStoreTest, ReadsSeeLiveIncomesNewestFirstWithinInclusiveBounds) {
     ASSERT_TRUE(repository.save(income("jan-first", at(2025, 1, 1, QTime(0, 0)))).isSuccess());
     ASSERT_TRUE(repository.save(income("dec-deleted", at(2024, 12, 15))).isSuccess());
     ASSERT_TRUE(repository.remove("dec-deleted").isSuccess());
+    ASSERT_TRUE(repository.save(income("old-deleted", at(2020, 1, 1))).isSuccess());
+    ASSERT_TRUE(repository.remove("old-deleted").isSuccess());
 
+    // The span reads live rows only, and agrees with the whole-list default.
+    const std::optional<ExpenseDateRange> span = repository.getDateRange().value();
+    ASSERT_TRUE(span);
+    EXPECT_EQ(span->minDate, QDateTime::fromMSecsSinceEpoch(at(2024, 11, 30, lastMs)));
+    EXPECT_EQ(span->maxDate, QDateTime::fromMSecsSinceEpoch(at(2025, 1, 1, QTime(0, 0))));
+    EXPECT_EQ(repository.IncomeRepository::getDateRange().value(), span);
     EXPECT_EQ(idsOf(repository.getByMonth(2024, 12).value()), (QStringList{"dec-last", "dec-first"}));
     EXPECT_EQ(idsOf(repository.getByMonth(2024, 13).value()), (QStringList{"jan-first"}));
     EXPECT_EQ(idsOf(repository.getAll().value()), (QStringList{"jan-first", "dec-last", "dec-first", "nov-last"}));
@@ -106,6 +114,7 @@ TEST_F(IncomeStoreTest, ReadsSeeLiveIncomesNewestFirstWithinInclusiveBounds) {
     EXPECT_TRUE(repository.hasAny().value());
     for (const QString id : {"nov-last", "dec-first", "dec-last", "jan-first"}) ASSERT_TRUE(repository.remove(id).isSuccess());
     EXPECT_FALSE(repository.hasAny().value());
+    EXPECT_FALSE(repository.getDateRange().value());
 }
 
 TEST_F(IncomeStoreTest, SearchMatchesTheQueryLiterallyAndKeepsTheGivenCategories) {

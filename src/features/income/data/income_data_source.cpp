@@ -115,6 +115,22 @@ bool IncomeDataSource::hasAny() {
     return statement->step();
 }
 
+std::optional<ExpenseDateRange> IncomeDataSource::getDateRange() {
+    // Each end is one step along idx_incomes_date, so the span costs the
+    // same for ten incomes as for ten thousand.
+    const std::shared_ptr<Database> db = openWithTable();
+    const auto end = [&](const QString& order) -> std::optional<qint64> {
+        CachedStatement statement = db->cached(QStringLiteral("SELECT date FROM incomes WHERE deleted_at IS NULL ORDER BY date ") +
+                                               order + QStringLiteral(" LIMIT 1"));
+        if (!statement->step()) return std::nullopt;
+        return statement->column(0).toLongLong();
+    };
+    const std::optional<qint64> first = end(QStringLiteral("ASC"));
+    if (!first) return std::nullopt;
+    const std::optional<qint64> last = end(QStringLiteral("DESC"));
+    return ExpenseDateRange{QDateTime::fromMSecsSinceEpoch(last.value_or(*first)), QDateTime::fromMSecsSinceEpoch(*first)};
+}
+
 QList<Income> IncomeDataSource::search(const QDateTime& start, const QDateTime& end, const std::optional<QString>& query,
                                        const std::optional<QStringList>& categoryIds) {
     QString where = QStringLiteral("deleted_at IS NULL");

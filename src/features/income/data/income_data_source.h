@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/expense/data/expense_store_context.h"
+#include "features/expense/domain/expense_aggregates.h"
 #include "features/income/domain/income_import_dedup_row.h"
 #include "models/income.h"
 
@@ -50,6 +51,8 @@ public:
     QList<Income> getByDateRange(const QDateTime& start, const QDateTime& end);
     QList<Income> getByMonth(int year, int month);
     bool hasAny();
+    // The dates of the earliest and the latest live income, or none.
+    std::optional<ExpenseDateRange> getDateRange();
     QList<Income> search(const QDateTime& start, const QDateTime& end, const std::optional<QString>& query,
                          const std::optional<QStringList>& categoryIds);
     // At most five sources that begin with the typed text, the most recently

@@ -55,6 +55,10 @@ Result<bool> IncomeRepositoryImpl::hasAny() {
     return guarded("Failed to check incomes: ", [&] { return _dataSource.hasAny(); });
 }
 
+Result<std::optional<ExpenseDateRange>> IncomeRepositoryImpl::getDateRange() {
+    return guarded("Failed to load incomes: ", [&] { return _dataSource.getDateRange(); });
+}
+
 Result<QList<Income>> IncomeRepositoryImpl::search(const QDateTime& start, const QDateTime& end,
                                                    const std::optional<QString>& query,
                                                    const std::optional<QStringList>& categoryIds) {

@@ -19,6 +19,7 @@ public:
     Result<QList<Income>> getByDateRange(const QDateTime& start, const QDateTime& end) override;
     Result<QList<Income>> getByMonth(int year, int month) override;
     Result<bool> hasAny() override;
+    Result<std::optional<ExpenseDateRange>> getDateRange() override;
     Result<QList<Income>> search(const QDateTime& start, const QDateTime& end, const std::optional<QString>& query,
                                  const std::optional<QStringList>& categoryIds) override;
 

@@ -1,5 +1,7 @@
 #include "features/income/domain/income_repository.h"
 
+#include <algorithm>
+
 namespace quillet {
 
 namespace {
@@ -25,6 +27,16 @@ Result<QList<Income>> IncomeRepository::getByDateRange(const QDateTime&, const Q
 Result<QList<Income>> IncomeRepository::getByMonth(int, int) { return unreadable("Failed to load monthly incomes: "); }
 
 Result<bool> IncomeRepository::hasAny() { return unreadable("Failed to check incomes: "); }
+
+Result<std::optional<ExpenseDateRange>> IncomeRepository::getDateRange() {
+    const Result<QList<Income>> incomes = getAll();
+    if (incomes.isFailure()) return incomes.failure();
+    if (incomes.value().isEmpty()) return Success<std::optional<ExpenseDateRange>>{std::nullopt};
+    const auto [earliest, latest] = std::minmax_element(incomes.value().begin(), incomes.value().end(),
+                                                        [](const Income& a, const Income& b) { return a.date < b.date; });
+    return Success<std::optional<ExpenseDateRange>>{
+        ExpenseDateRange{QDateTime::fromMSecsSinceEpoch(latest->date), QDateTime::fromMSecsSinceEpoch(earliest->date)}};
+}
 
 Result<QList<Income>> IncomeRepository::search(const QDateTime&, const QDateTime&, const std::optional<QString>&,
                                                const std::optional<QStringList>&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "features/expense/domain/expense_aggregates.h"
 #include "features/income/domain/income_import_dedup_row.h"
 #include "models/batch_save_report.h"
 #include "models/income.h"
@@ -45,6 +46,10 @@ public:
     virtual Result<QList<Income>> getByMonth(int year, int month);
     // Whether any income is not deleted. "Failed to check incomes: ".
     virtual Result<bool> hasAny();
+    // The dates of the earliest and the latest live income (`maxDate`,
+    // `minDate`), or none without incomes. "Failed to load incomes: ".
+    // By default from getAll(), so a scripted repository answers too.
+    virtual Result<std::optional<ExpenseDateRange>> getDateRange();
     // The live incomes dated from start to end (both included), newest
     // first; a non-blank query keeps those whose source or memo holds it
     // literally; a non-empty `categoryIds` keeps those categories. "Failed

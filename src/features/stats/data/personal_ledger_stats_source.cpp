@@ -7,7 +7,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <algorithm>
 
 namespace quillet {
 
@@ -49,13 +48,8 @@ QCoro::Task<Result<bool>> PersonalLedgerStatsSource::hasAnyIncome() {
 }
 
 QCoro::Task<Result<std::optional<LedgerDateSpan>>> PersonalLedgerStatsSource::getIncomeDateRange() {
-    const Result<QList<Income>> incomes = co_await getAllIncomes();
-    if (incomes.isFailure()) co_return incomes.failure();
-    if (incomes.value().isEmpty()) co_return Success<std::optional<LedgerDateSpan>>{std::nullopt};
-    const auto [earliest, latest] = std::minmax_element(incomes.value().begin(), incomes.value().end(),
-                                                        [](const Income& a, const Income& b) { return a.date < b.date; });
-    co_return Success<std::optional<LedgerDateSpan>>{
-        LedgerDateSpan{QDateTime::fromMSecsSinceEpoch(latest->date), QDateTime::fromMSecsSinceEpoch(earliest->date)}};
+    if (!_incomes) co_return Success<std::optional<LedgerDateSpan>>{std::nullopt};
+    co_return _incomes->getDateRange();
 }
 
 QCoro::Task<Result<QList<IncomeCategory>>> PersonalLedgerStatsSource::getIncomeCategories() {

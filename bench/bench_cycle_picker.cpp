@@ -1,5 +1,5 @@
-// The cycle picker sheet on a budget history of nineteen years and about 240
-// cycles: the time from opening the sheet until its list is painted, beside a
+// The cycle picker sheet on a budget history that reaches past the picker's
+// nineteen-year back-fill limit (229 monthly cycles): the time from opening the sheet until its list is painted, beside a
 // bare baseline in the same run (the cycle list read straight from the
 // repository and its labels put into a plain list widget in a plain dialog,
 // painted the same way). The ratio is printed.
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     AppPaths::setApplicationSupportFolderOverride(dir.path());
     const std::shared_ptr<Database> db = openBlocking();
     const QDateTime now = Clock::current().now();
-    const QDateTime first = now.addMonths(-239);
+    const QDateTime first = now.addMonths(-250);
     db->execute(QStringLiteral("INSERT INTO budgets (monthly_budget, start_day, created_at) VALUES (3000000, 25, ?)"),
                 {first.toString(Qt::ISODateWithMs)});
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

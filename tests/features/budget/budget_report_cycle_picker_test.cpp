@@ -15,7 +15,7 @@
 
 #include "budget_test_env.h"
 #include "deferred_report_source.h"
-#include "visible_dialog.h"
+#include "support/visible_dialog.h"
 
 #include <QApplication>
 #include <QListView>

@@ -4,6 +4,7 @@
 #include "support/await_task.h"
 #include "support/qt_printers.h"
 #include "support/scoped_language.h"
+#include "support/visible_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/date_range_calendar_dialog.h"
 
@@ -23,17 +24,6 @@ QDateTime moment(int year, int month, int day, int hour = 16, int minute = 45) {
 }
 StatsDateRange days(QDate first, QDate last) { return {calendar::startOfDay(first), calendar::endOfDay(last)}; }
 
-template <typename Dialog>
-Dialog* shownDialog(QWidget& parent) {
-    Dialog* found = nullptr;
-    processEventsUntil([&] {
-        for (Dialog* dialog : parent.findChildren<Dialog*>())
-            if (dialog->isVisible()) found = dialog;
-        return found != nullptr;
-    });
-    return found;
-}
-
 class CustomPeriodDialogTest : public ::testing::Test {
 protected:
     CustomPeriodDialogTest() { AppTheme::apply(*qApp, false); }
@@ -43,7 +33,7 @@ protected:
     std::optional<StatsDateRange> run(const QDateTime& now, std::optional<QDateTime> earliest,
                                       std::optional<StatsDateRange> current, Act act) {
         QCoro::Task<std::optional<StatsDateRange>> task = showStatsCustomPeriodDialog(&host, earliest, current, now);
-        CustomPeriodDialog* dialog = shownDialog<CustomPeriodDialog>(host);
+        CustomPeriodDialog* dialog = visibleDialog<CustomPeriodDialog>(host);
         EXPECT_TRUE(dialog);
         if (dialog) act(*dialog);
         return awaitTask(std::move(task));
@@ -107,7 +97,7 @@ TEST_F(CustomPeriodDialogTest, PickDatesOffersTheDataDaysUpToTodayWithTheCurrent
     // The calendar opens on those bounds; its range closes the dialog.
     const auto chosen = run(now, moment(2024, 1, 10), days({2023, 12, 1}, {2025, 5, 31}), [&](QWidget& dialog) {
         click(dialog, "stats_custom_period_pick_dates");
-        auto* calendar = shownDialog<DateRangeCalendarDialog>(dialog);
+        auto* calendar = visibleDialog<DateRangeCalendarDialog>(dialog);
         ASSERT_TRUE(calendar);
         EXPECT_EQ(calendar->calendar()->minimumDate(), QDate(2024, 1, 10));
         EXPECT_EQ(calendar->calendar()->maximumDate(), QDate(2025, 4, 16));
@@ -122,7 +112,7 @@ TEST_F(CustomPeriodDialogTest, PickDatesOffersTheDataDaysUpToTodayWithTheCurrent
     // Without a range left, nothing is marked and nothing can be confirmed yet.
     run(now, moment(2024, 1, 10), days({2023, 11, 1}, {2023, 12, 31}), [&](QWidget& dialog) {
         click(dialog, "stats_custom_period_pick_dates");
-        auto* calendar = shownDialog<DateRangeCalendarDialog>(dialog);
+        auto* calendar = visibleDialog<DateRangeCalendarDialog>(dialog);
         ASSERT_TRUE(calendar);
         EXPECT_FALSE(calendar->hasRange());
         EXPECT_FALSE(calendar->findChild<QPushButton*>("date_range_confirm")->isEnabled());
@@ -141,7 +131,7 @@ TEST_F(CustomPeriodDialogTest, CancelDismissalAndADismissedCalendarGiveNothing) 
     // Dismissing the calendar leaves the dialog open for another choice.
     const auto chosen = run(now, std::nullopt, std::nullopt, [&](QWidget& dialog) {
         click(dialog, "stats_custom_period_pick_dates");
-        auto* calendar = shownDialog<DateRangeCalendarDialog>(dialog);
+        auto* calendar = visibleDialog<DateRangeCalendarDialog>(dialog);
         ASSERT_TRUE(calendar);
         calendar->reject();
         processEventsUntil([&] { return !calendar->isVisible(); });

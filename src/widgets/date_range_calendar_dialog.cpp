@@ -2,10 +2,12 @@
 
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
+#include "widgets/sheet_frame.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -16,7 +18,15 @@ namespace quillet {
 
 DateRangeCalendarDialog::DateRangeCalendarDialog(const QDate& first, const QDate& last, const QDate& from,
                                                  const QDate& to, QWidget* parent)
-    : QDialog(parent), _start(std::clamp(std::min(from, to), first, last)), _end(std::clamp(std::max(from, to), first, last)) {
+    : DateRangeCalendarDialog(first, last, DayRange{from, to}, parent) {}
+
+DateRangeCalendarDialog::DateRangeCalendarDialog(const QDate& first, const QDate& last,
+                                                 const std::optional<DayRange>& initial, QWidget* parent)
+    : QDialog(parent) {
+    if (initial) {
+        _start = std::clamp(std::min(initial->first, initial->second), first, last);
+        _end = std::clamp(std::max(initial->first, initial->second), first, last);
+    }
     setObjectName(QStringLiteral("date_range_calendar_dialog"));
     setWindowTitle(tr3(QStringLiteral("기간 선택"), QStringLiteral("期間を選択"), QStringLiteral("Choose a period")));
     auto* layout = new QVBoxLayout(this);
@@ -28,7 +38,7 @@ DateRangeCalendarDialog::DateRangeCalendarDialog(const QDate& first, const QDate
     _calendar->setDateRange(first, last);
     _calendar->setGridVisible(false);
     _calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    _calendar->setSelectedDate(_end);
+    _calendar->setSelectedDate(hasRange() ? _end : last);
     layout->addWidget(_calendar);
     connect(_calendar, &QCalendarWidget::clicked, this, &DateRangeCalendarDialog::clickDay);
     auto* buttons = new QDialogButtonBox(this);
@@ -43,12 +53,21 @@ DateRangeCalendarDialog::DateRangeCalendarDialog(const QDate& first, const QDate
     render();
 }
 
-std::optional<std::pair<QDate, QDate>> DateRangeCalendarDialog::pick(QWidget* parent, const QDate& first,
-                                                                     const QDate& last, const QDate& from,
-                                                                     const QDate& to) {
+std::optional<DateRangeCalendarDialog::DayRange> DateRangeCalendarDialog::pick(QWidget* parent, const QDate& first,
+                                                                               const QDate& last, const QDate& from,
+                                                                               const QDate& to) {
     DateRangeCalendarDialog dialog(first, last, from, to, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return std::make_pair(dialog.start(), dialog.end());
+}
+
+QCoro::Task<std::optional<DateRangeCalendarDialog::DayRange>> DateRangeCalendarDialog::ask(QWidget* parent, QDate first,
+                                                                                           QDate last,
+                                                                                           std::optional<DayRange> initial) {
+    QPointer<DateRangeCalendarDialog> dialog = new DateRangeCalendarDialog(first, last, initial, parent);
+    if (!co_await openAndWait(dialog.data())) co_return std::nullopt;
+    if (dialog->result() != QDialog::Accepted || !dialog->hasRange()) co_return std::nullopt;
+    co_return std::make_pair(dialog->start(), dialog->end());
 }
 
 void DateRangeCalendarDialog::clickDay(const QDate& day) {
@@ -68,6 +87,12 @@ void DateRangeCalendarDialog::render() {
     // Clear the old tint, then tint the marked days.
     for (QDate day = _tintedFrom; day.isValid() && day <= _tintedTo; day = day.addDays(1))
         _calendar->setDateTextFormat(day, QTextCharFormat());
+    _confirm->setEnabled(hasRange());
+    if (!hasRange()) {
+        _rangeLabel->setText(tr3(QStringLiteral("시작일을 선택하세요"), QStringLiteral("開始日を選択してください"),
+                                 QStringLiteral("Choose the first day")));
+        return;
+    }
     QTextCharFormat marked;
     QColor tint = AppColors::primary;
     tint.setAlphaF(0.20);

@@ -17,7 +17,7 @@
 #include "widgets/snack_message.h"
 
 #include "fake_basic_budget_store.h"
-#include "visible_dialog.h"
+#include "support/visible_dialog.h"
 
 #include <QApplication>
 

@@ -15,7 +15,7 @@
 #include "theme/app_theme.h"
 
 #include "fake_basic_budget_store.h"
-#include "visible_dialog.h"
+#include "support/visible_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "features/budget/presentation/desktop/emoji_picker_sheet.h"
 #include "features/category/data/category_store_provider.h"
 #include "in_memory_ledger_stores.h"
-#include "visible_dialog.h"
+#include "support/visible_dialog.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
 #include "support/await_task.h"

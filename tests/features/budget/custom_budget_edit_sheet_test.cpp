@@ -10,7 +10,7 @@
 #include "support/await_task.h"
 #include "support/scoped_language.h"
 #include "theme/app_theme.h"
-#include "visible_dialog.h"
+#include "support/visible_dialog.h"
 
 #include <QApplication>
 #include <QLabel>

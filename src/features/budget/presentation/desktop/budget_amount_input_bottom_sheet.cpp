@@ -22,7 +22,7 @@ namespace quillet {
 BudgetAmountInputBottomSheet::BudgetAmountInputBottomSheet(qint64 initialAmount, SaveCallback onSave,
                                                            const std::optional<QString>& title,
                                                            const CurrencyFormatter& formatter, QWidget* parent)
-    : BudgetSheetFrame(QStringLiteral("budget_amount_input_sheet"), parent, 400),
+    : SheetFrame(QStringLiteral("budget_amount_input_sheet"), parent, 400),
       _amount(initialAmount),
       _onSave(std::move(onSave)),
       _formatter(formatter) {
@@ -136,13 +136,13 @@ void BudgetAmountInputBottomSheet::keyPressEvent(QKeyEvent* event) {
         fireAndForget(save(), QStringLiteral("BudgetAmountInput"));
         return;
     default:
-        BudgetSheetFrame::keyPressEvent(event);
+        SheetFrame::keyPressEvent(event);
     }
 }
 
 QCoro::Task<void> BudgetAmountInputBottomSheet::show(QWidget* parent, qint64 initialAmount, SaveCallback onSave,
                                                      std::optional<QString> title, const CurrencyFormatter& formatter) {
-    QPointer<BudgetSheetFrame> sheet =
+    QPointer<SheetFrame> sheet =
         new BudgetAmountInputBottomSheet(initialAmount, std::move(onSave), title, formatter, parent);
     co_await openAndWait(sheet);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/currency/currency_formatter.h"
-#include "features/budget/presentation/desktop/budget_sheet_frame.h"
+#include "widgets/sheet_frame.h"
 
 #include <functional>
 #include <optional>
@@ -17,7 +17,7 @@ class ProgressSpinner;
 // keys, Backspace and Enter (Save) work from the keyboard too. Save hands
 // the amount to the caller and closes the sheet once the caller is done; a
 // failing caller leaves the sheet open with the amount.
-class BudgetAmountInputBottomSheet : public BudgetSheetFrame {
+class BudgetAmountInputBottomSheet : public SheetFrame {
 public:
     using SaveCallback = std::function<QCoro::Task<void>(qint64 amount)>;
 

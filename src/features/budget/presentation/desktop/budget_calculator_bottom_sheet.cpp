@@ -29,7 +29,7 @@ QString chipStyle(const AppColors& colours, bool selected, bool outlinedPrimary)
 }  // namespace
 
 BudgetCalculatorBottomSheet::BudgetCalculatorBottomSheet(std::shared_ptr<const CurrencyFormatter> formatter, QWidget* parent)
-    : BudgetSheetFrame(QStringLiteral("budget_calculator_sheet"), parent, 460),
+    : SheetFrame(QStringLiteral("budget_calculator_sheet"), parent, 460),
       _formatter(std::move(formatter)),
       _style(budget_calculator::kDefaultStyle) {
     auto* titleRow = new QHBoxLayout;

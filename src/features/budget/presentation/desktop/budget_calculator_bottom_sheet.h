@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/currency/currency_config.h"
-#include "features/budget/presentation/desktop/budget_sheet_frame.h"
+#include "widgets/sheet_frame.h"
 
 #include <QList>
 
@@ -18,7 +18,7 @@ class CurrencyFormatter;
 // Recommends a monthly budget from a rough income range of the user's
 // currency and a budget style. The income is used here only and never
 // stored; the sheet closes with the recommended amount when applied.
-class BudgetCalculatorBottomSheet : public BudgetSheetFrame {
+class BudgetCalculatorBottomSheet : public SheetFrame {
 public:
     BudgetCalculatorBottomSheet(std::shared_ptr<const CurrencyFormatter> formatter, QWidget* parent = nullptr);
 

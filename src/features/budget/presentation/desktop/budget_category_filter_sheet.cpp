@@ -17,7 +17,7 @@ namespace quillet {
 
 BudgetCategoryFilterSheet::BudgetCategoryFilterSheet(QList<Category> categories, const std::optional<QSet<QString>>& initial,
                                                      QWidget* parent)
-    : BudgetSheetFrame(QStringLiteral("budget_category_filter_sheet"), parent, 440), _selection(std::move(categories), initial) {
+    : SheetFrame(QStringLiteral("budget_category_filter_sheet"), parent, 440), _selection(std::move(categories), initial) {
     body()->addWidget(sheetTitle(tr3(QStringLiteral("예산에 포함할 카테고리"), QStringLiteral("予算に含めるカテゴリ"),
                                      QStringLiteral("Categories to include in budget")),
                                  QStringLiteral("budget_category_filter_title"), this));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/budget/presentation/budget_category_filter_selection.h"
-#include "features/budget/presentation/desktop/budget_sheet_frame.h"
+#include "widgets/sheet_frame.h"
 
 #include <QHash>
 
@@ -16,7 +16,7 @@ namespace quillet {
 // The checklist of the categories the budget counts, with select-all. It
 // reads and writes nothing: OK closes it with the chosen ids (the empty set
 // when every category is checked, meaning no filter), Cancel with nothing.
-class BudgetCategoryFilterSheet : public BudgetSheetFrame {
+class BudgetCategoryFilterSheet : public SheetFrame {
 public:
     BudgetCategoryFilterSheet(QList<Category> categories, const std::optional<QSet<QString>>& initial,
                               QWidget* parent = nullptr);

@@ -86,7 +86,7 @@ QWidget* buildPage(const GuidePage& page, int index, QWidget* parent) {
 
 }  // namespace
 
-BudgetGuideSheet::BudgetGuideSheet(QWidget* parent) : BudgetSheetFrame(QStringLiteral("budget_guide_sheet"), parent, 440) {
+BudgetGuideSheet::BudgetGuideSheet(QWidget* parent) : SheetFrame(QStringLiteral("budget_guide_sheet"), parent, 440) {
     QLabel* heading = sheetTitle(tr3(QStringLiteral("예산 활용 가이드"), QStringLiteral("予算活用ガイド"), QStringLiteral("Budget guide")),
                                  QStringLiteral("budget_guide_heading"), this);
     heading->setAlignment(Qt::AlignCenter);
@@ -159,12 +159,12 @@ void BudgetGuideSheet::keyPressEvent(QKeyEvent* event) {
         advance();
         return;
     default:
-        BudgetSheetFrame::keyPressEvent(event);
+        SheetFrame::keyPressEvent(event);
     }
 }
 
 QCoro::Task<void> BudgetGuideSheet::show(QWidget* parent) {
-    QPointer<BudgetSheetFrame> sheet = new BudgetGuideSheet(parent);
+    QPointer<SheetFrame> sheet = new BudgetGuideSheet(parent);
     co_await openAndWait(sheet);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/budget/presentation/desktop/budget_sheet_frame.h"
+#include "widgets/sheet_frame.h"
 
 #include <QList>
 
@@ -13,7 +13,7 @@ namespace quillet {
 // Three short pages on the basic budget: the amount, the cycle start day and
 // the included categories. "Next" and the arrow keys move between the pages;
 // "OK" on the last one closes the sheet. It stores nothing.
-class BudgetGuideSheet : public BudgetSheetFrame {
+class BudgetGuideSheet : public SheetFrame {
 public:
     explicit BudgetGuideSheet(QWidget* parent = nullptr);
 

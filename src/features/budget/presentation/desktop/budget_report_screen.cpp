@@ -20,6 +20,7 @@
 #include "features/budget/presentation/desktop/custom_budget_rollover_sheet.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/payment_method/presentation/desktop/payment_method_stats_section.h"
+#include "features/stats/presentation/widgets/cycle_picker_bottom_sheet.h"
 #include "services/categories_notifier.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
@@ -33,7 +34,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -564,7 +565,7 @@ QWidget* BudgetReportScreen::buildCycleNav(const BudgetReportState& state) {
                                    .arg(cssColour(tint), colours.textPrimary.name()));
     if (isPersonal()) {
         labelButton->setText(label + QStringLiteral("  ▾"));
-        connect(labelButton, &QPushButton::clicked, this, [this, labelButton] { openCyclePicker(labelButton); });
+        connect(labelButton, &QPushButton::clicked, this, &BudgetReportScreen::openCyclePicker);
     } else {
         labelButton->setText(label);
         labelButton->setEnabled(false);
@@ -583,21 +584,15 @@ QWidget* BudgetReportScreen::buildCycleNav(const BudgetReportState& state) {
     return row;
 }
 
-void BudgetReportScreen::openCyclePicker(QWidget* anchor) {
-    // A plain list of the cycles, newest first, until the cycle picker sheet exists.
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("budget_report_cycle_picker"));
+void BudgetReportScreen::openCyclePicker() {
     const BudgetReportState& state = _loader->state();
-    const AppLanguage language = currentLanguage();
-    for (auto it = state.cycles.crbegin(); it != state.cycles.crend(); ++it) {
-        const BudgetCycle cycle = *it;
-        QAction* action =
-            menu.addAction(customBudgetRangeText(cycle.start.toLocalTime().date(), cycle.end.toLocalTime().date(), language));
-        action->setCheckable(true);
-        action->setChecked(state.cycle && state.cycle->start == cycle.start);
-        connect(action, &QAction::triggered, this, [this, cycle] { moveTo(cycle); });
-    }
-    menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    if (!state.cycle) return;
+    const QPointer<BudgetReportScreen> alive(this);
+    fireAndForget(CyclePickerBottomSheet::present(this, _container, state.cycle->start,
+                                                  [alive](const BudgetCycle& cycle) {
+                                                      if (alive) alive->moveTo(cycle);
+                                                  }),
+                  QStringLiteral("BudgetReport"));
 }
 
 void BudgetReportScreen::moveTo(const BudgetCycle& cycle) { _loader->moveTo(cycle); }

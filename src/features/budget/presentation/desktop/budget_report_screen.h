@@ -87,7 +87,7 @@ private:
     QWidget* buildBudgetStatusCard(const MonthlyReviewEntity& review, bool cycleHoldsToday);
     QWidget* statusRow(const QString& name, const QString& label, const QString& value, std::function<void()> onTap = {},
                        std::optional<QColor> valueColour = {});
-    void openCyclePicker(QWidget* anchor);
+    void openCyclePicker();
     void moveTo(const BudgetCycle& cycle);
 
     // Calculation, categories and heatmap.

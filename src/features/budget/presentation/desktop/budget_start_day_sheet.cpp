@@ -13,7 +13,7 @@
 namespace quillet {
 
 BudgetStartDaySheet::BudgetStartDaySheet(int startDay, bool useLastDayOfMonth, QWidget* parent)
-    : BudgetSheetFrame(QStringLiteral("budget_start_day_sheet"), parent) {
+    : SheetFrame(QStringLiteral("budget_start_day_sheet"), parent) {
     body()->addWidget(sheetTitle(tr3(QStringLiteral("예산 시작일 선택"), QStringLiteral("予算開始日を選択"),
                                      QStringLiteral("Choose Start Day")),
                                  QStringLiteral("budget_start_day_title"), this));

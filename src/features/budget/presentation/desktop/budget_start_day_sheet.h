@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/budget/presentation/desktop/budget_sheet_frame.h"
+#include "widgets/sheet_frame.h"
 
 #include <optional>
 #include <utility>
@@ -12,7 +12,7 @@ namespace quillet {
 // The grid of the 31 days and "Last" from which the cycle start day is
 // picked. A pick closes the sheet with (day, last-day flag); "Last" gives
 // (31, true).
-class BudgetStartDaySheet : public BudgetSheetFrame {
+class BudgetStartDaySheet : public SheetFrame {
 public:
     using Choice = std::pair<int, bool>;
 

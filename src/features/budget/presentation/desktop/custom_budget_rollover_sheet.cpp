@@ -29,7 +29,7 @@ const QString kCustomBudgetRolloverSheetTag = QStringLiteral("CustomBudgetRollov
 
 CustomBudgetRolloverSheet::CustomBudgetRolloverSheet(ProviderContainer& container, QString budgetId, LedgerRef ledger,
                                                      QWidget* parent)
-    : BudgetSheetFrame(QStringLiteral("custom_budget_rollover_sheet"), parent), _budgetId(std::move(budgetId)),
+    : SheetFrame(QStringLiteral("custom_budget_rollover_sheet"), parent), _budgetId(std::move(budgetId)),
       _ledger(std::move(ledger)) {
     body()->addWidget(sheetTitle(tr3(QStringLiteral("이월 내역"), QStringLiteral("繰り越し履歴"), QStringLiteral("Carry-over history")),
                                  QStringLiteral("custom_budget_rollover_title"), this));
@@ -126,9 +126,9 @@ void CustomBudgetRolloverSheet::showMessage(const QString& objectName, const QSt
 QCoro::Task<void> CustomBudgetRolloverSheet::present(QWidget* parent, ProviderContainer& container, QString budgetId,
                                                      QString source, LedgerRef ledger) {
     AnalyticsService::instance().logCustomBudgetRolloverViewed(source);
-    const QPointer<BudgetSheetFrame> sheet =
+    const QPointer<SheetFrame> sheet =
         new CustomBudgetRolloverSheet(container, std::move(budgetId), std::move(ledger), parent);
-    co_await BudgetSheetFrame::openAndWait(sheet);
+    co_await SheetFrame::openAndWait(sheet);
 }
 
 }  // namespace quillet

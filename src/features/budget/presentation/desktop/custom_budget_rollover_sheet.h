@@ -3,7 +3,7 @@
 #include "features/budget/domain/custom_budget_rollover_entry.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 
-#include "features/budget/presentation/desktop/budget_sheet_frame.h"
+#include "widgets/sheet_frame.h"
 
 #include <optional>
 
@@ -18,7 +18,7 @@ class ProviderContainer;
 // The carry-over history of one custom budget, newest period first. It reads
 // the history once, from the ledger's budget report source, which it keeps
 // alive while it is open.
-class CustomBudgetRolloverSheet : public BudgetSheetFrame {
+class CustomBudgetRolloverSheet : public SheetFrame {
     Q_OBJECT
 public:
     CustomBudgetRolloverSheet(ProviderContainer& container, QString budgetId, LedgerRef ledger = LedgerRef::personal(),

@@ -106,7 +106,7 @@ std::optional<QString> EmojiPickerBottomSheet::selectedIconFor(const std::option
 }
 
 EmojiPickerBottomSheet::EmojiPickerBottomSheet(std::optional<QString> currentEmoji, QWidget* parent)
-    : BudgetSheetFrame(QStringLiteral("emoji_picker_sheet"), parent) {
+    : SheetFrame(QStringLiteral("emoji_picker_sheet"), parent) {
     body()->addWidget(sheetTitle(tr3(QStringLiteral("아이콘 선택"), QStringLiteral("アイコン選択"), QStringLiteral("Select icon")),
                                  QStringLiteral("emoji_picker_title"), this));
     auto* grid = new QGridLayout;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/budget/presentation/desktop/budget_sheet_frame.h"
+#include "widgets/sheet_frame.h"
 
 #include <QString>
 
@@ -20,7 +20,7 @@ struct EmojiPickerChoice {
 // The sheet on which the icon of a category or a custom budget is chosen
 // from 25 fixed icons. It stores nothing; choosing the current icon again
 // still answers it.
-class EmojiPickerBottomSheet : public BudgetSheetFrame {
+class EmojiPickerBottomSheet : public SheetFrame {
     Q_OBJECT
 public:
     explicit EmojiPickerBottomSheet(std::optional<QString> currentEmoji, QWidget* parent = nullptr);

@@ -1,4 +1,4 @@
-#include "features/budget/presentation/desktop/budget_sheet_frame.h"
+#include "widgets/sheet_frame.h"
 
 #include "theme/app_colors.h"
 #include "widgets/plain_label.h"
@@ -11,7 +11,7 @@
 
 namespace quillet {
 
-BudgetSheetFrame::BudgetSheetFrame(const QString& objectName, QWidget* parent, int width) : QDialog(parent) {
+SheetFrame::SheetFrame(const QString& objectName, QWidget* parent, int width) : QDialog(parent) {
     setObjectName(objectName);
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -32,12 +32,16 @@ BudgetSheetFrame::BudgetSheetFrame(const QString& objectName, QWidget* parent, i
     layout->addLayout(_body, 1);
 }
 
-QCoro::Task<bool> BudgetSheetFrame::openAndWait(QPointer<BudgetSheetFrame> sheet) {
-    if (!sheet) co_return false;
-    sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
-    if (!sheet) co_return false;
-    sheet->deleteLater();
+QCoro::Task<bool> SheetFrame::openAndWait(QPointer<SheetFrame> sheet) {
+    return quillet::openAndWait(QPointer<QDialog>(sheet.data()));
+}
+
+QCoro::Task<bool> openAndWait(QPointer<QDialog> dialog) {
+    if (!dialog) co_return false;
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog) co_return false;
+    dialog->deleteLater();
     co_return true;
 }
 

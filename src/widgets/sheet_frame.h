@@ -13,31 +13,35 @@ class QVBoxLayout;
 
 namespace quillet {
 
-// The frame of the budget settings' sheets: a modal panel with a drag
-// handle on top and the sheet's column below. Escape closes it like a
-// click beside it; the sheet then reports nothing.
-class BudgetSheetFrame : public QDialog {
+// The frame of a bottom sheet (the budget settings' sheets, the cycle
+// picker): a modal panel with a drag handle on top and the sheet's column
+// below. Escape closes it like a click beside it; the sheet then reports
+// nothing.
+class SheetFrame : public QDialog {
 public:
-    BudgetSheetFrame(const QString& objectName, QWidget* parent, int width = 440);
+    SheetFrame(const QString& objectName, QWidget* parent, int width = 440);
 
     QVBoxLayout* body() const { return _body; }
 
-    // Opens the sheet and waits until it closes; false when it was destroyed
-    // meanwhile (its parent went away), so the caller must not touch it. A
-    // closed sheet is deleted on the next turn of the event loop.
-    static QCoro::Task<bool> openAndWait(QPointer<BudgetSheetFrame> sheet);
+    // openAndWait (below) for a sheet.
+    static QCoro::Task<bool> openAndWait(QPointer<SheetFrame> sheet);
 
 private:
     QVBoxLayout* _body;
 };
+
+// Opens a modal dialog and waits until it closes; false when it was
+// destroyed meanwhile (its parent went away), so the caller must not touch
+// it. A closed dialog is deleted on the next turn of the event loop.
+QCoro::Task<bool> openAndWait(QPointer<QDialog> dialog);
 
 // Opens a sheet that closes with a result and hands that back: its
 // `result()` once it has closed, none when it went away with its parent.
 template <typename Sheet>
 QCoro::Task<std::remove_cvref_t<decltype(std::declval<const Sheet&>().result())>> openForResult(Sheet* created) {
     using Value = std::remove_cvref_t<decltype(std::declval<const Sheet&>().result())>;
-    QPointer<BudgetSheetFrame> sheet = created;
-    const bool alive = co_await BudgetSheetFrame::openAndWait(sheet);
+    QPointer<SheetFrame> sheet = created;
+    const bool alive = co_await SheetFrame::openAndWait(sheet);
     if (!alive) co_return Value{};
     co_return static_cast<const Sheet*>(sheet.data())->result();
 }

@@ -101,7 +101,9 @@ int main(int argc, char** argv) {
 
     container.listen(statsDataDateRangeProvider, nullptr, [](const AsyncValue<std::optional<LedgerDateSpan>>&) {});
     const double span = microsPerRun(5, [&] {
-        notifyExpenseDataChanged(container);
+        // Only the span is read again: a data-version bump would also
+        // recompute the summaries still watched above and time them too.
+        container.invalidate(statsDataDateRangeProvider);
         checksum += awaitBlocking(container.future(statsDataDateRangeProvider)).has_value();
     });
     Statement minMax = db->prepare(QStringLiteral(

@@ -1,5 +1,7 @@
 #include "features/batch/domain/linked_source.h"
 
+#include "core/text/optional_text.h"
+
 #include <QHashFunctions>
 
 namespace quillet {
@@ -20,7 +22,6 @@ QDateTime momentOf(const Json& object, const char* key) {
     return QDateTime::fromMSecsSinceEpoch(qint64(found->get<double>()));
 }
 
-QString textForm(const std::optional<QString>& text) { return text.value_or(QStringLiteral("null")); }
 
 }  // namespace
 
@@ -62,8 +63,8 @@ std::optional<QList<LinkedSource>> LinkedSource::listFromJson(const QString& tex
 
 QString LinkedSource::toString() const {
     return QStringLiteral("LinkedSource(sourceType: PaymentSourceType.") + paymentSourceTypeName(sourceType) +
-           QStringLiteral(", imagePath: ") + textForm(imagePath) + QStringLiteral(", ocrText: ") + textForm(ocrText) +
-           QStringLiteral(", appName: ") + textForm(appName) + QStringLiteral(", packageName: ") + textForm(packageName) +
+           QStringLiteral(", imagePath: ") + textOrNullForm(imagePath) + QStringLiteral(", ocrText: ") + textOrNullForm(ocrText) +
+           QStringLiteral(", appName: ") + textOrNullForm(appName) + QStringLiteral(", packageName: ") + textOrNullForm(packageName) +
            QStringLiteral(", capturedAt: ") + capturedAt.toString(Qt::ISODateWithMs) + QStringLiteral(", addedAt: ") +
            addedAt.toString(Qt::ISODateWithMs) + QLatin1Char(')');
 }

@@ -7,6 +7,7 @@
 #include "core/time/now_instant.h"
 #include "data/expense_schema.h"
 #include "data/row_push_target.h"
+#include "features/income/data/income_row_reader.h"
 #include "features/sync/data/sync_push_service.h"
 
 #include <QUuid>
@@ -81,10 +82,12 @@ int IncomeDataSource::softDelete(const QString& id) {
 
 QList<Income> IncomeDataSource::readIncomes(const QString& where, const QVariantList& values) {
     const std::shared_ptr<Database> db = openWithTable();
-    CachedStatement statement = db->cached(QStringLiteral("SELECT * FROM incomes WHERE ") + where + kNewestFirst);
+    CachedStatement statement =
+        db->cached(QStringLiteral("SELECT ") + IncomeRowReader::selectList() + QStringLiteral(" FROM incomes WHERE ") + where + kNewestFirst);
     statement->bindAll(values);
+    IncomeRowReader reader;
     QList<Income> incomes;
-    while (statement->step()) incomes.append(Income::fromMap(statement->row()));
+    while (statement->step()) incomes.append(reader.read(*statement));
     return incomes;
 }
 

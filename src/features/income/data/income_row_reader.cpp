@@ -1,0 +1,70 @@
+#include "features/income/data/income_row_reader.h"
+
+#include "core/database/statement.h"
+#include "models/row_values.h"
+
+#include <QStringList>
+
+namespace quillet {
+
+namespace {
+
+enum IncomeColumn {
+    kIncomeId, kIncomeAmount, kIncomeCategoryId, kIncomeDate, kIncomeSource, kIncomeMemo, kIncomeIsFixed,
+    kIncomeFixedId, kIncomeCreatedAt, kIncomeUpdatedAt, kIncomeColumnCount
+};
+
+const QStringList& incomeColumnNames() {
+    static const QStringList names{
+        QStringLiteral("id"), QStringLiteral("amount"), QStringLiteral("category_id"), QStringLiteral("date"),
+        QStringLiteral("source"), QStringLiteral("memo"), QStringLiteral("is_fixed_income"),
+        QStringLiteral("fixed_income_id"), QStringLiteral("created_at"), QStringLiteral("updated_at")};
+    static_assert(kIncomeColumnCount == 10);
+    return names;
+}
+
+using IncomeColumnType = Statement::ColumnType;
+
+// As RowValues reads a Row: a text is present only as a non-null TEXT.
+std::optional<QString> incomeText(const Statement& statement, int column) {
+    if (statement.columnType(column) != IncomeColumnType::Text) return std::nullopt;
+    QString text = statement.columnText(column);
+    if (text.isNull()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+const QString& IncomeRowReader::selectList() {
+    static const QString list = incomeColumnNames().join(QStringLiteral(", "));
+    return list;
+}
+
+Income IncomeRowReader::read(const Statement& statement) {
+    auto time = [&](int column) -> std::optional<Instant> {
+        if (statement.columnType(column) != IncomeColumnType::Text) return std::nullopt;
+        return _times.read(statement.columnUtf8(column));
+    };
+    Income income;
+    std::optional<QString> id = incomeText(statement, kIncomeId);
+    if (!id) RowValues::typeError(incomeColumnNames()[kIncomeId], "text");
+    income.id = std::move(*id);
+    const IncomeColumnType amountType = statement.columnType(kIncomeAmount);
+    if (amountType != IncomeColumnType::Integer && amountType != IncomeColumnType::Real)
+        RowValues::typeError(incomeColumnNames()[kIncomeAmount], "a number");
+    income.amount = statement.columnDouble(kIncomeAmount);
+    income.categoryId = incomeText(statement, kIncomeCategoryId);
+    if (statement.columnType(kIncomeDate) != IncomeColumnType::Integer)
+        RowValues::typeError(incomeColumnNames()[kIncomeDate], "an integer");
+    income.date = statement.columnInt64(kIncomeDate);
+    income.source = incomeText(statement, kIncomeSource);
+    income.memo = incomeText(statement, kIncomeMemo);
+    income.isFixedIncome =
+        statement.columnType(kIncomeIsFixed) == IncomeColumnType::Integer && statement.columnInt64(kIncomeIsFixed) == 1;
+    income.fixedIncomeId = incomeText(statement, kIncomeFixedId);
+    income.createdAt = time(kIncomeCreatedAt);
+    income.updatedAt = time(kIncomeUpdatedAt);
+    return income;
+}
+
+}  // namespace quillet

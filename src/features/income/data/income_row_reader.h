@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/time/stored_time_reader.h"
+#include "models/income.h"
+
+#include <QString>
+
+namespace quillet {
+
+class Statement;
+
+// Builds Incomes straight from a statement that selects `selectList()`:
+// columns are read by position and type, with no Row in between, and the
+// answer is exactly what Income::fromMap gives for the same row (a required
+// column of the wrong type throws the same RecordFormatError). One reader
+// per query.
+class IncomeRowReader {
+public:
+    // "id, amount, ..." in the order read() expects.
+    static const QString& selectList();
+
+    Income read(const Statement& statement);
+
+private:
+    StoredTimeReader _times;
+};
+
+}  // namespace quillet

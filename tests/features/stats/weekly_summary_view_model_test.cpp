@@ -3,7 +3,11 @@
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/stats/data/personal_ledger_stats_source.h"
 #include "features/stats/domain/weekly_summary_service.h"
+#include "features/stats/data/ledger_stats_source_providers.h"
+#include "features/stats/presentation/weekly_summary_providers.h"
 #include "features/stats/presentation/weekly_summary_view_model.h"
+#include "platform/state/provider_container.h"
+#include "services/category_service.h"
 #include "support/held_calls.h"
 #include "support/qt_printers.h"
 
@@ -165,6 +169,26 @@ TEST_P(WeeklySummaryViewModelTest, StepsAcrossDaylightSavingChangesLandOnMondays
         EXPECT_EQ(thisMonday.time(), QTime(0, 0));
         EXPECT_EQ(thisMonday.date().dayOfWeek(), Qt::Monday);
     }
+}
+
+// The shared view model keeps the week last viewed until its source is
+// rebuilt, which brings a new one at the current week.
+TEST_P(WeeklySummaryViewModelTest, TheSharedViewModelLivesAsLongAsThePersonalSource) {
+    addExpense(4200, at(2025, 4, 15, 9));
+    {
+        ProviderContainer container;
+        const std::shared_ptr<WeeklySummaryViewModel> first = container.read(weeklySummaryViewModelProvider);
+        EXPECT_EQ(settled(*first).summary.totalAmount, 4200);
+        awaitTask(first->onIntent(NavigateToPreviousWeek{}));
+        EXPECT_EQ(container.read(weeklySummaryViewModelProvider), first);
+        EXPECT_EQ(settled(*container.read(weeklySummaryViewModelProvider)).summary.weekStart, at(2025, 4, 7));
+
+        container.invalidate(personalLedgerStatsSourceProvider);
+        const std::shared_ptr<WeeklySummaryViewModel> rebuilt = container.read(weeklySummaryViewModelProvider);
+        EXPECT_NE(rebuilt, first);
+        EXPECT_EQ(settled(*rebuilt).summary.weekStart, at(2025, 4, 14));
+    }
+    CategoryService::resetCacheForTesting();
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, WeeklySummaryViewModelTest, ::testing::ValuesIn(kStatsZones), statsZoneName);

@@ -9,6 +9,7 @@
 #include "theme/icon_font.h"
 #include "theme/scheme_colors.h"
 #include "widgets/category_icon.h"
+#include "widgets/plain_label.h"
 #include "widgets/row_painting.h"
 
 #include <QDialog>
@@ -39,13 +40,10 @@ constexpr int kDailySheetMaxWidth = 640;  // a bottom sheet's width on a wide wi
 const QColor kDailySheetCelebrationIcon = QColor::fromRgba(0xFF66BB6A);
 const QColor kDailySheetCelebrationText = QColor::fromRgba(0xFF43A047);
 
+// One line of plain text (stores and category names come from outside).
 QLabel* dailySheetLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
+    QLabel* label = plainLabel(text, QString(), parent, pixelSize, weight);
+    label->setWordWrap(false);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
     return label;
 }

@@ -1,5 +1,6 @@
 #include "features/stats/domain/weekly_summary_entity.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -15,7 +16,7 @@ QString weeklyDateText(const QDateTime& moment) {
 
 // Whole doubles keep one decimal ("100.0"), as the mobile edition prints them.
 QString weeklyDoubleText(double value) {
-    QString text = QString::number(value, 'g', 17);
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
     if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
     return text;
 }

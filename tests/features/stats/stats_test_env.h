@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/database/database.h"
+#include "core/time/calendar.h"
+#include "features/budget/domain/budget_cycle.h"
 #include "data/expense_database.h"
 #include "platform/clock/fake_clock.h"
 #include "support/await_task.h"
@@ -25,6 +27,15 @@ inline std::string statsZoneName(const ::testing::TestParamInfo<const char*>& in
 
 inline QDateTime at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms));
+}
+
+// The budget cycle from the first to the last day, as the cycle service cuts it.
+inline BudgetCycle cycleOf(QDate first, QDate last) {
+    return BudgetCycle{first.startOfDay(), calendar::endOfDay(last), first.day(), false};
+}
+inline BudgetCycle monthCycle(int year, int month) {
+    const QDate first(year, month, 1);
+    return cycleOf(first, calendar::lastDayOfMonth(first));
 }
 
 // For failure messages.

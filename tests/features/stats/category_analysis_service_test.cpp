@@ -15,13 +15,6 @@
 namespace quillet::test {
 namespace {
 
-struct Spend {
-    double amount;
-    QDateTime when;
-    const char* category = "food";
-    bool excluded = false;
-};
-
 struct Budgeted {
     const char* category;
     qint64 amount;
@@ -61,7 +54,7 @@ protected:
         if (budgetStartDay)
             db->execute(QStringLiteral("INSERT INTO budgets (monthly_budget, start_day, created_at) VALUES (500000, ?, ?)"),
                         {*budgetStartDay, QStringLiteral("2024-01-01T00:00:00.000")});
-        for (const Spend& spend : spends) addExpense(spend.amount, spend.when, spend.excluded, QString::fromLatin1(spend.category));
+        addSpends(spends);
         for (const Budgeted& budget : budgeted)
             db->execute(QStringLiteral("UPDATE categories SET budget_amount = ? WHERE id = ?"),
                         {budget.amount, QString::fromLatin1(budget.category)});

@@ -52,12 +52,6 @@ QList<std::pair<QString, qint64>> amountsOf(const QList<CategorySpending>& top) 
 
 // Each case on a fresh file, at Wednesday 16 April 2025, 14:30.
 TEST_P(MonthlyReviewServiceTest, ReviewsTheCycleUpToToday) {
-    struct Spend {
-        double amount;
-        QDateTime when;
-        const char* category = "food";
-        bool excluded = false;
-    };
     struct Case {
         const char* name;
         BudgetCycle cycle;
@@ -93,7 +87,7 @@ TEST_P(MonthlyReviewServiceTest, ReviewsTheCycleUpToToday) {
             db->execute(QStringLiteral("INSERT INTO budget_period_settings (id, included_category_ids, effective_from, created_at) "
                                        "VALUES ('s', ?, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"),
                         {QString::fromLatin1(*c.included)});
-        for (const Spend& spend : c.spends) addExpense(spend.amount, spend.when, spend.excluded, QString::fromLatin1(spend.category));
+        addSpends(c.spends);
         const MonthlyReviewEntity review = reviewOf(c.cycle);
         EXPECT_EQ(review.totalSpent, c.wantSpent);
         EXPECT_EQ(review.noSpendDays, c.wantNoSpendDays);

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quillet::test {
 
@@ -64,6 +65,16 @@ protected:
                                                           {"categoryId", category},
                                                           {"date", when.toMSecsSinceEpoch()},
                                                           {"is_excluded_from_budget", excluded ? 1 : 0}});
+    }
+    // One expense of a table of cases.
+    struct Spend {
+        double amount;
+        QDateTime when;
+        const char* category = "food";
+        bool excluded = false;
+    };
+    void addSpends(const std::vector<Spend>& spends) {
+        for (const Spend& spend : spends) addExpense(spend.amount, spend.when, spend.excluded, QString::fromLatin1(spend.category));
     }
     void addIncome(const QString& id, double amount, const QDateTime& when) {
         db->insert(QStringLiteral("incomes"),

@@ -1,12 +1,15 @@
 #include "stats_test_env.h"
 
+#include "core/shell/shell_providers.h"
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/category_budget_service.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/stats/data/personal_ledger_stats_source.h"
 #include "features/stats/domain/category_analysis_service.h"
+#include "platform/state/provider_container.h"
 #include "services/category_service.h"
 #include "support/qt_printers.h"
+#include "support/scratch_preferences.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -184,6 +187,30 @@ TEST_P(CategoryAnalysisServiceTest, WithoutBudgetsTheCalendarRangesApplyAndACust
     const Result<CategoryAnalysisEntity> custom = awaitTask(service.getAnalysis(std::nullopt, stats::PeriodFilter::custom));
     ASSERT_TRUE(custom.isFailure());
     EXPECT_EQ(custom.message(), "카테고리 분석에 실패했습니다: customRange is required for PeriodFilter.custom");
+}
+
+TEST_P(CategoryAnalysisServiceTest, ALedgerGetsThePersonalServiceOrOneOverItsOwnSource) {
+    db->execute(QStringLiteral("INSERT INTO budgets (monthly_budget, start_day, created_at) VALUES (500000, 1, '2024-01-01T00:00:00.000')"));
+    db->execute(QStringLiteral("UPDATE categories SET budget_amount = 10000 WHERE id = 'food'"));
+    addExpense(8000, at(2025, 4, 2));
+    ProviderContainer container{std::vector<Override>{sharedPreferencesProvider.overrideWithValue(scratchPreferences())}};
+    QObject watcher;
+    auto personal = container.listen(ledgerCategoryAnalysisServiceProvider(LedgerRef::personal()), &watcher, [](const auto&) {});
+    const std::shared_ptr<CategoryAnalysisService> service =
+        awaitTask(container.future(ledgerCategoryAnalysisServiceProvider(LedgerRef::personal())));
+    EXPECT_EQ(service, awaitTask(container.future(categoryAnalysisServiceFutureProvider)));
+    // The personal service carries budgets.
+    const Result<CategoryAnalysisEntity> month = awaitTask(service->getAnalysis(std::nullopt, stats::PeriodFilter::thisMonth));
+    ASSERT_TRUE(month.isSuccess()) << month.message().toStdString();
+    ASSERT_EQ(month.value().categories.size(), 1);
+    EXPECT_TRUE(month.value().categories[0].isWarning());
+
+    const LedgerRef group{QStringLiteral("g1")};
+    auto shared = container.listen(ledgerCategoryAnalysisServiceProvider(group), &watcher, [](const auto&) {});
+    const std::shared_ptr<CategoryAnalysisService> sharedService = awaitTask(container.future(ledgerCategoryAnalysisServiceProvider(group)));
+    const Result<CategoryAnalysisEntity> failed = awaitTask(sharedService->getAnalysis(std::nullopt, stats::PeriodFilter::thisWeek));
+    ASSERT_TRUE(failed.isFailure());
+    EXPECT_EQ(failed.message(), "Shared ledgers are not available on this desktop yet");
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, CategoryAnalysisServiceTest, ::testing::ValuesIn(kStatsZones), statsZoneName);

@@ -9,6 +9,7 @@
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/domain/expense_repository.h"
 #include "features/stats/data/ledger_stats_source_providers.h"
+#include "features/stats/domain/calendar_day_index.h"
 #include "features/stats/domain/category_sums.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
@@ -49,7 +50,7 @@ QList<CategorySpending> topCategoriesOf(const CategorySums& sums) {
 
 // Days from the cycle's first day to today (to its last day once it has
 // ended), by calendar date, without budget-counted spending.
-int noSpendDaysOf(const BudgetCycle& cycle, const QDateTime& now, const QSet<qint64>& spendingDays) {
+int noSpendDaysOf(const BudgetCycle& cycle, const QDateTime& now, const QSet<int>& spendingDays) {
     const QDateTime last = cycle.end < now ? cycle.end : now;
     if (last < cycle.start) return 0;
     const QDate first = cycle.start.toLocalTime().date();
@@ -117,14 +118,17 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCy
         if (spending.isFailure()) co_return spending.failure();
         const QSet<QString> counted = included ? QSet<QString>(included->begin(), included->end()) : QSet<QString>();
         CategorySums sums;
-        QSet<qint64> spendingDays;
+        QSet<int> spendingDays;  // positions in the cycle
+        const CalendarDayIndex days(first, cycle.totalDays());
+        const qint64 startMs = cycle.start.toMSecsSinceEpoch();
+        const qint64 endMs = cycle.end.toMSecsSinceEpoch();
         for (const DaySpendingEntry& entry : spending.value()) {
             if (entry.isExcludedFromBudget) continue;
             const qint64 amount = roundHalfAwayFromZero(entry.amount);
             if (counted.isEmpty() || counted.contains(entry.categoryId)) review.totalSpent += amount;
             sums.add(entry.categoryId, amount);
-            const QDateTime when = QDateTime::fromMSecsSinceEpoch(entry.dateMs);
-            if (cycle.contains(when)) spendingDays.insert(when.toLocalTime().date().toJulianDay());
+            const int day = entry.dateMs >= startMs && entry.dateMs <= endMs ? days.indexOf(entry.dateMs) : -1;
+            if (day >= 0) spendingDays.insert(day);
         }
         review.noSpendDays = noSpendDaysOf(cycle, now, spendingDays);
         review.topCategories = topCategoriesOf(sums);

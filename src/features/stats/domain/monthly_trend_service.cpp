@@ -4,6 +4,7 @@
 #include "core/time/calendar.h"
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/stats/data/ledger_stats_source_providers.h"
+#include "features/stats/domain/calendar_day_index.h"
 #include "features/stats/domain/ledger_stats_source.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
@@ -22,11 +23,11 @@ QList<DailyTrendData> dailyTrendOf(const QDate& first, int count, const QList<Da
     QList<DailyTrendData> days;
     days.reserve(count);
     for (int i = 0; i < count; ++i) days.append({calendar::startOfDay(first.addDays(i)), 0});
-    const qint64 firstDay = first.toJulianDay();
+    const CalendarDayIndex index(first, count);
     for (const DaySpendingEntry& entry : spending) {
         if (entry.isExcludedFromBudget) continue;
-        const qint64 index = QDateTime::fromMSecsSinceEpoch(entry.dateMs).date().toJulianDay() - firstDay;
-        if (index >= 0 && index < count) days[index].amount += roundHalfAwayFromZero(entry.amount);
+        const int day = index.indexOf(entry.dateMs);
+        if (day >= 0) days[day].amount += roundHalfAwayFromZero(entry.amount);
     }
     return days;
 }

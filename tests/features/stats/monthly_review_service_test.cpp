@@ -67,6 +67,8 @@ TEST_P(MonthlyReviewServiceTest, ReviewsTheCycleUpToToday) {
          {{1000.5, at(2025, 3, 3, 8)}, {999.4, at(2025, 3, 3, 21)}, {300, at(2025, 3, 31, 23, 59, 59, 999)},
           {700, at(2025, 4, 1, 0)}},
          std::nullopt, 2300, 29, {{"food", 2300}}},
+        // New York's November has a 25-hour day: still 30 days.
+        {"a past cycle of 30 days", monthCycle(2024, 11), {}, std::nullopt, 0, 30, {}},
         {"the current cycle counts up to today", monthCycle(2025, 4),
          {{1000, at(2025, 4, 1)}, {2000, at(2025, 4, 16, 20)}, {4000, at(2025, 4, 20)}}, std::nullopt, 3000, 14,
          {{"food", 3000}}},

@@ -49,24 +49,33 @@ TEST_P(MonthlyTrendServiceTest, TheComparisonCoversAsManyDaysAsHavePassed) {
     addExpense(700, at(2025, 2, 10, 23, 59, 59, 999));
     addExpense(800, at(2025, 2, 11, 0));
     addExpense(900, at(2025, 2, 28, 23));
+    addExpense(600, at(2024, 11, 10, 12));  // New York's November 3 has 25 hours
     struct Case {
+        BudgetCycle cycle, previous;
         QDateTime now;
         int wantDays;
         qint64 wantTotal;
     };
+    const BudgetCycle december = monthCycle(2024, 12);
+    const BudgetCycle november = monthCycle(2024, 11);
     const Case cases[] = {
-        {at(2025, 3, 10, 8), 10, 700},
-        {at(2025, 3, 30, 8), 28, 2400},
-        {at(2025, 4, 5, 8), 28, 2400},  // an ended cycle has passed whole
+        // Just after midnight: counted by date, not by 24-hour spans since the start.
+        {march, february, at(2025, 3, 10, 0, 30), 10, 700},
+        {march, february, at(2025, 3, 30, 8), 28, 2400},
+        {march, february, at(2025, 4, 5, 8), 28, 2400},  // an ended cycle has passed whole
+        {december, november, at(2024, 12, 10, 8), 10, 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(iso(c.now));
-        const MonthlyTrendEntity trend = trendAt(c.now, true, february);
-        ASSERT_EQ(trend.previousDaily.size(), c.wantDays);
-        EXPECT_EQ(trend.previousDaily.first().date, at(2025, 2, 1));
-        EXPECT_EQ(trend.previousDaily.last().date, at(2025, 2, c.wantDays));
+        clock.setNow(c.now);
+        const Result<MonthlyTrendEntity> trend = awaitTask(service.getMonthlyTrendForCycle(c.cycle, true, c.previous));
+        ASSERT_TRUE(trend.isSuccess());
+        const QList<DailyTrendData>& previous = trend.value().previousDaily;
+        ASSERT_EQ(previous.size(), c.wantDays);
+        EXPECT_EQ(previous.first().date, c.previous.start);
+        EXPECT_EQ(previous.last().date, c.previous.start.date().addDays(c.wantDays - 1).startOfDay());
         qint64 total = 0;
-        for (const DailyTrendData& day : trend.previousDaily) total += day.amount;
+        for (const DailyTrendData& day : previous) total += day.amount;
         EXPECT_EQ(total, c.wantTotal);
     }
     // Asked for without a previous cycle, the comparison is empty.

@@ -667,8 +667,9 @@ QWidget* BudgetReportScreen::buildBudgetStatusCard(const MonthlyReviewEntity& re
                                 formatter->format(spent), [this] { openBudgetIncludedSearch(); }));
     const QString restLabel = over ? tr3(QStringLiteral("초과"), QStringLiteral("超過"), QStringLiteral("Over budget"))
                                    : tr3(QStringLiteral("남은 예산"), QStringLiteral("残り予算"), QStringLiteral("Remaining budget"));
-    column->addWidget(statusRow(QStringLiteral("budget_report_row_rest"), restLabel, formatter->format(over ? review.overSpentAmount() : review.savedAmount()),
-                                {}, over ? kOverRed : kLeftGreen));
+    const qint64 rest = over ? review.overSpentAmount() : review.savedAmount();
+    column->addWidget(statusRow(QStringLiteral("budget_report_row_rest"), restLabel, formatter->format(rest), {},
+                                over ? kOverRed : kLeftGreen));
     auto* bar = new BudgetProgressBar(std::clamp(ratio, 0.0, 1.0), over ? kOverRed : AppColors::primary, 6, card);
     bar->setObjectName(QStringLiteral("budget_report_status_bar"));
     column->addWidget(bar);

@@ -68,6 +68,9 @@ TEST_F(BudgetReportLedgerTest, TheReportShowsTheCycleBudgetAndSpendingInEveryLan
         EXPECT_EQ(textOf(screen, QStringLiteral("budget_report_row_budget_value")), QString::fromUtf8(budgetText));
         // The excluded 30,000 counts nowhere.
         EXPECT_TRUE(textOf(screen, QStringLiteral("budget_report_row_spent_value")).contains(QStringLiteral("84,300")));
+        // 84,300 of 600,000: 14 % used, 515,700 left.
+        EXPECT_TRUE(textOf(screen, QStringLiteral("budget_report_status_used")).startsWith(QStringLiteral("14%"))) << code;
+        EXPECT_TRUE(textOf(screen, QStringLiteral("budget_report_row_rest_value")).contains(QStringLiteral("515,700"))) << code;
         // The cycle holds today: the daily-limit calculation follows the card.
         EXPECT_TRUE(test::processEventsUntil([&] {
             return screen.findChild<QWidget*>(QStringLiteral("budget_calc_monthly_budget")) ||

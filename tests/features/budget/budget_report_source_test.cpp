@@ -71,6 +71,8 @@ TEST_F(BudgetReportSourceTest, ACycleCountsTheCategoriesInForceAtItsStart) {
     addExpense(500, at(2025, 4, 8), QStringLiteral("food"), false, /*deleted=*/true);
     addExpense(9999, at(2025, 4, 20));  // after today
     addExpense(4000, at(2025, 3, 31, 23));
+    db->execute(QStringLiteral("UPDATE categories SET budget_amount = 2000 WHERE id = 'cafe'"));
+    db->execute(QStringLiteral("UPDATE categories SET budget_amount = 20000 WHERE id = 'food'"));
     const MonthlyReviewEntity review = awaitTask(source->getReview(april)).value();
     EXPECT_EQ(review.year, 2025);
     EXPECT_EQ(review.month, 4);
@@ -85,6 +87,16 @@ TEST_F(BudgetReportSourceTest, ACycleCountsTheCategoriesInForceAtItsStart) {
     EXPECT_DOUBLE_EQ(review.topCategories[0].percentage, 0.8);
     EXPECT_EQ(review.topCategories[1].categoryId, "cafe");
     EXPECT_EQ(review.topCategories[1].amount, 3000);
+    EXPECT_EQ(review.usageRateText(), "2%");
+    EXPECT_EQ(review.savedAmount(), 488000);
+    EXPECT_EQ(review.overSpentAmount(), 0);
+    // April 1 to 15, today, less the 5th and the 6th; the excluded 7th and the deleted 8th spent nothing.
+    EXPECT_EQ(review.noSpendDays, 13);
+    // The cafe went over its own budget, whatever the main budget counts.
+    ASSERT_EQ(review.overBudgetCategories.size(), 1);
+    EXPECT_EQ(review.overBudgetCategories[0].categoryId, "cafe");
+    EXPECT_EQ(review.overBudgetCategories[0].spent, 3000);
+    EXPECT_EQ(review.overBudgetCategories[0].budget, 2000);
     EXPECT_FALSE(awaitTask(source->listCycles(at(2025, 4, 15))).value().isEmpty());
     EXPECT_TRUE(awaitTask(source->getCategoryBudgets(april)).isSuccess());
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/database/database.h"
+#include "core/time/calendar.h"
+#include "features/budget/domain/budget_cycle.h"
 #include "data/expense_database.h"
 #include "platform/clock/fake_clock.h"
 #include "support/await_task.h"
@@ -13,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quillet::test {
 
@@ -25,6 +28,15 @@ inline std::string statsZoneName(const ::testing::TestParamInfo<const char*>& in
 
 inline QDateTime at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms));
+}
+
+// The budget cycle from the first to the last day, as the cycle service cuts it.
+inline BudgetCycle cycleOf(QDate first, QDate last) {
+    return BudgetCycle{first.startOfDay(), calendar::endOfDay(last), first.day(), false};
+}
+inline BudgetCycle monthCycle(int year, int month) {
+    const QDate first(year, month, 1);
+    return cycleOf(first, calendar::lastDayOfMonth(first));
 }
 
 // For failure messages.
@@ -53,6 +65,16 @@ protected:
                                                           {"categoryId", category},
                                                           {"date", when.toMSecsSinceEpoch()},
                                                           {"is_excluded_from_budget", excluded ? 1 : 0}});
+    }
+    // One expense of a table of cases.
+    struct Spend {
+        double amount;
+        QDateTime when;
+        const char* category = "food";
+        bool excluded = false;
+    };
+    void addSpends(const std::vector<Spend>& spends) {
+        for (const Spend& spend : spends) addExpense(spend.amount, spend.when, spend.excluded, QString::fromLatin1(spend.category));
     }
     void addIncome(const QString& id, double amount, const QDateTime& when) {
         db->insert(QStringLiteral("incomes"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/budget/domain/custom_budget_status_entity.h"
+#include "features/stats/domain/category_analysis_item.h"
 #include "features/stats/domain/monthly_review_entity.h"
 #include "platform/state/provider.h"
 
@@ -15,15 +16,6 @@ class QWidget;
 
 namespace quillet {
 
-// One category line of a custom budget's share card.
-struct ShareCategoryLine {
-    QString categoryId;
-    QString name;
-    QString icon;
-    qint64 amount = 0;
-    double percentage = 0;  // of the period total
-};
-
 // What the budget report hands to the share-card sheet.
 struct BudgetShareCardRequest {
     int dayCount = 1;
@@ -32,7 +24,7 @@ struct BudgetShareCardRequest {
     QString label;
     std::optional<MonthlyReviewEntity> review;  // the main budget
     std::optional<CustomBudgetStatusEntity> customStatus;  // a custom budget
-    QList<ShareCategoryLine> categories;
+    QList<CategoryAnalysisItem> categories;  // a custom budget's breakdown, in its order
 };
 
 // Whole days from the first to the last date, both counted, at least 1. By

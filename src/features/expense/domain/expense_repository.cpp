@@ -2,6 +2,7 @@
 
 #include "core/rounding.h"
 #include "features/expense/domain/cycle_spending_service.h"
+#include "features/expense/domain/day_spending_entries.h"
 
 #include <algorithm>
 
@@ -30,11 +31,7 @@ Result<bool> ExpenseRepository::hasExpensesInRange(const QDateTime& start, const
 Result<QList<DaySpendingEntry>> ExpenseRepository::getDaySpending(const QDateTime& start, const QDateTime& end) {
     const Result<QList<Expense>> expenses = getByDateRange(start, end);
     if (expenses.isFailure()) return Failure(expenses.message());
-    QList<DaySpendingEntry> entries;
-    entries.reserve(expenses.value().size());
-    for (const Expense& expense : expenses.value())
-        entries.append({expense.date, expense.amount, expense.categoryId, expense.isExcludedFromBudget});
-    return Success<QList<DaySpendingEntry>>{entries};
+    return Success<QList<DaySpendingEntry>>{daySpendingEntriesOf(expenses.value())};
 }
 
 Result<qint64> ExpenseRepository::sumBudgetSpending(const QDateTime& start, const QDateTime& end,

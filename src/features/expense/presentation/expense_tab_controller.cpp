@@ -21,7 +21,7 @@ using namespace search;
 
 namespace {
 
-const auto kTag = QStringLiteral("ExpenseTab");
+const auto kExpenseTabTag = QStringLiteral("ExpenseTab");
 
 QDateTime lateEvening(const QDate& day) { return QDateTime(day, QTime(23, 59, 59)); }
 
@@ -91,7 +91,7 @@ void ExpenseTabController::start() {
         hasAnyIncomeProvider, this,
         [this](const AsyncValue<bool>& value) { setHasAnyIncome(value.hasValue() && *value); },
         /*fireImmediately=*/true);
-    fireAndForget(loadPersonalData(), kTag);
+    fireAndForget(loadPersonalData(), kExpenseTabTag);
 }
 
 bool ExpenseTabController::scopeIsPersonal() const {
@@ -105,7 +105,7 @@ void ExpenseTabController::onScopeChanged(LedgerScope next) {
         _showIncome = false;
         emit changed();
     } else {
-        fireAndForget(loadPersonalData(), kTag);
+        fireAndForget(loadPersonalData(), kExpenseTabTag);
     }
 }
 
@@ -134,17 +134,17 @@ QCoro::Task<> ExpenseTabController::loadPersonalData() {
             _categories = loaded.value();
             emit changed();
         } else {
-            log::warning(kTag, QStringLiteral("카테고리 조회 실패: ") + loaded.message());
+            log::warning(kExpenseTabTag, QStringLiteral("카테고리 조회 실패: ") + loaded.message());
         }
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("카테고리 조회 실패: ") + QString::fromUtf8(error.what()));
+        log::warning(kExpenseTabTag, QStringLiteral("카테고리 조회 실패: ") + QString::fromUtf8(error.what()));
         if (!self) co_return;
     }
     if (!scopeIsPersonal()) co_return;
     co_await performSearch();
 }
 
-void ExpenseTabController::searchNow() { fireAndForget(performSearch(), kTag); }
+void ExpenseTabController::searchNow() { fireAndForget(performSearch(), kExpenseTabTag); }
 
 QCoro::Task<> ExpenseTabController::performSearch() {
     if (!scopeIsPersonal()) co_return;
@@ -176,7 +176,7 @@ QCoro::Task<> ExpenseTabController::performSearch() {
         const Result<QList<Expense>> fetched = co_await from->getExpensesByDateRange(range.start, range.end);
         if (!stillCurrent()) co_return;
         if (fetched.isFailure()) {
-            log::warning(kTag, QStringLiteral("지출 조회 실패: ") + fetched.message());
+            log::warning(kExpenseTabTag, QStringLiteral("지출 조회 실패: ") + fetched.message());
             _expenseResults.clear();
             _incomeResults = incomes;
             _isLoading = false;
@@ -198,7 +198,7 @@ QCoro::Task<> ExpenseTabController::performSearch() {
         event.periodFilter = memberName(period);
         AnalyticsService::instance().logSearchExecuted(event);
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("검색 실패: ") + QString::fromUtf8(error.what()));
+        log::warning(kExpenseTabTag, QStringLiteral("검색 실패: ") + QString::fromUtf8(error.what()));
         if (!stillCurrent()) co_return;
         _expenseResults.clear();
         _isLoading = false;
@@ -299,7 +299,7 @@ void ExpenseTabController::toggleAll() {
 bool ExpenseTabController::deleteExpense(qint64 id) {
     const Result<void> removed = _deleteExpense(id);
     if (removed.isFailure()) {
-        log::warning(kTag, QStringLiteral("지출 삭제 실패: ") + removed.message());
+        log::warning(kExpenseTabTag, QStringLiteral("지출 삭제 실패: ") + removed.message());
         return false;
     }
     notifyExpenseDataChanged(_container);  // the version listener searches again
@@ -309,7 +309,7 @@ bool ExpenseTabController::deleteExpense(qint64 id) {
 bool ExpenseTabController::deleteIncome(const QString& id) {
     const Result<void> removed = _deleteIncome(id);
     if (removed.isFailure()) {
-        log::warning(kTag, QStringLiteral("수입 삭제 실패: ") + removed.message());
+        log::warning(kExpenseTabTag, QStringLiteral("수입 삭제 실패: ") + removed.message());
         return false;
     }
     notifyExpenseDataChanged(_container);

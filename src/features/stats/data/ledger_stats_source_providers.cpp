@@ -58,16 +58,17 @@ QString sharedLedgerFallbackCategoryName(const QLocale& locale) {
     return QStringLiteral("기타");
 }
 
+void rebuildOnCategoryListChange(Ref& ref, const ProviderBase& self) {
+    const std::shared_ptr<CategoriesNotifier> categories = ref.watch(categoriesProvider);
+    ProviderContainer* container = &ref.container();
+    const QMetaObject::Connection connection = QObject::connect(
+        categories.get(), &CategoriesNotifier::stateChanged, categories.get(), [container, &self] { container->invalidate(self); });
+    ref.onDispose([connection] { QObject::disconnect(connection); });
+}
+
 const Provider<LedgerStatsSource> personalLedgerStatsSourceProvider{
     [](Ref& ref) -> std::shared_ptr<LedgerStatsSource> {
-        // The category list is a notifier, not a value the container
-        // compares: each list it takes rebuilds the source.
-        const std::shared_ptr<CategoriesNotifier> categories = ref.watch(categoriesProvider);
-        ProviderContainer* container = &ref.container();
-        const QMetaObject::Connection connection =
-            QObject::connect(categories.get(), &CategoriesNotifier::stateChanged, categories.get(),
-                             [container] { container->invalidate(personalLedgerStatsSourceProvider); });
-        ref.onDispose([connection] { QObject::disconnect(connection); });
+        rebuildOnCategoryListChange(ref, personalLedgerStatsSourceProvider);
         return std::make_shared<PersonalLedgerStatsSource>(ref.watch(expenseRepositoryProvider),
                                                            ref.watch(incomeRepositoryProvider),
                                                            ref.watch(incomeCategoryStoreProvider(LedgerRef::personal())));

@@ -30,6 +30,11 @@ extern const ValueProvider<SharedLedgerStatsSourceFactory> sharedLedgerStatsSour
 // Released when unwatched.
 extern const FutureFamilyProvider<std::shared_ptr<LedgerStatsSource>, LedgerRef> ledgerStatsSourceProvider;
 
+// Rebuilds `self` each time the personal category list changes: the list is
+// a notifier, not a value the container compares, so watching it alone
+// would not notice a rename.
+void rebuildOnCategoryListChange(Ref& ref, const ProviderBase& self);
+
 // "Other" for English, "その他" for Japanese, "기타" for any other language.
 QString sharedLedgerFallbackCategoryName(const QLocale& locale);
 

@@ -32,6 +32,10 @@ QCoro::Task<Result<QList<CategoryBucketSum>>> PersonalLedgerStatsSource::getCate
     co_return _expenses->getCategorySumsByBuckets(buckets);
 }
 
+QCoro::Task<Result<QList<DaySpendingEntry>>> PersonalLedgerStatsSource::getDaySpending(QDateTime start, QDateTime end) {
+    co_return _expenses->getDaySpending(start, end);
+}
+
 QCoro::Task<Result<QList<Income>>> PersonalLedgerStatsSource::getIncomesByDateRange(QDateTime start, QDateTime end) {
     if (!_incomes) co_return Success<QList<Income>>{{}};
     co_return _incomes->getByDateRange(start, end);

@@ -23,6 +23,7 @@ public:
     QCoro::Task<Result<QList<Expense>>> getExpensesByDate(QDateTime day) override;
     QCoro::Task<Result<std::optional<LedgerDateSpan>>> getExpenseDateRange() override;
     QCoro::Task<Result<QList<CategoryBucketSum>>> getCategorySumsByBuckets(QList<ExpenseDateBucket> buckets) override;
+    QCoro::Task<Result<QList<DaySpendingEntry>>> getDaySpending(QDateTime start, QDateTime end) override;
 
     QCoro::Task<Result<QList<Income>>> getIncomesByDateRange(QDateTime start, QDateTime end) override;
     QCoro::Task<Result<QList<Income>>> getAllIncomes() override;

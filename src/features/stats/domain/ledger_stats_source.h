@@ -39,6 +39,10 @@ public:
     virtual QCoro::Task<Result<QList<Expense>>> getExpensesByDate(QDateTime day) = 0;
     virtual QCoro::Task<Result<std::optional<LedgerDateSpan>>> getExpenseDateRange() = 0;
     virtual QCoro::Task<Result<QList<CategoryBucketSum>>> getCategorySumsByBuckets(QList<ExpenseDateBucket> buckets) = 0;
+    // getExpensesByDateRange's expenses in its order, reduced to what day and
+    // category sums read. By default from the whole records; a source over
+    // the local store reads only those columns.
+    virtual QCoro::Task<Result<QList<DaySpendingEntry>>> getDaySpending(QDateTime start, QDateTime end);
 
     // Both ends included to the millisecond.
     virtual QCoro::Task<Result<QList<Income>>> getIncomesByDateRange(QDateTime start, QDateTime end) = 0;

@@ -1,24 +1,32 @@
 #include "features/stats/domain/monthly_review_service.h"
 
-#include "base/error.h"
+#include "core/rounding.h"
 #include "core/time/calendar.h"
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/budget_period_resolver.h"
 #include "features/budget/domain/budget_repository.h"
-#include "features/budget/domain/custom_budget_service.h"
+#include "features/budget/domain/category_budget_service.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/domain/expense_repository.h"
+#include "features/stats/data/ledger_stats_source_providers.h"
+#include "features/stats/domain/calendar_day_index.h"
+#include "features/stats/domain/category_sums.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
 #include "services/category_service.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace quillet {
 
 namespace {
 
-const QString kFailed = QStringLiteral("월간 리뷰 조회에 실패했습니다: ");
+const QString kReviewFailed = QStringLiteral("월간 리뷰 조회에 실패했습니다: ");
+constexpr int kShownOverBudgetCategories = 3;
 
 // The category cache names the categories (start-up loads it); a failed
 // load leaves their ids.
@@ -31,81 +39,154 @@ QCoro::Task<void> loadCategoryNames() {
     }
 }
 
-QList<CategorySpending> topCategoriesOf(const CustomBudgetPeriodSpending& spending) {
+QList<CategorySpending> topCategoriesOf(const CategorySums& sums) {
     QList<CategorySpending> top;
-    for (const CustomBudgetCategorySpend& spend : spending.categorySpends) {
-        top.append({spend.categoryId, CategoryService::getNameSync(spend.categoryId), CategoryService::getEmojiSync(spend.categoryId),
-                    spend.amount, spend.share});
-    }
+    if (sums.isEmpty() || sums.total() == 0) return top;
+    for (const CategorySum& sum : sums.largestFirst())
+        top.append({sum.categoryId, CategoryService::getNameSync(sum.categoryId), CategoryService::getEmojiSync(sum.categoryId),
+                    sum.amount, double(sum.amount) / double(sums.total())});
     return top;
+}
+
+// Days from the cycle's first day to today (to its last day once it has
+// ended), by calendar date, without budget-counted spending.
+int noSpendDaysOf(const BudgetCycle& cycle, const QDateTime& now, const QSet<int>& spendingDays) {
+    const QDateTime last = cycle.end < now ? cycle.end : now;
+    if (last < cycle.start) return 0;
+    const QDate first = cycle.start.toLocalTime().date();
+    const qint64 days = calendar::daysBetween(first, last.toLocalTime().date()) + 1;
+    return int(std::max<qint64>(days - spendingDays.size(), 0));
 }
 
 }  // namespace
 
-MonthlyReviewService::MonthlyReviewService(std::shared_ptr<BudgetRepository> budgets, std::shared_ptr<ExpenseRepository> expenses)
-    : _budgets(std::move(budgets)), _expenses(std::move(expenses)) {
-    if (_expenses) _breakdown = std::make_shared<CustomBudgetService>(_expenses);
-}
+MonthlyReviewService::MonthlyReviewService(std::shared_ptr<ExpenseRepository> expenses, std::shared_ptr<BudgetRepository> budgets,
+                                           std::shared_ptr<CategoryBudgetService> categoryBudgets)
+    : _expenses(std::move(expenses)), _budgets(std::move(budgets)), _categoryBudgets(std::move(categoryBudgets)) {}
 
 MonthlyReviewService::~MonthlyReviewService() = default;
 
 std::optional<QStringList> MonthlyReviewService::includedCategoryIdsAt(const QDateTime& instant) {
+    // Unreadable settings count every category.
     const Result<QList<BudgetPeriodSettingsEntity>> rows = _budgets->getPeriodSettingsAsc();
-    if (rows.isFailure()) return std::nullopt;
-    const std::optional<BudgetPeriodSettingsEntity> settings = BudgetPeriodResolver::settingsAt(instant, rows.value());
+    const std::optional<BudgetPeriodSettingsEntity> settings =
+        BudgetPeriodResolver::settingsAt(instant, rows.valueOr(QList<BudgetPeriodSettingsEntity>{}));
     if (!settings || !settings->includedCategoryIds || settings->includedCategoryIds->isEmpty()) return std::nullopt;
     return settings->includedCategoryIds;
 }
 
-Result<MonthlyReviewEntity> MonthlyReviewService::reviewOf(const BudgetCycle& cycle) {
+QCoro::Task<QList<OverBudgetCategory>> MonthlyReviewService::overBudgetCategoriesOf(BudgetCycle cycle, const CategorySums& sums) {
+    QList<OverBudgetCategory> over;
+    if (!_categoryBudgets) co_return over;
+    const Result<QList<CategoryBudgetEntity>> budgets = co_await _categoryBudgets->getAllCategoryBudgetsForCycle(cycle);
+    if (budgets.isFailure()) co_return over;
+    for (const CategoryBudgetEntity& budget : budgets.value()) {
+        if (!budget.budgetAmount || *budget.budgetAmount <= 0) continue;
+        const qint64 spent = sums.amountOf(budget.categoryId);
+        if (spent > *budget.budgetAmount)
+            over.append({budget.categoryId, CategoryService::getNameSync(budget.categoryId),
+                         CategoryService::getEmojiSync(budget.categoryId), spent, *budget.budgetAmount});
+    }
+    std::stable_sort(over.begin(), over.end(), [](const OverBudgetCategory& a, const OverBudgetCategory& b) {
+        return a.spent - a.budget > b.spent - b.budget;
+    });
+    if (over.size() > kShownOverBudgetCategories) over.resize(kShownOverBudgetCategories);
+    co_return over;
+}
+
+QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCycle cycle) {
     try {
         const QDateTime now = Clock::current().now();
         MonthlyReviewEntity review;
         const QDate first = cycle.start.toLocalTime().date();
         review.year = first.year();
         review.month = first.month();
-        if (!_budgets) return Success<MonthlyReviewEntity>{review};
-        const Result<qint64> budget = _budgets->getBudgetForCycle(cycle, now);
-        review.totalBudget = budget.isSuccess() ? budget.value() : 0;
-        if (!_expenses) return Success<MonthlyReviewEntity>{review};
-
-        // A past cycle counts the categories that applied when it began.
+        std::optional<QStringList> included;
+        if (_budgets) {
+            review.totalBudget = _budgets->getBudgetForCycle(cycle, now).valueOr(0);
+            // A past cycle counts the categories that applied when it began.
+            included = includedCategoryIdsAt(cycle.start);
+        }
+        if (!_expenses) {
+            review.noSpendDays = noSpendDaysOf(cycle, now, {});
+            co_return Success<MonthlyReviewEntity>{review};
+        }
         const QDateTime end = std::min(cycle.end, calendar::endOfDay(now.toLocalTime().date()));
-        const Result<qint64> spent = _expenses->sumBudgetSpending(cycle.start, end, includedCategoryIdsAt(cycle.start));
-        if (spent.isFailure()) return Failure(spent.message());
-        review.totalSpent = spent.value();
-        const Result<CustomBudgetPeriodSpending> byCategory = _breakdown->getPeriodSpending({}, cycle.start, cycle.end);
-        if (byCategory.isFailure()) return Failure(byCategory.message());
-        review.topCategories = topCategoriesOf(byCategory.value());
-        return Success<MonthlyReviewEntity>{review};
+        // The store's reduced rows, newest first as whole reads come, so that
+        // equal sums keep the order a whole read would meet them in.
+        const Result<QList<DaySpendingEntry>> spending = _expenses->getDaySpending(cycle.start, end);
+        if (spending.isFailure()) co_return spending.failure();
+        const QSet<QString> counted = included ? QSet<QString>(included->begin(), included->end()) : QSet<QString>();
+        CategorySums sums;
+        QSet<int> spendingDays;  // positions in the cycle
+        const CalendarDayIndex days(first, cycle.totalDays());
+        const qint64 startMs = cycle.start.toMSecsSinceEpoch();
+        const qint64 endMs = cycle.end.toMSecsSinceEpoch();
+        for (const DaySpendingEntry& entry : spending.value()) {
+            if (entry.isExcludedFromBudget) continue;
+            const qint64 amount = roundHalfAwayFromZero(entry.amount);
+            if (counted.isEmpty() || counted.contains(entry.categoryId)) review.totalSpent += amount;
+            sums.add(entry.categoryId, amount);
+            const int day = entry.dateMs >= startMs && entry.dateMs <= endMs ? days.indexOf(entry.dateMs) : -1;
+            if (day >= 0) spendingDays.insert(day);
+        }
+        review.noSpendDays = noSpendDaysOf(cycle, now, spendingDays);
+        review.topCategories = topCategoriesOf(sums);
+        review.overBudgetCategories = co_await overBudgetCategoriesOf(cycle, sums);
+        co_return Success<MonthlyReviewEntity>{review};
     } catch (...) {
-        return Failure(kFailed + describeException(std::current_exception()), std::current_exception());
+        co_return failureFromCurrent(kReviewFailed);
     }
 }
 
 QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::getMonthlyReviewForCycle(BudgetCycle cycle) {
     co_await loadCategoryNames();
-    co_return reviewOf(cycle);
+    Result<MonthlyReviewEntity> review = co_await reviewOf(cycle);
+    co_return review;
+}
+
+QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::getMonthlyReview(int year, int month) {
+    if (!_budgets) {
+        const BudgetCycle calendarMonth = BudgetPeriodResolver::cycleContaining(calendar::localDateTime(year, month, 1), 1, false);
+        Result<MonthlyReviewEntity> review = co_await getMonthlyReviewForCycle(calendarMonth);
+        co_return review;
+    }
+    const Result<BudgetCycle> cycle = _budgets->getCycleForMonth(year, month);
+    if (cycle.isFailure()) co_return cycle.failure();
+    Result<MonthlyReviewEntity> review = co_await getMonthlyReviewForCycle(cycle.value());
+    co_return review;
 }
 
 QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::getCurrentMonthReview() {
-    co_await loadCategoryNames();
     const QDateTime now = Clock::current().now();
-    if (!_budgets) co_return reviewOf(BudgetPeriodResolver::cycleContaining(now, 1, false));
-    Result<BudgetCycle> cycle = _budgets->getCycleAt(now);
-    if (cycle.isFailure()) cycle = _budgets->getCycleForMonth(now.date().year(), now.date().month());
-    if (cycle.isFailure()) co_return Failure(cycle.message());
-    co_return reviewOf(cycle.value());
+    if (_budgets) {
+        const Result<BudgetCycle> cycle = _budgets->getCycleAt(now);
+        if (cycle.isSuccess()) {
+            Result<MonthlyReviewEntity> review = co_await getMonthlyReviewForCycle(cycle.value());
+            co_return review;
+        }
+    }
+    const QDate today = now.toLocalTime().date();
+    Result<MonthlyReviewEntity> review = co_await getMonthlyReview(today.year(), today.month());
+    co_return review;
 }
 
 const FutureProvider<std::shared_ptr<MonthlyReviewService>> monthlyReviewServiceFutureProvider{
     [](Ref& ref) -> QCoro::Task<std::shared_ptr<MonthlyReviewService>> {
-        std::shared_ptr<BudgetRepository> budgets = ref.watch(budgetRepositoryProvider);
+        rebuildOnCategoryListChange(ref, monthlyReviewServiceFutureProvider);
         std::shared_ptr<ExpenseRepository> expenses = expenseRepositoryIfAvailable(ref);
-        return [](std::shared_ptr<BudgetRepository> budgets,
-                  std::shared_ptr<ExpenseRepository> expenses) -> QCoro::Task<std::shared_ptr<MonthlyReviewService>> {
-            co_return std::make_shared<MonthlyReviewService>(std::move(budgets), std::move(expenses));
-        }(std::move(budgets), std::move(expenses));
+        std::shared_ptr<BudgetRepository> budgets = ref.watch(budgetRepositoryProvider);
+        ref.watch(categoryBudgetServiceFutureProvider);
+        return [](ProviderContainer& container, std::shared_ptr<ExpenseRepository> expenses,
+                  std::shared_ptr<BudgetRepository> budgets) -> QCoro::Task<std::shared_ptr<MonthlyReviewService>> {
+            // Without category budgets the review still stands; it lists no category over budget.
+            std::shared_ptr<CategoryBudgetService> categoryBudgets;
+            try {
+                categoryBudgets = co_await container.future(categoryBudgetServiceFutureProvider);
+            } catch (...) {
+            }
+            co_return std::make_shared<MonthlyReviewService>(std::move(expenses), std::move(budgets), std::move(categoryBudgets));
+        }(ref.container(), std::move(expenses), std::move(budgets));
     },
     QStringLiteral("monthlyReviewServiceFutureProvider")};
 

@@ -18,35 +18,40 @@ class Task;
 namespace quillet {
 
 class BudgetRepository;
-class CustomBudgetService;
+class CategoryBudgetService;
+class CategorySums;
 class ExpenseRepository;
 
-// The review of a budget cycle of the personal ledger. Until the statistics
-// engine computes it whole, the review holds what the budget report and the
-// home show: the cycle's budget and counted spending, from the same sums the
-// home's daily budget reads, and the spending by category from the report's
-// breakdown. The no-spend days and the categories over budget stay empty.
+// The review of a budget cycle of the personal ledger: its budget against
+// its budget-counted spending, the days without spending, the spending of
+// every category and the categories over their own budget. Each expense is
+// rounded half away from zero before it is added; now comes from the clock.
 class MonthlyReviewService {
 public:
-    // Without a budget repository the budget is 0; without expenses nothing was spent.
-    explicit MonthlyReviewService(std::shared_ptr<BudgetRepository> budgets = {},
-                                  std::shared_ptr<ExpenseRepository> expenses = {});
+    // Without a budget repository the budget is 0 and cycles start on the
+    // 1st; without category budgets no category is over budget.
+    explicit MonthlyReviewService(std::shared_ptr<ExpenseRepository> expenses = {},
+                                  std::shared_ptr<BudgetRepository> budgets = {},
+                                  std::shared_ptr<CategoryBudgetService> categoryBudgets = {});
     virtual ~MonthlyReviewService();
 
     virtual QCoro::Task<Result<MonthlyReviewEntity>> getMonthlyReviewForCycle(BudgetCycle cycle);
-    // The review of the cycle holding now (of the calendar month's cycle when
-    // that lookup fails).
+    // The cycle that begins in that month.
+    virtual QCoro::Task<Result<MonthlyReviewEntity>> getMonthlyReview(int year, int month);
+    // The cycle holding now (the cycle of now's month when that lookup fails).
     virtual QCoro::Task<Result<MonthlyReviewEntity>> getCurrentMonthReview();
 
 private:
-    Result<MonthlyReviewEntity> reviewOf(const BudgetCycle& cycle);
+    QCoro::Task<Result<MonthlyReviewEntity>> reviewOf(BudgetCycle cycle);
+    QCoro::Task<QList<OverBudgetCategory>> overBudgetCategoriesOf(BudgetCycle cycle, const CategorySums& sums);
     std::optional<QStringList> includedCategoryIdsAt(const QDateTime& instant);
 
-    std::shared_ptr<BudgetRepository> _budgets;
     std::shared_ptr<ExpenseRepository> _expenses;
-    std::shared_ptr<CustomBudgetService> _breakdown;
+    std::shared_ptr<BudgetRepository> _budgets;
+    std::shared_ptr<CategoryBudgetService> _categoryBudgets;
 };
 
+// Kept for the application's life; rebuilt when a store or the category list changes.
 extern const FutureProvider<std::shared_ptr<MonthlyReviewService>> monthlyReviewServiceFutureProvider;
 
 }  // namespace quillet

@@ -445,9 +445,9 @@ void BudgetReportScreen::openShareSheet() {
             for (const CustomBudgetCategorySpend& spend : spending->categorySpends) {
                 const auto found = lookup.constFind(spend.categoryId);
                 const bool known = found != lookup.constEnd();
-                request.categories << ShareCategoryLine{spend.categoryId, known ? found->name : spend.categoryId,
-                                                        known ? found->emoji : QStringLiteral("category"), spend.amount,
-                                                        spend.share * 100};
+                request.categories << CategoryAnalysisItem{spend.categoryId, known ? found->name : spend.categoryId,
+                                                           known ? found->emoji : QStringLiteral("category"), spend.amount,
+                                                           spend.share};
             }
         }
     }
@@ -636,9 +636,8 @@ QWidget* BudgetReportScreen::buildBudgetStatusCard(const MonthlyReviewEntity& re
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
     const qint64 budget = review.totalBudget;
     const qint64 spent = review.totalSpent;
-    const qint64 difference = budget - spent;
-    const bool over = difference < 0;
-    const double ratio = budget < 1 ? 0.0 : double(spent) / double(budget);
+    const bool over = review.overSpentAmount() > 0;
+    const double ratio = review.usageRate();
 
     QWidget* card = reportPanel(QStringLiteral("budget_report_status_card"), this);
     auto* column = new QVBoxLayout(card);
@@ -648,8 +647,7 @@ QWidget* BudgetReportScreen::buildBudgetStatusCard(const MonthlyReviewEntity& re
     header->addWidget(plainLabel(tr3(QStringLiteral("예산 현황"), QStringLiteral("予算の状況"), QStringLiteral("Budget")),
                                  QStringLiteral("budget_report_status_title"), card, 15, QFont::DemiBold),
                       1);
-    const QString used = QString::number(std::llround(ratio * 100)) +
-                         tr3(QStringLiteral("% 사용"), QStringLiteral("%使用"), QStringLiteral("% used"));
+    const QString used = review.usageRateText() + tr3(QStringLiteral(" 사용"), QStringLiteral("使用"), QStringLiteral(" used"));
     header->addWidget(mutedLabel(used, QStringLiteral("budget_report_status_used"), card));
     column->addLayout(header);
 
@@ -664,8 +662,9 @@ QWidget* BudgetReportScreen::buildBudgetStatusCard(const MonthlyReviewEntity& re
                                 formatter->format(spent), [this] { openBudgetIncludedSearch(); }));
     const QString restLabel = over ? tr3(QStringLiteral("초과"), QStringLiteral("超過"), QStringLiteral("Over budget"))
                                    : tr3(QStringLiteral("남은 예산"), QStringLiteral("残り予算"), QStringLiteral("Remaining budget"));
-    column->addWidget(statusRow(QStringLiteral("budget_report_row_rest"), restLabel, formatter->format(std::llabs(difference)),
-                                {}, over ? kOverRed : kLeftGreen));
+    const qint64 rest = over ? review.overSpentAmount() : review.savedAmount();
+    column->addWidget(statusRow(QStringLiteral("budget_report_row_rest"), restLabel, formatter->format(rest), {},
+                                over ? kOverRed : kLeftGreen));
     auto* bar = new BudgetProgressBar(std::clamp(ratio, 0.0, 1.0), over ? kOverRed : AppColors::primary, 6, card);
     bar->setObjectName(QStringLiteral("budget_report_status_bar"));
     column->addWidget(bar);

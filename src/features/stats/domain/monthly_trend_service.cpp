@@ -1,0 +1,92 @@
+#include "features/stats/domain/monthly_trend_service.h"
+
+#include "core/rounding.h"
+#include "core/time/calendar.h"
+#include "features/budget/data/budget_repository_impl.h"
+#include "features/stats/data/ledger_stats_source_providers.h"
+#include "features/stats/domain/calendar_day_index.h"
+#include "features/stats/domain/ledger_stats_source.h"
+#include "platform/clock/clock.h"
+#include "platform/state/provider_container.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+
+namespace quillet {
+
+namespace {
+
+// `count` calendar days from `first`, each the sum of its budget-counted
+// expenses; days outside them are ignored.
+QList<DailyTrendData> dailyTrendOf(const QDate& first, int count, const QList<DaySpendingEntry>& spending) {
+    QList<DailyTrendData> days;
+    days.reserve(count);
+    for (int i = 0; i < count; ++i) days.append({calendar::startOfDay(first.addDays(i)), 0});
+    const CalendarDayIndex index(first, count);
+    for (const DaySpendingEntry& entry : spending) {
+        if (entry.isExcludedFromBudget) continue;
+        const int day = index.indexOf(entry.dateMs);
+        if (day >= 0) days[day].amount += roundHalfAwayFromZero(entry.amount);
+    }
+    return days;
+}
+
+}  // namespace
+
+MonthlyTrendService::MonthlyTrendService(std::shared_ptr<LedgerStatsSource> source) : _source(std::move(source)) {}
+
+QCoro::Task<Result<MonthlyTrendEntity>> MonthlyTrendService::getMonthlyTrendForCycle(const BudgetCycle& cycle,
+                                                                                     bool includeComparison,
+                                                                                     std::optional<BudgetCycle> previousCycle) {
+    // By value from here on: the caller's cycle may be gone after a suspension.
+    return trendOf(cycle, includeComparison, std::move(previousCycle));
+}
+
+QCoro::Task<Result<MonthlyTrendEntity>> MonthlyTrendService::trendOf(BudgetCycle cycle, bool includeComparison,
+                                                                     std::optional<BudgetCycle> previousCycle) {
+    const QDateTime now = Clock::current().now();
+    const int elapsed = cycle.contains(now)
+                            ? int(calendar::daysBetween(cycle.start.toLocalTime().date(), now.toLocalTime().date())) + 1
+                            : cycle.totalDays();
+    const Result<QList<DaySpendingEntry>> spending = co_await _source->getDaySpending(cycle.start, cycle.end);
+    if (spending.isFailure()) co_return spending.failure();
+    MonthlyTrendEntity trend;
+    trend.currentDaily = dailyTrendOf(cycle.start.toLocalTime().date(), cycle.totalDays(), spending.value());
+    if (includeComparison && previousCycle) trend.previousDaily = co_await previousSamePeriod(elapsed, *previousCycle);
+    co_return Success<MonthlyTrendEntity>{trend};
+}
+
+QCoro::Task<QList<DailyTrendData>> MonthlyTrendService::previousSamePeriod(int elapsedDays, BudgetCycle previous) {
+    const int count = std::min(elapsedDays, previous.totalDays());
+    const QDate first = previous.start.toLocalTime().date();
+    // The n-th calendar day's last moment, not n − 1 spans of 24 hours.
+    const QDateTime end = calendar::endOfDay(first.addDays(count - 1));
+    const Result<QList<DaySpendingEntry>> spending = co_await _source->getDaySpending(previous.start, end);
+    if (spending.isFailure()) co_return QList<DailyTrendData>{};
+    co_return dailyTrendOf(first, count, spending.value());
+}
+
+const Provider<MonthlyTrendService> monthlyTrendServiceProvider{
+    [](Ref& ref) {
+        ref.watch(budgetRepositoryProvider);
+        return std::make_shared<MonthlyTrendService>(ref.watch(personalLedgerStatsSourceProvider));
+    },
+    QStringLiteral("monthlyTrendServiceProvider")};
+
+const FutureFamilyProvider<std::shared_ptr<MonthlyTrendService>, LedgerRef> ledgerMonthlyTrendServiceProvider{
+    [](Ref& ref, const LedgerRef& ledger) -> QCoro::Task<std::shared_ptr<MonthlyTrendService>> {
+        if (!ledger.sharedGroupId) {
+            return [](std::shared_ptr<MonthlyTrendService> personal) -> QCoro::Task<std::shared_ptr<MonthlyTrendService>> {
+                co_return personal;
+            }(ref.watch(monthlyTrendServiceProvider));
+        }
+        ref.watch(ledgerStatsSourceProvider(ledger));
+        return [](ProviderContainer& container, LedgerRef ledger) -> QCoro::Task<std::shared_ptr<MonthlyTrendService>> {
+            std::shared_ptr<LedgerStatsSource> source = co_await container.future(ledgerStatsSourceProvider(ledger));
+            co_return std::make_shared<MonthlyTrendService>(std::move(source));
+        }(ref.container(), ledger);
+    },
+    QStringLiteral("ledgerMonthlyTrendServiceProvider"), /*autoDispose=*/true};
+
+}  // namespace quillet

@@ -9,4 +9,13 @@ namespace quillet {
 // Whether an optional text is there and not empty.
 inline bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
+// The text trimmed; none when nothing is left (or there was none).
+inline std::optional<QString> trimmedTextOrNone(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+inline std::optional<QString> trimmedTextOrNone(const std::optional<QString>& text) {
+    return text ? trimmedTextOrNone(*text) : std::nullopt;
+}
+
 }  // namespace quillet

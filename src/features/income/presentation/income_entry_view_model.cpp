@@ -35,6 +35,18 @@ IncomeCategory incomeCategoryOf(const SharedIncomeCategory& shared) {
     return category;
 }
 
+// The form's fields from a stored income, personal or shared: the amount
+// rounded to whole units, absent texts empty.
+template <typename StoredIncome>
+void fillFromStored(IncomeEntryReady& form, const StoredIncome& income, const std::optional<QString>& categoryId) {
+    form.amount = roundHalfAwayFromZero(income.amount);
+    form.categoryId = categoryId.value_or(QString());
+    form.date = income.dateTime();
+    form.source = income.source.value_or(QString());
+    form.memo = income.memo.value_or(QString());
+    form.isFixedIncome = income.isFixedIncome;
+}
+
 }  // namespace
 
 const AutoDisposeProvider<IncomeEntryViewModel> incomeEntryViewModelProvider{
@@ -154,12 +166,7 @@ QCoro::Task<void> IncomeEntryViewModel::loadIncomeForEdit(LoadIncomeForEdit inte
         const SharedIncome& income = *found.value();
         _sharedIncome = RememberedSharedIncome{income.groupId.isEmpty() ? *intent.sharedGroupId : income.groupId, income.id,
                                                income.createdByUserId, income.cloudId};
-        form.amount = roundHalfAwayFromZero(income.amount);
-        form.categoryId = income.sharedIncomeCategoryId.value_or(QString());
-        form.date = income.dateTime();
-        form.source = income.source.value_or(QString());
-        form.memo = income.memo.value_or(QString());
-        form.isFixedIncome = income.isFixedIncome;
+        fillFromStored(form, income, income.sharedIncomeCategoryId);
         form.sharedGroupId = intent.sharedGroupId;
         setState(std::move(form));
         co_return;
@@ -170,12 +177,7 @@ QCoro::Task<void> IncomeEntryViewModel::loadIncomeForEdit(LoadIncomeForEdit inte
         co_return;
     }
     const Income& income = *found.value();
-    form.amount = roundHalfAwayFromZero(income.amount);
-    form.categoryId = income.categoryId.value_or(QString());
-    form.date = income.dateTime();
-    form.source = income.source.value_or(QString());
-    form.memo = income.memo.value_or(QString());
-    form.isFixedIncome = income.isFixedIncome;
+    fillFromStored(form, income, income.categoryId);
     form.editingIncomeId = income.id;
     form.originalIncome = income;
     setState(std::move(form));

@@ -4,6 +4,7 @@
 #include "features/income/data/income_category_data_source.h"
 #include "features/income/data/income_category_repository_impl.h"
 #include "features/income/presentation/income_entry_view_model.h"
+#include "platform/state/provider_container.h"
 #include "support/await_task.h"
 #include "support/recorded_analytics.h"
 
@@ -527,6 +528,31 @@ TEST_F(IncomeEntryViewModelTest, ADeleteGoesToTheLedgerTheIncomeWasLoadedFromWhi
     send(DeleteIncome{});
     EXPECT_TRUE(std::get<IncomeEntrySaved>(viewModel->state()).wasDeleted);
     EXPECT_TRUE(sharedIncomes->rows[localId].deletedAt);
+}
+
+// ---- the provider ----
+
+TEST_F(IncomeEntryViewModelTest, TheProviderBuildsOneFormPerWatcherOverTheDefaultSharedSeams) {
+    ProviderContainer container;
+    QObject watcher;
+    Subscription watching = container.listen(incomeEntryViewModelProvider, &watcher, [](const auto&) {});
+    std::shared_ptr<IncomeEntryViewModel> form = container.read(incomeEntryViewModelProvider);
+    EXPECT_TRUE(std::holds_alternative<IncomeEntryLoading>(form->state()));
+    EXPECT_EQ(container.read(incomeEntryViewModelProvider), form);
+
+    // Until the shared-ledger data exists, a shared ledger offers nothing and refuses the save.
+    awaitTask(form->onIntent(InitNewIncome{std::nullopt, kGroup, {}}));
+    const auto& ready = std::get<IncomeEntryReady>(form->state());
+    EXPECT_TRUE(ready.categories.isEmpty());
+    awaitTask(form->onIntent(UpdateIncomeAmount{100}));
+    awaitTask(form->onIntent(SelectIncomeCategory{QStringLiteral("income_salary")}));
+    awaitTask(form->onIntent(SaveIncome{}));
+    EXPECT_EQ(std::get<IncomeEntryReady>(form->state()).errorMessage, QStringLiteral("Shared ledgers are not available"));
+
+    form.reset();
+    watching.cancel();
+    container.flushDisposals();
+    EXPECT_FALSE(container.exists(incomeEntryViewModelProvider)) << "released when unwatched";
 }
 
 }  // namespace

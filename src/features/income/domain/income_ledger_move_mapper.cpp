@@ -4,12 +4,11 @@
 
 namespace quillet {
 
-SharedIncome IncomeLedgerMoveMapper::toShared(const QString& targetCloudId, const QString& actorUserId, const IncomeLedgerMoveFields& fields,
-                                              const QString& targetGroupId, const Instant& now) {
-    SharedIncome income;
-    income.groupId = targetGroupId;
-    income.sharedIncomeCategoryId = fields.categoryId;
-    income.createdByUserId = actorUserId;
+namespace {
+
+// The values both kinds of target take from the moved income alike.
+template <typename Target>
+void takeMovedValues(Target& income, const IncomeLedgerMoveFields& fields, const Instant& now) {
     income.amount = fields.amount;
     income.date = fields.date.toMSecsSinceEpoch();
     income.source = trimmedTextOrNone(fields.source);
@@ -17,6 +16,17 @@ SharedIncome IncomeLedgerMoveMapper::toShared(const QString& targetCloudId, cons
     income.isFixedIncome = fields.isFixedIncome;
     income.createdAt = now;
     income.updatedAt = now;
+}
+
+}  // namespace
+
+SharedIncome IncomeLedgerMoveMapper::toShared(const QString& targetCloudId, const QString& actorUserId, const IncomeLedgerMoveFields& fields,
+                                              const QString& targetGroupId, const Instant& now) {
+    SharedIncome income;
+    income.groupId = targetGroupId;
+    income.sharedIncomeCategoryId = fields.categoryId;
+    income.createdByUserId = actorUserId;
+    takeMovedValues(income, fields, now);
     income.cloudId = targetCloudId;
     return income;
 }
@@ -24,14 +34,8 @@ SharedIncome IncomeLedgerMoveMapper::toShared(const QString& targetCloudId, cons
 Income IncomeLedgerMoveMapper::toPersonal(const IncomeLedgerMoveFields& fields, const QString& targetCloudId, const Instant& now) {
     Income income;
     income.id = targetCloudId;
-    income.amount = fields.amount;
     income.categoryId = fields.categoryId;
-    income.date = fields.date.toMSecsSinceEpoch();
-    income.source = trimmedTextOrNone(fields.source);
-    income.memo = trimmedTextOrNone(fields.memo);
-    income.isFixedIncome = fields.isFixedIncome;
-    income.createdAt = now;
-    income.updatedAt = now;
+    takeMovedValues(income, fields, now);
     return income;
 }
 

@@ -2,9 +2,9 @@
 
 #include "features/income/presentation/income_ledger_move_texts.h"
 #include "theme/app_colors.h"
+#include "widgets/plain_label.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,20 +21,8 @@ IncomeLedgerMoveDialog::IncomeLedgerMoveDialog(const QString& title, const QStri
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(12);
     // Ledger names are the user's own texts: shown as plain text.
-    auto* titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("income_ledger_move_title"));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setWordWrap(true);
-    QFont font = titleLabel->font();
-    font.setPixelSize(17);
-    font.setWeight(QFont::DemiBold);
-    titleLabel->setFont(font);
-    layout->addWidget(titleLabel);
-    auto* messageLabel = new QLabel(message, this);
-    messageLabel->setObjectName(QStringLiteral("income_ledger_move_message"));
-    messageLabel->setTextFormat(Qt::PlainText);
-    messageLabel->setWordWrap(true);
-    layout->addWidget(messageLabel);
+    layout->addWidget(plainLabel(title, QStringLiteral("income_ledger_move_title"), this, 17, QFont::DemiBold));
+    layout->addWidget(plainLabel(message, QStringLiteral("income_ledger_move_message"), this));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -52,7 +52,8 @@ QCoro::Task<Result<IncomeLedgerMoveOutcome>> IncomeLedgerMoveService::move(Incom
     if (isAnyMoveInFlight()) co_return Failure(kInFlight);
     const LedgerMoveClaims::Claim claim(incomeMoveClaims(), inFlightKey(request.source));
     co_await recoverPending();
-    co_return co_await dispatch(request);
+    MoveResult result = co_await dispatch(request);
+    co_return result;
 }
 
 QCoro::Task<std::optional<QString>> IncomeLedgerMoveService::sourceCloudIdOf(const IncomeMoveSource& source) {
@@ -97,7 +98,8 @@ QCoro::Task<IncomeLedgerMoveService::MoveResult> IncomeLedgerMoveService::dispat
 QCoro::Task<Result<void>> IncomeLedgerMoveService::removeSource(const IncomeMoveSource& source) {
     if (const auto* personal = std::get_if<PersonalIncomeSource>(&source)) co_return _dependencies.personal->softDelete(personal->incomeId);
     const auto& shared = std::get<SharedIncomeSource>(source);
-    co_return co_await _dependencies.shared->deleteIncome(shared.groupId, shared.localId);
+    Result<void> deleted = co_await _dependencies.shared->deleteIncome(shared.groupId, shared.localId);
+    co_return deleted;
 }
 
 QCoro::Task<IncomeLedgerMoveService::MoveResult> IncomeLedgerMoveService::intoSharedLedger(const IncomeLedgerMoveRequest& request,
@@ -105,8 +107,9 @@ QCoro::Task<IncomeLedgerMoveService::MoveResult> IncomeLedgerMoveService::intoSh
     const std::optional<QString> actor = trimmedTextOrNone(request.actorUserId);
     if (!actor) co_return Failure(kInvalidRequest);
     const QString targetGroup = *request.target.sharedGroupId;
-    const Result<qint64> saved = co_await _dependencies.shared->saveMovedIncome(
-        IncomeLedgerMoveMapper::toShared(targetCloudId, *actor, request.fields, targetGroup, _dependencies.now()));
+    // Arguments as locals: g++ 12 may destroy a temporary of a co_await expression twice.
+    SharedIncome moved = IncomeLedgerMoveMapper::toShared(targetCloudId, *actor, request.fields, targetGroup, _dependencies.now());
+    const Result<qint64> saved = co_await _dependencies.shared->saveMovedIncome(std::move(moved));
     if (saved.isFailure()) co_return saved.failure();
     _dependencies.journal->markTargetWritten(journalId);
 

@@ -127,7 +127,9 @@ QCoro::Task<QList<IncomeCategory>> IncomeEntryViewModel::loadCategories(std::opt
         const Result<QList<IncomeCategory>> personal = co_await _categories->getAll();
         co_return personal.isSuccess() ? personal.value() : QList<IncomeCategory>();
     }
-    const Result<QList<SharedIncomeCategory>> shared = co_await _sharedCategories->ensureSeedCategories(_currentUserId(), *groupId, _seeds);
+    // Arguments as locals: g++ 12 may destroy a temporary of a co_await expression twice.
+    std::optional<QString> userId = _currentUserId();
+    const Result<QList<SharedIncomeCategory>> shared = co_await _sharedCategories->ensureSeedCategories(std::move(userId), *groupId, _seeds);
     QList<IncomeCategory> categories;
     if (shared.isSuccess())
         for (const SharedIncomeCategory& category : shared.value()) categories.append(incomeCategoryOf(category));

@@ -40,7 +40,7 @@ IncomeLedgerMoveDialog::IncomeLedgerMoveDialog(const QString& title, const QStri
     connect(move, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QCoro::Task<bool> IncomeLedgerMoveDialog::ask(QWidget* parent, const QString& title, const QString& message) {
+QCoro::Task<bool> IncomeLedgerMoveDialog::ask(QWidget* parent, QString title, QString message) {
     QPointer<IncomeLedgerMoveDialog> dialog = new IncomeLedgerMoveDialog(title, message, parent);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);

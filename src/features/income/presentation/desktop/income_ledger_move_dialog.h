@@ -13,7 +13,7 @@ public:
     IncomeLedgerMoveDialog(const QString& title, const QString& message, QWidget* parent);
 
     // True only when "Move" closed it; Cancel, Escape or a closed parent give false.
-    static QCoro::Task<bool> ask(QWidget* parent, const QString& title, const QString& message);
+    static QCoro::Task<bool> ask(QWidget* parent, QString title, QString message);
 };
 
 }  // namespace quillet

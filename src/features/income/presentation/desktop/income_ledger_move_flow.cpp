@@ -68,7 +68,10 @@ QCoro::Task<bool> runIncomeLedgerMoveFlow(QWidget* screen, ProviderContainer& co
     }
     if (std::holds_alternative<IncomeLedgerMoveNoop>(verdict)) co_return false;
 
-    const bool confirmed = co_await IncomeLedgerMoveDialog::ask(screen, confirmTitle(targetName), confirmBody(!source.isShared(), sourceName, targetName));
+    // Arguments as locals: g++ 12 may destroy a temporary of a co_await expression twice.
+    QString title = confirmTitle(targetName);
+    QString body = confirmBody(!source.isShared(), sourceName, targetName);
+    const bool confirmed = co_await IncomeLedgerMoveDialog::ask(screen, std::move(title), std::move(body));
     if (!confirmed || !alive) co_return false;
     if (onConfirmed) onConfirmed();
 

@@ -5,6 +5,7 @@
 #include "core/database/database.h"
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
+#include "features/expense/domain/ledger_move_journal_columns.h"
 #include "platform/prefs/preferences.h"
 
 namespace quillet {
@@ -12,14 +13,6 @@ namespace quillet {
 namespace {
 
 const QString kTag = QStringLiteral("LedgerMove");
-
-QVariant groupIdOf(const LedgerRef& ledger) { return ledger.sharedGroupId ? QVariant(*ledger.sharedGroupId) : QVariant(); }
-
-// A blank or missing group id is the personal ledger.
-LedgerRef ledgerOf(const QVariant& groupId) {
-    const QString trimmed = groupId.isNull() ? QString() : groupId.toString().trimmed();
-    return trimmed.isEmpty() ? LedgerRef::personal() : LedgerRef::shared(trimmed);
-}
 
 qint64 requiredInteger(const Row& row, const QString& column) {
     const QVariant value = row.value(column);
@@ -58,9 +51,9 @@ qint64 ExpenseLedgerMoveJournal::begin(const LedgerRef& source, qint64 sourceLoc
     if (_preferences && !_preferences->setBool(kHasPendingKey, true))
         log::warning(kTag, QStringLiteral("복구 게이트 플래그 기록 실패: ") + _preferences->filePath());
     return db->insert(QStringLiteral("ledger_move_journal"),
-                      Row{{QStringLiteral("source_group_id"), groupIdOf(source)},
+                      Row{{QStringLiteral("source_group_id"), journalGroupIdOf(source)},
                           {QStringLiteral("source_local_id"), sourceLocalId},
-                          {QStringLiteral("target_group_id"), groupIdOf(target)},
+                          {QStringLiteral("target_group_id"), journalGroupIdOf(target)},
                           {QStringLiteral("target_cloud_id"), targetCloudId},
                           {QStringLiteral("stage"), kStagePreparing},
                           {QStringLiteral("created_at"), nowInstant().millisecondsSinceEpoch()}});
@@ -84,9 +77,9 @@ QList<LedgerMovePendingEntry> ExpenseLedgerMoveJournal::pending() {
     for (const Row& row : db->query(QStringLiteral("SELECT * FROM ledger_move_journal ORDER BY id ASC"))) {
         LedgerMovePendingEntry entry;
         entry.id = requiredInteger(row, QStringLiteral("id"));
-        entry.source = ledgerOf(row.value(QStringLiteral("source_group_id")));
+        entry.source = journalLedgerOf(row.value(QStringLiteral("source_group_id")));
         entry.sourceLocalId = requiredInteger(row, QStringLiteral("source_local_id"));
-        entry.target = ledgerOf(row.value(QStringLiteral("target_group_id")));
+        entry.target = journalLedgerOf(row.value(QStringLiteral("target_group_id")));
         entry.targetCloudId = row.isNull(QStringLiteral("target_cloud_id")) ? QString() : row.value(QStringLiteral("target_cloud_id")).toString();
         const QVariant createdAt = row.value(QStringLiteral("created_at"));
         if (createdAt.typeId() == QMetaType::LongLong) entry.createdAt = Instant::fromMillisecondsSinceEpoch(createdAt.toLongLong());

@@ -1,10 +1,11 @@
 #include "features/expense/domain/expense_ledger_move_service.h"
 
 #include "base/log.h"
+#include "core/text/optional_text.h"
 #include "core/time/now_instant.h"
+#include "features/expense/domain/ledger_move_claims.h"
 #include "features/expense/domain/expense_ledger_move_mapper.h"
 
-#include <QSet>
 #include <QUuid>
 
 namespace quillet {
@@ -18,31 +19,14 @@ const QUuid kTargetCloudIdNamespace(QStringLiteral("6f4d2a1e-6b3f-4a55-9d1c-2f7f
 struct ImageCopyFailure {};
 
 // The sources being moved or judged right now, across all service instances.
-QSet<QString>& inFlightKeys() {
-    static QSet<QString> keys;
-    return keys;
+LedgerMoveClaims& inFlightKeys() {
+    static LedgerMoveClaims claims;
+    return claims;
 }
 
-// Holds a source's key for one move or one recovery step; it goes on every
-// way out, an exception included.
-class InFlightClaim {
-public:
-    explicit InFlightClaim(QString key) : _key(std::move(key)) { inFlightKeys().insert(_key); }
-    ~InFlightClaim() { inFlightKeys().remove(_key); }
-    InFlightClaim(const InFlightClaim&) = delete;
-    InFlightClaim& operator=(const InFlightClaim&) = delete;
-
-private:
-    QString _key;
-};
+using InFlightClaim = LedgerMoveClaims::Claim;
 
 QString describe(const std::exception_ptr& error) { return describeException(error); }
-
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text) {
-    if (!text) return std::nullopt;
-    const QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
 
 }  // namespace
 
@@ -58,7 +42,7 @@ QString ExpenseLedgerMoveService::inFlightKey(const LedgerRef& source, qint64 lo
     return source.text() + QLatin1Char(':') + QString::number(localId);
 }
 
-bool ExpenseLedgerMoveService::isInFlight(const QString& key) { return inFlightKeys().contains(key); }
+bool ExpenseLedgerMoveService::isInFlight(const QString& key) { return inFlightKeys().isHeld(key); }
 
 // ---- the move ----
 
@@ -66,7 +50,7 @@ QCoro::Task<Result<ExpenseLedgerMoveOutcome>> ExpenseLedgerMoveService::move(Exp
     if (request.source == request.target) co_return Failure(kInvalidRequest);
     const QString key = inFlightKey(request.source, request.localId);
     if (isInFlight(key)) co_return Failure(kInFlight);
-    const InFlightClaim claim(key);
+    const InFlightClaim claim(inFlightKeys(), key);
     try {
         co_await recoverPending();
         co_return co_await dispatch(request);
@@ -78,11 +62,11 @@ QCoro::Task<Result<ExpenseLedgerMoveOutcome>> ExpenseLedgerMoveService::move(Exp
 QCoro::Task<std::optional<QString>> ExpenseLedgerMoveService::sourceCloudIdOf(const ExpenseLedgerMoveRequest& request) {
     if (!request.source.isShared()) {
         const Result<std::optional<QString>> cloudId = _dependencies.personal->cloudIdOf(request.localId);
-        co_return cloudId.isSuccess() ? trimmedOrNone(cloudId.value()) : std::nullopt;
+        co_return cloudId.isSuccess() ? trimmedTextOrNone(cloudId.value()) : std::nullopt;
     }
     const Result<std::optional<SharedExpense>> row = co_await _dependencies.shared->getById(*request.source.sharedGroupId, request.localId);
     if (row.isFailure() || !row.value()) co_return std::nullopt;
-    co_return trimmedOrNone(row.value()->cloudId);
+    co_return trimmedTextOrNone(row.value()->cloudId);
 }
 
 QCoro::Task<ExpenseLedgerMoveService::MoveResult> ExpenseLedgerMoveService::dispatch(const ExpenseLedgerMoveRequest& request) {
@@ -122,7 +106,7 @@ QCoro::Task<void> ExpenseLedgerMoveService::resolveFailedMove(LedgerMovePendingE
 
 QCoro::Task<ExpenseLedgerMoveService::MoveResult> ExpenseLedgerMoveService::intoSharedLedger(const ExpenseLedgerMoveRequest& request,
                                                                                             const MoveIds& ids) {
-    const std::optional<QString> actor = trimmedOrNone(request.actorUserId);
+    const std::optional<QString> actor = trimmedTextOrNone(request.actorUserId);
     if (!actor) co_return Failure(kInvalidRequest);
     const QString targetGroup = *request.target.sharedGroupId;
     if (request.source.isShared()) {
@@ -367,7 +351,7 @@ QCoro::Task<int> ExpenseLedgerMoveService::recoverPending() {
         const QString key = inFlightKey(entry.source, entry.sourceLocalId);
         // A move (or a recovery) of the same source is under way.
         if (isInFlight(key)) continue;
-        const InFlightClaim claim(key);
+        const InFlightClaim claim(inFlightKeys(), key);
         try {
             const bool judged = co_await judge(entry);
             if (judged) {

@@ -43,6 +43,18 @@ public:
     // synchronisation; the deletion is pushed even when nothing changed.
     int softDelete(const QString& id);
 
+    // ---- the deferred writes of a move between ledgers ----
+
+    // Stores the moved income as a live, dirty row without pushing it; a
+    // soft-deleted row of the same id is replaced, a live one kept as it is.
+    // A queued cloud delete of the id is dropped.
+    void insertDeferred(const Income& income);
+    // Hands the stored row to the push now; a missing row is no error.
+    void publishDeferred(const QString& id);
+    // Removes the row for good; a row the backend took leaves a queued cloud
+    // delete. The number removed (0 without a row).
+    int hardDeleteDeferred(const QString& id);
+
     // ---- reads (live rows, newest first) ----
 
     std::optional<Income> getById(const QString& id);

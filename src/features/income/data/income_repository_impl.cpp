@@ -31,6 +31,10 @@ Result<void> IncomeRepositoryImpl::update(const Income& income) {
     return guarded("Failed to update income: ", [&] { _dataSource.update(income); });
 }
 
+Result<bool> IncomeRepositoryImpl::updateLive(const Income& income) {
+    return guarded("Failed to update income: ", [&] { return _dataSource.update(income) > 0; });
+}
+
 Result<void> IncomeRepositoryImpl::remove(const QString& id) {
     return guarded("Failed to delete income: ", [&] { _dataSource.softDelete(id); });
 }

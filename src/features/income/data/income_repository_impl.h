@@ -13,6 +13,7 @@ public:
 
     Result<QString> save(const Income& income) override;
     Result<void> update(const Income& income) override;
+    Result<bool> updateLive(const Income& income) override;
     Result<void> remove(const QString& id) override;
     Result<std::optional<Income>> getById(const QString& id) override;
     Result<QList<Income>> getAll() override;

@@ -14,6 +14,8 @@ Failure unreadable(const char* prefix) {
 
 Result<void> IncomeRepository::update(const Income&) { return unreadable("Failed to update income: "); }
 
+Result<bool> IncomeRepository::updateLive(const Income&) { return unreadable("Failed to update income: "); }
+
 Result<void> IncomeRepository::remove(const QString&) { return unreadable("Failed to delete income: "); }
 
 Result<std::optional<Income>> IncomeRepository::getById(const QString&) { return unreadable("Failed to load income: "); }

@@ -30,6 +30,9 @@ public:
     // Rewrites a live income (its creation time stays); a deleted or unknown
     // one is left alone and still succeeds. "Failed to update income: ".
     virtual Result<void> update(const Income& income);
+    // The same rewrite, telling whether a live income was there to take it
+    // (false: it was deleted or never stored). "Failed to update income: ".
+    virtual Result<bool> updateLive(const Income& income);
     // Soft-deletes the income (once) and hands its deletion to the sync,
     // also when it was deleted before. "Failed to delete income: ".
     virtual Result<void> remove(const QString& id);

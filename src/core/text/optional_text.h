@@ -9,6 +9,11 @@ namespace quillet {
 // Whether an optional text is there and not empty.
 inline bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
+// The text, or none when it is empty.
+inline std::optional<QString> nonEmptyTextOrNone(const QString& text) {
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
 // The printed form of an optional text in a record's log line: "null" when absent.
 inline QString textOrNullForm(const std::optional<QString>& text) { return text.value_or(QStringLiteral("null")); }
 

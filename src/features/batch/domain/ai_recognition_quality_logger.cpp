@@ -133,14 +133,13 @@ Json changedOrNull(const std::optional<QString>& before, const std::optional<QSt
     return *before != *after;
 }
 
-std::optional<QString> nonEmpty(const QString& text) { return text.isEmpty() ? std::nullopt : std::optional(text); }
 
 void appendChanges(Json& properties, const ParsedExpenseData* previous, const ParsedExpenseData* updated) {
     const bool both = previous && updated;
     properties["changed_amount"] = both ? Json(!(previous->amount == updated->amount)) : Json(nullptr);
     properties["changed_store"] = both ? changedOrNull(previous->store, updated->store) : Json(nullptr);
     properties["changed_category"] = both ? changedOrNull(previous->category, updated->category) : Json(nullptr);
-    properties["changed_date"] = both ? changedOrNull(nonEmpty(previous->date), nonEmpty(updated->date)) : Json(nullptr);
+    properties["changed_date"] = both ? changedOrNull(nonEmptyTextOrNone(previous->date), nonEmptyTextOrNone(updated->date)) : Json(nullptr);
     properties["changed_time"] = both ? changedOrNull(previous->time, updated->time) : Json(nullptr);
 }
 

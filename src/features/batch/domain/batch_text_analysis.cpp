@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/result.h"
+#include "core/text/optional_text.h"
 #include "features/batch/domain/ai_recognition_quality_logger.h"
 #include "features/batch/domain/batch_analysis_outcomes.h"
 #include "features/batch/domain/notification_payment_guard.h"
@@ -19,12 +20,11 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"BatchAnalysis";
+constexpr auto kBatchTextAnalysisTag = u"BatchAnalysis";
 
-void logLine(const QString& message) { log::info(kTag, message); }
+void logLine(const QString& message) { log::info(kBatchTextAnalysisTag, message); }
 
-std::optional<QString> nonEmpty(const QString& text) { return text.isEmpty() ? std::nullopt : std::optional(text); }
-std::optional<QString> nonEmpty(const std::optional<QString>& text) { return text ? nonEmpty(*text) : std::nullopt; }
+std::optional<QString> nonEmptyTextOrNone(const std::optional<QString>& text) { return text ? nonEmptyTextOrNone(*text) : std::nullopt; }
 
 // Messages of brokers and investment apps that the AI tends to read as payments.
 bool looksLikeStockAlert(const QString& text) {
@@ -59,8 +59,8 @@ void maybeLogSuspicious(const ParsedPaymentData& payment, const QString& text, c
         event.traceId = resultId;
         event.triggerReason = reason;
         event.anonymizedText = anonymized;
-        event.aiParsedDate = nonEmpty(payment.date);
-        event.aiParsedTime = nonEmpty(payment.time);
+        event.aiParsedDate = nonEmptyTextOrNone(payment.date);
+        event.aiParsedTime = nonEmptyTextOrNone(payment.time);
         if (!payment.store.isEmpty()) event.aiStoreEncrypted = PiiPseudonymizer::pseudonymizeStore(payment.store);
         event.aiCategory = payment.category;
         AnalyticsService::instance().logSuspiciousNotification(event);

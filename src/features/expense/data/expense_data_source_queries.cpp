@@ -15,7 +15,7 @@ namespace quillet {
 
 namespace {
 
-const auto kTag = QStringLiteral("ExpenseDS");
+const auto kExpenseQueriesTag = QStringLiteral("ExpenseDS");
 const auto kNewestFirst = QStringLiteral(" ORDER BY date DESC, id DESC");
 
 // The first moment of the calendar day of a date-time, in local time.
@@ -146,13 +146,13 @@ std::optional<Expense> ExpenseDataSource::getById(qint64 id) {
     std::optional<Row> row = db->queryFirst(QStringLiteral("SELECT * FROM expenses WHERE id = ? AND deleted_at IS NULL LIMIT 1"), {id});
     const QString prefix = QStringLiteral("getById(") + QString::number(id) + QLatin1Char(')');
     if (!row) {
-        log::info(kTag, prefix + QStringLiteral(": not found"));
+        log::info(kExpenseQueriesTag, prefix + QStringLiteral(": not found"));
         return std::nullopt;
     }
-    log::info(kTag, prefix + QStringLiteral(" RAW: is_fixed_expense=") + row->value(QStringLiteral("is_fixed_expense")).toString() +
+    log::info(kExpenseQueriesTag, prefix + QStringLiteral(" RAW: is_fixed_expense=") + row->value(QStringLiteral("is_fixed_expense")).toString() +
                         QStringLiteral(", fixed_expense_id=") + row->value(QStringLiteral("fixed_expense_id")).toString());
     Expense expense = Expense::fromMap(*row);
-    log::info(kTag, prefix + QStringLiteral(" PARSED: isFixedExpense=") +
+    log::info(kExpenseQueriesTag, prefix + QStringLiteral(" PARSED: isFixedExpense=") +
                         (expense.isFixedExpense ? QStringLiteral("true") : QStringLiteral("false")) +
                         QStringLiteral(", fixedExpenseId=") + expense.fixedExpenseId.value_or(QStringLiteral("null")));
     return expense;

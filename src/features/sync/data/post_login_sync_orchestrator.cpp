@@ -15,7 +15,7 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"PostLoginSync";
+constexpr auto kPostLoginSyncTag = u"PostLoginSync";
 
 }  // namespace
 
@@ -51,7 +51,7 @@ QCoro::Task<bool> PostLoginSyncOrchestrator::enableCloudSyncForEmptyLocalLogin()
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    log::warning(kTag, QStringLiteral("enable cloud sync failed: ") + failure);
+    log::warning(kPostLoginSyncTag, QStringLiteral("enable cloud sync failed: ") + failure);
     co_return false;
 }
 
@@ -72,50 +72,50 @@ QCoro::Task<bool> PostLoginSyncOrchestrator::trigger(QString userId) {
 
         if (pending) {
             emit firstLoginDialogRequired();
-            log::info(kTag, QStringLiteral("Re-entering pending first-login dialog"));
+            log::info(kPostLoginSyncTag, QStringLiteral("Re-entering pending first-login dialog"));
             co_return false;
         }
         if (meta.lastSyncVersion <= 0 && !decided) {
             const int count = _service->repository().getTotalLocalRowCount();
             if (count > 0 && enabled) {
-                log::info(kTag, QStringLiteral("First login, local has %1 rows → dialog required (pull deferred)").arg(count));
+                log::info(kPostLoginSyncTag, QStringLiteral("First login, local has %1 rows → dialog required (pull deferred)").arg(count));
                 _preferences->setBool(kMergePendingKey, true);
                 emit firstLoginDialogRequired();
                 co_return false;
             }
             if (count > 0) {
-                log::info(kTag, QStringLiteral("Skip first login with local data: cloud sync disabled"));
+                log::info(kPostLoginSyncTag, QStringLiteral("Skip first login with local data: cloud sync disabled"));
                 _service->setSessionActive(false);
                 co_return false;
             }
             if (!enabled) {
                 const bool nowEnabled = co_await enableCloudSyncForEmptyLocalLogin();
                 if (!nowEnabled) {
-                    log::info(kTag, QStringLiteral("Skip first login empty local: cloud sync disabled"));
+                    log::info(kPostLoginSyncTag, QStringLiteral("Skip first login empty local: cloud sync disabled"));
                     _service->setSessionActive(false);
                     co_return false;
                 }
                 _service->setSessionActive(true, userId);
             }
-            log::info(kTag, QStringLiteral("First login, empty local → fullPull"));
+            log::info(kPostLoginSyncTag, QStringLiteral("First login, empty local → fullPull"));
             const Result<SyncResult> pulled = co_await _service->fullPull();
             Q_UNUSED(pulled);
             markDecided();
             co_return true;
         }
         if (enabled) {
-            log::info(kTag, QStringLiteral("Returning user → syncNow"));
+            log::info(kPostLoginSyncTag, QStringLiteral("Returning user → syncNow"));
             const Result<SyncResult> synced = co_await _service->syncNow();
             Q_UNUSED(synced);
             co_return true;
         }
-        log::info(kTag, QStringLiteral("Skip returning user: cloud sync disabled"));
+        log::info(kPostLoginSyncTag, QStringLiteral("Skip returning user: cloud sync disabled"));
         _service->setSessionActive(false);
         co_return false;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    log::warning(kTag, QStringLiteral("trigger() failed: ") + failure);
+    log::warning(kPostLoginSyncTag, QStringLiteral("trigger() failed: ") + failure);
     co_return false;
 }
 

@@ -24,7 +24,7 @@ namespace quillet {
 namespace {
 
 constexpr int kBadgeSide = 40;
-const QString kTag = QStringLiteral("SessionTimer");
+const QString kSessionTimerTag = QStringLiteral("SessionTimer");
 
 using row_painting::withAlpha;
 
@@ -206,7 +206,7 @@ void SessionTimerWidget::renderCollapsed(int minutes, const QColor& tone) {
     centre(_badgeSpinner, _badge);
 }
 
-void SessionTimerWidget::runExtension() { fireAndForget(extend(), kTag); }
+void SessionTimerWidget::runExtension() { fireAndForget(extend(), kSessionTimerTag); }
 
 QCoro::Task<void> SessionTimerWidget::extend() {
     if (_extending || isCooldown()) co_return;
@@ -220,7 +220,7 @@ QCoro::Task<void> SessionTimerWidget::extend() {
     } catch (const std::exception& error) {
         // The model answers false on failure; should it throw, the control
         // must still leave the spinner.
-        log::warning(kTag, QStringLiteral("Extend session failed: ") + QString::fromUtf8(error.what()));
+        log::warning(kSessionTimerTag, QStringLiteral("Extend session failed: ") + QString::fromUtf8(error.what()));
     }
     if (!self) co_return;
     _extending = false;

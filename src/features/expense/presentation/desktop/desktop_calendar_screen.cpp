@@ -25,7 +25,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("Calendar");
+const QString kDesktopCalendarTag = QStringLiteral("Calendar");
 
 QFrame* card(const QString& name, QWidget* parent) {
     auto* frame = new QFrame(parent);
@@ -104,7 +104,7 @@ DesktopCalendarScreen::DesktopCalendarScreen(ProviderContainer& container, QWidg
     connect(_dayCard, &CalendarDayCard::expenseOpened, this, &DesktopCalendarScreen::openExpense);
     connect(_dayCard, &CalendarDayCard::incomeOpened, this, &DesktopCalendarScreen::openIncome);
     connect(_dayCard, &CalendarDayCard::expenseDeleteRequested, this,
-            [this](qint64 id) { fireAndForget(confirmDeleteExpense(id), kTag); });
+            [this](qint64 id) { fireAndForget(confirmDeleteExpense(id), kDesktopCalendarTag); });
 }
 
 void DesktopCalendarScreen::showEvent(QShowEvent* event) {
@@ -162,7 +162,7 @@ QCoro::Task<> DesktopCalendarScreen::confirmDeleteExpense(qint64 id) {
         this, calendar_text::remove.current(), calendar_text::deleteQuestion.current(), calendar_text::cancel.current(),
         calendar_text::remove.current());
     if (!self || answer != true || !_controller) co_return;
-    if (!_controller->deleteExpense(id)) log::warning(kTag, QStringLiteral("expense %1 was not deleted").arg(id));
+    if (!_controller->deleteExpense(id)) log::warning(kDesktopCalendarTag, QStringLiteral("expense %1 was not deleted").arg(id));
 }
 
 }  // namespace quillet

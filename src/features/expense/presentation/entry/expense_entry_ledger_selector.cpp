@@ -27,7 +27,7 @@ const QString kExpenseEntryLedgerSelectorTag = QStringLiteral("ExpenseEntry");
 const QColor kTeal(0x00, 0xB4, 0xB4);
 const QColor kGrey(0x64, 0x74, 0x8B);
 
-QLabel* iconLabel(const QString& name, const QColor& colour, int size, QWidget* parent) {
+QLabel* ledgerSelectorIconLabel(const QString& name, const QColor& colour, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(IconFont::icon(name, colour, size).pixmap(size, size));
     return label;
@@ -44,7 +44,7 @@ QPushButton* ledgerRow(const QString& objectName, const QString& icon, const QSt
                                       "QPushButton:hover { background: rgba(0,180,180,20); }"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 0, 12, 0);
-    layout->addWidget(iconLabel(icon, selected ? kTeal : kGrey, 20, row));
+    layout->addWidget(ledgerSelectorIconLabel(icon, selected ? kTeal : kGrey, 20, row));
     auto* label = new QLabel(row);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
@@ -55,7 +55,7 @@ QPushButton* ledgerRow(const QString& objectName, const QString& icon, const QSt
     label->setToolTip(name);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(label, 1);
-    if (selected) layout->addWidget(iconLabel(QStringLiteral("check"), kTeal, 20, row));
+    if (selected) layout->addWidget(ledgerSelectorIconLabel(QStringLiteral("check"), kTeal, 20, row));
     return row;
 }
 
@@ -76,7 +76,7 @@ EntryLedgerField::EntryLedgerField(QWidget* parent) : QWidget(parent) {
     _name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 500;"));
     _name->setMinimumWidth(40);
     line->addWidget(_name, 1);
-    _lock = iconLabel(QStringLiteral("lock"), QColor(0x94, 0xA3, 0xB8), 16, content);
+    _lock = ledgerSelectorIconLabel(QStringLiteral("lock"), QColor(0x94, 0xA3, 0xB8), 16, content);
     line->addWidget(_lock);
     _row = new EntryFieldRow(tr3(QStringLiteral("가계부"), QStringLiteral("家計簿"), QStringLiteral("Ledger")), content);
     auto* layout = new QVBoxLayout(this);

@@ -25,7 +25,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("BatchQueue");
+const QString kBulkSaveTag = QStringLiteral("BatchQueue");
 
 bool hasAmount(const BatchImageItem& item) { return item.parsedData && item.parsedData->amount > 0; }
 
@@ -115,7 +115,7 @@ QCoro::Task<BatchQueueSaveOutcome> BatchQueueBulkSave::save(QList<BatchImageItem
     }
     if (!failure) co_return outcome;
 
-    log::warning(kTag, QStringLiteral("Bulk save failed: ") + messageOf(failure));
+    log::warning(kBulkSaveTag, QStringLiteral("Bulk save failed: ") + messageOf(failure));
     co_await removeCommitted(committed);
     outcome.processedIds = committed;
     outcome.failure = messageOf(failure);
@@ -128,7 +128,7 @@ QCoro::Task<void> BatchQueueBulkSave::removeCommitted(QStringList committedIds) 
         co_await _queue->removeItems(std::move(committedIds));
         notifyExpenseDataChanged(_container);
     } catch (...) {
-        log::warning(kTag, QStringLiteral("Clean-up after a failed bulk save failed"));
+        log::warning(kBulkSaveTag, QStringLiteral("Clean-up after a failed bulk save failed"));
     }
 }
 

@@ -16,7 +16,7 @@ namespace quillet {
 using namespace expense_entry;
 
 namespace {
-const QString kTag = QStringLiteral("ExpenseEntry");
+const QString kParsedDataTag = QStringLiteral("ExpenseEntry");
 
 std::optional<QString> trimmedNonEmpty(const std::optional<QString>& text) {
     if (!text) return std::nullopt;
@@ -34,7 +34,7 @@ const ExpenseEntryReady* ExpenseEntryParsedData::form() const {
 }
 
 void ExpenseEntryParsedData::send(ExpenseEntryIntent intent) {
-    fireAndForget(_host.entryViewModel().onIntent(std::move(intent)), kTag);
+    fireAndForget(_host.entryViewModel().onIntent(std::move(intent)), kParsedDataTag);
 }
 
 std::optional<QString> ExpenseEntryParsedData::categoryIdByName(const ExpenseEntryReady& form, const QString& name) {
@@ -74,19 +74,19 @@ QCoro::Task<std::optional<QString>> ExpenseEntryParsedData::resolveSharedCategor
             if (category.name == data.category) co_return category.id;
         }
     } catch (const std::exception& error) {
-        log::info(kTag, QStringLiteral("공유 카테고리 로드 실패: ") + QString::fromUtf8(error.what()));
+        log::info(kParsedDataTag, QStringLiteral("공유 카테고리 로드 실패: ") + QString::fromUtf8(error.what()));
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<void> ExpenseEntryParsedData::apply(ParsedExpenseData data) {
-    log::info(kTag, QStringLiteral("파싱 데이터 적용 시작"));
+    log::info(kParsedDataTag, QStringLiteral("파싱 데이터 적용 시작"));
     // The store, amount and date are logged; the store text never is (it can name a person).
-    log::info(kTag, QStringLiteral("amount=") + QString::number(data.amount) + QStringLiteral(", date=") + data.date);
+    log::info(kParsedDataTag, QStringLiteral("amount=") + QString::number(data.amount) + QStringLiteral(", date=") + data.date);
 
     if (data.amount > 0) {
         const qint64 amount = qint64(std::trunc(data.amount));
-        log::info(kTag, QStringLiteral("금액 설정: ") + QString::number(amount));
+        log::info(kParsedDataTag, QStringLiteral("금액 설정: ") + QString::number(amount));
         send(UpdateAmount{amount, data.amount});
     }
     if (!data.store.isEmpty()) {
@@ -94,7 +94,7 @@ QCoro::Task<void> ExpenseEntryParsedData::apply(ParsedExpenseData data) {
         send(UpdateStore{data.store});
     }
     if (data.paymentMethodId && !data.paymentMethodId->isEmpty()) {
-        log::info(kTag, QStringLiteral("지출수단 설정: ") + *data.paymentMethodId);
+        log::info(kParsedDataTag, QStringLiteral("지출수단 설정: ") + *data.paymentMethodId);
         send(SelectPaymentMethod{*data.paymentMethodId});
         if (_host.activeStep() == 4) _host.setActiveStep(0);
     }
@@ -103,7 +103,7 @@ QCoro::Task<void> ExpenseEntryParsedData::apply(ParsedExpenseData data) {
     if (data.ledgerKind == QLatin1String("shared")) {
         const std::optional<QString> groupId = resolveSharedGroupId(data);
         if (!groupId) {
-            log::info(kTag, QStringLiteral("공유 그룹 해석 실패 → 기본 가계부"));
+            log::info(kParsedDataTag, QStringLiteral("공유 그룹 해석 실패 → 기본 가계부"));
             _host.setLedger(LedgerRef::personal());
             send(SelectCategory{QString()});
             _host.notifyLedgerFallbackOnce();
@@ -114,10 +114,10 @@ QCoro::Task<void> ExpenseEntryParsedData::apply(ParsedExpenseData data) {
             const std::optional<QString> categoryId = co_await resolveSharedCategoryId(data, *groupId);
             if (!shown) co_return;
             if (!categoryId) {
-                log::info(kTag, QStringLiteral("공유 카테고리 복원 실패"));
+                log::info(kParsedDataTag, QStringLiteral("공유 카테고리 복원 실패"));
                 send(SelectCategory{QString()});
             } else {
-                log::info(kTag, QStringLiteral("공유 카테고리 설정: ") + *categoryId);
+                log::info(kParsedDataTag, QStringLiteral("공유 카테고리 설정: ") + *categoryId);
                 _host.rememberCategory(ledger, *categoryId);
                 send(SelectCategory{*categoryId});
             }
@@ -129,17 +129,17 @@ QCoro::Task<void> ExpenseEntryParsedData::apply(ParsedExpenseData data) {
         if (!categoryId) categoryId = aiCategoryId;
         if (!data.store.isEmpty() && aiCategoryId && _correction) {
             const QString corrected = _correction->correctCategory(*aiCategoryId, data.store);
-            if (corrected != *aiCategoryId) log::info(kTag, QStringLiteral("카테고리 로컬 보정: ") + *aiCategoryId + QStringLiteral(" → ") + corrected);
+            if (corrected != *aiCategoryId) log::info(kParsedDataTag, QStringLiteral("카테고리 로컬 보정: ") + *aiCategoryId + QStringLiteral(" → ") + corrected);
             categoryId = corrected;
         }
         if (!categoryId) {
             if (const ExpenseEntryReady* now = form()) {
                 if (auto fallback = categoryIdByNameWithFallback(*now, data.category)) send(SelectCategory{*fallback});
             } else {
-                log::info(kTag, QStringLiteral("경고: 상태가 Ready가 아님"));
+                log::info(kParsedDataTag, QStringLiteral("경고: 상태가 Ready가 아님"));
             }
         } else {
-            log::info(kTag, QStringLiteral("카테고리 설정: ") + *categoryId);
+            log::info(kParsedDataTag, QStringLiteral("카테고리 설정: ") + *categoryId);
             _host.rememberCategory(LedgerRef::personal(), *categoryId);
             send(SelectCategory{*categoryId});
         }
@@ -150,7 +150,7 @@ QCoro::Task<void> ExpenseEntryParsedData::apply(ParsedExpenseData data) {
         send(SelectDate{QDateTime::fromMSecsSinceEpoch(at)});
     }
     if (data.purchaseItems && !data.purchaseItems->isEmpty()) {
-        log::info(kTag, QStringLiteral("구매 항목 설정: ") + QString::number(data.purchaseItems->size()) + QStringLiteral("개"));
+        log::info(kParsedDataTag, QStringLiteral("구매 항목 설정: ") + QString::number(data.purchaseItems->size()) + QStringLiteral("개"));
         send(SetPurchaseItems{*data.purchaseItems});
     }
     send(SetInputSource{ExpenseInputSource::scan, aiCategoryId});
@@ -160,7 +160,7 @@ QCoro::Task<void> ExpenseEntryParsedData::apply(ParsedExpenseData data) {
         send(UpdateMemo{*data.memo});
     }
     _host.setActiveStep(2);
-    log::info(kTag, QStringLiteral("파싱 데이터 적용 완료"));
+    log::info(kParsedDataTag, QStringLiteral("파싱 데이터 적용 완료"));
 }
 
 }  // namespace quillet

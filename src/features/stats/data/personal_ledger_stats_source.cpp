@@ -3,11 +3,10 @@
 #include "features/expense/domain/expense_repository.h"
 #include "features/income/domain/income_category_store.h"
 #include "features/income/domain/income_repository.h"
+#include "features/stats/domain/income_stats_builders.h"
 #include "services/category_service.h"
 
 #include <qcoro/qcorotask.h>
-
-#include <algorithm>
 
 namespace quillet {
 
@@ -51,11 +50,7 @@ QCoro::Task<Result<bool>> PersonalLedgerStatsSource::hasAnyIncome() {
 QCoro::Task<Result<std::optional<LedgerDateSpan>>> PersonalLedgerStatsSource::getIncomeDateRange() {
     const Result<QList<Income>> incomes = co_await getAllIncomes();
     if (incomes.isFailure()) co_return incomes.failure();
-    if (incomes.value().isEmpty()) co_return Success<std::optional<LedgerDateSpan>>{std::nullopt};
-    const auto [earliest, latest] = std::minmax_element(incomes.value().begin(), incomes.value().end(),
-                                                        [](const Income& a, const Income& b) { return a.date < b.date; });
-    co_return Success<std::optional<LedgerDateSpan>>{
-        LedgerDateSpan{QDateTime::fromMSecsSinceEpoch(latest->date), QDateTime::fromMSecsSinceEpoch(earliest->date)}};
+    co_return Success<std::optional<LedgerDateSpan>>{incomeDateSpan(incomes.value())};
 }
 
 QCoro::Task<Result<QList<IncomeCategory>>> PersonalLedgerStatsSource::getIncomeCategories() {

@@ -93,15 +93,20 @@ StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis
     const QList<StatsChartBucket> buckets = buildStatsChartBuckets(anchor, axis, now, firstDataDate, lastDataDate);
     if (buckets.isEmpty()) return StatsChartData::empty(axis);
     const QHash<QString, QString> names = incomeCategoryNames(categories);
+    // Bucket spans in epoch milliseconds: an income's stored instant compares
+    // directly, with no local-time conversion per income.
+    std::vector<std::pair<qint64, qint64>> spans;
+    spans.reserve(std::size_t(buckets.size()));
+    for (const StatsChartBucket& bucket : buckets) spans.emplace_back(bucket.start.toMSecsSinceEpoch(), bucket.end.toMSecsSinceEpoch());
     QList<StatsChartNamedRow> rows;
     rows.reserve(incomes.size());
     for (const Income& income : incomes) {
-        const QDateTime date = income.dateTime();
-        const auto bucket = std::find_if(buckets.begin(), buckets.end(),
-                                         [&](const StatsChartBucket& candidate) { return candidate.contains(date); });
-        if (bucket == buckets.end()) continue;
+        const auto span = std::find_if(spans.begin(), spans.end(), [&](const std::pair<qint64, qint64>& candidate) {
+            return income.date >= candidate.first && income.date <= candidate.second;
+        });
+        if (span == spans.end()) continue;
         const bool known = income.categoryId && !income.categoryId->isEmpty() && names.contains(*income.categoryId);
-        rows.append({roundHalfAwayFromZero(income.amount), int(bucket - buckets.begin()),
+        rows.append({roundHalfAwayFromZero(income.amount), int(span - spans.begin()),
                      known ? names.value(*income.categoryId) : unknownLabel});
     }
     return assembleStatsChartData(axis, buckets, rows);

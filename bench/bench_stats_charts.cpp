@@ -25,20 +25,6 @@ using namespace quillet::bench;
 
 namespace {
 
-void insertChartIncomes(Database& db, int count, const QDateTime& first, const QDateTime& last) {
-    const qint64 start = first.toMSecsSinceEpoch();
-    const qint64 step = (last.toMSecsSinceEpoch() - start) / count;
-    db.transaction([&] {
-        Statement insert = db.prepare(QStringLiteral("INSERT INTO incomes (id, amount, category_id, date) VALUES (?, ?, ?, ?)"));
-        for (int i = 0; i < count; ++i) {
-            insert.bindAll({QStringLiteral("income-%1").arg(i), 250000.5 + i % 1000,
-                            i % 4 ? QStringLiteral("income_salary") : QStringLiteral("income_bonus"), start + qint64(i) * step});
-            insert.step();
-            insert.reset();
-        }
-    });
-}
-
 double chartMicros(ProviderContainer& container, const FutureProvider<StatsChartData>& provider, qint64& checksum) {
     container.listen(provider, nullptr, [](const AsyncValue<StatsChartData>&) {});
     return microsPerRun(5, [&] {
@@ -85,7 +71,7 @@ int main(int argc, char** argv) {
     const QDateTime now = Clock::current().now();
     const QDateTime first(QDate(now.date().year() - 19, 1, 1), QTime(0, 0));
     insertSpreadExpenses(*db, expenseCount, first, now);
-    insertChartIncomes(*db, incomeCount, first, now);
+    insertSpreadIncomes(*db, incomeCount, first, now);
     db->exec(QStringLiteral("ANALYZE"));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     std::printf("%d expenses and %d incomes over 20 years\n\n", expenseCount, incomeCount);

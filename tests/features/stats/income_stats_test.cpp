@@ -7,7 +7,6 @@
 #include "features/stats/domain/income_stats_builders.h"
 #include "features/stats/presentation/income_stats_providers.h"
 #include "l10n/app_localizations.h"
-#include "platform/state/provider_container.h"
 #include "support/qt_printers.h"
 
 #include <qcoro/qcorotask.h>
@@ -110,30 +109,20 @@ public:
     Result<QString> save(const Income&) override { return Failure(QStringLiteral("Failed to save income: unreadable")); }
 };
 
-class IncomeStatsProvidersTest : public StatsLedgerTest {
+class IncomeStatsProvidersTest : public StatsContainerTest {
 protected:
-    void TearDown() override {
-        // Resumptions already queued run while the container they use lives.
-        QCoreApplication::processEvents();
-        container.reset();
-        StatsLedgerTest::TearDown();
+    IncomeStatsProvidersTest() {
+        container = std::make_unique<ProviderContainer>(
+            std::vector<Override>{incomeCategoriesProvider.overrideWithValue(kCategories)});
     }
     void addIncomeOf(const QString& id, double amount, const QDateTime& when, const QVariant& category) {
         db->insert(QStringLiteral("incomes"),
                    Row{{"id", id}, {"amount", amount}, {"category_id", category}, {"date", when.toMSecsSinceEpoch()}});
     }
-    template <typename T>
-    T settled(const FutureProvider<T>& provider) {
-        container->listen(provider, nullptr, [](const AsyncValue<T>&) {});
-        return awaitTask(container->future(provider));
-    }
     void useStore(std::shared_ptr<IncomeRepository> store) {
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             incomeCategoriesProvider.overrideWithValue(kCategories), incomeRepositoryProvider.overrideWithValue(store)});
     }
-
-    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(
-        std::vector<Override>{incomeCategoriesProvider.overrideWithValue(kCategories)});
 };
 
 TEST_P(IncomeStatsProvidersTest, ThePreviousMonthMapReadsTheWholeCalendarMonthBefore) {

@@ -14,8 +14,6 @@
 #include "features/stats/presentation/ledger_summary_providers.h"
 #include "features/stats/presentation/period_ledger_summary_provider.h"
 #include "features/stats/presentation/stats_chart_providers.h"
-#include "platform/state/provider_container.h"
-#include "services/category_service.h"
 #include "support/qt_printers.h"
 
 #include <qcoro/qcorotask.h>
@@ -74,15 +72,9 @@ public:
     Result<QString> save(const Income&) override { return Failure(QStringLiteral("Failed to save income: unreadable")); }
 };
 
-class LedgerStatsProvidersTest : public StatsLedgerTest {
+class LedgerStatsProvidersTest : public StatsContainerTest {
 protected:
-    void TearDown() override {
-        // Resumptions already queued run while the container they use lives.
-        QCoreApplication::processEvents();
-        container.reset();
-        CategoryService::resetCacheForTesting();
-        StatsLedgerTest::TearDown();
-    }
+    LedgerStatsProvidersTest() { container = std::make_unique<ProviderContainer>(withGroupSource()); }
 
     // The group's statistics source is the scripted one.
     std::vector<Override> withGroupSource(std::vector<Override> more = {}) {
@@ -91,11 +83,6 @@ protected:
         more.push_back(sharedLedgerStatsSourceFactoryProvider.overrideWithValue(
             [source](Ref&, const QString&, const QString&) { return readySource(source); }));
         return more;
-    }
-    template <typename T>
-    T settled(const FutureProvider<T>& provider) {
-        container->listen(provider, nullptr, [](const AsyncValue<T>&) {});
-        return awaitTask(container->future(provider));
     }
     template <typename T>
     QString settledError(const FutureProvider<T>& provider) {
@@ -108,7 +95,6 @@ protected:
     }
 
     std::shared_ptr<ScriptedLedgerStatsSource> group = std::make_shared<ScriptedLedgerStatsSource>();
-    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(withGroupSource());
 };
 
 TEST_P(LedgerStatsProvidersTest, APersonalKeyPassesThePersonalValueLoadingAndErrorThrough) {

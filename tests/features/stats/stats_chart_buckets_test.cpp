@@ -3,8 +3,6 @@
 #include "core/shell/shell_providers.h"
 #include "features/stats/domain/stats_chart_buckets.h"
 #include "features/stats/presentation/stats_chart_providers.h"
-#include "platform/state/provider_container.h"
-#include "services/category_service.h"
 #include "support/qt_printers.h"
 
 #include <qcoro/qcorotask.h>
@@ -104,13 +102,7 @@ TEST_P(StatsChartBucketsTest, YearBucketsSpanTheDataYearsUpToTwentyEndingThisYea
 
 INSTANTIATE_TEST_SUITE_P(Zones, StatsChartBucketsTest, ::testing::ValuesIn(kStatsZones), statsZoneName);
 
-class StatsChartWeekLedgerTest : public StatsLedgerTest {
-protected:
-    void TearDown() override {
-        CategoryService::resetCacheForTesting();
-        StatsLedgerTest::TearDown();
-    }
-};
+class StatsChartWeekLedgerTest : public StatsContainerTest {};
 
 // A date-only import is stamped at midnight. After New York's spring change
 // (Sunday 9 March 2025) a week counted in elapsed hours would start at 01:00,
@@ -122,10 +114,7 @@ TEST_P(StatsChartWeekLedgerTest, AnExpenseInTheFirstHourOfAMondayAfterTheSpringC
     clock.setNow(at(2025, 12, 31, 12));
     addExpense(4200, at(2025, 3, 10, 0, 30));
     addExpense(1000, at(2025, 11, 3, 0, 0));  // the Monday after the autumn change
-    ProviderContainer container;
-    const auto& chart = statsChartDataProvider({at(2025, 1, 1), StatsChartAxis::week});
-    container.listen(chart, nullptr, [](const AsyncValue<StatsChartData>&) {});
-    const StatsChartData data = awaitTask(container.future(chart));
+    const StatsChartData data = settled(statsChartDataProvider({at(2025, 1, 1), StatsChartAxis::week}));
     EXPECT_EQ(data.grandTotal, 5200);
     const auto weekOf = [&](const QDateTime& when) {
         for (const StatsChartBar& bar : data.bars) {

@@ -7,8 +7,6 @@
 #include "features/stats/domain/stats_chart_palette.h"
 #include "features/stats/domain/stats_chart_service.h"
 #include "features/stats/presentation/stats_chart_providers.h"
-#include "platform/state/provider_container.h"
-#include "services/category_service.h"
 #include "support/qt_printers.h"
 
 #include <qcoro/qcorotask.h>
@@ -104,22 +102,9 @@ TEST_P(StatsChartServiceTest, WithoutABucketTheSourceIsNotAskedAndAFailureIsAVal
 
 INSTANTIATE_TEST_SUITE_P(Zones, StatsChartServiceTest, ::testing::ValuesIn(kStatsZones), statsZoneName);
 
-class StatsChartDataProviderTest : public StatsLedgerTest {
+class StatsChartDataProviderTest : public StatsContainerTest {
 protected:
-    void TearDown() override {
-        // Resumptions already queued run while the container they use lives.
-        QCoreApplication::processEvents();
-        container.reset();
-        CategoryService::resetCacheForTesting();
-        StatsLedgerTest::TearDown();
-    }
-    StatsChartData chart(const StatsChartKey& key) {
-        const auto& provider = statsChartDataProvider(key);
-        container->listen(provider, nullptr, [](const AsyncValue<StatsChartData>&) {});
-        return awaitTask(container->future(provider));
-    }
-
-    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>();
+    StatsChartData chart(const StatsChartKey& key) { return settled(statsChartDataProvider(key)); }
 };
 
 TEST_P(StatsChartDataProviderTest, BucketEndsCountInTheirBucketAndTheYearAxisSpansTheData) {

@@ -25,19 +25,6 @@ using namespace quillet::bench;
 
 namespace {
 
-void insertSpreadIncomes(Database& db, int count, const QDateTime& first, const QDateTime& last) {
-    const qint64 start = first.toMSecsSinceEpoch();
-    const qint64 step = (last.toMSecsSinceEpoch() - start) / count;
-    db.transaction([&] {
-        Statement insert = db.prepare(QStringLiteral("INSERT INTO incomes (id, amount, category_id, date) VALUES (?, ?, 'salary', ?)"));
-        for (int i = 0; i < count; ++i) {
-            insert.bindAll({QStringLiteral("income-%1").arg(i), 250000.5 + i % 1000, start + qint64(i) * step});
-            insert.step();
-            insert.reset();
-        }
-    });
-}
-
 // The summary of a range read again, as after a data change.
 double summaryMicros(ProviderContainer& container, const StatsDateRange& range, qint64& checksum) {
     const auto& provider = periodLedgerSummaryProvider(range);

@@ -127,6 +127,21 @@ inline void insertSpreadExpenses(Database& db, int count, const QDateTime& first
     });
 }
 
+// `count` incomes spread evenly from first to last; every fourth is a bonus.
+inline void insertSpreadIncomes(Database& db, int count, const QDateTime& first, const QDateTime& last) {
+    const qint64 start = first.toMSecsSinceEpoch();
+    const qint64 step = (last.toMSecsSinceEpoch() - start) / count;
+    db.transaction([&] {
+        Statement insert = db.prepare(QStringLiteral("INSERT INTO incomes (id, amount, category_id, date) VALUES (?, ?, ?, ?)"));
+        for (int i = 0; i < count; ++i) {
+            insert.bindAll({QStringLiteral("income-%1").arg(i), 250000.5 + i % 1000,
+                            i % 4 ? QStringLiteral("salary") : QStringLiteral("bonus"), start + qint64(i) * step});
+            insert.step();
+            insert.reset();
+        }
+    });
+}
+
 template <typename F>
 double timeMs(F&& body) {
     QElapsedTimer timer;

@@ -177,6 +177,32 @@ TEST_F(ProviderContainerTest, FutureAwaitsTheSettledValue) {
     EXPECT_EQ(got, 42);
 }
 
+// Two changes in one turn post two resumptions, and Qt delivers the second
+// even after the first disconnected: the waiter must still resume once.
+TEST_F(ProviderContainerTest, AFutureResumesOnceWhenTwoChangesComeInOneTurn) {
+    static int load = 0;
+    load = 0;
+    const FutureProvider<int> provider{[](Ref&) -> QCoro::Task<int> {
+        const int mine = ++load;
+        if (mine == 1) co_await delay(50);
+        co_return mine;
+    }};
+    ProviderContainer container;
+    QObject screen;
+    container.listen(provider, &screen, [](const AsyncValue<int>&) {});
+    std::optional<int> got;
+    int resumed = 0;
+    fireAndForget([](ProviderContainer& c, const FutureProvider<int>& p, std::optional<int>& out, int& count) -> QCoro::Task<> {
+        out = co_await c.future(p);
+        ++count;
+    }(container, provider, got, resumed));
+    clock.advance(50);               // the first load settles
+    container.invalidate(provider);  // and the second at once, before the waiter ran
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(resumed, 1);
+    EXPECT_TRUE(got == 1 || got == 2);
+}
+
 TEST_F(ProviderContainerTest, AFutureOverriddenWithAValueGivesItOnEveryLoad) {
     const FutureProvider<QString> provider{[](Ref&) -> QCoro::Task<QString> { co_return QString(); }};
     ProviderContainer container({provider.overrideWithValue(QStringLiteral("salary"))});

@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <coroutine>
+#include <memory>
 #include <unordered_map>
 
 #include <qcoro/qcorosignal.h>
@@ -103,6 +105,37 @@ private:
 
 // ---- templates --------------------------------------------------------------
 
+namespace detail {
+
+// Waits for the next change of an entry. Queued, so the waiter never resumes
+// inside the emission; and once only: Qt still delivers a queued call that
+// was posted before the disconnect, so two changes in one turn would resume
+// the waiter twice, the second time into a frame that has moved on.
+class NextChange {
+public:
+    explicit NextChange(ProviderNotifier* notifier) : _notifier(notifier) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) {
+        auto fired = std::make_shared<bool>(false);
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(
+            _notifier, &ProviderNotifier::changed, _notifier,
+            [waiter, fired, connection] {
+                if (*fired) return;
+                *fired = true;
+                QObject::disconnect(*connection);
+                waiter.resume();
+            },
+            Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    ProviderNotifier* _notifier;
+};
+
+}  // namespace detail
+
 template <typename P>
 typename P::ReadType ProviderContainer::read(const P& provider) {
     auto entry = entryFor(provider);
@@ -148,7 +181,7 @@ QCoro::Task<T> ProviderContainer::future(const FutureProvider<T>& provider) {
     std::weak_ptr<ProviderEntry> weak = entry;
     // Wait on the notifier itself, held here so it outlives the wait.
     while (FutureProvider<T>::get(*entry).isLoading) {
-        co_await qCoro(entry->notifier.get(), &ProviderNotifier::changed);
+        co_await detail::NextChange(entry->notifier.get());
     }
     const auto& state = FutureProvider<T>::get(*entry);
     if (state.hasError()) std::rethrow_exception(state.error);

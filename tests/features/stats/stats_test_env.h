@@ -5,6 +5,8 @@
 #include "features/budget/domain/budget_cycle.h"
 #include "data/expense_database.h"
 #include "platform/clock/fake_clock.h"
+#include "platform/state/provider_container.h"
+#include "services/category_service.h"
 #include "support/await_task.h"
 #include "support/database_test_env.h"
 #include "support/scoped_time_zone.h"
@@ -83,6 +85,27 @@ protected:
 
     DatabaseTestEnv env;
     std::shared_ptr<Database> db;
+};
+
+// The same with a container of shared state objects, which a test may replace
+// with one of its own overrides.
+class StatsContainerTest : public StatsLedgerTest {
+protected:
+    void TearDown() override {
+        // Resumptions already queued run while the container they use lives.
+        QCoreApplication::processEvents();
+        container.reset();
+        CategoryService::resetCacheForTesting();
+        StatsLedgerTest::TearDown();
+    }
+    // Watched, so that an auto-dispose value lives until it settles.
+    template <typename T>
+    T settled(const FutureProvider<T>& provider) {
+        container->listen(provider, nullptr, [](const AsyncValue<T>&) {});
+        return awaitTask(container->future(provider));
+    }
+
+    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>();
 };
 
 }  // namespace quillet::test

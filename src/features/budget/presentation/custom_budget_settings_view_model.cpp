@@ -15,7 +15,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("CustomBudgetSettingsViewModel");
+const QString kCustomSettingsTag = QStringLiteral("CustomBudgetSettingsViewModel");
 
 }  // namespace
 
@@ -30,7 +30,7 @@ void CustomBudgetSettingsViewModel::setState(CustomBudgetSettingsUiState state) 
     Q_EMIT stateChanged();
 }
 
-void CustomBudgetSettingsViewModel::send(const CustomBudgetSettingsIntent& intent) { fireAndForget(onIntent(intent), kTag); }
+void CustomBudgetSettingsViewModel::send(const CustomBudgetSettingsIntent& intent) { fireAndForget(onIntent(intent), kCustomSettingsTag); }
 
 QCoro::Task<void> CustomBudgetSettingsViewModel::onIntent(CustomBudgetSettingsIntent intent) {
     if (std::holds_alternative<LoadCustomBudgets>(intent)) {

@@ -7,7 +7,6 @@
 
 #include <qcoro/qcorotask.h>
 
-
 namespace quillet {
 
 PersonalLedgerStatsSource::PersonalLedgerStatsSource(std::shared_ptr<ExpenseRepository> expenses,

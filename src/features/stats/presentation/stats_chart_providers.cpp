@@ -1,0 +1,42 @@
+#include "features/stats/presentation/stats_chart_providers.h"
+
+#include "base/error.h"
+#include "core/shell/shell_providers.h"
+#include "features/expense/data/expense_repository_impl.h"
+#include "features/stats/data/ledger_stats_source_providers.h"
+#include "platform/clock/clock.h"
+#include "platform/state/provider_container.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace quillet {
+
+const Provider<StatsChartService> statsChartServiceProvider{
+    [](Ref& ref) { return std::make_shared<StatsChartService>(ref.watch(personalLedgerStatsSourceProvider)); },
+    QStringLiteral("statsChartServiceProvider")};
+
+const FutureFamilyProvider<StatsChartData, StatsChartKey> statsChartDataProvider{
+    [](Ref& ref, const StatsChartKey& key) -> QCoro::Task<StatsChartData> {
+        ref.watch(expenseDataVersionProvider);
+        std::shared_ptr<StatsChartService> service = ref.watch(statsChartServiceProvider);
+        const QDateTime now = Clock::current().now();
+        std::optional<QDateTime> firstDataDate;
+        std::optional<QDateTime> lastDataDate;
+        if (key.axis == StatsChartAxis::year) {
+            // No span (or no readable one) leaves the chart at the current year.
+            const Result<std::optional<ExpenseDateRange>> span = ref.watch(expenseRepositoryProvider)->getExpenseDateRange();
+            if (span.isSuccess() && span.value()) {
+                firstDataDate = span.value()->minDate;
+                lastDataDate = span.value()->maxDate;
+            }
+        }
+        return [](std::shared_ptr<StatsChartService> service, StatsChartKey key, std::optional<QDateTime> first,
+                  std::optional<QDateTime> last, QDateTime now) -> QCoro::Task<StatsChartData> {
+            const Result<StatsChartData> chart = co_await service->getChartData(key.anchor, key.axis, first, last, now);
+            if (chart.isFailure()) throw Error(chart.message());
+            co_return chart.value();
+        }(std::move(service), key, firstDataDate, lastDataDate, now);
+    },
+    QStringLiteral("statsChartDataProvider"), /*autoDispose=*/true};
+
+}  // namespace quillet

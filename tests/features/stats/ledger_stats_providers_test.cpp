@@ -247,6 +247,21 @@ TEST_P(LedgerStatsProvidersTest, AFailedSourceFailsEveryQuestionOfItsLedger) {
               QStringLiteral("Failed to load shared categories"));
     EXPECT_EQ(settledError(ledgerIncomeStatsChartDataProvider({at(2025, 1, 1), StatsChartAxis::month, kGroup, "?"})),
               QStringLiteral("Failed to load shared categories"));
+    EXPECT_EQ(settledError(ledgerCycleDailyTrendProvider({kMarchCycle, kGroup})), QStringLiteral("Failed to load shared categories"));
+}
+
+TEST_P(LedgerStatsProvidersTest, ASharedCycleTrendHasEveryDayOfTheCycleAndFailsWithItsReadsMessage) {
+    group->expenses = {groupExpense(1200.4, at(2025, 3, 3, 9), "food"), groupExpense(300.5, at(2025, 3, 3, 20), "food"),
+                       groupExpense(99, at(2025, 3, 31, 23, 59, 59, 999), "food")};
+    const QList<DailyTrendData> days = settled(ledgerCycleDailyTrendProvider({kMarchCycle, kGroup}));
+    ASSERT_EQ(days.size(), 31);
+    EXPECT_EQ(days[2].date, at(2025, 3, 3));
+    EXPECT_EQ(days[2].amount, 1501);  // each expense rounded: 1,200 + 301
+    EXPECT_EQ(days[30].amount, 99);
+
+    group->failures["getExpensesByDateRange"] = "Failed to load shared expenses";
+    notifyExpenseDataChanged(*container);
+    EXPECT_EQ(settledError(ledgerCycleDailyTrendProvider({kMarchCycle, kGroup})), QStringLiteral("Failed to load shared expenses"));
 }
 
 TEST_P(LedgerStatsProvidersTest, TheLedgerCardSettlesOnAValueOrAnErrorAndThePrefetchNeverFails) {

@@ -10,6 +10,7 @@
 #include "features/income/data/income_repository_provider.h"
 #include "features/stats/data/ledger_stats_source_providers.h"
 #include "features/stats/domain/income_stats_builders.h"
+#include "features/stats/domain/monthly_trend_service.h"
 #include "features/stats/domain/previous_calendar_month.h"
 #include "features/stats/domain/stats_chart_service.h"
 #include "features/stats/presentation/income_stats_providers.h"
@@ -145,6 +146,14 @@ QCoro::Task<QMap<QString, qint64>> sharedLedgerPreviousMonthIncomeAmounts(Provid
 
 QCoro::Task<std::optional<LedgerDateSpan>> personalLedgerExpenseSpan(std::optional<LedgerDateSpan> span) { co_return span; }
 
+QCoro::Task<QList<DailyTrendData>> cycleDailyTrend(ProviderContainer& container,
+                                                   const FutureProvider<std::shared_ptr<MonthlyTrendService>>& services,
+                                                   BudgetCycle cycle) {
+    std::shared_ptr<MonthlyTrendService> service = co_await container.future(services);
+    const Result<MonthlyTrendEntity> trend = co_await service->getMonthlyTrendForCycle(cycle, /*includeComparison=*/false);
+    co_return valueOrThrow(trend).currentDaily;
+}
+
 }  // namespace
 
 const FutureFamilyProvider<StatsChartData, LedgerChartKey> ledgerStatsChartDataProvider{
@@ -244,5 +253,14 @@ const FutureFamilyProvider<QMap<QString, qint64>, LedgerMonthKey> ledgerPrevious
         return sharedLedgerPreviousMonthIncomeAmounts(ref.container(), sources, key);
     },
     QStringLiteral("ledgerPreviousCalendarMonthIncomeAmountsProvider"), /*autoDispose=*/true};
+
+const FutureFamilyProvider<QList<DailyTrendData>, LedgerCycleKey> ledgerCycleDailyTrendProvider{
+    [](Ref& ref, const LedgerCycleKey& key) -> QCoro::Task<QList<DailyTrendData>> {
+        ref.watch(expenseDataVersionProvider);
+        const FutureProvider<std::shared_ptr<MonthlyTrendService>>& services = ledgerMonthlyTrendServiceProvider(key.ledger);
+        ref.watch(services);
+        return cycleDailyTrend(ref.container(), services, key.cycle);
+    },
+    QStringLiteral("ledgerCycleDailyTrendProvider"), /*autoDispose=*/true};
 
 }  // namespace quillet

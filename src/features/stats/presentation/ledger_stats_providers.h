@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/stats/domain/ledger_stats_source.h"
+#include "features/stats/domain/monthly_trend_entity.h"
 #include "features/stats/domain/period_ledger_summary.h"
 #include "features/stats/domain/stats_chart_data.h"
 #include "features/stats/presentation/ledger_stats_keys.h"
@@ -48,5 +49,8 @@ extern const FutureFamilyProvider<QMap<QString, qint64>, LedgerMonthKey> ledgerP
 // Per category key, the incomes of the calendar month before, each rounded
 // (empty when unreadable).
 extern const FutureFamilyProvider<QMap<QString, qint64>, LedgerMonthKey> ledgerPreviousCalendarMonthIncomeAmountsProvider;
+// Every day of the cycle with its spending, by the same path for both
+// ledgers (fails with the message).
+extern const FutureFamilyProvider<QList<DailyTrendData>, LedgerCycleKey> ledgerCycleDailyTrendProvider;
 
 }  // namespace quillet

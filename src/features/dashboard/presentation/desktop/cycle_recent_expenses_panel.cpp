@@ -1,6 +1,6 @@
 #include "features/dashboard/presentation/desktop/cycle_recent_expenses_panel.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "core/time/calendar.h"
@@ -30,7 +30,7 @@ enum RecentPage { recentWaitingPage, recentMessagePage, recentListPage };
 
 }  // namespace
 
-CycleRecentExpensesPanel::CycleRecentExpensesPanel(ProviderContainer& container, DesktopNavigator* navigator,
+CycleRecentExpensesPanel::CycleRecentExpensesPanel(ProviderContainer& container, Navigator* navigator,
                                                    QWidget* parent)
     : DashboardCard(
           tr3(QStringLiteral("이번 주기 지출"), QStringLiteral("今サイクルの支出"), QStringLiteral("Spent this cycle")),

@@ -1,6 +1,6 @@
 #include "features/expense/presentation/desktop/budget_included_search_nav.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/log.h"
 #include "core/time/instant.h"
 #include "features/budget/data/budget_repository_impl.h"
@@ -73,7 +73,7 @@ QString BudgetIncludedSearchNav::buildTodaySearchUrl(const std::optional<QString
 }
 
 void BudgetIncludedSearchNav::push(QWidget* context, const QString& location) {
-    DesktopNavigator* navigator = DesktopNavigator::of(context);
+    Navigator* navigator = Navigator::of(context);
     if (!navigator) navigator = desktopRootNavigatorKey.currentNavigator();
     if (navigator) navigator->push(location);
 }

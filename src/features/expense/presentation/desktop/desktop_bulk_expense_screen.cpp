@@ -1,6 +1,6 @@
 #include "features/expense/presentation/desktop/desktop_bulk_expense_screen.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/shell/shell_providers.h"
@@ -122,7 +122,7 @@ bool DesktopBulkExpenseScreen::hasUnsavedRows() const {
 
 void DesktopBulkExpenseScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    Navigator* navigator = Navigator::of(this);
     if (_popGuardInstalled || !navigator) return;
     _popGuardInstalled = true;
     // Escape and the close button leave an empty grid at once and ask first
@@ -139,7 +139,7 @@ QCoro::Task<void> DesktopBulkExpenseScreen::requestClose() {
     QPointer<DesktopBulkExpenseScreen> self(this);
     const bool discard = co_await ExpenseEntryDialogs::askDiscardUnsavedInput(this);
     if (!self || !discard) co_return;
-    if (auto* navigator = DesktopNavigator::of(this)) navigator->pop();
+    if (auto* navigator = Navigator::of(this)) navigator->pop();
 }
 
 QWidget* DesktopBulkExpenseScreen::buildBody() {
@@ -292,7 +292,7 @@ QCoro::Task<void> DesktopBulkExpenseScreen::saveAll() {
     // What was typed and not stored stays, the rows with invalid input too.
     if (!hasUnsavedRows()) {
         Q_EMIT saveFinished();
-        if (auto* navigator = DesktopNavigator::of(this)) navigator->pop(true);
+        if (auto* navigator = Navigator::of(this)) navigator->pop(true);
         co_return;
     }
     showLeftovers(outcome);

@@ -1,6 +1,6 @@
 #include "features/expense/presentation/desktop/desktop_calendar_screen.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/currency/currency_provider.h"
@@ -146,13 +146,13 @@ void DesktopCalendarScreen::renderMonth() {
 
 void DesktopCalendarScreen::openExpense(qint64 id) {
     // The detail route opens the expense in the side panel over this tab.
-    if (DesktopNavigator* navigator = DesktopNavigator::of(this))
+    if (Navigator* navigator = Navigator::of(this))
         navigator->push(QStringLiteral("/expense/") + QString::number(id));
 }
 
 void DesktopCalendarScreen::openIncome(const QString& id) {
     // The id comes from a row: encoded, a "?" or "#" in it cannot turn into a query.
-    if (DesktopNavigator* navigator = DesktopNavigator::of(this))
+    if (Navigator* navigator = Navigator::of(this))
         navigator->push(QStringLiteral("/income/edit/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
 }
 

@@ -2,7 +2,7 @@
 #include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
 #include "features/expense/presentation/desktop/desktop_expense_overlay.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/currency/currency_formatter.h"

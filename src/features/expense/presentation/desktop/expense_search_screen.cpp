@@ -1,6 +1,6 @@
 #include "features/expense/presentation/desktop/expense_search_screen.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
@@ -440,7 +440,7 @@ void ExpenseSearchScreen::openRow(int row) {
 QCoro::Task<> ExpenseSearchScreen::openRowAsync(int row) {
     QPointer<ExpenseSearchScreen> self(this);
     const std::shared_ptr<LedgerSearchSource> source = _controller->currentSource();
-    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    Navigator* navigator = Navigator::of(this);
     std::optional<LedgerRoute> route;
     bool isExpense = false;
     if (const Expense* expense = _model->expenseAt(row)) {

@@ -1,6 +1,6 @@
 #include "features/expense/presentation/desktop/expense_tab_result_panel.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
@@ -279,7 +279,7 @@ void ExpenseTabResultPanel::activateRow(int row) {
 
 void ExpenseTabResultPanel::openRow(int row) {
     const std::shared_ptr<LedgerSearchSource> source = _controller.source();
-    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    Navigator* navigator = Navigator::of(this);
     if (!source || !navigator || row < 0 || row >= _model->rowCount()) return;
     if (const std::optional<LedgerRoute> route = source->expenseDetailRoute(_model->expenseAt(row)))
         navigator->push(route->path, route->extra);

@@ -1,6 +1,6 @@
 #include "features/expense/presentation/entry/expense_entry_screen.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/currency/currency_formatter.h"
@@ -234,7 +234,7 @@ void ExpenseEntryScreen::openIncomeTab() {
     else if (_inputs.date) extra.insert(QStringLiteral("date"), *_inputs.date);
     if (_ledger.sharedGroupId) extra.insert(QStringLiteral("sharedGroupId"), *_ledger.sharedGroupId);
     extra.insert(QStringLiteral("fromTypeTab"), true);
-    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    Navigator* navigator = Navigator::of(this);
     if (!navigator) return;
     // Replaces this page: the income form takes its place.
     navigator->pop(false);

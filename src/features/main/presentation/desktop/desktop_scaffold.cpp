@@ -1,6 +1,6 @@
 #include "features/main/presentation/desktop/desktop_scaffold.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "core/shell/shell_analytics.h"
 #include "core/shell/shell_providers.h"
 #include "core/shell/shell_sync_control.h"
@@ -54,7 +54,7 @@ private:
 
 }  // namespace
 
-DesktopScaffold::DesktopScaffold(ProviderContainer& container, DesktopNavigator& navigator, QWidget* parent)
+DesktopScaffold::DesktopScaffold(ProviderContainer& container, Navigator& navigator, QWidget* parent)
     : QWidget(parent), _container(container), _navigator(navigator) {
     setObjectName(QStringLiteral("desktopScaffold"));
     setAttribute(Qt::WA_StyledBackground);

@@ -1,4 +1,4 @@
-#include "core/database/database_helper.h"
+#include "database_helper.h"
 
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"

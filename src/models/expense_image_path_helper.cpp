@@ -1,4 +1,4 @@
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "expense_image_path_helper.h"
 
 #include "platform/paths/app_paths.h"
 

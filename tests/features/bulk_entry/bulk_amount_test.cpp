@@ -1,5 +1,5 @@
-#include "features/expense/domain/bulk_amount.h"
-#include "features/expense/domain/bulk_expense_row.h"
+#include "features/bulk_entry/domain/bulk_amount.h"
+#include "features/bulk_entry/domain/bulk_expense_row.h"
 #include "platform/clock/fake_clock.h"
 
 #include <gtest/gtest.h>

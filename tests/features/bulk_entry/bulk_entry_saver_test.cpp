@@ -1,8 +1,8 @@
-#include "expense_store_test_env.h"
+#include "features/expense/expense_store_test_env.h"
 
 #include "features/expense/data/expense_repository_impl.h"
-#include "features/expense/domain/bulk_entry_saver.h"
-#include "features/expense/presentation/bulk_expense_texts.h"
+#include "features/bulk_entry/domain/bulk_entry_saver.h"
+#include "features/bulk_entry/presentation/bulk_expense_texts.h"
 #include "features/income/domain/income_repository.h"
 #include "platform/clock/fake_clock.h"
 

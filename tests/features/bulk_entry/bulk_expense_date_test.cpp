@@ -1,4 +1,4 @@
-#include "features/expense/domain/bulk_expense_date.h"
+#include "features/bulk_entry/domain/bulk_expense_date.h"
 #include "platform/clock/fake_clock.h"
 
 #include <gtest/gtest.h>

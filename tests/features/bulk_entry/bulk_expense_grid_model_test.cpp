@@ -1,5 +1,5 @@
-#include "features/expense/domain/bulk_paste_text.h"
-#include "features/expense/presentation/bulk_expense_grid_model.h"
+#include "features/bulk_entry/domain/bulk_paste_text.h"
+#include "features/bulk_entry/presentation/bulk_expense_grid_model.h"
 #include "platform/clock/fake_clock.h"
 
 #include <QColor>

@@ -1,5 +1,5 @@
-#include "features/expense/domain/bulk_expense_date.h"
-#include "features/expense/domain/bulk_workbook_parser.h"
+#include "features/bulk_entry/domain/bulk_expense_date.h"
+#include "features/bulk_entry/domain/bulk_workbook_parser.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "support/xlsx_test_workbook.h"
 

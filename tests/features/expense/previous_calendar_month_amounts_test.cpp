@@ -1,5 +1,5 @@
 #include "core/database/database.h"
-#include "core/shell/previous_calendar_month_amounts.h"
+#include "features/expense/data/previous_calendar_month_amounts.h"
 #include "core/shell/shell_providers.h"
 #include "data/expense_database.h"
 #include "support/database_test_env.h"

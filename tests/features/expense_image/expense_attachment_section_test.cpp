@@ -1,8 +1,8 @@
 #include "image_views_test_env.h"
 
-#include "features/expense/presentation/widgets/expense_attachment_section.h"
-#include "features/expense/presentation/widgets/expense_image_tile.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_attachment_section.h"
+#include "features/expense_image/presentation/widgets/expense_image_tile.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "support/qt_printers.h"
 #include "support/scoped_language.h"

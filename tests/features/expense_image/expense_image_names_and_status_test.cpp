@@ -1,5 +1,5 @@
-#include "features/expense/domain/expense_image_cloud_status.h"
-#include "features/expense/domain/expense_image_file_name.h"
+#include "features/expense_image/domain/expense_image_cloud_status.h"
+#include "features/expense_image/domain/expense_image_file_name.h"
 #include "models/expense.h"
 #include "support/qt_printers.h"
 

@@ -1,7 +1,7 @@
 #include "image_views_test_env.h"
 
-#include "features/expense/presentation/widgets/expense_image_section.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_image_section.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
 #include "features/expense/presentation/widgets/expense_original_text_section.h"
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "support/qt_printers.h"

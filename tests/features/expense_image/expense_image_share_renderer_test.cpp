@@ -1,4 +1,4 @@
-#include "features/expense/domain/expense_image_share_renderer.h"
+#include "features/expense_image/domain/expense_image_share_renderer.h"
 
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_formatter.h"

@@ -1,9 +1,9 @@
 #include "image_views_test_env.h"
 
-#include "features/expense/data/receipt_share_folders.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_page.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
-#include "features/expense/presentation/widgets/expense_share_mode_sheet.h"
+#include "features/expense_image/data/receipt_share_folders.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_page.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_share_mode_sheet.h"
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "support/scoped_language.h"
 

@@ -1,9 +1,9 @@
 #include "image_views_test_env.h"
 
-#include "features/expense/presentation/widgets/expense_image_tile.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_image_tile.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
 #include "features/expense/presentation/widgets/expense_list_data_version.h"
-#include "features/expense/presentation/widgets/expense_list_image_thumb.h"
+#include "features/expense_image/presentation/widgets/expense_list_image_thumb.h"
 #include "features/expense/presentation/widgets/expense_list_item.h"
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "support/qt_printers.h"

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "expense_store_test_env.h"
-#include "fake_file_dialogs.h"
+#include "features/expense/expense_store_test_env.h"
+#include "features/expense/fake_file_dialogs.h"
 
 #include "core/shell/shell_providers.h"
-#include "features/expense/data/expense_attachment_data_source.h"
-#include "features/expense/data/expense_attachment_list_cache.h"
+#include "features/expense_image/data/expense_attachment_data_source.h"
+#include "features/expense_image/data/expense_attachment_list_cache.h"
 #include "features/expense/data/expense_data_source.h"
-#include "features/expense/data/expense_image_lookup.h"
+#include "features/expense_image/data/expense_image_lookup.h"
 #include "features/sync/data/sync_providers.h"
 #include "features/sync/data/sync_push_service.h"
 #include "platform/clock/fake_clock.h"

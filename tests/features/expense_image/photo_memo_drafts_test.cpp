@@ -1,8 +1,8 @@
 #include "image_views_test_env.h"
 
 #include "base/error.h"
-#include "features/expense/data/expense_attachment_store_provider.h"
-#include "features/expense/data/photo_memo_drafts.h"
+#include "features/expense_image/data/expense_attachment_store_provider.h"
+#include "features/expense_image/data/photo_memo_drafts.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

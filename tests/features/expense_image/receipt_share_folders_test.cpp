@@ -1,4 +1,4 @@
-#include "features/expense/data/receipt_share_folders.h"
+#include "features/expense_image/data/receipt_share_folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "expense_store_test_env.h"
+#include "features/expense/expense_store_test_env.h"
 
 #include "app/navigator/desktop_navigator.h"
 #include "features/budget/data/budget_repository_impl.h"
-#include "features/expense/presentation/desktop/budget_included_search_nav.h"
+#include "features/expense_search/presentation/desktop/budget_included_search_nav.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
 #include "support/log_capture.h"

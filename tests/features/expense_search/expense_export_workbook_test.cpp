@@ -1,4 +1,4 @@
-#include "features/expense/data/expense_export_workbook.h"
+#include "features/expense_search/data/expense_export_workbook.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "platform/xlsx/zip_archive_reader.h"
 #include "support/qt_printers.h"

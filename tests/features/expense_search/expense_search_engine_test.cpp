@@ -1,5 +1,5 @@
-#include "features/expense/domain/expense_search_engine.h"
-#include "features/expense/domain/expense_search_labels.h"
+#include "features/expense_search/domain/expense_search_engine.h"
+#include "features/expense_search/domain/expense_search_labels.h"
 #include "support/qt_printers.h"
 #include "support/scoped_language.h"
 

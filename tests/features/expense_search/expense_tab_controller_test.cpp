@@ -3,7 +3,7 @@
 
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/ledger_month_providers.h"
-#include "features/expense/presentation/expense_tab_controller.h"
+#include "features/expense_search/presentation/expense_tab_controller.h"
 #include "features/income/data/income_repository_provider.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "platform/clock/fake_clock.h"

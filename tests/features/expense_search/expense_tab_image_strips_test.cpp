@@ -1,12 +1,12 @@
 #include "fake_ledger_search_source.h"
-#include "image_views_test_env.h"
+#include "features/expense_image/image_views_test_env.h"
 
 #include "features/expense/data/ledger_month_providers.h"
-#include "features/expense/presentation/desktop/expense_tab_result_panel.h"
-#include "features/expense/presentation/desktop/expense_tab_row_delegate.h"
-#include "features/expense/presentation/expense_tab_controller.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
-#include "features/expense/presentation/widgets/expense_list_image_strips.h"
+#include "features/expense_search/presentation/desktop/expense_tab_result_panel.h"
+#include "features/expense_search/presentation/desktop/expense_tab_row_delegate.h"
+#include "features/expense_search/presentation/expense_tab_controller.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_list_image_strips.h"
 #include "services/category_service.h"
 
 #include <QListView>

@@ -1,4 +1,4 @@
-#include "features/expense/domain/bulk_amount.h"
+#include "bulk_amount.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "features/expense/domain/bulk_expense_row.h"
+#include "bulk_expense_row.h"
 #include "models/category.h"
 
 #include <QList>

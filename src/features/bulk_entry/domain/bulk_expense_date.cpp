@@ -1,4 +1,4 @@
-#include "features/expense/domain/bulk_expense_date.h"
+#include "bulk_expense_date.h"
 
 #include "platform/clock/clock.h"
 

@@ -1,7 +1,7 @@
-#include "features/expense/domain/bulk_expense_row.h"
+#include "bulk_expense_row.h"
 
-#include "features/expense/domain/bulk_amount.h"
-#include "features/expense/domain/bulk_expense_date.h"
+#include "bulk_amount.h"
+#include "bulk_expense_date.h"
 
 namespace quillet {
 

@@ -1,4 +1,4 @@
-#include "features/expense/domain/bulk_paste_text.h"
+#include "bulk_paste_text.h"
 
 namespace quillet {
 

@@ -1,6 +1,6 @@
-#include "features/expense/domain/bulk_workbook_parser.h"
+#include "bulk_workbook_parser.h"
 
-#include "features/expense/domain/bulk_amount.h"
+#include "bulk_amount.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
-#include "features/expense/presentation/bulk_expense_grid_model.h"
+#include "bulk_expense_grid_model.h"
 
-#include "features/expense/domain/bulk_amount.h"
-#include "features/expense/domain/bulk_paste_text.h"
+#include "features/bulk_entry/domain/bulk_amount.h"
+#include "features/bulk_entry/domain/bulk_paste_text.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/expense/domain/bulk_expense_row.h"
-#include "features/expense/domain/bulk_workbook_parser.h"
+#include "features/bulk_entry/domain/bulk_expense_row.h"
+#include "features/bulk_entry/domain/bulk_workbook_parser.h"
 #include "models/category.h"
 #include "models/income_category.h"
 

@@ -1,6 +1,6 @@
-#include "features/expense/presentation/bulk_expense_texts.h"
+#include "bulk_expense_texts.h"
 
-#include "features/expense/domain/bulk_entry_saver.h"
+#include "features/bulk_entry/domain/bulk_entry_saver.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
 

@@ -1,4 +1,4 @@
-#include "features/expense/presentation/calendar_day_list_model.h"
+#include "calendar_day_list_model.h"
 
 namespace quillet {
 

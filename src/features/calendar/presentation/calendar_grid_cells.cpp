@@ -1,4 +1,4 @@
-#include "features/expense/presentation/calendar_grid_cells.h"
+#include "calendar_grid_cells.h"
 
 #include "core/time/calendar.h"
 

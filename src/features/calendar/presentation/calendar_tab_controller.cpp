@@ -1,13 +1,13 @@
-#include "features/expense/presentation/calendar_tab_controller.h"
+#include "calendar_tab_controller.h"
 
 #include "core/rounding.h"
 #include "core/shell/shell_providers.h"
 #include "core/time/calendar.h"
 #include "features/dashboard/domain/calendar_data_provider.h"
-#include "features/dashboard/presentation/selected_month_provider.h"
+#include "features/dashboard/domain/selected_month_provider.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/data/ledger_month_providers.h"
-#include "features/expense/presentation/calendar_tab_texts.h"
+#include "calendar_tab_texts.h"
 #include "features/income/data/income_day_providers.h"
 #include "platform/clock/clock.h"
 

@@ -1,4 +1,4 @@
-#include "features/expense/presentation/calendar_tab_texts.h"
+#include "calendar_tab_texts.h"
 
 #include "l10n/interface_date.h"
 

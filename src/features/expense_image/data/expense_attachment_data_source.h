@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/expense/data/expense_store_context.h"
-#include "features/expense/domain/expense_attachment_store.h"
+#include "features/expense_image/domain/expense_attachment_store.h"
 
 namespace quillet {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/domain/expense_attachment.h"
+#include "features/expense_image/domain/expense_attachment.h"
 
 #include <QFuture>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "features/expense/data/expense_attachment_store_provider.h"
+#include "expense_attachment_store_provider.h"
 
 #include "base/error.h"
-#include "features/expense/data/expense_attachment_data_source.h"
+#include "expense_attachment_data_source.h"
 #include "platform/state/provider_container.h"
 
 namespace quillet {

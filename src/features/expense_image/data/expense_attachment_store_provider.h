@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/domain/expense_attachment_store.h"
+#include "features/expense_image/domain/expense_attachment_store.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "platform/state/provider.h"
 

@@ -1,10 +1,10 @@
-#include "features/expense/data/expense_image_cleanup.h"
+#include "expense_image_cleanup.h"
 
 #include "base/error.h"
 #include "base/log.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "features/receipt/data/receipt_image_files.h"
 
 #include <QFile>

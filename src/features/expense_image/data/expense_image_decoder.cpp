@@ -1,4 +1,4 @@
-#include "features/expense/data/expense_image_decoder.h"
+#include "expense_image_decoder.h"
 
 #include <QImageReader>
 #include <QPromise>

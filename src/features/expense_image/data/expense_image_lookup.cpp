@@ -1,6 +1,6 @@
-#include "features/expense/data/expense_image_lookup.h"
+#include "expense_image_lookup.h"
 
-#include "features/expense/domain/expense_attachment.h"
+#include "features/expense_image/domain/expense_attachment.h"
 #include "features/sync/data/expense_image_sync_service.h"
 #include "features/sync/data/sync_providers.h"
 #include "models/expense.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/expense/data/expense_attachment_list_cache.h"
-#include "features/expense/domain/expense_attachment.h"
+#include "expense_attachment_list_cache.h"
+#include "features/expense_image/domain/expense_attachment.h"
 #include "models/expense.h"
 
 #include <QList>

@@ -1,10 +1,10 @@
-#include "features/expense/data/photo_memo_drafts.h"
+#include "photo_memo_drafts.h"
 
 #include "base/log.h"
 #include "base/result.h"
-#include "features/expense/data/expense_attachment_store_provider.h"
-#include "features/expense/domain/expense_attachment_store.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "expense_attachment_store_provider.h"
+#include "features/expense_image/domain/expense_attachment_store.h"
+#include "models/expense_image_path_helper.h"
 #include "platform/state/provider_container.h"
 
 #include <QFile>

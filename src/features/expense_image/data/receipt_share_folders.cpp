@@ -1,4 +1,4 @@
-#include "features/expense/data/receipt_share_folders.h"
+#include "receipt_share_folders.h"
 
 #include "base/error.h"
 #include "base/log.h"

@@ -1,4 +1,4 @@
-#include "features/expense/domain/expense_attachment.h"
+#include "expense_attachment.h"
 
 #include "models/row_values.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/domain/expense_attachment.h"
+#include "expense_attachment.h"
 
 #include <QList>
 #include <QString>

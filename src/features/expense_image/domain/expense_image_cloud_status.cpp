@@ -1,4 +1,4 @@
-#include "features/expense/domain/expense_image_cloud_status.h"
+#include "expense_image_cloud_status.h"
 
 namespace quillet {
 

@@ -1,4 +1,4 @@
-#include "features/expense/domain/expense_image_file_name.h"
+#include "expense_image_file_name.h"
 
 #include "core/rounding.h"
 #include "models/expense.h"

@@ -1,4 +1,4 @@
-#include "features/expense/data/expense_export_workbook.h"
+#include "expense_export_workbook.h"
 
 #include <QFile>
 #include <QSaveFile>

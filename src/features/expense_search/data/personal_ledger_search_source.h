@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/domain/ledger_search_source.h"
+#include "features/expense_search/domain/ledger_search_source.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "features/expense/domain/expense_search_engine.h"
+#include "expense_search_engine.h"
 
 #include "core/constants/app_limits.h"
 #include "core/rounding.h"

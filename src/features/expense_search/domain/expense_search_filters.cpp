@@ -1,4 +1,4 @@
-#include "features/expense/domain/expense_search_filters.h"
+#include "expense_search_filters.h"
 
 #include "l10n/app_language.h"
 

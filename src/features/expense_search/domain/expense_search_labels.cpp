@@ -1,4 +1,4 @@
-#include "features/expense/domain/expense_search_labels.h"
+#include "expense_search_labels.h"
 
 #include "l10n/app_language.h"
 

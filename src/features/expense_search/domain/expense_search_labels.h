@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/domain/expense_search_filters.h"
+#include "expense_search_filters.h"
 
 #include <QDate>
 #include <QDateTime>

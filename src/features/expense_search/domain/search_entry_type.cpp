@@ -1,4 +1,4 @@
-#include "features/expense/domain/search_entry_type.h"
+#include "search_entry_type.h"
 
 #include "core/text/uri_component.h"
 

@@ -1,4 +1,4 @@
-#include "features/expense/presentation/expense_search_controller.h"
+#include "expense_search_controller.h"
 
 #include "base/error.h"
 #include "base/fire_and_forget.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/expense/domain/expense_search_engine.h"
-#include "features/expense/domain/ledger_search_source.h"
-#include "features/expense/presentation/expense_search_parameters.h"
+#include "features/expense_search/domain/expense_search_engine.h"
+#include "features/expense_search/domain/ledger_search_source.h"
+#include "expense_search_parameters.h"
 #include "platform/state/provider_container.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "features/expense/presentation/expense_search_parameters.h"
+#include "expense_search_parameters.h"
 
 #include <limits>
 

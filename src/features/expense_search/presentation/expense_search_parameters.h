@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/expense/domain/expense_search_filters.h"
-#include "features/expense/domain/search_entry_type.h"
+#include "features/expense_search/domain/expense_search_filters.h"
+#include "features/expense_search/domain/search_entry_type.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "features/expense/presentation/expense_search_results_model.h"
+#include "expense_search_results_model.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/domain/expense_search_engine.h"
+#include "features/expense_search/domain/expense_search_engine.h"
 
 #include <QAbstractListModel>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/result.h"
-#include "features/expense/domain/expense_search_engine.h"
-#include "features/expense/domain/ledger_search_source.h"
+#include "features/expense_search/domain/expense_search_engine.h"
+#include "features/expense_search/domain/ledger_search_source.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "platform/state/provider_container.h"
 

@@ -1,4 +1,4 @@
-#include "features/expense/presentation/expense_tab_rows_model.h"
+#include "expense_tab_rows_model.h"
 
 #include "features/expense/domain/cycle_spending_service.h"
 

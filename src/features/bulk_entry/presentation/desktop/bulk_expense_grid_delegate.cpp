@@ -1,6 +1,6 @@
-#include "features/expense/presentation/desktop/bulk_expense_grid_delegate.h"
+#include "bulk_expense_grid_delegate.h"
 
-#include "features/expense/presentation/bulk_expense_grid_model.h"
+#include "features/bulk_entry/presentation/bulk_expense_grid_model.h"
 #include "theme/app_colors.h"
 #include "widgets/category_icon.h"
 

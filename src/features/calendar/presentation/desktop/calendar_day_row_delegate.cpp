@@ -1,10 +1,10 @@
-#include "features/expense/presentation/desktop/calendar_day_row_delegate.h"
+#include "calendar_day_row_delegate.h"
 
 #include "core/currency/currency_formatter.h"
 #include "core/rounding.h"
 #include "core/text/inline_memo.h"
-#include "features/expense/presentation/calendar_day_list_model.h"
-#include "features/expense/presentation/calendar_tab_texts.h"
+#include "features/calendar/presentation/calendar_day_list_model.h"
+#include "features/calendar/presentation/calendar_tab_texts.h"
 #include "services/category_service.h"
 #include "theme/app_colors.h"
 #include "widgets/category_icon.h"

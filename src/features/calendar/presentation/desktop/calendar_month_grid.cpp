@@ -1,7 +1,7 @@
-#include "features/expense/presentation/desktop/calendar_month_grid.h"
+#include "calendar_month_grid.h"
 
 #include "core/currency/currency_formatter.h"
-#include "features/expense/presentation/calendar_tab_texts.h"
+#include "features/calendar/presentation/calendar_tab_texts.h"
 #include "theme/app_colors.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/row_painting.h"

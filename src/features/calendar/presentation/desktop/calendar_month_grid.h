@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/presentation/calendar_grid_cells.h"
+#include "features/calendar/presentation/calendar_grid_cells.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
+#include "expense_image_viewer_screen.h"
 #include "models/expense.h"
 
 #include <QFrame>

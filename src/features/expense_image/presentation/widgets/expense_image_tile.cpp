@@ -1,7 +1,7 @@
-#include "features/expense/presentation/widgets/expense_image_tile.h"
+#include "expense_image_tile.h"
 
 #include "base/fire_and_forget.h"
-#include "features/expense/data/expense_image_decoder.h"
+#include "features/expense_image/data/expense_image_decoder.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/domain/expense_image_share_renderer.h"
+#include "features/expense_image/domain/expense_image_share_renderer.h"
 #include "models/expense.h"
 
 #include <QFuture>

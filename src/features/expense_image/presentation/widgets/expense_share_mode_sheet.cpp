@@ -1,6 +1,6 @@
-#include "features/expense/presentation/widgets/expense_share_mode_sheet.h"
+#include "expense_share_mode_sheet.h"
 
-#include "features/expense/presentation/widgets/expense_image_texts.h"
+#include "expense_image_texts.h"
 #include "widgets/plain_label.h"
 
 #include <QLabel>

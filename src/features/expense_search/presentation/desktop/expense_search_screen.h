@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/presentation/expense_search_parameters.h"
+#include "features/expense_search/presentation/expense_search_parameters.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
 
 #include <QWidget>

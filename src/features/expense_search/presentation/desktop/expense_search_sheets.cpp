@@ -1,6 +1,6 @@
-#include "features/expense/presentation/desktop/expense_search_sheets.h"
+#include "expense_search_sheets.h"
 
-#include "features/expense/presentation/expense_search_controller.h"
+#include "features/expense_search/presentation/expense_search_controller.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"

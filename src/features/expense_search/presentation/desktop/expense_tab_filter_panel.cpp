@@ -1,9 +1,9 @@
-#include "features/expense/presentation/desktop/expense_tab_filter_panel.h"
+#include "expense_tab_filter_panel.h"
 
 #include "core/constants/app_limits.h"
 #include "core/time/calendar.h"
-#include "features/expense/domain/expense_search_filters.h"
-#include "features/expense/presentation/expense_tab_controller.h"
+#include "features/expense_search/domain/expense_search_filters.h"
+#include "features/expense_search/presentation/expense_tab_controller.h"
 #include "features/payment_method/data/payment_method_providers.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"

@@ -1,7 +1,7 @@
-#include "features/expense/presentation/desktop/expense_tab_month_selector.h"
+#include "expense_tab_month_selector.h"
 
 #include "core/time/calendar.h"
-#include "features/dashboard/presentation/selected_month_provider.h"
+#include "features/dashboard/domain/selected_month_provider.h"
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"

@@ -1,4 +1,4 @@
-#include "features/expense/presentation/desktop/expense_tab_panel_parts.h"
+#include "expense_tab_panel_parts.h"
 
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"

@@ -1,10 +1,10 @@
-#include "features/expense/presentation/desktop/expense_tab_row_delegate.h"
+#include "expense_tab_row_delegate.h"
 
 #include "core/currency/currency_formatter.h"
 #include "core/rounding.h"
 #include "core/text/inline_memo.h"
-#include "features/expense/presentation/expense_tab_rows_model.h"
-#include "features/expense/presentation/widgets/expense_list_image_strips.h"
+#include "features/expense_search/presentation/expense_tab_rows_model.h"
+#include "features/expense_image/presentation/widgets/expense_list_image_strips.h"
 #include "l10n/app_language.h"
 #include "services/category_service.h"
 #include "theme/app_colors.h"

@@ -2,7 +2,7 @@
 
 #include "core/time/instant.h"
 #include "features/expense/domain/parsed_expense_data.h"
-#include "features/expense/domain/search_entry_type.h"
+#include "features/expense_search/domain/search_entry_type.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 
 #include <QDateTime>
@@ -223,14 +223,6 @@ RoutePage announcementDetail(const RouteState& state) {
 
 }  // namespace
 
-std::optional<QString> sharedGroupIdOf(const QVariantMap& extra) {
-    const QVariant value = extra.value(QStringLiteral("sharedGroupId"));
-    if (value.isNull() || !value.canConvert<QString>()) return std::nullopt;
-    const QString trimmed = value.toString().trimmed();
-    if (trimmed.isEmpty()) return std::nullopt;
-    return trimmed;
-}
-
 RoutePage DesktopRouter::expenseById(const RouteState& state, const QString& argument) const {
     const std::optional<qint64> id = strictInteger(state.pathParameter(QStringLiteral("id")));
     if (!id || *id <= 0 || (_expenseExists && !_expenseExists(*id))) {
@@ -339,17 +331,6 @@ DesktopRouter::DesktopRouter() {
     };
 }
 
-RoutePage DesktopRouter::resolve(const QString& location, const QVariant& extra) const {
-    RouteState state = parseLocation(location, extra);
-    for (const Route& route : _routes) {
-        if (matchPattern(route.pattern, state.path, state.pathParameters)) return route.build(state);
-    }
-    RoutePage notFound;
-    notFound.location = location;
-    notFound.kind = PageKind::plain;
-    notFound.screen = kNotFoundScreen;
-    notFound.arguments = {{QStringLiteral("location"), location}};
-    return notFound;
-}
-
+const Provider<DesktopRouter> desktopGoRouterProvider{[](Ref&) { return std::make_shared<DesktopRouter>(); },
+                                                      QStringLiteral("desktopGoRouterProvider")};
 }  // namespace quillet

@@ -1,4 +1,4 @@
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,15 @@ namespace {
 
 const QString kRoot = QStringLiteral("/home/u/.local/share/Quillet/receipts");
 
-struct ReceiptsFolder {
-    ReceiptsFolder() { ExpenseImagePathHelper::setReceiptsFolder(kRoot); }
-    ~ReceiptsFolder() { ExpenseImagePathHelper::setReceiptsFolder(std::nullopt); }
+struct RootReceiptsFolder {
+    RootReceiptsFolder() { ExpenseImagePathHelper::setReceiptsFolder(kRoot); }
+    ~RootReceiptsFolder() { ExpenseImagePathHelper::setReceiptsFolder(std::nullopt); }
 };
 
 }  // namespace
 
 TEST(ExpenseImagePathHelperTest, ReducesResolvesAndTellsManagedPaths) {
-    const ReceiptsFolder folder;
+    const RootReceiptsFolder folder;
     struct Case {
         const char* path;
         const char* relative;

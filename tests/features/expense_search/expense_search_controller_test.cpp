@@ -2,7 +2,7 @@
 
 #include "core/router/desktop_router.h"
 #include "features/expense/data/ledger_month_providers.h"
-#include "features/expense/presentation/expense_search_controller.h"
+#include "features/expense_search/presentation/expense_search_controller.h"
 #include "platform/clock/fake_clock.h"
 #include "support/await_task.h"
 #include "support/qt_printers.h"
@@ -15,7 +15,7 @@ namespace {
 
 using namespace search;
 
-Expense expenseOn(qint64 id, const QDateTime& when, double amount, const QString& store, const QString& category = "food") {
+Expense controllerExpenseOn(qint64 id, const QDateTime& when, double amount, const QString& store, const QString& category = "food") {
     Expense e;
     e.id = id;
     e.date = when.toMSecsSinceEpoch();
@@ -126,8 +126,8 @@ TEST_F(ExpenseSearchControllerTest, DeepLinksPresetTheSearch) {
 }
 
 TEST_F(ExpenseSearchControllerTest, CategoryPreselection) {
-    source->expenses = {expenseOn(1, clock.now(), 100, "A", "food"), expenseOn(2, clock.now(), 100, "B", "cafe"),
-                        expenseOn(3, clock.now(), 100, "C", "gone")};
+    source->expenses = {controllerExpenseOn(1, clock.now(), 100, "A", "food"), controllerExpenseOn(2, clock.now(), 100, "B", "cafe"),
+                        controllerExpenseOn(3, clock.now(), 100, "C", "gone")};
     struct Case {
         const char* location;
         QStringList selected;
@@ -176,7 +176,7 @@ TEST_F(ExpenseSearchControllerTest, ThreeKeystrokesWithinTheDebounceRunOneSearch
 
 TEST_F(ExpenseSearchControllerTest, ASlowOlderSearchNeverOverwritesANewerOne) {
     const auto controller = open("/expense/search");
-    source->expenses = {expenseOn(1, clock.now(), 100, "Coffee"), expenseOn(2, clock.now(), 100, "Tea")};
+    source->expenses = {controllerExpenseOn(1, clock.now(), 100, "Coffee"), controllerExpenseOn(2, clock.now(), 100, "Tea")};
     source->expenseReadDelays = {1000, 10};
     controller->setQueryText("coffee");
     controller->searchNow();  // the older, slow run
@@ -194,7 +194,7 @@ TEST_F(ExpenseSearchControllerTest, ASlowOlderSearchNeverOverwritesANewerOne) {
 }
 
 TEST_F(ExpenseSearchControllerTest, IncomesFollowTheirOwnFilters) {
-    source->expenses = {expenseOn(1, clock.now(), 100, "Shop")};
+    source->expenses = {controllerExpenseOn(1, clock.now(), 100, "Shop")};
     source->incomes = {incomeOn("i1", clock.now(), 50), incomeOn("i2", clock.now(), 70, "bonus")};
     const auto both = open("/expense/search?types=all");
     EXPECT_EQ(both->incomeResults().size(), 2);
@@ -256,7 +256,7 @@ TEST_F(ExpenseSearchControllerTest, SortSheetChoicesKeepOrReverseTheDirection) {
 
 TEST_F(ExpenseSearchControllerTest, SearchExecutedReportsWhatTheRunSearched) {
     RecordedAnalytics analytics;
-    source->expenses = {expenseOn(1, clock.now(), 100, "Shop")};
+    source->expenses = {controllerExpenseOn(1, clock.now(), 100, "Shop")};
     source->incomes = {incomeOn("i1", clock.now(), 50)};
     const auto controller = open("/expense/search?types=income,expense&year=2024&month=3");
     const auto events = analytics.named("search_executed");
@@ -273,7 +273,7 @@ TEST_F(ExpenseSearchControllerTest, SearchExecutedReportsWhatTheRunSearched) {
 
 TEST_F(ExpenseSearchControllerTest, AFailedCategoryLoadSearchesWithoutACategoryFilter) {
     source->categoriesFailure = QStringLiteral("Failed to load categories: disk");
-    source->expenses = {expenseOn(1, clock.now(), 100, "Shop", "whatever")};
+    source->expenses = {controllerExpenseOn(1, clock.now(), 100, "Shop", "whatever")};
     const auto controller = open("/expense/search?categoryId=food");
     EXPECT_FALSE(controller->sharedLoadFailed());  // the personal ledger shows no failure view
     EXPECT_EQ(controller->results().size(), 1);

@@ -20,7 +20,7 @@ QDateTime momentOf(const Json& object, const char* key) {
     return QDateTime::fromMSecsSinceEpoch(qint64(found->get<double>()));
 }
 
-QString textForm(const std::optional<QString>& text) { return text.value_or(QStringLiteral("null")); }
+QString sourceTextForm(const std::optional<QString>& text) { return text.value_or(QStringLiteral("null")); }
 
 }  // namespace
 
@@ -62,8 +62,8 @@ std::optional<QList<LinkedSource>> LinkedSource::listFromJson(const QString& tex
 
 QString LinkedSource::toString() const {
     return QStringLiteral("LinkedSource(sourceType: PaymentSourceType.") + paymentSourceTypeName(sourceType) +
-           QStringLiteral(", imagePath: ") + textForm(imagePath) + QStringLiteral(", ocrText: ") + textForm(ocrText) +
-           QStringLiteral(", appName: ") + textForm(appName) + QStringLiteral(", packageName: ") + textForm(packageName) +
+           QStringLiteral(", imagePath: ") + sourceTextForm(imagePath) + QStringLiteral(", ocrText: ") + sourceTextForm(ocrText) +
+           QStringLiteral(", appName: ") + sourceTextForm(appName) + QStringLiteral(", packageName: ") + sourceTextForm(packageName) +
            QStringLiteral(", capturedAt: ") + capturedAt.toString(Qt::ISODateWithMs) + QStringLiteral(", addedAt: ") +
            addedAt.toString(Qt::ISODateWithMs) + QLatin1Char(')');
 }

@@ -11,7 +11,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("LedgerMove");
+const QString kMoveJournalTag = QStringLiteral("LedgerMove");
 
 QVariant groupIdOf(const LedgerRef& ledger) { return ledger.sharedGroupId ? QVariant(*ledger.sharedGroupId) : QVariant(); }
 
@@ -56,7 +56,7 @@ qint64 ExpenseLedgerMoveJournal::begin(const LedgerRef& source, qint64 sourceLoc
     const std::shared_ptr<Database> db = database();
     ensureTable(*db);
     if (_preferences && !_preferences->setBool(kHasPendingKey, true))
-        log::warning(kTag, QStringLiteral("복구 게이트 플래그 기록 실패: ") + _preferences->filePath());
+        log::warning(kMoveJournalTag, QStringLiteral("복구 게이트 플래그 기록 실패: ") + _preferences->filePath());
     return db->insert(QStringLiteral("ledger_move_journal"),
                       Row{{QStringLiteral("source_group_id"), groupIdOf(source)},
                           {QStringLiteral("source_local_id"), sourceLocalId},

@@ -1,4 +1,4 @@
-#include "features/expense/data/expense_attachment_data_source.h"
+#include "expense_attachment_data_source.h"
 
 #include "base/fire_and_forget.h"
 #include "base/log.h"
@@ -7,7 +7,7 @@
 #include "core/time/now_instant.h"
 #include "data/expense_schema.h"
 #include "data/row_push_target.h"
-#include "features/expense/data/expense_image_cleanup.h"
+#include "expense_image_cleanup.h"
 #include "features/sync/data/expense_image_sync_service.h"
 #include "features/sync/data/sync_push_service.h"
 
@@ -18,7 +18,7 @@ namespace quillet {
 namespace {
 
 const QString kExpenseAttachmentDataSourceTable = QStringLiteral("expense_attachments");
-const QString kTag = QStringLiteral("ExpenseAttachment");
+const QString kAttachmentTag = QStringLiteral("ExpenseAttachment");
 
 QList<ExpenseAttachment> readAll(Database& database, const QString& sql, const QVariantList& values) {
     CachedStatement statement = database.cached(sql);
@@ -75,7 +75,7 @@ QCoro::Task<ExpenseAttachment> ExpenseAttachmentDataSource::insert(QString expen
     row.set(QStringLiteral("is_dirty"), 1);
     db->insert(kExpenseAttachmentDataSourceTable, row);
     if (RowPushTarget* target = _context.push()) target->pushRow(kExpenseAttachmentDataSourceTable, row);
-    if (const auto images = _context.images()) fireAndForget(images->kick(), kTag);
+    if (const auto images = _context.images()) fireAndForget(images->kick(), kAttachmentTag);
     co_return ExpenseAttachment::fromMap(row);
 }
 
@@ -95,10 +95,10 @@ void ExpenseAttachmentDataSource::softDeleteNow(const ExpenseAttachment& attachm
         try {
             ExpenseImageCleanup::deleteFiles(*attachment.fileName);
         } catch (const std::exception& error) {
-            log::warning(kTag, QStringLiteral("로컬 파일 정리 실패: ") + QString::fromUtf8(error.what()));
+            log::warning(kAttachmentTag, QStringLiteral("로컬 파일 정리 실패: ") + QString::fromUtf8(error.what()));
         }
     }
-    if (const auto images = _context.images()) fireAndForget(images->deleteCloudImage(attachment.id), kTag);
+    if (const auto images = _context.images()) fireAndForget(images->deleteCloudImage(attachment.id), kAttachmentTag);
 }
 
 QCoro::Task<void> ExpenseAttachmentDataSource::softDelete(ExpenseAttachment attachment) {

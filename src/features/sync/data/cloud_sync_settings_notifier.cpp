@@ -1,4 +1,4 @@
-#include "features/sync/presentation/cloud_sync_settings_notifier.h"
+#include "cloud_sync_settings_notifier.h"
 
 #include "base/log.h"
 #include "core/shell/shell_providers.h"
@@ -16,7 +16,7 @@ namespace quillet {
 
 namespace {
 
-constexpr auto kTag = u"CloudSyncSettings";
+constexpr auto kSyncSettingsTag = u"CloudSyncSettings";
 const QString kAuthLostPending = QStringLiteral("sync_auth_lost_pending");
 const QString kAuthLostNotified = QStringLiteral("sync_auth_lost_notified");
 const QString kAuthLostLastUserId = QStringLiteral("sync_auth_lost_last_user_id");
@@ -112,9 +112,9 @@ QCoro::Task<void> CloudSyncSettingsNotifier::setEnabled(bool enabled) {
         try {
             if (!_repository) throw std::runtime_error("no repository");
             _repository->resetSyncMeta();
-            log::info(kTag, QStringLiteral("Re-enable: sync_meta cursor reset"));
+            log::info(kSyncSettingsTag, QStringLiteral("Re-enable: sync_meta cursor reset"));
         } catch (const std::exception& error) {
-            log::warning(kTag, QStringLiteral("resetSyncMeta failed: ") + messageOf(error));
+            log::warning(kSyncSettingsTag, QStringLiteral("resetSyncMeta failed: ") + messageOf(error));
         }
         clearAuthLostMarkers();
         co_await saveEnabledState(true);
@@ -153,9 +153,9 @@ void CloudSyncSettingsNotifier::clearAuthLostMarkers() {
         _preferences->remove(kAuthLostNotified);
         _preferences->remove(kAuthLostLastUserId);
         SyncTelemetry::instance().authLostRecovered();
-        log::info(kTag, QStringLiteral("auth_lost pending cleared (recovered)"));
+        log::info(kSyncSettingsTag, QStringLiteral("auth_lost pending cleared (recovered)"));
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("auth_lost pending clear failed: ") + messageOf(error));
+        log::warning(kSyncSettingsTag, QStringLiteral("auth_lost pending clear failed: ") + messageOf(error));
     }
 }
 

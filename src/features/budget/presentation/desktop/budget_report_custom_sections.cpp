@@ -21,8 +21,8 @@ namespace quillet {
 
 namespace {
 
-const QColor kRed{0xEF, 0x44, 0x44};
-const QColor kGreen{0x22, 0xC5, 0x5E};
+const QColor kSectionRed{0xEF, 0x44, 0x44};
+const QColor kSectionGreen{0x22, 0xC5, 0x5E};
 const QColor kAccent{0x00, 0x8B, 0x8B};
 
 }  // namespace
@@ -113,7 +113,7 @@ QWidget* buildCustomStatusCard(const CustomStatusCardInputs& inputs, QWidget* pa
                           : mutedLabel(QString::number(std::llround(ratio * 100)) +
                                            tr3(QStringLiteral("% 사용"), QStringLiteral("%使用"), QStringLiteral("% used")),
                                        QStringLiteral("budget_report_custom_used"), card);
-    if (usedUp) setLabelColour(used, kRed);
+    if (usedUp) setLabelColour(used, kSectionRed);
     header->addWidget(used);
     column->addLayout(header);
 
@@ -124,11 +124,11 @@ QWidget* buildCustomStatusCard(const CustomStatusCardInputs& inputs, QWidget* pa
         column->addWidget(reportStatusRow(
             QStringLiteral("budget_report_custom_row_carry"),
             tr3(QStringLiteral("잔액 이월"), QStringLiteral("残額の繰り越し"), QStringLiteral("Roll over balance")),
-            fmt.formatSigned(period.carryOver), inputs.openRollover, period.carryOver > 0 ? kGreen : kRed, card));
+            fmt.formatSigned(period.carryOver), inputs.openRollover, period.carryOver > 0 ? kSectionGreen : kSectionRed, card));
         column->addWidget(reportStatusRow(
             QStringLiteral("budget_report_custom_row_available"),
             tr3(QStringLiteral("쓸 수 있는 돈"), QStringLiteral("使えるお金"), QStringLiteral("Available to spend")),
-            fmt.formatSigned(effective), {}, effective < 0 ? std::optional<QColor>(kRed) : std::nullopt, card));
+            fmt.formatSigned(effective), {}, effective < 0 ? std::optional<QColor>(kSectionRed) : std::nullopt, card));
     }
     column->addWidget(reportStatusRow(QStringLiteral("budget_report_custom_row_spent"),
                                       tr3(QStringLiteral("총 지출"), QStringLiteral("合計支出"), QStringLiteral("Total Spent")),
@@ -137,8 +137,8 @@ QWidget* buildCustomStatusCard(const CustomStatusCardInputs& inputs, QWidget* pa
         QStringLiteral("budget_report_custom_row_rest"),
         over ? tr3(QStringLiteral("초과"), QStringLiteral("超過"), QStringLiteral("Over budget"))
              : tr3(QStringLiteral("남은 예산"), QStringLiteral("残り予算"), QStringLiteral("Remaining budget")),
-        fmt.format(std::llabs(remaining)), {}, over ? kRed : kGreen, card));
-    auto* bar = new BudgetProgressBar(usedUp ? 1.0 : std::clamp(ratio, 0.0, 1.0), over ? kRed : AppColors::primary, 6, card);
+        fmt.format(std::llabs(remaining)), {}, over ? kSectionRed : kSectionGreen, card));
+    auto* bar = new BudgetProgressBar(usedUp ? 1.0 : std::clamp(ratio, 0.0, 1.0), over ? kSectionRed : AppColors::primary, 6, card);
     bar->setObjectName(QStringLiteral("budget_report_custom_bar"));
     column->addWidget(bar);
     return card;

@@ -1,6 +1,6 @@
 #include "features/expense/presentation/entry/entry_sources_viewer.h"
 
-#include "features/expense/presentation/widgets/expense_image_viewer_page.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_page.h"
 #include "theme/app_colors.h"
 #include "l10n/app_language.h"
 #include "theme/icon_font.h"
@@ -23,7 +23,7 @@ namespace quillet {
 
 namespace {
 
-QLabel* textLabel(const QString& text, int pixelSize, bool bold, QWidget* parent) {
+QLabel* viewerTextLabel(const QString& text, int pixelSize, bool bold, QWidget* parent) {
     return plainLabel(text, QString(), parent, pixelSize, bold ? QFont::Bold : QFont::Normal);
 }
 
@@ -79,7 +79,7 @@ QWidget* EntrySourcesViewer::buildTopBar() {
     close->setToolTip(tr3(QStringLiteral("닫기"), QStringLiteral("閉じる"), QStringLiteral("Close")));
     connect(close, &QToolButton::clicked, this, &EntrySourcesViewer::closeViewer);
     row->addWidget(close);
-    QLabel* title = textLabel(tr3(QStringLiteral("원본 보기"), QStringLiteral("原本を見る"), QStringLiteral("View Original")), 18, true, bar);
+    QLabel* title = viewerTextLabel(tr3(QStringLiteral("원본 보기"), QStringLiteral("原本を見る"), QStringLiteral("View Original")), 18, true, bar);
     title->setObjectName(QStringLiteral("entry_sources_viewer_title"));
     row->addWidget(title, 1, Qt::AlignCenter);
     row->addSpacing(close->sizeHint().width());
@@ -93,7 +93,7 @@ QWidget* EntrySourcesViewer::buildPhotoTab() {
     layout->setContentsMargins(0, 0, 0, 0);
     const int count = int(_groups.photos.size());
     if (count > 1) {
-        _pageCounter = textLabel(entry_sources::pageCounter(0, count), 14, true, tab);
+        _pageCounter = viewerTextLabel(entry_sources::pageCounter(0, count), 14, true, tab);
         _pageCounter->setObjectName(QStringLiteral("entry_sources_page_counter"));
         _pageCounter->setAlignment(Qt::AlignCenter);
         layout->addWidget(_pageCounter);
@@ -133,7 +133,7 @@ QWidget* EntrySourcesViewer::buildPhotoTab() {
 QWidget* EntrySourcesViewer::buildNotificationList() {
     const int count = int(_groups.notifications.size());
     if (count == 0) {
-        QLabel* none = textLabel(tr3(QStringLiteral("알림 정보가 없습니다"), QStringLiteral("通知情報がありません"), QStringLiteral("No notification info")),
+        QLabel* none = viewerTextLabel(tr3(QStringLiteral("알림 정보가 없습니다"), QStringLiteral("通知情報がありません"), QStringLiteral("No notification info")),
                                  15, false, _body);
         none->setObjectName(QStringLiteral("entry_sources_no_notifications"));
         none->setAlignment(Qt::AlignCenter);
@@ -166,24 +166,24 @@ QWidget* EntrySourcesViewer::buildNotificationList() {
         header->addWidget(tile);
         auto* names = new QVBoxLayout;
         const bool named = source.appName && !source.appName->isEmpty();
-        QLabel* title = textLabel(named ? *source.appName : entry_sources::title(source.type), 15, true, card);
+        QLabel* title = viewerTextLabel(named ? *source.appName : entry_sources::title(source.type), 15, true, card);
         title->setObjectName(QStringLiteral("entry_sources_notification_title"));
         names->addWidget(title);
         if (named) {
-            QLabel* kind = textLabel(entry_sources::title(source.type), 12, false, card);
+            QLabel* kind = viewerTextLabel(entry_sources::title(source.type), 12, false, card);
             kind->setStyleSheet(QStringLiteral("color: #64748B;"));
             names->addWidget(kind);
         }
         header->addLayout(names, 1);
         const QString tag = entry_sources::notificationTag(index, count);
         if (!tag.isEmpty()) {
-            QLabel* position = textLabel(tag, 12, true, card);
+            QLabel* position = viewerTextLabel(tag, 12, true, card);
             position->setObjectName(QStringLiteral("entry_sources_notification_tag"));
             position->setStyleSheet(QStringLiteral("color: #475569; background: #F1F5F9; border-radius: 6px; padding: 2px 8px;"));
             header->addWidget(position, 0, Qt::AlignTop);
         }
         cardLayout->addLayout(header);
-        QLabel* text = textLabel(source.text.value_or(QString()), 14, false, card);
+        QLabel* text = viewerTextLabel(source.text.value_or(QString()), 14, false, card);
         text->setObjectName(QStringLiteral("entry_sources_notification_text"));
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -1,11 +1,11 @@
-#include "features/expense/presentation/desktop/budget_included_search_nav.h"
+#include "budget_included_search_nav.h"
 
 #include "core/router/navigator.h"
 #include "base/log.h"
 #include "core/time/instant.h"
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/budget_period_resolver.h"
-#include "features/expense/domain/search_entry_type.h"
+#include "features/expense_search/domain/search_entry_type.h"
 #include "platform/clock/clock.h"
 
 #include <QPointer>
@@ -15,7 +15,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("BudgetIncludedSearchNav");
+const QString kSearchNavTag = QStringLiteral("BudgetIncludedSearchNav");
 
 QString encoded(const QString& text) { return QString::fromUtf8(QUrl::toPercentEncoding(text)); }
 
@@ -27,7 +27,7 @@ QString isoLocal(const QDateTime& time) { return Instant::fromDateTime(time.toLo
 std::optional<QStringList> BudgetIncludedSearchNav::loadIncludedCategoryIds(BudgetRepository& repository, const QDateTime& at) {
     const Result<QList<BudgetPeriodSettingsEntity>> rows = repository.getPeriodSettingsAsc();
     if (rows.isFailure()) {
-        log::info(kTag, QStringLiteral("getPeriodSettingsAsc failed → 전체 카테고리 폴백"));
+        log::info(kSearchNavTag, QStringLiteral("getPeriodSettingsAsc failed → 전체 카테고리 폴백"));
         return std::nullopt;
     }
     const std::optional<BudgetPeriodSettingsEntity> settings = BudgetPeriodResolver::settingsAt(at, rows.value());

@@ -44,28 +44,17 @@ public:
     // The navigator a widget is shown in (its nearest ancestor), if any.
     static DesktopNavigator* of(const QWidget* widget);
 
-    // Replaces the whole stack with the page of the location.
+    // Navigator (see core/router/navigator.h).
     void go(const QString& location, const QVariant& extra = {}) override;
     void push(const QString& location, const QVariant& extra = {}) override;
-    // Completes with what the page hands to pop(); with nothing when the page
-    // is closed otherwise (a tab switch, the window closing).
     QCoro::Task<QVariant> pushForResult(const QString& location, const QVariant& extra = {}) override;
-    // Stacks a screen the caller built (a sheet that hands back a result of
-    // its own) as a page of `kind`; the navigator owns it from then on.
-    // `location` names the page for the location history only.
     QCoro::Task<QVariant> pushScreenForResult(QWidget* screen, const QString& location, PageKind kind) override;
-
-    // Closes the top page unless its pop guard refuses; false when nothing closed.
     bool maybePop(const QVariant& result = {}) override;
-    // Closes the top page regardless of its guard (never the last page).
     void pop(const QVariant& result = {}) override;
-    // Closes every page above the first.
     void popToRoot() override;
     bool canPop() const override { return _pages.size() > 1; }
-
-    // A page may refuse to be closed by the user (unsaved edits). The guard is
-    // asked by maybePop() only.
     void setPopGuard(QWidget* screen, std::function<bool()> guard) override;
+
     // Overrides for the container scope of pages that own one.
     void setPageScopeOverrides(std::function<std::vector<Override>(const RoutePage&)> overrides) {
         _scopeOverrides = std::move(overrides);

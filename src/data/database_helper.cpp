@@ -1,4 +1,4 @@
-#include "database_helper.h"
+#include "data/database_helper.h"
 
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"

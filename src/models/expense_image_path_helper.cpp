@@ -1,4 +1,4 @@
-#include "expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 
 #include "platform/paths/app_paths.h"
 

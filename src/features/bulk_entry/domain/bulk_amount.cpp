@@ -1,4 +1,4 @@
-#include "bulk_amount.h"
+#include "features/bulk_entry/domain/bulk_amount.h"
 
 #include <QLocale>
 #include <QRegularExpression>

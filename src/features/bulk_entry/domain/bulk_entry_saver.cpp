@@ -1,9 +1,9 @@
-#include "bulk_entry_saver.h"
+#include "features/bulk_entry/domain/bulk_entry_saver.h"
 
 #include "base/log.h"
 #include "core/utils/event_loop_turn.h"
-#include "bulk_amount.h"
-#include "bulk_expense_date.h"
+#include "features/bulk_entry/domain/bulk_amount.h"
+#include "features/bulk_entry/domain/bulk_expense_date.h"
 #include "features/expense/domain/expense_repository.h"
 #include "features/income/domain/income_repository.h"
 #include "services/category_service.h"

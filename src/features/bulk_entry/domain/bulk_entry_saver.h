@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "bulk_expense_row.h"
+#include "features/bulk_entry/domain/bulk_expense_row.h"
 #include "models/category.h"
 
 #include <QList>

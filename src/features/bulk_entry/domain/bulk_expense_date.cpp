@@ -1,4 +1,4 @@
-#include "bulk_expense_date.h"
+#include "features/bulk_entry/domain/bulk_expense_date.h"
 
 #include "platform/clock/clock.h"
 

@@ -1,7 +1,7 @@
-#include "bulk_expense_row.h"
+#include "features/bulk_entry/domain/bulk_expense_row.h"
 
-#include "bulk_amount.h"
-#include "bulk_expense_date.h"
+#include "features/bulk_entry/domain/bulk_amount.h"
+#include "features/bulk_entry/domain/bulk_expense_date.h"
 
 namespace quillet {
 

@@ -1,4 +1,4 @@
-#include "bulk_paste_text.h"
+#include "features/bulk_entry/domain/bulk_paste_text.h"
 
 namespace quillet {
 

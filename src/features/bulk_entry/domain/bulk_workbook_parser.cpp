@@ -1,6 +1,6 @@
-#include "bulk_workbook_parser.h"
+#include "features/bulk_entry/domain/bulk_workbook_parser.h"
 
-#include "bulk_amount.h"
+#include "features/bulk_entry/domain/bulk_amount.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "bulk_expense_grid_model.h"
+#include "features/bulk_entry/presentation/bulk_expense_grid_model.h"
 
 #include "features/bulk_entry/domain/bulk_amount.h"
 #include "features/bulk_entry/domain/bulk_paste_text.h"

@@ -1,4 +1,4 @@
-#include "bulk_expense_texts.h"
+#include "features/bulk_entry/presentation/bulk_expense_texts.h"
 
 #include "features/bulk_entry/domain/bulk_entry_saver.h"
 #include "l10n/app_language.h"

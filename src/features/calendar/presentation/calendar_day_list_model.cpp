@@ -1,4 +1,4 @@
-#include "calendar_day_list_model.h"
+#include "features/calendar/presentation/calendar_day_list_model.h"
 
 namespace quillet {
 

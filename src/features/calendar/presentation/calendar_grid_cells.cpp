@@ -1,4 +1,4 @@
-#include "calendar_grid_cells.h"
+#include "features/calendar/presentation/calendar_grid_cells.h"
 
 #include "core/time/calendar.h"
 

@@ -1,4 +1,4 @@
-#include "calendar_tab_controller.h"
+#include "features/calendar/presentation/calendar_tab_controller.h"
 
 #include "core/rounding.h"
 #include "core/shell/shell_providers.h"
@@ -7,7 +7,7 @@
 #include "features/dashboard/domain/selected_month_provider.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/data/ledger_month_providers.h"
-#include "calendar_tab_texts.h"
+#include "features/calendar/presentation/calendar_tab_texts.h"
 #include "features/income/data/income_day_providers.h"
 #include "platform/clock/clock.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/result.h"
 #include "features/dashboard/domain/calendar_month_data.h"
-#include "calendar_grid_cells.h"
+#include "features/calendar/presentation/calendar_grid_cells.h"
 #include "models/expense.h"
 #include "models/income.h"
 #include "platform/state/async_value.h"

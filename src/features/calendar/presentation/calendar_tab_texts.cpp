@@ -1,4 +1,4 @@
-#include "calendar_tab_texts.h"
+#include "features/calendar/presentation/calendar_tab_texts.h"
 
 #include "l10n/interface_date.h"
 

@@ -1,4 +1,4 @@
-#include "previous_calendar_month_amounts.h"
+#include "features/expense/data/previous_calendar_month_amounts.h"
 
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/expense_repository_impl.h"

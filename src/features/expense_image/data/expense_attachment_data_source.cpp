@@ -1,4 +1,4 @@
-#include "expense_attachment_data_source.h"
+#include "features/expense_image/data/expense_attachment_data_source.h"
 
 #include "base/fire_and_forget.h"
 #include "base/log.h"
@@ -7,7 +7,7 @@
 #include "core/time/now_instant.h"
 #include "data/expense_schema.h"
 #include "data/row_push_target.h"
-#include "expense_image_cleanup.h"
+#include "features/expense_image/data/expense_image_cleanup.h"
 #include "features/sync/data/expense_image_sync_service.h"
 #include "features/sync/data/sync_push_service.h"
 

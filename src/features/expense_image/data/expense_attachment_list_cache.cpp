@@ -1,4 +1,4 @@
-#include "expense_attachment_list_cache.h"
+#include "features/expense_image/data/expense_attachment_list_cache.h"
 
 #include "base/fire_and_forget.h"
 #include "base/log.h"

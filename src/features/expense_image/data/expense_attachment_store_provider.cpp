@@ -1,7 +1,7 @@
-#include "expense_attachment_store_provider.h"
+#include "features/expense_image/data/expense_attachment_store_provider.h"
 
 #include "base/error.h"
-#include "expense_attachment_data_source.h"
+#include "features/expense_image/data/expense_attachment_data_source.h"
 #include "platform/state/provider_container.h"
 
 namespace quillet {

@@ -1,4 +1,4 @@
-#include "expense_image_cleanup.h"
+#include "features/expense_image/data/expense_image_cleanup.h"
 
 #include "base/error.h"
 #include "base/log.h"

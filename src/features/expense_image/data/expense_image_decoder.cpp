@@ -1,4 +1,4 @@
-#include "expense_image_decoder.h"
+#include "features/expense_image/data/expense_image_decoder.h"
 
 #include <QImageReader>
 #include <QPromise>

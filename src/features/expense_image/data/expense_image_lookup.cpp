@@ -1,4 +1,4 @@
-#include "expense_image_lookup.h"
+#include "features/expense_image/data/expense_image_lookup.h"
 
 #include "features/expense_image/domain/expense_attachment.h"
 #include "features/sync/data/expense_image_sync_service.h"

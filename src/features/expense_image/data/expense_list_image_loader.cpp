@@ -1,8 +1,8 @@
-#include "expense_list_image_loader.h"
+#include "features/expense_image/data/expense_list_image_loader.h"
 
 #include "core/shell/shell_providers.h"
-#include "expense_attachment_store_provider.h"
-#include "expense_image_lookup.h"
+#include "features/expense_image/data/expense_attachment_store_provider.h"
+#include "features/expense_image/data/expense_image_lookup.h"
 #include "features/expense_image/domain/expense_attachment_store.h"
 #include "models/expense_image_path_helper.h"
 #include "features/sync/data/sync_providers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "expense_attachment_list_cache.h"
+#include "features/expense_image/data/expense_attachment_list_cache.h"
 #include "features/expense_image/domain/expense_attachment.h"
 #include "models/expense.h"
 

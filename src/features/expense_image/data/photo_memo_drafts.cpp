@@ -1,8 +1,8 @@
-#include "photo_memo_drafts.h"
+#include "features/expense_image/data/photo_memo_drafts.h"
 
 #include "base/log.h"
 #include "base/result.h"
-#include "expense_attachment_store_provider.h"
+#include "features/expense_image/data/expense_attachment_store_provider.h"
 #include "features/expense_image/domain/expense_attachment_store.h"
 #include "models/expense_image_path_helper.h"
 #include "platform/state/provider_container.h"

@@ -1,4 +1,4 @@
-#include "receipt_share_folders.h"
+#include "features/expense_image/data/receipt_share_folders.h"
 
 #include "base/error.h"
 #include "base/log.h"

@@ -1,4 +1,4 @@
-#include "expense_attachment.h"
+#include "features/expense_image/domain/expense_attachment.h"
 
 #include "models/row_values.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "expense_attachment.h"
+#include "features/expense_image/domain/expense_attachment.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "expense_image_cloud_status.h"
+#include "features/expense_image/domain/expense_image_cloud_status.h"
 
 namespace quillet {
 

@@ -1,4 +1,4 @@
-#include "expense_image_file_name.h"
+#include "features/expense_image/domain/expense_image_file_name.h"
 
 #include "core/rounding.h"
 #include "models/expense.h"

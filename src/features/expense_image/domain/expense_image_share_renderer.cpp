@@ -1,4 +1,4 @@
-#include "expense_image_share_renderer.h"
+#include "features/expense_image/domain/expense_image_share_renderer.h"
 
 #include "base/log.h"
 #include "core/currency/currency_formatter.h"

@@ -1,4 +1,4 @@
-#include "expense_export_workbook.h"
+#include "features/expense_search/data/expense_export_workbook.h"
 
 #include <QFile>
 #include <QSaveFile>

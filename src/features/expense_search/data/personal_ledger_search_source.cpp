@@ -1,4 +1,4 @@
-#include "personal_ledger_search_source.h"
+#include "features/expense_search/data/personal_ledger_search_source.h"
 
 #include "features/expense/domain/expense_repository.h"
 #include "features/income/domain/income_repository.h"

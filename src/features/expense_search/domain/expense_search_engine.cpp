@@ -1,4 +1,4 @@
-#include "expense_search_engine.h"
+#include "features/expense_search/domain/expense_search_engine.h"
 
 #include "core/constants/app_limits.h"
 #include "core/rounding.h"

@@ -1,4 +1,4 @@
-#include "expense_search_filters.h"
+#include "features/expense_search/domain/expense_search_filters.h"
 
 #include "l10n/app_language.h"
 

@@ -1,4 +1,4 @@
-#include "expense_search_labels.h"
+#include "features/expense_search/domain/expense_search_labels.h"
 
 #include "l10n/app_language.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "expense_search_filters.h"
+#include "features/expense_search/domain/expense_search_filters.h"
 
 #include <QDate>
 #include <QDateTime>

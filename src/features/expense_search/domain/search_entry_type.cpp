@@ -1,4 +1,4 @@
-#include "search_entry_type.h"
+#include "features/expense_search/domain/search_entry_type.h"
 
 #include "core/text/uri_component.h"
 

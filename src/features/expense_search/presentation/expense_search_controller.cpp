@@ -1,4 +1,4 @@
-#include "expense_search_controller.h"
+#include "features/expense_search/presentation/expense_search_controller.h"
 
 #include "base/error.h"
 #include "base/fire_and_forget.h"

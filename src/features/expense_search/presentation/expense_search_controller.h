@@ -2,7 +2,7 @@
 
 #include "features/expense_search/domain/expense_search_engine.h"
 #include "features/expense_search/domain/ledger_search_source.h"
-#include "expense_search_parameters.h"
+#include "features/expense_search/presentation/expense_search_parameters.h"
 #include "platform/state/provider_container.h"
 
 #include <QObject>

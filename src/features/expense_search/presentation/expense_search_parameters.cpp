@@ -1,4 +1,4 @@
-#include "expense_search_parameters.h"
+#include "features/expense_search/presentation/expense_search_parameters.h"
 
 #include <limits>
 

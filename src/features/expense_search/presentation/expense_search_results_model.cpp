@@ -1,4 +1,4 @@
-#include "expense_search_results_model.h"
+#include "features/expense_search/presentation/expense_search_results_model.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "expense_tab_controller.h"
+#include "features/expense_search/presentation/expense_tab_controller.h"
 
 #include "base/error.h"
 #include "base/fire_and_forget.h"

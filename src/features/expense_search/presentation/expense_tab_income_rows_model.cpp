@@ -1,4 +1,4 @@
-#include "expense_tab_income_rows_model.h"
+#include "features/expense_search/presentation/expense_tab_income_rows_model.h"
 
 #include "core/rounding.h"
 #include "l10n/interface_date.h"

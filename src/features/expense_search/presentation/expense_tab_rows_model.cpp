@@ -1,4 +1,4 @@
-#include "expense_tab_rows_model.h"
+#include "features/expense_search/presentation/expense_tab_rows_model.h"
 
 #include "features/expense/domain/cycle_spending_service.h"
 

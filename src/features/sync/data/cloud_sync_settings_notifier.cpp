@@ -1,4 +1,4 @@
-#include "cloud_sync_settings_notifier.h"
+#include "features/sync/data/cloud_sync_settings_notifier.h"
 
 #include "base/log.h"
 #include "core/shell/shell_providers.h"

@@ -1,4 +1,4 @@
-#include "bulk_expense_grid_delegate.h"
+#include "features/bulk_entry/presentation/desktop/bulk_expense_grid_delegate.h"
 
 #include "features/bulk_entry/presentation/bulk_expense_grid_model.h"
 #include "theme/app_colors.h"

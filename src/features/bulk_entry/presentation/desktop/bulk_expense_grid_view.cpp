@@ -1,7 +1,7 @@
-#include "bulk_expense_grid_view.h"
+#include "features/bulk_entry/presentation/desktop/bulk_expense_grid_view.h"
 
 #include "features/bulk_entry/presentation/bulk_expense_grid_model.h"
-#include "bulk_expense_grid_delegate.h"
+#include "features/bulk_entry/presentation/desktop/bulk_expense_grid_delegate.h"
 #include "theme/app_colors.h"
 
 #include <QHeaderView>

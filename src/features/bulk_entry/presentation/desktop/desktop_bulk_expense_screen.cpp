@@ -1,4 +1,4 @@
-#include "desktop_bulk_expense_screen.h"
+#include "features/bulk_entry/presentation/desktop/desktop_bulk_expense_screen.h"
 
 #include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
@@ -10,7 +10,7 @@
 #include "features/bulk_entry/domain/bulk_workbook_parser.h"
 #include "features/bulk_entry/presentation/bulk_expense_grid_model.h"
 #include "features/bulk_entry/presentation/bulk_expense_texts.h"
-#include "bulk_expense_grid_view.h"
+#include "features/bulk_entry/presentation/desktop/bulk_expense_grid_view.h"
 #include "features/expense/presentation/widgets/expense_entry_dialogs.h"
 #include "features/income/data/income_category_providers.h"
 #include "features/income/data/income_repository_provider.h"

@@ -1,10 +1,10 @@
-#include "calendar_day_card.h"
+#include "features/calendar/presentation/desktop/calendar_day_card.h"
 
 #include "core/currency/currency_formatter.h"
 #include "features/calendar/presentation/calendar_day_list_model.h"
 #include "features/calendar/presentation/calendar_tab_controller.h"
 #include "features/calendar/presentation/calendar_tab_texts.h"
-#include "calendar_day_row_delegate.h"
+#include "features/calendar/presentation/desktop/calendar_day_row_delegate.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/progress_spinner.h"

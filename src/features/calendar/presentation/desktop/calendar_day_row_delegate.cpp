@@ -1,4 +1,4 @@
-#include "calendar_day_row_delegate.h"
+#include "features/calendar/presentation/desktop/calendar_day_row_delegate.h"
 
 #include "core/currency/currency_formatter.h"
 #include "core/rounding.h"

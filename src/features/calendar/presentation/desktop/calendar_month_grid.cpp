@@ -1,4 +1,4 @@
-#include "calendar_month_grid.h"
+#include "features/calendar/presentation/desktop/calendar_month_grid.h"
 
 #include "core/currency/currency_formatter.h"
 #include "features/calendar/presentation/calendar_tab_texts.h"

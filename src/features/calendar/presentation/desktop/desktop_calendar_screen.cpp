@@ -1,4 +1,4 @@
-#include "desktop_calendar_screen.h"
+#include "features/calendar/presentation/desktop/desktop_calendar_screen.h"
 
 #include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
@@ -6,8 +6,8 @@
 #include "core/currency/currency_provider.h"
 #include "features/calendar/presentation/calendar_tab_controller.h"
 #include "features/calendar/presentation/calendar_tab_texts.h"
-#include "calendar_day_card.h"
-#include "calendar_month_grid.h"
+#include "features/calendar/presentation/desktop/calendar_day_card.h"
+#include "features/calendar/presentation/desktop/calendar_month_grid.h"
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"

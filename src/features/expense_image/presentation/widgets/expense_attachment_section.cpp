@@ -1,4 +1,4 @@
-#include "expense_attachment_section.h"
+#include "features/expense_image/presentation/widgets/expense_attachment_section.h"
 
 #include "base/fire_and_forget.h"
 #include "base/log.h"
@@ -7,9 +7,9 @@
 #include "features/expense_image/data/expense_image_lookup.h"
 #include "features/expense_image/data/photo_memo_drafts.h"
 #include "features/expense_image/domain/expense_attachment_store.h"
-#include "expense_image_texts.h"
-#include "expense_image_tile.h"
-#include "expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_image_texts.h"
+#include "features/expense_image/presentation/widgets/expense_image_tile.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
 #include "models/expense_image_path_helper.h"
 #include "features/receipt/data/image_storage_service.h"
 #include "platform/state/provider_container.h"

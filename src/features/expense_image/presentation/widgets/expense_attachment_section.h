@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/expense_image/domain/expense_attachment.h"
-#include "expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "models/expense.h"
 

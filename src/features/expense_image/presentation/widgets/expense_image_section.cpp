@@ -1,4 +1,4 @@
-#include "expense_image_section.h"
+#include "features/expense_image/presentation/widgets/expense_image_section.h"
 
 #include "base/fire_and_forget.h"
 #include "base/log.h"
@@ -6,9 +6,9 @@
 #include "features/expense_image/data/expense_image_lookup.h"
 #include "features/expense/data/expense_receipt_removal.h"
 #include "features/expense_image/domain/expense_image_cloud_status.h"
-#include "expense_image_texts.h"
-#include "expense_image_tile.h"
-#include "expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_image_texts.h"
+#include "features/expense_image/presentation/widgets/expense_image_tile.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
 #include "models/expense_image_path_helper.h"
 #include "features/sync/data/sync_providers.h"
 #include "features/sync/data/sync_push_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
 #include "models/expense.h"
 
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "expense_image_tile.h"
+#include "features/expense_image/presentation/widgets/expense_image_tile.h"
 
 #include "base/fire_and_forget.h"
 #include "features/expense_image/data/expense_image_decoder.h"

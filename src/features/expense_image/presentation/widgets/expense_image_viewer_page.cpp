@@ -1,8 +1,8 @@
-#include "expense_image_viewer_page.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_page.h"
 
 #include "base/fire_and_forget.h"
 #include "features/expense_image/data/expense_image_decoder.h"
-#include "expense_image_texts.h"
+#include "features/expense_image/presentation/widgets/expense_image_texts.h"
 #include "widgets/progress_spinner.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
 
 #include "base/fire_and_forget.h"
 #include "base/log.h"
@@ -6,9 +6,9 @@
 #include "core/share/share_position_origin.h"
 #include "features/expense_image/data/receipt_share_folders.h"
 #include "features/expense_image/domain/expense_image_file_name.h"
-#include "expense_image_texts.h"
-#include "expense_image_viewer_page.h"
-#include "expense_share_mode_sheet.h"
+#include "features/expense_image/presentation/widgets/expense_image_texts.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_page.h"
+#include "features/expense_image/presentation/widgets/expense_share_mode_sheet.h"
 #include "l10n/app_localizations.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"

@@ -1,11 +1,11 @@
-#include "expense_list_image_pages.h"
+#include "features/expense_image/presentation/widgets/expense_list_image_pages.h"
 
 #include "core/shell/shell_providers.h"
 #include "features/expense_image/data/expense_attachment_store_provider.h"
 #include "features/expense_image/data/expense_image_lookup.h"
 #include "features/expense/data/expense_receipt_removal.h"
 #include "features/expense_image/domain/expense_attachment_store.h"
-#include "expense_image_texts.h"
+#include "features/expense_image/presentation/widgets/expense_image_texts.h"
 #include "platform/state/provider_container.h"
 #include "services/analytics/analytics_service.h"
 

@@ -1,11 +1,11 @@
-#include "expense_list_image_strips.h"
+#include "features/expense_image/presentation/widgets/expense_list_image_strips.h"
 
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense_image/data/expense_image_decoder.h"
-#include "expense_image_tile.h"
-#include "expense_list_image_pages.h"
+#include "features/expense_image/presentation/widgets/expense_image_tile.h"
+#include "features/expense_image/presentation/widgets/expense_list_image_pages.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/expense_image/data/expense_list_image_loader.h"
-#include "expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
 #include "models/expense.h"
 #include "platform/state/provider_container.h"
 

@@ -1,11 +1,11 @@
-#include "expense_list_image_thumb.h"
+#include "features/expense_image/presentation/widgets/expense_list_image_thumb.h"
 
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/shell/shell_providers.h"
-#include "expense_image_tile.h"
-#include "expense_image_viewer_screen.h"
-#include "expense_list_image_pages.h"
+#include "features/expense_image/presentation/widgets/expense_image_tile.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_list_image_pages.h"
 #include "features/expense/presentation/widgets/expense_list_data_version.h"
 
 #include <QGraphicsOpacityEffect>

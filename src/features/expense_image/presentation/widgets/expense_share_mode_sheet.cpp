@@ -1,6 +1,6 @@
-#include "expense_share_mode_sheet.h"
+#include "features/expense_image/presentation/widgets/expense_share_mode_sheet.h"
 
-#include "expense_image_texts.h"
+#include "features/expense_image/presentation/widgets/expense_image_texts.h"
 #include "widgets/plain_label.h"
 
 #include <QLabel>

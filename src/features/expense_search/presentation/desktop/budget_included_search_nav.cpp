@@ -1,4 +1,4 @@
-#include "budget_included_search_nav.h"
+#include "features/expense_search/presentation/desktop/budget_included_search_nav.h"
 
 #include "core/router/navigator.h"
 #include "base/log.h"

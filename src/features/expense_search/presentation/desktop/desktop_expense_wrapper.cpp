@@ -1,9 +1,9 @@
-#include "desktop_expense_wrapper.h"
+#include "features/expense_search/presentation/desktop/desktop_expense_wrapper.h"
 
-#include "expense_tab_filter_panel.h"
-#include "expense_tab_income_panel.h"
-#include "expense_tab_month_selector.h"
-#include "expense_tab_result_panel.h"
+#include "features/expense_search/presentation/desktop/expense_tab_filter_panel.h"
+#include "features/expense_search/presentation/desktop/expense_tab_income_panel.h"
+#include "features/expense_search/presentation/desktop/expense_tab_month_selector.h"
+#include "features/expense_search/presentation/desktop/expense_tab_result_panel.h"
 #include "features/expense_search/presentation/expense_tab_controller.h"
 
 #include "base/fire_and_forget.h"

@@ -1,4 +1,4 @@
-#include "expense_search_delegate.h"
+#include "features/expense_search/presentation/desktop/expense_search_delegate.h"
 
 #include "core/currency/currency_formatter.h"
 #include "core/rounding.h"

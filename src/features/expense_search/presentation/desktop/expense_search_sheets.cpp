@@ -1,4 +1,4 @@
-#include "expense_search_sheets.h"
+#include "features/expense_search/presentation/desktop/expense_search_sheets.h"
 
 #include "features/expense_search/presentation/expense_search_controller.h"
 #include "features/payment_method/domain/payment_method_resolver.h"

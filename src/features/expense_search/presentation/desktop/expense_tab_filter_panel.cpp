@@ -1,4 +1,4 @@
-#include "expense_tab_filter_panel.h"
+#include "features/expense_search/presentation/desktop/expense_tab_filter_panel.h"
 
 #include "core/constants/app_limits.h"
 #include "core/time/calendar.h"

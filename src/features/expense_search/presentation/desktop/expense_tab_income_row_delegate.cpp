@@ -1,9 +1,9 @@
-#include "expense_tab_income_row_delegate.h"
+#include "features/expense_search/presentation/desktop/expense_tab_income_row_delegate.h"
 
 #include "core/currency/currency_formatter.h"
 #include "core/rounding.h"
 #include "core/text/inline_memo.h"
-#include "expense_tab_row_delegate.h"
+#include "features/expense_search/presentation/desktop/expense_tab_row_delegate.h"
 #include "features/expense_search/presentation/expense_tab_income_rows_model.h"
 #include "theme/app_colors.h"
 #include "widgets/row_painting.h"

@@ -1,4 +1,4 @@
-#include "expense_tab_month_selector.h"
+#include "features/expense_search/presentation/desktop/expense_tab_month_selector.h"
 
 #include "core/time/calendar.h"
 #include "features/dashboard/domain/selected_month_provider.h"

@@ -1,4 +1,4 @@
-#include "expense_tab_panel_parts.h"
+#include "features/expense_search/presentation/desktop/expense_tab_panel_parts.h"
 
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"

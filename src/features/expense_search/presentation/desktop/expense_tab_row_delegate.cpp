@@ -1,4 +1,4 @@
-#include "expense_tab_row_delegate.h"
+#include "features/expense_search/presentation/desktop/expense_tab_row_delegate.h"
 
 #include "core/currency/currency_formatter.h"
 #include "core/rounding.h"

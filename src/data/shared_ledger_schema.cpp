@@ -1,4 +1,4 @@
-#include "features/shared_ledger/data/shared_ledger_schema.h"
+#include "data/shared_ledger_schema.h"
 
 #include "core/database/database.h"
 

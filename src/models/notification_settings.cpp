@@ -1,4 +1,4 @@
-#include "features/notification/domain/notification_settings.h"
+#include "models/notification_settings.h"
 
 namespace quillet {
 

@@ -5,6 +5,7 @@
 #include "core/database/database.h"
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
+#include "data/ledger_move_journal_tables.h"
 #include "platform/prefs/preferences.h"
 
 namespace quillet {
@@ -34,15 +35,7 @@ ExpenseLedgerMoveJournal::ExpenseLedgerMoveJournal(std::function<std::shared_ptr
     : _database(std::move(database)), _preferences(std::move(preferences)) {}
 
 void ExpenseLedgerMoveJournal::ensureTable(Database& database) {
-    database.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS ledger_move_journal ("
-        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "source_group_id TEXT, "
-        "source_local_id INTEGER NOT NULL, "
-        "target_group_id TEXT, "
-        "target_cloud_id TEXT NOT NULL, "
-        "stage TEXT NOT NULL, "
-        "created_at INTEGER NOT NULL)"));
+    ensureExpenseLedgerMoveJournalTable(database);
 }
 
 std::shared_ptr<Database> ExpenseLedgerMoveJournal::database() const {

@@ -19,12 +19,12 @@
 namespace quillet {
 
 namespace {
-constexpr QStringView kTag = u"PostHog";
+constexpr QStringView kPostHogTag = u"PostHog";
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 void logIgnored(const QString& operation, const QString& error) {
-    log::warning(kTag, operation + QStringLiteral(" 실패(무시): ") + error);
+    log::warning(kPostHogTag, operation + QStringLiteral(" 실패(무시): ") + error);
 }
 }  // namespace
 
@@ -50,7 +50,7 @@ void PostHogClient::init(const QString& distinctId) {
         _flushTimer = Clock::current().createTimer(this);
         connect(_flushTimer.get(), &Timer::timeout, this, [this] { [[maybe_unused]] auto running = flush(); });
         _flushTimer->start(kFlushIntervalMs);
-        log::info(kTag, QStringLiteral("Initialized (distinctId: ") + distinctId + QLatin1Char(')'));
+        log::info(kPostHogTag, QStringLiteral("Initialized (distinctId: ") + distinctId + QLatin1Char(')'));
     } catch (const std::exception& error) {
         logIgnored(QStringLiteral("init"), errorText(error));
     }
@@ -139,7 +139,7 @@ QCoro::Task<void> PostHogClient::flush() {
         if (!_settings.canSend()) {
             // A build without a project key never sends anything anywhere.
             if (!_reportedNoKey) {
-                log::info(kTag, QStringLiteral("No analytics key set; queued events are dropped, not sent"));
+                log::info(kPostHogTag, QStringLiteral("No analytics key set; queued events are dropped, not sent"));
                 _reportedNoKey = true;
             }
         } else {
@@ -147,15 +147,15 @@ QCoro::Task<void> PostHogClient::flush() {
             for (const Json& record : taken) batch.push_back(record);
             const int status = co_await sendBatch(batch);
             if (status >= 400) {
-                log::warning(kTag, QStringLiteral("Batch failed (%1), re-queueing %2 events").arg(status).arg(taken.size()));
+                log::warning(kPostHogTag, QStringLiteral("Batch failed (%1), re-queueing %2 events").arg(status).arg(taken.size()));
                 for (auto record = taken.rbegin(); record != taken.rend(); ++record) _queue.push_front(std::move(*record));
                 trim();
             }
         }
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("Flush error: ") + errorText(error));
+        log::warning(kPostHogTag, QStringLiteral("Flush error: ") + errorText(error));
     } catch (...) {
-        log::warning(kTag, QStringLiteral("Flush error: unknown"));
+        log::warning(kPostHogTag, QStringLiteral("Flush error: unknown"));
     }
     _flushing = false;
 }
@@ -198,9 +198,9 @@ void PostHogClient::persistQueue() {
         QStringList stored;
         for (const Json& record : _queue) stored.append(QString::fromStdString(record.dump()));
         if (!_preferences->setStringList(kQueueKey, stored)) throw std::runtime_error("the preferences file could not be written");
-        log::info(kTag, QStringLiteral("Persisted %1 events").arg(stored.size()));
+        log::info(kPostHogTag, QStringLiteral("Persisted %1 events").arg(stored.size()));
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("Failed to persist queue: ") + errorText(error));
+        log::warning(kPostHogTag, QStringLiteral("Failed to persist queue: ") + errorText(error));
     }
 }
 
@@ -215,10 +215,10 @@ void PostHogClient::restoreQueue() {
             _queue.push_back(std::move(record));
         }
         _preferences->remove(kQueueKey);
-        log::info(kTag, QStringLiteral("Restored %1 events from previous session").arg(stored->size()));
+        log::info(kPostHogTag, QStringLiteral("Restored %1 events from previous session").arg(stored->size()));
         trim();
     } catch (const std::exception& error) {
-        log::warning(kTag, QStringLiteral("Failed to restore queue: ") + errorText(error));
+        log::warning(kPostHogTag, QStringLiteral("Failed to restore queue: ") + errorText(error));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/receipt/data/receipt_image_encoder.h"
 
 #include "base/log.h"
+#include "base/result.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "platform/clock/local_time_zone_file.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
-#include "core/database/database_helper.h"
+#include "data/database_helper.h"
 #include "core/database/statement.h"
 #include "data/expense_database.h"
 #include "features/budget/data/budget_repository_impl.h"

@@ -9,7 +9,7 @@
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
-#include "core/database/database_helper.h"
+#include "data/database_helper.h"
 #include "data/expense_database.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "platform/paths/app_paths.h"

@@ -3,7 +3,7 @@
 // decode at that size in the same program. Each runs in a child process so
 // its peak memory is its own.
 #include "image_bench_support.h"
-#include "features/expense/domain/expense_image_share_renderer.h"
+#include "features/expense_image/domain/expense_image_share_renderer.h"
 
 #include <QGuiApplication>
 #include <QImageReader>

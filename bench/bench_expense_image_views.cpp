@@ -6,9 +6,9 @@
 #include "event_loop_gap.h"
 #include "image_bench_support.h"
 
-#include "features/expense/data/expense_image_decoder.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_page.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense_image/data/expense_image_decoder.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_page.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
 #include "platform/clock/local_time_zone_file.h"
 #include "platform/state/provider_container.h"
 

@@ -8,7 +8,7 @@
 #include "app/main_window.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
-#include "core/database/database_helper.h"
+#include "data/database_helper.h"
 #include "data/expense_database.h"
 #include "dev_backend.h"
 #include "platform/backend/memory_token_store.h"

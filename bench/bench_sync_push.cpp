@@ -13,7 +13,7 @@
 #include "backend_on_thread.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
-#include "core/database/database_helper.h"
+#include "data/database_helper.h"
 #include "core/time/instant.h"
 #include "data/expense_database.h"
 #include "data/row_push_target.h"

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
-#include "core/database/database_helper.h"
+#include "data/database_helper.h"
 #include "base/log.h"
 #include "base/result.h"
 #include "data/default_categories.h"

@@ -4,7 +4,7 @@
 #include "base/log.h"
 #include "data/expense_schema.h"
 #include "data/legacy_category_icons.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 
 namespace quillet {
 

@@ -6,10 +6,9 @@
 #include "data/expense_database.h"
 #include "data/expense_schema.h"
 #include "data/legacy_data_repairs.h"
-#include "features/expense/data/expense_ledger_move_journal.h"
-#include "features/income/data/income_ledger_move_journal.h"
-#include "features/notification/domain/notification_settings.h"
-#include "features/shared_ledger/data/shared_ledger_schema.h"
+#include "data/ledger_move_journal_tables.h"
+#include "data/shared_ledger_schema.h"
+#include "models/notification_settings.h"
 #include "platform/clock/clock.h"
 
 namespace quillet {
@@ -59,8 +58,8 @@ void SchemaMigration::seedNotificationSettings(Database& database) {
 }
 
 void SchemaMigration::ensureTablesOfOtherAreas(Database& database) {
-    ExpenseLedgerMoveJournal::ensureTable(database);
-    IncomeLedgerMoveJournal::ensureTable(database);
+    ensureExpenseLedgerMoveJournalTable(database);
+    ensureIncomeLedgerMoveJournalTable(database);
     SharedLedgerSchema::ensureLocalTables(database);
 }
 

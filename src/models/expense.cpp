@@ -1,7 +1,7 @@
 #include "models/expense.h"
 
 #include "core/text/inline_memo.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "models/row_values.h"
 #include "platform/clock/clock.h"
 

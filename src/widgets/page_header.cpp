@@ -1,6 +1,6 @@
 #include "widgets/page_header.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/plain_label.h"
@@ -20,7 +20,7 @@ PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) 
     back->setCursor(Qt::PointingHandCursor);
     back->setIcon(IconFont::icon(QStringLiteral("arrow_back"), AppColors::primary, 20));
     connect(back, &QPushButton::clicked, this, [this] {
-        if (auto* navigator = DesktopNavigator::of(this)) navigator->maybePop();
+        if (auto* navigator = Navigator::of(this)) navigator->maybePop();
     });
     _layout->addWidget(back);
     _title = plainLabel(title, QStringLiteral("page_title"), this, 16, QFont::DemiBold);

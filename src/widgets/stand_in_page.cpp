@@ -1,6 +1,6 @@
 #include "widgets/stand_in_page.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
@@ -29,7 +29,7 @@ StandInPage::StandInPage(const QString& className, const QVariantMap& arguments,
     back->setIcon(IconFont::icon(QStringLiteral("arrow_back"), AppColors::primary, 20));
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QPushButton::clicked, this, [this] {
-        if (auto* navigator = DesktopNavigator::of(this)) navigator->maybePop();
+        if (auto* navigator = Navigator::of(this)) navigator->maybePop();
     });
     layout->addWidget(back, 0, Qt::AlignLeft);
     layout->addStretch(1);

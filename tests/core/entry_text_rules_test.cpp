@@ -5,7 +5,7 @@
 #include "core/utils/date_time_merge.h"
 #include "core/utils/drop_image_file.h"
 #include "core/widgets/thousands_separator_formatter.h"
-#include "features/expense/domain/search_entry_type.h"
+#include "features/expense_search/domain/search_entry_type.h"
 
 #include <gtest/gtest.h>
 

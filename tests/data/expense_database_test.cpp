@@ -1,6 +1,6 @@
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
-#include "core/database/database_helper.h"
+#include "data/database_helper.h"
 #include "core/database/local_database_file.h"
 #include "data/expense_database.h"
 #include "data/legacy_data_repairs.h"

@@ -1,4 +1,4 @@
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "models/expense.h"
 #include "models/row_values.h"
 #include "platform/clock/fake_clock.h"

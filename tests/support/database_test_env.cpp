@@ -3,9 +3,9 @@
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
-#include "core/database/database_helper.h"
+#include "data/database_helper.h"
 #include "data/expense_database.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "platform/paths/app_paths.h"
 
 #include <QRegularExpression>

@@ -10,8 +10,6 @@
 
 namespace quillet {
 
-DesktopNavigatorKey desktopRootNavigatorKey;
-
 namespace {
 
 // The dimmed area under a side panel; a click on it asks the page to close.
@@ -89,7 +87,7 @@ DesktopNavigator::DesktopNavigator(ProviderContainer& container, ScreenFactory f
                                    QWidget* parent)
     : QWidget(parent), _container(container), _factory(std::move(factory)), _router(container.read(desktopGoRouterProvider)) {
     setObjectName(QStringLiteral("desktopNavigator"));
-    if (key) key->_navigator = this;
+    if (key) key->attach(this, this);
 }
 
 DesktopNavigator::~DesktopNavigator() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/router/desktop_router.h"
+#include "core/router/navigator.h"
 #include "platform/state/provider_container.h"
 
 #include <QPointer>
@@ -27,23 +28,13 @@ struct PageContext {
 
 using ScreenFactory = std::function<QWidget*(const PageContext& context)>;
 
-// Reaches the window's root navigator from outside any page (dialogs raised
-// by listeners above the routed pages).
-class DesktopNavigatorKey {
-public:
-    DesktopNavigator* currentNavigator() const { return _navigator.data(); }
-
-private:
-    friend class DesktopNavigator;
-    QPointer<DesktopNavigator> _navigator;
-};
-extern DesktopNavigatorKey desktopRootNavigatorKey;
+using DesktopNavigatorKey = NavigatorKey;
 
 // The page stack of the main window. Locations are resolved by the router;
 // each page is built by the screen factory and stacked over the previous one.
 // Opaque pages hide what lies below (kept alive, so each keeps its state);
 // side panels leave it visible under a dimming barrier that closes the panel.
-class DesktopNavigator : public QWidget {
+class DesktopNavigator : public QWidget, public Navigator {
     Q_OBJECT
 public:
     DesktopNavigator(ProviderContainer& container, ScreenFactory factory, DesktopNavigatorKey* key = nullptr,
@@ -53,28 +44,17 @@ public:
     // The navigator a widget is shown in (its nearest ancestor), if any.
     static DesktopNavigator* of(const QWidget* widget);
 
-    // Replaces the whole stack with the page of the location.
-    void go(const QString& location, const QVariant& extra = {});
-    void push(const QString& location, const QVariant& extra = {});
-    // Completes with what the page hands to pop(); with nothing when the page
-    // is closed otherwise (a tab switch, the window closing).
-    QCoro::Task<QVariant> pushForResult(const QString& location, const QVariant& extra = {});
-    // Stacks a screen the caller built (a sheet that hands back a result of
-    // its own) as a page of `kind`; the navigator owns it from then on.
-    // `location` names the page for the location history only.
-    QCoro::Task<QVariant> pushScreenForResult(QWidget* screen, const QString& location, PageKind kind);
+    // Navigator (see core/router/navigator.h).
+    void go(const QString& location, const QVariant& extra = {}) override;
+    void push(const QString& location, const QVariant& extra = {}) override;
+    QCoro::Task<QVariant> pushForResult(const QString& location, const QVariant& extra = {}) override;
+    QCoro::Task<QVariant> pushScreenForResult(QWidget* screen, const QString& location, PageKind kind) override;
+    bool maybePop(const QVariant& result = {}) override;
+    void pop(const QVariant& result = {}) override;
+    void popToRoot() override;
+    bool canPop() const override { return _pages.size() > 1; }
+    void setPopGuard(QWidget* screen, std::function<bool()> guard) override;
 
-    // Closes the top page unless its pop guard refuses; false when nothing closed.
-    bool maybePop(const QVariant& result = {});
-    // Closes the top page regardless of its guard (never the last page).
-    void pop(const QVariant& result = {});
-    // Closes every page above the first.
-    void popToRoot();
-    bool canPop() const { return _pages.size() > 1; }
-
-    // A page may refuse to be closed by the user (unsaved edits). The guard is
-    // asked by maybePop() only.
-    void setPopGuard(QWidget* screen, std::function<bool()> guard);
     // Overrides for the container scope of pages that own one.
     void setPageScopeOverrides(std::function<std::vector<Override>(const RoutePage&)> overrides) {
         _scopeOverrides = std::move(overrides);
@@ -82,10 +62,11 @@ public:
 
     int depth() const { return static_cast<int>(_pages.size()); }
     const RoutePage* topRoute() const;
-    QWidget* topScreen() const;
+    QWidget* topScreen() const override;
     QWidget* screenAt(int index) const;
     ProviderContainer& containerAt(int index) const;
-    QString currentLocation() const;
+    QString currentLocation() const override;
+    QWidget* widget() override { return this; }
     // Escape that no widget took: closes the side panel or the routed page on
     // top (through its pop guard). True when it did.
     bool handleEscape();

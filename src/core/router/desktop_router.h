@@ -13,7 +13,9 @@ namespace quillet {
 // each turning its parameters and extra object into the page to show. Routes
 // are flat and matched in order, so a fixed segment ("/expense/add") wins over
 // a parameter ("/expense/:id"). Any location that matches nothing resolves to
-// the not-found page; resolving never fails.
+// the not-found page; resolving never fails. The matching is here; the table
+// (the constructor) is the shell's, in app/navigator/desktop_route_table.cpp,
+// since it names the screens and decodes parameters that are feature types.
 class DesktopRouter {
 public:
     using Build = std::function<RoutePage(const RouteState&)>;
@@ -43,8 +45,8 @@ private:
 };
 
 // The router, kept for the life of the container.
-inline const Provider<DesktopRouter> desktopGoRouterProvider{
-    [](Ref&) { return std::make_shared<DesktopRouter>(); }, QStringLiteral("desktopGoRouterProvider")};
+// Defined with the table, in the shell.
+extern const Provider<DesktopRouter> desktopGoRouterProvider;
 
 // The shared group id of an entry route's extra: its "sharedGroupId" with
 // surrounding blanks removed; missing or empty means the personal ledger.

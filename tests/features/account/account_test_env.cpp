@@ -5,7 +5,7 @@
 #include "core/shell/shell_providers.h"
 #include "data/expense_database.h"
 #include "features/account/data/local_session_purge_service.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "features/sync/data/sync_push_service.h"
 #include "platform/backend/auth_client.h"
 #include "platform/webauth/redirect_following_authenticator.h"

@@ -4,7 +4,7 @@
 #include "features/account/presentation/account_view_model.h"
 #include "features/account/presentation/desktop_session_view_model.h"
 #include "features/sync/data/post_login_sync_orchestrator.h"
-#include "features/sync/presentation/cloud_sync_settings_notifier.h"
+#include "features/sync/data/cloud_sync_settings_notifier.h"
 #include "features/sync/presentation/sync_view_model.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/prefs/preferences.h"

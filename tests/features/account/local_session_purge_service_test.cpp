@@ -3,7 +3,7 @@
 #include "core/database/database.h"
 #include "data/expense_database.h"
 #include "features/account/data/local_session_purge_service.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "features/sync/data/local_data_owner.h"
 #include "features/sync/data/sync_push_service.h"
 #include "platform/backend/file_token_store.h"

@@ -3,7 +3,7 @@
 #include "core/database/database.h"
 #include "data/expense_database.h"
 #include "features/batch/data/batch_queue_repository.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "platform/clock/fake_clock.h"
 #include "support/database_test_env.h"
 #include "support/log_capture.h"

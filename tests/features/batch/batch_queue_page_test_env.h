@@ -10,7 +10,7 @@
 #include "features/batch/presentation/batch_queue_notifier.h"
 #include "features/batch/presentation/batch_queue_page_controller.h"
 #include "features/batch/presentation/shared_queue_save_flow.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "features/shared_ledger/domain/shared_expense_repository.h"
 #include "features/sync/presentation/sync_view_model.h"
 #include "gemini_proxy_backend.h"

@@ -4,7 +4,7 @@
 #include "core/shell/shell_providers.h"
 #include "features/dashboard/domain/calendar_data_provider.h"
 #include "features/dashboard/domain/calendar_month_builder.h"
-#include "features/dashboard/presentation/selected_month_provider.h"
+#include "features/dashboard/domain/selected_month_provider.h"
 
 namespace quillet::test {
 namespace {

@@ -1,7 +1,7 @@
 #include "calendar_screen_env.h"
 
-#include "features/expense/presentation/calendar_tab_controller.h"
-#include "features/expense/presentation/desktop/desktop_calendar_screen.h"
+#include "features/calendar/presentation/calendar_tab_controller.h"
+#include "features/calendar/presentation/desktop/desktop_calendar_screen.h"
 #include "support/painted_texts.h"
 #include "support/scoped_language.h"
 #include "theme/app_theme.h"

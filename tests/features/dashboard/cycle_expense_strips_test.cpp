@@ -1,11 +1,11 @@
-#include "../expense/image_views_test_env.h"
+#include "features/expense_image/image_views_test_env.h"
 
 #include "app/navigator/desktop_navigator.h"
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/dashboard/presentation/desktop/cycle_expense_rows.h"
 #include "features/dashboard/presentation/desktop/cycle_recent_expenses_panel.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
-#include "features/expense/presentation/widgets/expense_list_image_strips.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_list_image_strips.h"
 
 #include <QListView>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "entry_screen_test_env.h"
 
 #include "features/expense/presentation/entry/entry_sources_section.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_page.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_page.h"
 #include "features/expense/presentation/expense_entry_queue_edit.h"
 #include "features/expense/presentation/widgets/purchase_item_editor.h"
 #include "features/shared_ledger/domain/shared_expense_repository.h"

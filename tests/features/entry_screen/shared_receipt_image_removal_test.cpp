@@ -1,6 +1,6 @@
 #include "base/error.h"
 #include "features/expense/data/shared_receipt_image_removal.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "support/await_task.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"

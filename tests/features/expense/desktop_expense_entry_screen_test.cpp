@@ -5,7 +5,7 @@
 #include "core/shell/shell_providers.h"
 #include "features/batch/domain/duplicate_detection_service.h"
 #include "features/expense/data/expense_repository_impl.h"
-#include "features/expense/data/fixed_expense_service_provider.h"
+#include "features/expense/domain/fixed_expense_service_provider.h"
 #include "features/expense/domain/fixed_expense_service.h"
 #include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
 #include "features/expense/presentation/desktop/desktop_expense_form_panel.h"

@@ -1,6 +1,6 @@
 #include "desktop_entry_panel_test_env.h"
 
-#include "features/expense/presentation/widgets/expense_attachment_section.h"
+#include "features/expense_image/presentation/widgets/expense_attachment_section.h"
 #include "support/scoped_language.h"
 
 #include <QToolButton>

@@ -1,8 +1,8 @@
 #include "expense_store_test_env.h"
 
-#include "features/expense/data/expense_attachment_data_source.h"
+#include "features/expense_image/data/expense_attachment_data_source.h"
 #include "features/expense/data/expense_data_source.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "platform/clock/fake_clock.h"
 #include "support/qt_printers.h"
 

@@ -6,7 +6,7 @@
 #include "data/row_push_target.h"
 #include "support/database_test_env.h"
 
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 
 #include <QDate>
 #include <QDir>

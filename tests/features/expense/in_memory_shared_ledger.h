@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/expense/data/expense_image_cleanup.h"
-#include "features/expense/domain/expense_attachment_store.h"
+#include "features/expense_image/data/expense_image_cleanup.h"
+#include "features/expense_image/domain/expense_attachment_store.h"
 #include "features/expense/domain/shared_ledger_move_port.h"
 
 #include <QUuid>

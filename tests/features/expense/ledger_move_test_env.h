@@ -3,7 +3,7 @@
 #include "expense_store_test_env.h"
 #include "in_memory_shared_ledger.h"
 
-#include "features/expense/data/expense_attachment_data_source.h"
+#include "features/expense_image/data/expense_attachment_data_source.h"
 #include "features/expense/data/expense_data_source.h"
 #include "features/expense/data/expense_data_source_ledger_move_port.h"
 #include "features/expense/data/expense_ledger_move_journal.h"

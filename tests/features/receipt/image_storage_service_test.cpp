@@ -1,6 +1,6 @@
 #include "features/receipt/data/image_storage_service.h"
 
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/paths/app_paths.h"
 #include "support/await_task.h"

@@ -2,7 +2,7 @@
 
 #include "features/entry_screen/entry_screen_test_env.h"
 
-#include "features/expense/data/expense_attachment_store_provider.h"
+#include "features/expense_image/data/expense_attachment_store_provider.h"
 #include "features/expense/data/expense_ledger_move_service_provider.h"
 #include "features/expense/domain/shared_ledger_move_port.h"
 #include "features/expense/presentation/entry/expense_entry_ledger_moves.h"

@@ -3,7 +3,7 @@
 
 #include "base/error.h"
 #include "core/currency/currency_provider.h"
-#include "core/shell/previous_calendar_month_amounts.h"
+#include "features/expense/data/previous_calendar_month_amounts.h"
 #include "core/shell/shell_providers.h"
 #include "features/income/data/cycle_income_providers.h"
 #include "features/income/data/income_repository_provider.h"

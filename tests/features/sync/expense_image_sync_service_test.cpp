@@ -1,6 +1,6 @@
 #include "features/sync/data/expense_image_sync_service.h"
 
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "features/sync/data/expense_image_cloud_storage.h"
 #include "features/sync/data/local_data_owner.h"
 #include "platform/backend/auth_client.h"

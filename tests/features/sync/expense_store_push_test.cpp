@@ -1,4 +1,4 @@
-#include "features/expense/data/expense_attachment_data_source.h"
+#include "features/expense_image/data/expense_attachment_data_source.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/data/sync_repository.h"

@@ -7,7 +7,7 @@
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/data/sync_repository.h"
 #include "features/sync/data/sync_service.h"
-#include "features/sync/presentation/cloud_sync_settings_notifier.h"
+#include "features/sync/data/cloud_sync_settings_notifier.h"
 #include "platform/prefs/preferences.h"
 #include "support/await_task.h"
 #include "support/phone_simulator.h"

@@ -1,7 +1,7 @@
 #include "features/sync/data/sync_local_data_source.h"
 
 #include "core/database/database.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "features/sync/domain/conflict_detector.h"
 #include "support/log_capture.h"
 #include "support/statement_log.h"

@@ -1,7 +1,7 @@
 #include "features/account/data/desktop_sessions_deactivation.h"
 
 #include "features/account/data/auth_repository.h"
-#include "features/sync/presentation/cloud_sync_settings_notifier.h"
+#include "features/sync/data/cloud_sync_settings_notifier.h"
 #include "platform/state/provider_container.h"
 
 #include <qcoro/qcorotask.h>

@@ -6,7 +6,7 @@
 #include "features/account/data/local_session_purge_service.h"
 #include "features/sync/data/post_login_sync_orchestrator.h"
 #include "features/sync/data/sync_push_service.h"
-#include "features/sync/presentation/cloud_sync_settings_notifier.h"
+#include "features/sync/data/cloud_sync_settings_notifier.h"
 #include "platform/backend/auth_session.h"
 #include "platform/state/provider_container.h"
 #include "services/device/device_id_service.h"

@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 #include "core/database/database.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "features/receipt/data/receipt_image_files.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "core/currency/currency_provider.h"
 #include "core/rounding.h"
 #include "core/text/edit_distance.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "platform/state/provider_container.h"
 #include "models/purchase_item.h"
 

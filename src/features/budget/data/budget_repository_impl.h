@@ -3,8 +3,7 @@
 #include "features/budget/data/budget_data_source.h"
 #include "features/budget/data/budget_history_data_source.h"
 #include "features/budget/data/budget_period_settings_data_source.h"
-#include "features/budget/domain/budget_repository.h"
-#include "platform/state/provider.h"
+#include "features/budget/domain/budget_repository_provider.h"
 
 #include <functional>
 
@@ -41,8 +40,5 @@ private:
     BudgetPeriodSettingsDataSource _settings;
     EarliestExpenseDate _earliestExpenseDate;
 };
-
-// The personal budget repository over the shared database.
-extern const Provider<BudgetRepository> budgetRepositoryProvider;
 
 }  // namespace quillet

@@ -2,7 +2,7 @@
 
 #include "base/error.h"
 #include "core/database/database.h"
-#include "core/database/database_helper.h"
+#include "data/database_helper.h"
 #include "core/time/instant.h"
 #include "data/expense_database.h"
 #include "data/expense_schema.h"

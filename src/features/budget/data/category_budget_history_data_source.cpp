@@ -1,7 +1,7 @@
 #include "features/budget/data/category_budget_history_data_source.h"
 
 #include "core/database/database.h"
-#include "core/database/database_helper.h"
+#include "data/database_helper.h"
 #include "core/database/statement.h"
 #include "core/time/instant.h"
 #include "data/row_push_target.h"

@@ -2,9 +2,9 @@
 
 #include "core/time/calendar.h"
 #include "data/expense_database.h"
-#include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/domain/budget_repository_provider.h"
 #include "features/budget/domain/budget_repository.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/expense/domain/expense_repository.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"

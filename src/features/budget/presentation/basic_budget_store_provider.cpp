@@ -4,7 +4,7 @@
 #include "features/budget/data/personal_basic_budget_store.h"
 #include "features/budget/domain/category_budget_service.h"
 #include "features/expense/data/expense_repository_impl.h"
-#include "features/expense/data/fixed_expense_service_provider.h"
+#include "features/expense/domain/fixed_expense_service_provider.h"
 #include "platform/state/provider_container.h"
 #include "services/category_service.h"
 

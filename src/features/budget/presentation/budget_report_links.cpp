@@ -1,7 +1,7 @@
 #include "features/budget/presentation/budget_report_links.h"
 
 #include "core/time/instant.h"
-#include "features/expense/domain/search_entry_type.h"
+#include "features/expense_search/domain/search_entry_type.h"
 #include "features/stats/presentation/cycle_label_helper.h"
 
 #include <QUrl>

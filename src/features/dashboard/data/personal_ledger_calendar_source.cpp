@@ -3,7 +3,7 @@
 #include "base/log.h"
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/expense/data/expense_repository_impl.h"
-#include "features/expense/data/fixed_expense_service_provider.h"
+#include "features/expense/domain/fixed_expense_service_provider.h"
 #include "features/expense/domain/fixed_expense_service.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"

@@ -3,7 +3,7 @@
 #include "core/shell/shell_providers.h"
 #include "features/dashboard/data/personal_ledger_calendar_source.h"
 #include "features/dashboard/domain/calendar_month_builder.h"
-#include "features/dashboard/presentation/selected_month_provider.h"
+#include "features/dashboard/domain/selected_month_provider.h"
 #include "platform/state/provider_container.h"
 
 namespace quillet {

@@ -5,6 +5,7 @@
 #include "core/database/database.h"
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
+#include "data/ledger_move_journal_tables.h"
 #include "features/expense/domain/ledger_move_journal_columns.h"
 #include "platform/prefs/preferences.h"
 
@@ -12,7 +13,7 @@ namespace quillet {
 
 namespace {
 
-const QString kTag = QStringLiteral("LedgerMove");
+const QString kMoveJournalTag = QStringLiteral("LedgerMove");
 
 qint64 requiredInteger(const Row& row, const QString& column) {
     const QVariant value = row.value(column);
@@ -27,15 +28,7 @@ ExpenseLedgerMoveJournal::ExpenseLedgerMoveJournal(std::function<std::shared_ptr
     : _database(std::move(database)), _preferences(std::move(preferences)) {}
 
 void ExpenseLedgerMoveJournal::ensureTable(Database& database) {
-    database.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS ledger_move_journal ("
-        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "source_group_id TEXT, "
-        "source_local_id INTEGER NOT NULL, "
-        "target_group_id TEXT, "
-        "target_cloud_id TEXT NOT NULL, "
-        "stage TEXT NOT NULL, "
-        "created_at INTEGER NOT NULL)"));
+    ensureExpenseLedgerMoveJournalTable(database);
 }
 
 std::shared_ptr<Database> ExpenseLedgerMoveJournal::database() const {
@@ -49,7 +42,7 @@ qint64 ExpenseLedgerMoveJournal::begin(const LedgerRef& source, qint64 sourceLoc
     const std::shared_ptr<Database> db = database();
     ensureTable(*db);
     if (_preferences && !_preferences->setBool(kHasPendingKey, true))
-        log::warning(kTag, QStringLiteral("복구 게이트 플래그 기록 실패: ") + _preferences->filePath());
+        log::warning(kMoveJournalTag, QStringLiteral("복구 게이트 플래그 기록 실패: ") + _preferences->filePath());
     return db->insert(QStringLiteral("ledger_move_journal"),
                       Row{{QStringLiteral("source_group_id"), journalGroupIdOf(source)},
                           {QStringLiteral("source_local_id"), sourceLocalId},

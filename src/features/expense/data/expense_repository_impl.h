@@ -1,8 +1,7 @@
 #pragma once
 
 #include "features/expense/data/expense_data_source.h"
-#include "features/expense/domain/expense_repository.h"
-#include "platform/state/provider.h"
+#include "features/expense/domain/expense_repository_provider.h"
 
 #include <memory>
 
@@ -56,14 +55,5 @@ public:
 private:
     std::shared_ptr<ExpenseDataSource> _dataSource;
 };
-
-// The personal ExpenseRepository over the connection start-up opened, the
-// push target ExpenseDatabase holds and the container's image upload; kept
-// while the container lives.
-extern const Provider<ExpenseRepository> expenseRepositoryProvider;
-
-// expenseRepositoryProvider, or none when it cannot be built (no ledger
-// open): the budget services then count nothing spent instead of failing.
-std::shared_ptr<ExpenseRepository> expenseRepositoryIfAvailable(Ref& ref);
 
 }  // namespace quillet

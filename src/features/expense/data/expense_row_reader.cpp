@@ -1,7 +1,7 @@
 #include "features/expense/data/expense_row_reader.h"
 
 #include "core/database/statement.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "models/purchase_item.h"
 #include "models/row_values.h"
 

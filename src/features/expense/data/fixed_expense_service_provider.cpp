@@ -1,4 +1,4 @@
-#include "features/expense/data/fixed_expense_service_provider.h"
+#include "features/expense/domain/fixed_expense_service_provider.h"
 
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/data/fixed_expense_repository_impl.h"

@@ -5,7 +5,7 @@
 #include "core/time/calendar.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/data/personal_ledger_month_store.h"
-#include "features/expense/data/personal_ledger_search_source.h"
+#include "features/expense_search/data/personal_ledger_search_source.h"
 #include "features/income/data/income_category_providers.h"
 #include "features/income/data/income_repository_provider.h"
 #include "models/ledger_sort.h"

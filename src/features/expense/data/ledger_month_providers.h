@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/expense/domain/ledger_month_store.h"
-#include "features/expense/domain/ledger_search_source.h"
+#include "features/expense_search/domain/ledger_search_source.h"
 #include "platform/state/provider.h"
 
 #include <QDate>

@@ -2,8 +2,8 @@
 
 #include "base/error.h"
 #include "base/log.h"
-#include "features/expense/data/expense_image_cleanup.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "features/expense_image/data/expense_image_cleanup.h"
+#include "models/expense_image_path_helper.h"
 #include "features/receipt/data/image_storage_service.h"
 
 #include <QFileInfo>

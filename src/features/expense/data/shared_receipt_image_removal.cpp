@@ -2,7 +2,7 @@
 
 #include "base/error.h"
 #include "base/log.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "features/receipt/data/receipt_image_files.h"
 #include "features/shared_ledger/domain/shared_expense_repository.h"
 #include "features/sync/data/expense_image_sync_service.h"

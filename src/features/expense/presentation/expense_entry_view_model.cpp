@@ -4,7 +4,7 @@
 #include "base/log.h"
 #include "core/rounding.h"
 #include "features/expense/data/expense_repository_impl.h"
-#include "features/expense/data/fixed_expense_service_provider.h"
+#include "features/expense/domain/fixed_expense_service_provider.h"
 #include "features/expense/data/installment_service_provider.h"
 #include "features/expense/domain/expense_repository.h"
 #include "features/expense/domain/fixed_expense_service.h"

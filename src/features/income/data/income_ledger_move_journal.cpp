@@ -5,6 +5,7 @@
 #include "core/database/database.h"
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
+#include "data/ledger_move_journal_tables.h"
 #include "features/expense/domain/ledger_move_journal_columns.h"
 #include "platform/prefs/preferences.h"
 
@@ -21,15 +22,7 @@ IncomeLedgerMoveJournal::IncomeLedgerMoveJournal(std::function<std::shared_ptr<D
     : _database(std::move(database)), _preferences(std::move(preferences)) {}
 
 void IncomeLedgerMoveJournal::ensureTable(Database& database) {
-    database.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS income_ledger_move_journal ("
-        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "source_group_id TEXT, "
-        "source_ref TEXT NOT NULL, "
-        "target_group_id TEXT, "
-        "target_cloud_id TEXT NOT NULL, "
-        "stage TEXT NOT NULL, "
-        "created_at INTEGER NOT NULL)"));
+    ensureIncomeLedgerMoveJournalTable(database);
 }
 
 std::shared_ptr<Database> IncomeLedgerMoveJournal::database() const {

@@ -2,7 +2,7 @@
 
 #include "core/text/uri_component.h"
 #include "core/time/instant.h"
-#include "features/expense/domain/search_entry_type.h"
+#include "features/expense_search/domain/search_entry_type.h"
 
 #include <algorithm>
 

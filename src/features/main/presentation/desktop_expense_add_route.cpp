@@ -1,7 +1,7 @@
 #include "features/main/presentation/desktop_expense_add_route.h"
 
 #include "core/shell/shell_providers.h"
-#include "features/expense/domain/search_entry_type.h"
+#include "features/expense_search/domain/search_entry_type.h"
 #include "features/main/presentation/desktop_nav_tab.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 

@@ -6,7 +6,7 @@
 #include "features/dashboard/presentation/dashboard_category_budgets_provider.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/dashboard/presentation/today_category_spending_provider.h"
-#include "features/dashboard/presentation/selected_month_provider.h"
+#include "features/dashboard/domain/selected_month_provider.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense/presentation/expense_list_view_model.h"
 #include "features/stats/domain/monthly_review_service.h"

@@ -2,7 +2,7 @@
 
 #include "base/error.h"
 #include "base/log.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "platform/clock/clock.h"
 #include "platform/paths/app_paths.h"
 

@@ -1,7 +1,7 @@
 #include "features/receipt/data/receipt_image_files.h"
 
 #include "base/error.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,13 +2,10 @@
 
 #include "core/rounding.h"
 #include "core/time/calendar.h"
-#include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/budget_repository.h"
 #include "features/budget/domain/category_budget_service.h"
-#include "features/expense/data/expense_repository_impl.h"
-#include "features/stats/data/ledger_stats_source_providers.h"
-#include "features/stats/data/personal_ledger_stats_source.h"
 #include "features/stats/domain/category_sums.h"
+#include "features/stats/domain/ledger_stats_source.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
 
@@ -115,36 +112,5 @@ QCoro::Task<Result<QList<DailyAmount>>> CategoryAnalysisService::getCategoryDail
     for (auto it = days.cbegin(); it != days.cend(); ++it) trend.append({calendar::startOfDay(it.key()), it.value()});
     co_return Success<QList<DailyAmount>>{trend};
 }
-
-const FutureProvider<std::shared_ptr<CategoryAnalysisService>> categoryAnalysisServiceFutureProvider{
-    [](Ref& ref) -> QCoro::Task<std::shared_ptr<CategoryAnalysisService>> {
-        rebuildOnCategoryListChange(ref, categoryAnalysisServiceFutureProvider);
-        auto source = std::make_shared<PersonalLedgerStatsSource>(ref.watch(expenseRepositoryProvider));
-        std::shared_ptr<BudgetRepository> budgets = ref.watch(budgetRepositoryProvider);
-        ref.watch(categoryBudgetServiceFutureProvider);
-        return [](ProviderContainer& container, std::shared_ptr<LedgerStatsSource> source,
-                  std::shared_ptr<BudgetRepository> budgets) -> QCoro::Task<std::shared_ptr<CategoryAnalysisService>> {
-            std::shared_ptr<CategoryBudgetService> categoryBudgets = co_await container.future(categoryBudgetServiceFutureProvider);
-            co_return std::make_shared<CategoryAnalysisService>(std::move(source), std::move(budgets), std::move(categoryBudgets));
-        }(ref.container(), std::move(source), std::move(budgets));
-    },
-    QStringLiteral("categoryAnalysisServiceFutureProvider")};
-
-const FutureFamilyProvider<std::shared_ptr<CategoryAnalysisService>, LedgerRef> ledgerCategoryAnalysisServiceProvider{
-    [](Ref& ref, const LedgerRef& ledger) -> QCoro::Task<std::shared_ptr<CategoryAnalysisService>> {
-        if (!ledger.sharedGroupId) {
-            ref.watch(categoryAnalysisServiceFutureProvider);
-            return [](ProviderContainer& container) -> QCoro::Task<std::shared_ptr<CategoryAnalysisService>> {
-                std::shared_ptr<CategoryAnalysisService> personal = co_await container.future(categoryAnalysisServiceFutureProvider);
-                co_return personal;
-            }(ref.container());
-        }
-        ref.watch(ledgerStatsSourceProvider(ledger));
-        return [](ProviderContainer& container, LedgerRef ledger) -> QCoro::Task<std::shared_ptr<CategoryAnalysisService>> {
-            std::shared_ptr<LedgerStatsSource> source = co_await container.future(ledgerStatsSourceProvider(ledger));
-            co_return std::make_shared<CategoryAnalysisService>(std::move(source));
-        }(ref.container(), ledger);
-    },
-    QStringLiteral("ledgerCategoryAnalysisServiceProvider"), /*autoDispose=*/true};
 
 }  // namespace quillet

@@ -2,13 +2,10 @@
 
 #include "core/rounding.h"
 #include "core/time/calendar.h"
-#include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/budget_period_resolver.h"
 #include "features/budget/domain/budget_repository.h"
 #include "features/budget/domain/category_budget_service.h"
-#include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/domain/expense_repository.h"
-#include "features/stats/data/ledger_stats_source_providers.h"
 #include "features/stats/domain/calendar_day_index.h"
 #include "features/stats/domain/category_sums.h"
 #include "platform/clock/clock.h"
@@ -170,24 +167,5 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::getCurrentMonthRe
     Result<MonthlyReviewEntity> review = co_await getMonthlyReview(today.year(), today.month());
     co_return review;
 }
-
-const FutureProvider<std::shared_ptr<MonthlyReviewService>> monthlyReviewServiceFutureProvider{
-    [](Ref& ref) -> QCoro::Task<std::shared_ptr<MonthlyReviewService>> {
-        rebuildOnCategoryListChange(ref, monthlyReviewServiceFutureProvider);
-        std::shared_ptr<ExpenseRepository> expenses = expenseRepositoryIfAvailable(ref);
-        std::shared_ptr<BudgetRepository> budgets = ref.watch(budgetRepositoryProvider);
-        ref.watch(categoryBudgetServiceFutureProvider);
-        return [](ProviderContainer& container, std::shared_ptr<ExpenseRepository> expenses,
-                  std::shared_ptr<BudgetRepository> budgets) -> QCoro::Task<std::shared_ptr<MonthlyReviewService>> {
-            // Without category budgets the review still stands; it lists no category over budget.
-            std::shared_ptr<CategoryBudgetService> categoryBudgets;
-            try {
-                categoryBudgets = co_await container.future(categoryBudgetServiceFutureProvider);
-            } catch (...) {
-            }
-            co_return std::make_shared<MonthlyReviewService>(std::move(expenses), std::move(budgets), std::move(categoryBudgets));
-        }(ref.container(), std::move(expenses), std::move(budgets));
-    },
-    QStringLiteral("monthlyReviewServiceFutureProvider")};
 
 }  // namespace quillet

@@ -2,8 +2,6 @@
 
 #include "core/rounding.h"
 #include "core/time/calendar.h"
-#include "features/budget/data/budget_repository_impl.h"
-#include "features/stats/data/ledger_stats_source_providers.h"
 #include "features/stats/domain/calendar_day_index.h"
 #include "features/stats/domain/ledger_stats_source.h"
 #include "platform/clock/clock.h"
@@ -66,27 +64,5 @@ QCoro::Task<QList<DailyTrendData>> MonthlyTrendService::previousSamePeriod(int e
     if (spending.isFailure()) co_return QList<DailyTrendData>{};
     co_return dailyTrendOf(first, count, spending.value());
 }
-
-const Provider<MonthlyTrendService> monthlyTrendServiceProvider{
-    [](Ref& ref) {
-        ref.watch(budgetRepositoryProvider);
-        return std::make_shared<MonthlyTrendService>(ref.watch(personalLedgerStatsSourceProvider));
-    },
-    QStringLiteral("monthlyTrendServiceProvider")};
-
-const FutureFamilyProvider<std::shared_ptr<MonthlyTrendService>, LedgerRef> ledgerMonthlyTrendServiceProvider{
-    [](Ref& ref, const LedgerRef& ledger) -> QCoro::Task<std::shared_ptr<MonthlyTrendService>> {
-        if (!ledger.sharedGroupId) {
-            return [](std::shared_ptr<MonthlyTrendService> personal) -> QCoro::Task<std::shared_ptr<MonthlyTrendService>> {
-                co_return personal;
-            }(ref.watch(monthlyTrendServiceProvider));
-        }
-        ref.watch(ledgerStatsSourceProvider(ledger));
-        return [](ProviderContainer& container, LedgerRef ledger) -> QCoro::Task<std::shared_ptr<MonthlyTrendService>> {
-            std::shared_ptr<LedgerStatsSource> source = co_await container.future(ledgerStatsSourceProvider(ledger));
-            co_return std::make_shared<MonthlyTrendService>(std::move(source));
-        }(ref.container(), ledger);
-    },
-    QStringLiteral("ledgerMonthlyTrendServiceProvider"), /*autoDispose=*/true};
 
 }  // namespace quillet

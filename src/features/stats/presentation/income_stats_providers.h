@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/previous_calendar_month_amounts.h"
+#include "features/expense/data/previous_calendar_month_amounts.h"
 #include "features/stats/domain/ledger_stats_source.h"
 #include "features/stats/domain/stats_chart_axis.h"
 #include "features/stats/domain/stats_chart_data.h"

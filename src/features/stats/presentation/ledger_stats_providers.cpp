@@ -1,7 +1,7 @@
 #include "features/stats/presentation/ledger_stats_providers.h"
 
 #include "base/error.h"
-#include "core/shell/previous_calendar_month_amounts.h"
+#include "features/expense/data/previous_calendar_month_amounts.h"
 #include "core/shell/shell_providers.h"
 #include "core/time/calendar.h"
 #include "features/expense/data/expense_repository_impl.h"

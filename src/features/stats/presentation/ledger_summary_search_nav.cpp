@@ -1,6 +1,6 @@
 #include "features/stats/presentation/ledger_summary_search_nav.h"
 
-#include "features/expense/domain/search_entry_type.h"
+#include "features/expense_search/domain/search_entry_type.h"
 #include "features/stats/presentation/cycle_label_helper.h"
 
 namespace quillet {

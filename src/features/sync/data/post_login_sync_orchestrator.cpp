@@ -5,7 +5,7 @@
 #include "features/sync/data/sync_providers.h"
 #include "features/sync/data/sync_repository.h"
 #include "features/sync/data/sync_service.h"
-#include "features/sync/presentation/cloud_sync_settings_notifier.h"
+#include "features/sync/data/cloud_sync_settings_notifier.h"
 #include "platform/clock/clock.h"
 #include "platform/prefs/preferences.h"
 

@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "core/time/instant.h"
 #include "data/default_categories.h"
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "features/sync/data/sync_merge_sql.h"
 #include "features/sync/domain/conflict_detector.h"
 #include "features/sync/domain/sync_row_format.h"

@@ -6,7 +6,7 @@
 #include "features/sync/data/sync_providers.h"
 #include "features/sync/data/sync_service.h"
 #include "features/sync/domain/sync_telemetry.h"
-#include "features/sync/presentation/cloud_sync_settings_notifier.h"
+#include "features/sync/data/cloud_sync_settings_notifier.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
 #include "services/categories_notifier.h"

@@ -2,7 +2,7 @@
 
 namespace quillet {
 
-AnnouncementStartupPopupListener::AnnouncementStartupPopupListener(DesktopNavigatorKey& navigatorKey, QWidget* child, QWidget* parent)
+AnnouncementStartupPopupListener::AnnouncementStartupPopupListener(NavigatorKey& navigatorKey, QWidget* child, QWidget* parent)
     : SingleChildFrame(child, parent), _navigatorKey(navigatorKey) {
     setObjectName(QStringLiteral("AnnouncementStartupPopupListener"));
 }

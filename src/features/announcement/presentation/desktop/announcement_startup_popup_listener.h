@@ -4,7 +4,7 @@
 
 namespace quillet {
 
-class DesktopNavigatorKey;
+class NavigatorKey;
 
 // Shows its child and, after start-up, the start-up announcement popup
 // (unless an update is forced or recommended or the second onboarding is
@@ -13,10 +13,10 @@ class DesktopNavigatorKey;
 class AnnouncementStartupPopupListener : public SingleChildFrame {
     Q_OBJECT
 public:
-    AnnouncementStartupPopupListener(DesktopNavigatorKey& navigatorKey, QWidget* child, QWidget* parent = nullptr);
+    AnnouncementStartupPopupListener(NavigatorKey& navigatorKey, QWidget* child, QWidget* parent = nullptr);
 
 private:
-    DesktopNavigatorKey& _navigatorKey;  // where its dialog will be placed
+    NavigatorKey& _navigatorKey;  // where its dialog will be placed
 };
 
 }  // namespace quillet

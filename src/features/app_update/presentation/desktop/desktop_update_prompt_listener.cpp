@@ -2,7 +2,7 @@
 
 namespace quillet {
 
-DesktopUpdatePromptListener::DesktopUpdatePromptListener(DesktopNavigatorKey& navigatorKey, QWidget* child, QWidget* parent)
+DesktopUpdatePromptListener::DesktopUpdatePromptListener(NavigatorKey& navigatorKey, QWidget* child, QWidget* parent)
     : SingleChildFrame(child, parent), _navigatorKey(navigatorKey) {
     setObjectName(QStringLiteral("DesktopUpdatePromptListener"));
 }

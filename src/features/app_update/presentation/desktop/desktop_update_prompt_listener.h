@@ -4,7 +4,7 @@
 
 namespace quillet {
 
-class DesktopNavigatorKey;
+class NavigatorKey;
 
 // Shows its child and, once the update check recommends an update, asks
 // the user through a dialog placed by the root navigator. The dialog comes
@@ -12,10 +12,10 @@ class DesktopNavigatorKey;
 class DesktopUpdatePromptListener : public SingleChildFrame {
     Q_OBJECT
 public:
-    DesktopUpdatePromptListener(DesktopNavigatorKey& navigatorKey, QWidget* child, QWidget* parent = nullptr);
+    DesktopUpdatePromptListener(NavigatorKey& navigatorKey, QWidget* child, QWidget* parent = nullptr);
 
 private:
-    DesktopNavigatorKey& _navigatorKey;  // where its dialog will be placed
+    NavigatorKey& _navigatorKey;  // where its dialog will be placed
 };
 
 }  // namespace quillet

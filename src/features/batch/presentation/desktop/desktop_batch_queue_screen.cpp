@@ -1,6 +1,6 @@
 #include "features/batch/presentation/desktop/desktop_batch_queue_screen.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/currency/currency_config.h"
@@ -299,7 +299,7 @@ void DesktopBatchQueueScreen::renderTopBar(int itemCount) {
 void DesktopBatchQueueScreen::showMessage(const QString& message) { SnackMessage::of(window())->showMessage(message); }
 
 void DesktopBatchQueueScreen::goHome() {
-    if (DesktopNavigator* navigator = DesktopNavigator::of(this)) navigator->go(QStringLiteral("/"));
+    if (Navigator* navigator = Navigator::of(this)) navigator->go(QStringLiteral("/"));
 }
 
 QCoro::Task<void> DesktopBatchQueueScreen::addFromFilePicker() {
@@ -326,7 +326,7 @@ QCoro::Task<void> DesktopBatchQueueScreen::editItem(QString id) {
             if (item.id == id) return item;
         return std::nullopt;
     }();
-    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    Navigator* navigator = Navigator::of(this);
     if (!opened || opened->status != BatchImageStatus::completed || !navigator) co_return;
     const QVariantMap extra = BatchQueuePageController::entryExtra(*opened);
     const QVariant result = co_await navigator->pushForResult(QStringLiteral("/expense/add"), extra);

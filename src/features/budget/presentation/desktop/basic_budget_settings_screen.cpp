@@ -1,6 +1,6 @@
 #include "features/budget/presentation/desktop/basic_budget_settings_screen.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
@@ -535,7 +535,7 @@ QCoro::Task<void> BasicBudgetSettingsScreen::handleClose() {
 }
 
 void BasicBudgetSettingsScreen::leave() {
-    if (auto* navigator = DesktopNavigator::of(this)) {
+    if (auto* navigator = Navigator::of(this)) {
         navigator->pop();
         return;
     }
@@ -557,7 +557,7 @@ void BasicBudgetSettingsScreen::invalidateCycleAwareProviders() {
 }
 
 void BasicBudgetSettingsScreen::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && !DesktopNavigator::of(this)) {
+    if (event->key() == Qt::Key_Escape && !Navigator::of(this)) {
         fireAndForget(handleClose(), QStringLiteral("BasicBudgetSettings"));
         return;
     }
@@ -567,7 +567,7 @@ void BasicBudgetSettingsScreen::keyPressEvent(QKeyEvent* event) {
 void BasicBudgetSettingsScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (_guardInstalled) return;
-    if (auto* navigator = DesktopNavigator::of(this)) {
+    if (auto* navigator = Navigator::of(this)) {
         _guardInstalled = true;
         QPointer<BasicBudgetSettingsScreen> self(this);
         const auto guard = [self] {
@@ -576,7 +576,7 @@ void BasicBudgetSettingsScreen::showEvent(QShowEvent* event) {
             return false;
         };
         // The page may be this screen or a route screen that holds it.
-        for (QWidget* widget = this; widget && widget != navigator; widget = widget->parentWidget())
+        for (QWidget* widget = this; widget && widget != navigator->widget(); widget = widget->parentWidget())
             navigator->setPopGuard(widget, guard);
     }
 }

@@ -2,7 +2,7 @@
 
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "features/budget/presentation/budget_report_breakdown.h"
@@ -66,7 +66,7 @@ QToolButton* chevronButton(const QString& name, const QString& glyph, bool enabl
 
 }  // namespace
 
-BudgetReportScreen::BudgetReportScreen(ProviderContainer& container, DesktopNavigator* navigator, Options options,
+BudgetReportScreen::BudgetReportScreen(ProviderContainer& container, Navigator* navigator, Options options,
                                        QWidget* parent)
     : QWidget(parent),
       _container(container),

@@ -29,7 +29,7 @@ class BudgetReportBreakdown;
 class BudgetReportLoader;
 class CurrencyFormatter;
 class DashboardViewModel;
-class DesktopNavigator;
+class Navigator;
 class ProviderContainer;
 
 // The budget report of one ledger: the main budget of one cycle, or one
@@ -45,7 +45,7 @@ public:
         bool embedded = false;  // a desktop tab: the body alone, no view event of its own
     };
 
-    BudgetReportScreen(ProviderContainer& container, DesktopNavigator* navigator, Options options,
+    BudgetReportScreen(ProviderContainer& container, Navigator* navigator, Options options,
                        QWidget* parent = nullptr);
 
     BudgetReportLoader& loader() const { return *_loader; }
@@ -115,7 +115,7 @@ private:
     QCoro::Task<void> decideAiReport(AiReportRequest request, AiReportPayload payload, qint64 budgetTested, bool regenerate);
 
     ProviderContainer& _container;
-    DesktopNavigator* _navigator;
+    Navigator* _navigator;
     Options _options;
     LedgerRef _ledger;
     BudgetReportLoader* _loader = nullptr;

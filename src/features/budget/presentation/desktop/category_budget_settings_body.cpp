@@ -1,6 +1,6 @@
 #include "features/budget/presentation/desktop/category_budget_settings_body.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/currency/currency_provider.h"
@@ -233,7 +233,7 @@ QCoro::Task<void> CategoryBudgetSettingsBody::openCategoryManagement() {
         _ledger.isShared()
             ? QStringLiteral("/settings/shared-ledger/category?groupId=") + QString::fromUtf8(QUrl::toPercentEncoding(*_ledger.sharedGroupId))
             : QStringLiteral("/settings/category");
-    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    Navigator* navigator = Navigator::of(this);
     if (!navigator) navigator = desktopRootNavigatorKey.currentNavigator();
     // Only a location the router knows is pushed; never the not-found page.
     if (!navigator || _container.read(desktopGoRouterProvider)->resolve(location).pattern.isEmpty()) {

@@ -1,6 +1,6 @@
 #include "features/budget/presentation/desktop/custom_budget_edit_sheet.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "features/budget/presentation/desktop/budget_choice_dialog.h"
 #include "features/budget/presentation/desktop/emoji_picker_sheet.h"
@@ -721,7 +721,7 @@ QCoro::Task<void> CustomBudgetEditSheet::handleClose() {
 
 QCoro::Task<std::optional<CustomBudgetEditResult>> CustomBudgetEditSheet::ask(QWidget* parent, QList<Category> categories,
                                                                               std::optional<CustomBudgetEntity> existing) {
-    DesktopNavigator* navigator = DesktopNavigator::of(parent);
+    Navigator* navigator = Navigator::of(parent);
     if (!navigator) navigator = desktopRootNavigatorKey.currentNavigator();
     if (!navigator) {
         // Shown on its own: a window over the parent's.
@@ -737,10 +737,10 @@ QCoro::Task<std::optional<CustomBudgetEditResult>> CustomBudgetEditSheet::ask(QW
     }
     auto* sheet = new CustomBudgetEditSheet(std::move(categories), std::move(existing));
     auto result = std::make_shared<std::optional<CustomBudgetEditResult>>();
-    QPointer<DesktopNavigator> host(navigator);
-    connect(sheet, &CustomBudgetEditSheet::finished, sheet, [sheet, result, host] {
+    QPointer<QWidget> hostWidget(navigator->widget());
+    connect(sheet, &CustomBudgetEditSheet::finished, sheet, [sheet, result, hostWidget, navigator] {
         *result = sheet->result();
-        if (host && host->topScreen() == sheet) host->pop();
+        if (hostWidget && navigator->topScreen() == sheet) navigator->pop();
     });
     QCoro::Task<QVariant> page = navigator->pushScreenForResult(sheet, QStringLiteral("/budget/custom/edit"), PageKind::bottom);
     // The navigator's own back requests go to the sheet's close handling,

@@ -11,7 +11,7 @@
 
 namespace quillet {
 
-DesktopBudgetReportWrapper::DesktopBudgetReportWrapper(ProviderContainer& container, DesktopNavigator* navigator,
+DesktopBudgetReportWrapper::DesktopBudgetReportWrapper(ProviderContainer& container, Navigator* navigator,
                                                        QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("DesktopBudgetReportWrapper"));

@@ -5,7 +5,7 @@
 namespace quillet {
 
 class BudgetReportScreen;
-class DesktopNavigator;
+class Navigator;
 class ProviderContainer;
 
 // The sidebar's budget report tab: the personal report, embedded, at most
@@ -14,7 +14,7 @@ class DesktopBudgetReportWrapper : public QWidget {
 public:
     static constexpr int kTabIndex = 4;
 
-    DesktopBudgetReportWrapper(ProviderContainer& container, DesktopNavigator* navigator, QWidget* parent = nullptr);
+    DesktopBudgetReportWrapper(ProviderContainer& container, Navigator* navigator, QWidget* parent = nullptr);
 
     BudgetReportScreen* screen() const { return _screen; }
 

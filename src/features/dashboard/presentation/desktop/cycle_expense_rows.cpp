@@ -4,7 +4,7 @@
 #include "core/rounding.h"
 #include "core/text/inline_memo.h"
 #include "features/expense/domain/cycle_spending_service.h"
-#include "features/expense/presentation/widgets/expense_list_image_strips.h"
+#include "features/expense_image/presentation/widgets/expense_list_image_strips.h"
 #include "l10n/interface_date.h"
 #include "models/ledger_sort.h"
 #include "services/category_service.h"

@@ -1,6 +1,6 @@
 #include "features/dashboard/presentation/desktop/cycle_recent_expenses_panel.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "core/time/calendar.h"
@@ -8,7 +8,7 @@
 #include "features/dashboard/presentation/current_cycle_provider.h"
 #include "features/dashboard/presentation/desktop/cycle_expense_rows.h"
 #include "features/expense/data/expense_repository_impl.h"
-#include "features/expense/presentation/widgets/expense_list_image_strips.h"
+#include "features/expense_image/presentation/widgets/expense_list_image_strips.h"
 #include "features/stats/presentation/cycle_label_helper.h"
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
@@ -30,7 +30,7 @@ enum RecentPage { recentWaitingPage, recentMessagePage, recentListPage };
 
 }  // namespace
 
-CycleRecentExpensesPanel::CycleRecentExpensesPanel(ProviderContainer& container, DesktopNavigator* navigator,
+CycleRecentExpensesPanel::CycleRecentExpensesPanel(ProviderContainer& container, Navigator* navigator,
                                                    QWidget* parent)
     : DashboardCard(
           tr3(QStringLiteral("이번 주기 지출"), QStringLiteral("今サイクルの支出"), QStringLiteral("Spent this cycle")),

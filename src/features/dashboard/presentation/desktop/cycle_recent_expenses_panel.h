@@ -12,7 +12,7 @@ class QStackedLayout;
 namespace quillet {
 
 class CycleExpenseRowsModel;
-class DesktopNavigator;
+class Navigator;
 class ProviderContainer;
 
 // "이번 주기 지출": the current cycle's 20 newest expenses by day. It reads
@@ -21,7 +21,7 @@ class ProviderContainer;
 // It takes no space while the cycle cannot be determined.
 class CycleRecentExpensesPanel : public DashboardCard {
 public:
-    CycleRecentExpensesPanel(ProviderContainer& container, DesktopNavigator* navigator, QWidget* parent = nullptr);
+    CycleRecentExpensesPanel(ProviderContainer& container, Navigator* navigator, QWidget* parent = nullptr);
 
     CycleExpenseRowsModel* model() const { return _model; }
     QListView* list() const { return _list; }
@@ -34,7 +34,7 @@ private:
     void fitListHeight();
 
     ProviderContainer& _container;
-    DesktopNavigator* _navigator;
+    Navigator* _navigator;
     std::optional<BudgetCycle> _cycle;
     QStackedLayout* _pages = nullptr;
     QLabel* _message = nullptr;

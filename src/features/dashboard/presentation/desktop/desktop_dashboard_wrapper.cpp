@@ -25,7 +25,7 @@ constexpr int kGap = 16;
 
 }  // namespace
 
-DesktopDashboardWrapper::DesktopDashboardWrapper(ProviderContainer& container, DesktopNavigator* navigator, QWidget* parent)
+DesktopDashboardWrapper::DesktopDashboardWrapper(ProviderContainer& container, Navigator* navigator, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("desktop_dashboard"));
     auto* outer = new QVBoxLayout(this);

@@ -9,7 +9,7 @@ namespace quillet {
 
 class BudgetOverviewPanel;
 class CategoryPiePanel;
-class DesktopNavigator;
+class Navigator;
 class ProviderContainer;
 
 // The first sidebar tab: one scrolling page about today's budget and the
@@ -21,7 +21,7 @@ public:
     // stand side by side.
     static constexpr int kSideBySideMinWidth = 800;
 
-    DesktopDashboardWrapper(ProviderContainer& container, DesktopNavigator* navigator, QWidget* parent = nullptr);
+    DesktopDashboardWrapper(ProviderContainer& container, Navigator* navigator, QWidget* parent = nullptr);
 
     bool isTopRowSideBySide() const;
     // The width the cards get: the page's inside the scroll bar and margins.

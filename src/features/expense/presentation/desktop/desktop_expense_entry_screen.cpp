@@ -1,6 +1,6 @@
 #include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/currency/currency_formatter.h"
@@ -8,7 +8,7 @@
 #include "core/shell/shell_providers.h"
 #include "core/utils/event_loop_turn.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
-#include "features/expense/data/expense_attachment_store_provider.h"
+#include "features/expense_image/data/expense_attachment_store_provider.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/presentation/desktop/desktop_expense_form_panel.h"
 #include "features/expense/presentation/desktop/desktop_expense_overlay.h"
@@ -344,7 +344,7 @@ void DesktopExpenseEntryScreen::installOverlayBindings() {
 void DesktopExpenseEntryScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!isOverlay() || _popGuardInstalled) return;
-    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    Navigator* navigator = Navigator::of(this);
     if (!navigator) return;
     _popGuardInstalled = true;
     // The barrier and Escape close an untouched entry at once and ask first
@@ -522,7 +522,7 @@ void DesktopExpenseEntryScreen::close(const QVariant& result) {
     if (_closing) return;
     _closing = true;
     Q_EMIT closeRequested(result);
-    if (DesktopNavigator* navigator = DesktopNavigator::of(this)) navigator->pop(result);
+    if (Navigator* navigator = Navigator::of(this)) navigator->pop(result);
 }
 
 QCoro::Task<bool> DesktopExpenseEntryScreen::confirmDiscardIfDirty() {
@@ -545,7 +545,7 @@ QCoro::Task<void> DesktopExpenseEntryScreen::switchToIncome() {
     QVariantMap extra{{QStringLiteral("fromTypeTab"), true}};
     if (const auto* form = std::get_if<ExpenseEntryReady>(&state())) extra.insert(QStringLiteral("date"), form->date);
     else if (_arguments.date) extra.insert(QStringLiteral("date"), *_arguments.date);
-    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
     _closing = true;
     navigator->pop();

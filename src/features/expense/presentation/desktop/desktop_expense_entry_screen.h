@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/batch/domain/duplicate_check_result.h"
-#include "features/expense/data/photo_memo_drafts.h"
+#include "features/expense_image/data/photo_memo_drafts.h"
 #include "features/expense/domain/expense_ledger_move_policy.h"
 #include "features/expense/domain/parsed_expense_data.h"
 #include "features/expense/presentation/desktop_expense_entry_rules.h"

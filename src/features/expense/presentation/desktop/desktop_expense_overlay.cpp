@@ -1,7 +1,7 @@
 #include "features/expense/presentation/desktop/desktop_expense_overlay.h"
 
 #include "features/expense/data/expense_repository_impl.h"
-#include "features/expense/data/fixed_expense_service_provider.h"
+#include "features/expense/domain/fixed_expense_service_provider.h"
 #include "features/expense/data/installment_service_provider.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
 #include "platform/state/provider_container.h"

@@ -1,6 +1,6 @@
 #include "features/expense/presentation/desktop/desktop_receipt_preview_panel.h"
 
-#include "features/receipt/data/expense_image_path_helper.h"
+#include "models/expense_image_path_helper.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"

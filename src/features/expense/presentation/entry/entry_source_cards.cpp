@@ -1,8 +1,8 @@
 #include "features/expense/presentation/entry/entry_source_cards.h"
 
 #include "base/fire_and_forget.h"
-#include "features/expense/data/expense_image_decoder.h"
-#include "features/expense/presentation/widgets/expense_image_tile.h"
+#include "features/expense_image/data/expense_image_decoder.h"
+#include "features/expense_image/presentation/widgets/expense_image_tile.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/plain_label.h"

@@ -3,7 +3,7 @@
 #include "features/expense/presentation/entry/entry_source_cards.h"
 #include "features/expense/presentation/entry/entry_sources_viewer.h"
 #include "features/expense/presentation/entry_receipt_sources.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
 
 #include <QVBoxLayout>
 

@@ -2,7 +2,7 @@
 
 #include "features/expense/presentation/entry/entry_sources_viewer.h"
 #include "features/expense/presentation/expense_entry_screen_inputs.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "features/expense/presentation/entry/entry_sources_viewer.h"
 
-#include "features/expense/presentation/widgets/expense_image_viewer_page.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_page.h"
 #include "theme/app_colors.h"
 #include "l10n/app_language.h"
 #include "theme/icon_font.h"

@@ -1,6 +1,6 @@
 #include "features/expense/presentation/entry/expense_entry_screen.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/currency/currency_formatter.h"
@@ -20,8 +20,8 @@
 #include "features/expense/presentation/expense_entry_queue_edit.h"
 #include "features/expense/presentation/expense_entry_view_model.h"
 #include "features/expense/presentation/purchase_item_editing.h"
-#include "features/expense/presentation/widgets/expense_attachment_section.h"
-#include "features/expense/presentation/widgets/expense_image_section.h"
+#include "features/expense_image/presentation/widgets/expense_attachment_section.h"
+#include "features/expense_image/presentation/widgets/expense_image_section.h"
 #include "features/expense/presentation/widgets/expense_original_text_section.h"
 #include "features/expense/presentation/widgets/offline_status_icon.h"
 #include "features/expense/presentation/widgets/purchase_item_editor.h"
@@ -234,7 +234,7 @@ void ExpenseEntryScreen::openIncomeTab() {
     else if (_inputs.date) extra.insert(QStringLiteral("date"), *_inputs.date);
     if (_ledger.sharedGroupId) extra.insert(QStringLiteral("sharedGroupId"), *_ledger.sharedGroupId);
     extra.insert(QStringLiteral("fromTypeTab"), true);
-    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    Navigator* navigator = Navigator::of(this);
     if (!navigator) return;
     // Replaces this page: the income form takes its place.
     navigator->pop(false);

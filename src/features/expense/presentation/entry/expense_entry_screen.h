@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/batch/domain/batch_image_item.h"
-#include "features/expense/data/photo_memo_drafts.h"
+#include "features/expense_image/data/photo_memo_drafts.h"
 #include "features/expense/presentation/entry/expense_entry_form_rules.h"
 #include "features/expense/presentation/entry/shared_entry_host.h"
 #include "features/expense/presentation/entry_amount_keypad.h"

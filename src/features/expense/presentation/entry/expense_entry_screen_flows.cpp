@@ -4,7 +4,7 @@
 
 #include "features/expense/presentation/entry/expense_entry_screen.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/currency/currency_formatter.h"
@@ -95,7 +95,7 @@ void ExpenseEntryScreen::closeWith(const QVariant& result) {
         _onClose(result);
         return;
     }
-    if (DesktopNavigator* navigator = DesktopNavigator::of(this)) navigator->pop(result);
+    if (Navigator* navigator = Navigator::of(this)) navigator->pop(result);
 }
 
 // ---- saving into the main ledger ----
@@ -512,7 +512,7 @@ QCoro::Task<void> ExpenseEntryScreen::deleteInstallmentGroup(QString groupId) {
 
 QCoro::Task<void> ExpenseEntryScreen::openCategorySettings() {
     const QString location = QStringLiteral("/settings/category");
-    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    Navigator* navigator = Navigator::of(this);
     if (!navigator) navigator = desktopRootNavigatorKey.currentNavigator();
     // Only a page the router knows is opened; never the not-found page.
     if (!navigator || _container.read(desktopGoRouterProvider)->resolve(location).pattern.isEmpty()) {

@@ -25,7 +25,7 @@
 namespace quillet {
 
 namespace {
-const QString kTag = QStringLiteral("ExpenseEntry");
+const QString kSharedEntryTag = QStringLiteral("ExpenseEntry");
 }  // namespace
 
 void ExpenseEntryScreen::buildLedgerRow(QVBoxLayout* card) {
@@ -47,7 +47,7 @@ void ExpenseEntryScreen::buildAuthorLine(QVBoxLayout* card) {
 
 QWidget* ExpenseEntryScreen::buildSaveActions(QWidget* parent) {
     _saveActions = new EntrySaveActions(_saveButton, parent);
-    connect(_saveActions->deleteButton(), &QPushButton::clicked, this, [this] { fireAndForget(_shared->confirmDelete(), kTag); });
+    connect(_saveActions->deleteButton(), &QPushButton::clicked, this, [this] { fireAndForget(_shared->confirmDelete(), kSharedEntryTag); });
     return _saveActions;
 }
 

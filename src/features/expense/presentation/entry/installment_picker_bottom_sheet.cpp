@@ -16,7 +16,7 @@ namespace quillet {
 
 namespace {
 
-const QColor kTeal(0x00, 0xB4, 0xB4);
+const QColor kPickerTeal(0x00, 0xB4, 0xB4);
 const QColor kOrange(0xF9, 0x73, 0x16);
 
 QString monthsLabel(int months) {
@@ -64,7 +64,7 @@ InstallmentPickerBottomSheet::InstallmentPickerBottomSheet(std::optional<int> cu
     card->setStyleSheet(QStringLiteral("#installmentAmountCard { background: rgba(0,180,180,20); border-radius: 12px; }"));
     auto* cardLayout = new QVBoxLayout(card);
     _headline = textLabel(QStringLiteral("installmentHeadline"), 24, true, card);
-    _headline->setStyleSheet(QStringLiteral("color: %1;").arg(kTeal.name()));
+    _headline->setStyleSheet(QStringLiteral("color: %1;").arg(kPickerTeal.name()));
     _caption = textLabel(QStringLiteral("installmentCaption"), 13, false, card);
     _footer = textLabel(QStringLiteral("installmentFooter"), 13, false, card);
     cardLayout->addWidget(_headline);
@@ -93,7 +93,7 @@ InstallmentPickerBottomSheet::InstallmentPickerBottomSheet(std::optional<int> cu
     auto* confirmButton = new QPushButton(tr3(QStringLiteral("확인"), QStringLiteral("確認"), QStringLiteral("Confirm")), this);
     confirmButton->setObjectName(QStringLiteral("installmentConfirmButton"));
     confirmButton->setMinimumHeight(48);
-    confirmButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px; font-weight: 600; }").arg(kTeal.name()));
+    confirmButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px; font-weight: 600; }").arg(kPickerTeal.name()));
     connect(confirmButton, &QPushButton::clicked, this, &InstallmentPickerBottomSheet::confirm);
     rows()->insertWidget(2, confirmButton);
     renderAmount();

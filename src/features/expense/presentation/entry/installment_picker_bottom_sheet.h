@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/presentation/desktop/expense_search_sheets.h"
+#include "features/expense_search/presentation/desktop/expense_search_sheets.h"
 
 #include <qcoro/qcorotask.h>
 

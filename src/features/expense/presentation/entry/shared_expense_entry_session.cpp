@@ -7,7 +7,7 @@
 #include "core/shell/shell_providers.h"
 #include "core/time/instant.h"
 #include "features/batch/domain/duplicate_detection_service.h"
-#include "features/expense/data/photo_memo_drafts.h"
+#include "features/expense_image/data/photo_memo_drafts.h"
 #include "features/expense/domain/installment_calculator.h"
 #include "features/expense/domain/shared_expense_edit_builder.h"
 #include "features/expense/presentation/entry_step_controller.h"

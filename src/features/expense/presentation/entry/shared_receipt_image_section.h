@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/presentation/widgets/expense_image_section.h"
+#include "features/expense_image/presentation/widgets/expense_image_section.h"
 #include "features/shared_ledger/domain/shared_expense.h"
 
 #include <functional>

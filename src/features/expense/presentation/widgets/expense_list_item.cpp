@@ -2,8 +2,8 @@
 
 #include "core/currency/currency_config.h"
 #include "core/rounding.h"
-#include "features/expense/presentation/widgets/expense_image_viewer_screen.h"
-#include "features/expense/presentation/widgets/expense_list_image_thumb.h"
+#include "features/expense_image/presentation/widgets/expense_image_viewer_screen.h"
+#include "features/expense_image/presentation/widgets/expense_list_image_thumb.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
 #include "features/payment_method/presentation/payment_method_type_labels.h"
 #include "l10n/app_language.h"

@@ -1,6 +1,6 @@
 #include "features/expense/presentation/widgets/expense_original_text_section.h"
 
-#include "features/expense/presentation/widgets/expense_image_texts.h"
+#include "features/expense_image/presentation/widgets/expense_image_texts.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 

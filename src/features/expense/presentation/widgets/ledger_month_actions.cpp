@@ -1,6 +1,6 @@
 #include "features/expense/presentation/widgets/ledger_month_actions.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense/presentation/ledger_entry_result.h"
 #include "features/expense/presentation/ledger_month_refresh_hooks.h"
@@ -31,7 +31,7 @@ void refreshLedgerMonth(ProviderContainer& container, const LedgerRef& ledger, c
 QCoro::Task<> openLedgerExpenseEdit(QWidget* view, ProviderContainer& container, LedgerRef ledger, LedgerExpenseItemPtr item,
                                     QDateTime month) {
     QPointer<QWidget> alive(view);
-    DesktopNavigator* navigator = DesktopNavigator::of(view);
+    Navigator* navigator = Navigator::of(view);
     if (!navigator) co_return;
     const QString path = container.read(ledgerMonthStoreProvider(ledger))->editRoute(*item);
     const QVariant result = co_await navigator->pushForResult(path);
@@ -46,7 +46,7 @@ QCoro::Task<> openLedgerExpenseEdit(QWidget* view, ProviderContainer& container,
 
 QCoro::Task<> openLedgerExpenseAdd(QWidget* view, ProviderContainer& container, LedgerRef ledger, QDateTime month) {
     QPointer<QWidget> alive(view);
-    DesktopNavigator* navigator = DesktopNavigator::of(view);
+    Navigator* navigator = Navigator::of(view);
     if (!navigator) co_return;
     const LedgerRoute route = container.read(ledgerMonthStoreProvider(ledger))->addRoute(month);
     const QVariant result = co_await navigator->pushForResult(route.path, route.extra);

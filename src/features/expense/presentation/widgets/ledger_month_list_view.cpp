@@ -6,7 +6,7 @@
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/ledger_month_providers.h"
-#include "features/expense/domain/expense_search_labels.h"
+#include "features/expense_search/domain/expense_search_labels.h"
 #include "features/expense/domain/ledger_month_groups.h"
 #include "features/expense/presentation/shared_entry_texts.h"
 #include "features/expense/presentation/widgets/expense_entry_dialogs.h"

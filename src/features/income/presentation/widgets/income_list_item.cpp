@@ -1,6 +1,6 @@
 #include "features/income/presentation/widgets/income_list_item.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/currency/currency_formatter.h"
@@ -95,7 +95,7 @@ void IncomeListItem::setCategoryName(const std::optional<QString>& categoryName)
 
 QCoro::Task<> IncomeListItem::openEditor() {
     QPointer<IncomeListItem> self(this);
-    DesktopNavigator* navigator = DesktopNavigator::of(this);
+    Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
     const QVariant result = co_await navigator->pushForResult(QStringLiteral("/income/edit/") + _income.id);
     // Only a plain true means the editor changed something.

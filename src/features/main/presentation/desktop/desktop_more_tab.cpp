@@ -1,6 +1,6 @@
 #include "features/main/presentation/desktop/desktop_more_tab.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "core/currency/currency_provider.h"
 #include "core/router/route_state.h"
 #include "core/shell/shell_analytics.h"
@@ -101,7 +101,7 @@ QPushButton* footerLink(const QString& label, const QString& name, QWidget* pare
 
 }  // namespace
 
-DesktopMoreTab::DesktopMoreTab(ProviderContainer& container, DesktopNavigator& navigator, QWidget* parent)
+DesktopMoreTab::DesktopMoreTab(ProviderContainer& container, Navigator& navigator, QWidget* parent)
     : QWidget(parent), _container(container), _navigator(navigator) {
     setObjectName(QStringLiteral("DesktopMoreTab"));
     auto* outer = new QVBoxLayout(this);

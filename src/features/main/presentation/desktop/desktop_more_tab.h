@@ -6,7 +6,7 @@ class QGridLayout;
 
 namespace quillet {
 
-class DesktopNavigator;
+class Navigator;
 class ProviderContainer;
 struct MoreMenuItem;
 
@@ -16,7 +16,7 @@ struct MoreMenuItem;
 class DesktopMoreTab : public QWidget {
     Q_OBJECT
 public:
-    DesktopMoreTab(ProviderContainer& container, DesktopNavigator& navigator, QWidget* parent = nullptr);
+    DesktopMoreTab(ProviderContainer& container, Navigator& navigator, QWidget* parent = nullptr);
 
     int columnCount() const { return _columns; }
     // Rebuilds the grid from the current inputs (optional items, new dot).
@@ -32,7 +32,7 @@ private:
     void layoutGrid();
 
     ProviderContainer& _container;
-    DesktopNavigator& _navigator;
+    Navigator& _navigator;
     QWidget* _grid;
     std::vector<QWidget*> _tiles;
     int _columns = 4;

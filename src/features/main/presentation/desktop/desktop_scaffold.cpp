@@ -1,14 +1,14 @@
 #include "features/main/presentation/desktop/desktop_scaffold.h"
 
-#include "app/navigator/desktop_navigator.h"
+#include "core/router/navigator.h"
 #include "core/shell/shell_analytics.h"
 #include "core/shell/shell_providers.h"
 #include "core/shell/shell_sync_control.h"
 #include "core/utils/drop_image_file.h"
 #include "features/budget/presentation/desktop/desktop_budget_report_wrapper.h"
 #include "features/dashboard/presentation/desktop/desktop_dashboard_wrapper.h"
-#include "features/expense/presentation/desktop/desktop_calendar_screen.h"
-#include "features/expense/presentation/desktop/desktop_expense_wrapper.h"
+#include "features/calendar/presentation/desktop/desktop_calendar_screen.h"
+#include "features/expense_search/presentation/desktop/desktop_expense_wrapper.h"
 #include "features/main/presentation/desktop/desktop_more_tab.h"
 #include "features/main/presentation/desktop/desktop_sidebar.h"
 #include "features/main/presentation/desktop/receipt_drop_overlay.h"
@@ -54,7 +54,7 @@ private:
 
 }  // namespace
 
-DesktopScaffold::DesktopScaffold(ProviderContainer& container, DesktopNavigator& navigator, QWidget* parent)
+DesktopScaffold::DesktopScaffold(ProviderContainer& container, Navigator& navigator, QWidget* parent)
     : QWidget(parent), _container(container), _navigator(navigator) {
     setObjectName(QStringLiteral("desktopScaffold"));
     setAttribute(Qt::WA_StyledBackground);

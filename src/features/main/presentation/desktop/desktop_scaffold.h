@@ -8,7 +8,7 @@ class QStackedWidget;
 
 namespace quillet {
 
-class DesktopNavigator;
+class Navigator;
 class DesktopSidebar;
 class ProviderContainer;
 class ReceiptDropOverlay;
@@ -21,7 +21,7 @@ class SnackMessage;
 class DesktopScaffold : public QWidget {
     Q_OBJECT
 public:
-    DesktopScaffold(ProviderContainer& container, DesktopNavigator& navigator, QWidget* parent = nullptr);
+    DesktopScaffold(ProviderContainer& container, Navigator& navigator, QWidget* parent = nullptr);
     ~DesktopScaffold() override;
 
     // The sidebar is extended from this window width on.
@@ -52,7 +52,7 @@ private:
     void setDragging(bool dragging);
 
     ProviderContainer& _container;
-    DesktopNavigator& _navigator;
+    Navigator& _navigator;
     DesktopSidebar* _sidebar;
     QStackedWidget* _content;
     std::array<QWidget*, 6> _tabs{};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "features/budget/domain/budget_repository.h"
+#include "platform/state/provider.h"
+
+namespace quillet {
+
+// The personal budget repository over the shared database.
+// Bound in data/budget_repository_impl.cpp.
+extern const Provider<BudgetRepository> budgetRepositoryProvider;
+
+}  // namespace quillet

@@ -2,7 +2,7 @@
 
 #include "core/rounding.h"
 #include "core/time/calendar.h"
-#include "features/expense/domain/cycle_spending_service.h"
+#include "features/expense/domain/day_spending_entries.h"
 #include "features/stats/domain/ledger_stats_source.h"
 #include "features/stats/domain/stats_period_service.h"
 
@@ -24,7 +24,7 @@ QDateTime weekDayStart(const QDateTime& weekStart, int offset) {
     return calendar::startOfDay(calendar::normalizedDate(first.year(), first.month(), first.day() + offset));
 }
 
-QList<DailyExpenseData> weeklyDailyData(const QDateTime& weekStart, const QList<Expense>& expenses) {
+QList<DailyExpenseData> weeklyDailyData(const QDateTime& weekStart, const QList<DaySpendingEntry>& spending) {
     QList<DailyExpenseData> days;
     days.reserve(7);
     for (int i = 0; i < 7; ++i) days.append({weekDayStart(weekStart, i), 0, 0});
@@ -33,14 +33,21 @@ QList<DailyExpenseData> weeklyDailyData(const QDateTime& weekStart, const QList<
     qint64 bounds[8];
     for (int i = 0; i < 7; ++i) bounds[i] = days[i].date.toMSecsSinceEpoch();
     bounds[7] = weekDayStart(weekStart, 7).toMSecsSinceEpoch();
-    for (const Expense& expense : expenses) {
-        if (!CycleSpendingService::isBudgetIncluded(expense)) continue;
-        if (expense.date < bounds[0] || expense.date >= bounds[7]) continue;
-        const int day = int(std::upper_bound(bounds, bounds + 8, expense.date) - bounds) - 1;
-        days[day].amount += qint64(std::trunc(expense.amount));
+    for (const DaySpendingEntry& entry : spending) {
+        if (entry.isExcludedFromBudget) continue;
+        if (entry.dateMs < bounds[0] || entry.dateMs >= bounds[7]) continue;
+        const int day = int(std::upper_bound(bounds, bounds + 8, entry.dateMs) - bounds) - 1;
+        days[day].amount += qint64(std::trunc(entry.amount));
         ++days[day].expenseCount;
     }
     return days;
+}
+
+qint64 budgetIncludedTotal(const QList<DaySpendingEntry>& spending) {
+    qint64 total = 0;
+    for (const DaySpendingEntry& entry : spending)
+        if (!entry.isExcludedFromBudget) total += roundHalfAwayFromZero(entry.amount);
+    return total;
 }
 
 }  // namespace
@@ -58,13 +65,14 @@ QDateTime WeeklySummaryService::stepWeeks(const QDateTime& weekStart, int weeks)
 QCoro::Task<Result<WeeklySummaryEntity>> WeeklySummaryService::getWeeklySummary(QDateTime weekStart) {
     const std::shared_ptr<LedgerStatsSource> source = _source;
     const QDateTime weekEnd = getWeekEnd(weekStart);
-    const Result<QList<Expense>> week = co_await source->getExpensesByDateRange(weekStart, weekEnd);
+    // Only the day-sum columns: the summary reads nothing else of an expense.
+    const Result<QList<DaySpendingEntry>> week = co_await source->getDaySpending(weekStart, weekEnd);
     if (week.isFailure()) co_return Failure(week.message());
 
     const QDateTime previousStart = stepWeeks(weekStart, -1);
-    const Result<QList<Expense>> previous = co_await source->getExpensesByDateRange(previousStart, getWeekEnd(previousStart));
-    const qint64 current = CycleSpendingService::budgetIncludedSum(week.value());
-    const qint64 before = previous.isSuccess() ? CycleSpendingService::budgetIncludedSum(previous.value()) : 0;
+    const Result<QList<DaySpendingEntry>> previous = co_await source->getDaySpending(previousStart, getWeekEnd(previousStart));
+    const qint64 current = budgetIncludedTotal(week.value());
+    const qint64 before = previous.isSuccess() ? budgetIncludedTotal(previous.value()) : 0;
 
     WeeklySummaryEntity summary;
     summary.weekStart = weekStart;
@@ -83,17 +91,21 @@ QCoro::Task<Result<QList<Expense>>> WeeklySummaryService::getDailyExpenses(QDate
 }
 
 QList<CategorySummary> WeeklySummaryService::getTopCategories(const QList<Expense>& expenses, qint64 total) const {
-    if (expenses.isEmpty() || total == 0) return {};
+    return getTopCategories(daySpendingEntriesOf(expenses), total);
+}
+
+QList<CategorySummary> WeeklySummaryService::getTopCategories(const QList<DaySpendingEntry>& spending, qint64 total) const {
+    if (spending.isEmpty() || total == 0) return {};
     QList<CategorySummary> sums;  // first-met order
     QHash<QString, qsizetype> positions;
-    for (const Expense& expense : expenses) {
-        if (!CycleSpendingService::isBudgetIncluded(expense)) continue;
-        auto found = positions.constFind(expense.categoryId);
+    for (const DaySpendingEntry& entry : spending) {
+        if (entry.isExcludedFromBudget) continue;
+        auto found = positions.constFind(entry.categoryId);
         if (found == positions.cend()) {
-            found = positions.insert(expense.categoryId, sums.size());
-            sums.append(CategorySummary{expense.categoryId, {}, {}, 0, 0.0});
+            found = positions.insert(entry.categoryId, sums.size());
+            sums.append(CategorySummary{entry.categoryId, {}, {}, 0, 0.0});
         }
-        sums[*found].amount += qint64(std::trunc(expense.amount));
+        sums[*found].amount += qint64(std::trunc(entry.amount));
     }
     std::stable_sort(sums.begin(), sums.end(),
                      [](const CategorySummary& a, const CategorySummary& b) { return a.amount > b.amount; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "features/expense/domain/expense_aggregates.h"
 #include "features/stats/domain/weekly_summary_entity.h"
 #include "models/expense.h"
 
@@ -41,6 +42,7 @@ public:
     // At most three categories of the budget-included expenses, largest
     // first (ties in first-met order), as shares of `total`.
     QList<CategorySummary> getTopCategories(const QList<Expense>& expenses, qint64 total) const;
+    QList<CategorySummary> getTopCategories(const QList<DaySpendingEntry>& spending, qint64 total) const;
 
     // "+12.5%", "-3.0%", "+0.0%".
     static QString formatChangePercentage(double percentage);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillet::test {
 namespace {
 
@@ -107,6 +109,34 @@ TEST_F(BulkEntrySaverTest, CountsFailuresAndReportsProgressEveryTenRows) {
     EXPECT_EQ(bulk_texts::saveSummary(outcome), "24건 저장 완료, 2건 실패");
     EXPECT_EQ(expenseCount(), 24);
     EXPECT_EQ(BulkEntrySaver::defaultExpenseCategoryId({category("food"), category("cafe")}), "food");
+}
+
+// Large saves go a chunk per transaction; a refused chunk is stored again row
+// by row, so one bad row among good ones fails alone, with the store's words.
+TEST_F(BulkEntrySaverTest, ABadRowInALargeSaveFailsAloneAndTheRestIsStored) {
+    database->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON expenses WHEN NEW.store = 'FAIL' "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QList<BulkExpenseRow> rows;
+    for (int i = 0; i < 1203; ++i) rows.append(row("2025-01-15", "1000", i == 700 ? "FAIL" : "가게"));
+    rows.insert(300, row("2025-01-20", "5000", "회사", BulkEntryType::income));  // splits the first run
+    rows.insert(900, row("not a date", "1000", "가게"));
+    QList<int> progress;
+    BulkEntrySaver saver(expenses, incomes);
+    const BulkSaveOutcome outcome = awaitTask(saver.save(keyed(rows), {category("food")}, [&](int saved) { progress << saved; }));
+    EXPECT_EQ(outcome.saved, 1203);  // 1,202 expenses and the income
+    EXPECT_EQ(outcome.incomesSaved, 1);
+    ASSERT_EQ(outcome.failures.size(), 2);
+    EXPECT_EQ(outcome.failures[0].rowKey, 702);  // grid order: the refused expense, then the bad date
+    EXPECT_TRUE(outcome.failures[0].message.contains(QStringLiteral("refused"))) << outcome.failures[0].message.toStdString();
+    EXPECT_EQ(outcome.failures[1].rowKey, 901);
+    EXPECT_EQ(outcome.failures[1].message, QStringLiteral("Invalid date: not a date"));
+    EXPECT_EQ(expenseCount(), 1202);
+    EXPECT_EQ(push.rowPushes(), 1202);
+    EXPECT_EQ(outcome.savedRowKeys.size(), 1203);
+    EXPECT_TRUE(std::is_sorted(outcome.savedRowKeys.begin(), outcome.savedRowKeys.end()));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.last(), 1200);
 }
 
 }  // namespace

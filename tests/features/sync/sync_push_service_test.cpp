@@ -315,7 +315,8 @@ TEST_F(SyncPushServiceTest, ABurstOfWritesKeepsOnlyAFewPushesOnTheWire) {
     EXPECT_LE(mostOnTheWire, SyncPushService::kConcurrentPushes);
     EXPECT_EQ(service->pushesOnTheWire(), 0);
     EXPECT_EQ(cloudRows(QStringLiteral("sync_incomes")).size(), size_t(kRows));
-    EXPECT_EQ(requests("GET", "/rest/v1/desktop_sessions"), kRows);
+    // The burst shares one session check instead of one per row.
+    EXPECT_EQ(requests("GET", "/rest/v1/desktop_sessions"), 1);
     EXPECT_EQ(requests("POST", "/rest/v1/sync_incomes"), kRows);
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM incomes WHERE is_dirty = 1")).toInt(), 0);
 }
@@ -330,10 +331,38 @@ TEST_F(SyncPushServiceTest, PushesStillWaitingTheirTurnAtSignOutAreLeftDirty) {
     // Those already on the wire finish; the rest send nothing and raise no
     // expiry of a session that was simply switched off.
     const int onTheWire = SyncPushService::kConcurrentPushes;
-    EXPECT_EQ(requests("GET", "/rest/v1/desktop_sessions"), onTheWire);
+    EXPECT_EQ(requests("GET", "/rest/v1/desktop_sessions"), 1);  // shared by those on the wire
     EXPECT_EQ(cloudRows(QStringLiteral("sync_incomes")).size(), size_t(onTheWire));
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM incomes WHERE is_dirty = 1")).toInt(), kRows - onTheWire);
     for (const auto& event : events) EXPECT_FALSE(event[0].value<SyncPushSessionEvent>().isExpired());
+}
+
+// A passed check answers for the pushes of the next few seconds only: once
+// the window is over, a session the backend has ended stops the next push
+// and ends the push session, as a refusal always does.
+TEST_F(SyncPushServiceTest, ASessionEndedByTheBackendStopsPushesOnceTheCheckWindowIsOver) {
+    FakeClock clock(QDateTime::currentDateTime());
+    activate();
+    writeLocal(QStringLiteral("incomes"), income(QStringLiteral("w-1"), kSavedAt));
+    writeLocal(QStringLiteral("incomes"), income(QStringLiteral("w-2"), kSavedAt));
+    writeLocal(QStringLiteral("incomes"), income(QStringLiteral("w-3"), kSavedAt));
+    backend().requestLog().clear();
+    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("w-1"), kSavedAt)));
+    clock.advance(SyncPushService::kSessionCheckReuseMs - 1);
+    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("w-2"), kSavedAt)));
+    EXPECT_EQ(requests("GET", "/rest/v1/desktop_sessions"), 1);
+    EXPECT_EQ(requests("POST", "/rest/v1/sync_incomes"), 2);
+
+    endDesktopSessions();
+    clock.advance(1);
+    QSignalSpy events(service.get(), &SyncPushService::sessionEvent);
+    await(service->pushRowAsync(QStringLiteral("incomes"), income(QStringLiteral("w-3"), kSavedAt)));
+    EXPECT_EQ(requests("GET", "/rest/v1/desktop_sessions"), 2);
+    EXPECT_EQ(requests("POST", "/rest/v1/sync_incomes"), 2);  // nothing went out on the ended session
+    EXPECT_EQ(dirtyOf(QStringLiteral("incomes"), QStringLiteral("w-3")), 1);
+    EXPECT_FALSE(service->isSessionActive());
+    ASSERT_EQ(events.count(), 1);
+    EXPECT_TRUE(events[0][0].value<SyncPushSessionEvent>().isExpired());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "base/error.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
+#include "base/shared_task.h"
 #include "core/time/instant.h"
 #include "data/expense_database.h"
 #include "features/sync/data/sync_cloud_data_source.h"
@@ -347,6 +348,18 @@ QString SyncPushService::preflightErrorType(Preflight check) {
 }
 
 QCoro::Task<SyncPushService::Preflight> SyncPushService::preflight() {
+    if (_sessionCheckPassedAtMs && nowMs() - *_sessionCheckPassedAtMs < kSessionCheckReuseMs) co_return Preflight::passed;
+    std::shared_ptr<SharedTask<Preflight>> check = _sessionCheckInFlight;
+    if (!check) {
+        check = std::make_shared<SharedTask<Preflight>>(checkSession());
+        if (!check->isDone()) _sessionCheckInFlight = check;
+    }
+    const Preflight result = co_await *check;
+    if (_sessionCheckInFlight == check) _sessionCheckInFlight.reset();
+    co_return result;
+}
+
+QCoro::Task<SyncPushService::Preflight> SyncPushService::checkSession() {
     std::optional<SyncSessionStatus> answer;
     try {
         answer = co_await dataSource().validateSession();
@@ -355,8 +368,10 @@ QCoro::Task<SyncPushService::Preflight> SyncPushService::preflight() {
     }
     if (answer && answer->isActive()) {
         confirmSession(answer->expiresAt);
+        _sessionCheckPassedAtMs = nowMs();
         co_return Preflight::passed;
     }
+    _sessionCheckPassedAtMs.reset();
     if (!answer) {
         // No answer (offline, time-out, 5xx) says nothing about the session:
         // ending it here would lock the application for a dropped connection.
@@ -407,6 +422,8 @@ void SyncPushService::setSessionActive(bool active, std::optional<QString> userI
         userId.reset();
     }
     _sessionActive = active;
+    // A new or ended session is checked afresh before its first push.
+    _sessionCheckPassedAtMs.reset();
     if (!active) _lastValidatedAtMs.reset();
     QString line = QStringLiteral("Session active: ") + (active ? QStringLiteral("true") : QStringLiteral("false"));
     if (userId) line += QStringLiteral(" (user=%1…)").arg(userId->left(8));

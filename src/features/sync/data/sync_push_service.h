@@ -20,6 +20,8 @@ class Task;
 
 namespace quillet {
 
+template <typename T>
+class SharedTask;
 class BackendClient;
 class Database;
 class Preferences;
@@ -44,6 +46,10 @@ public:
     };
 
     static constexpr qint64 kBackgroundValidationIntervalMs = 60'000;
+    // How long a passed session check also answers for the next pushes: a
+    // burst then costs one check, not one per row. Far shorter than the
+    // background validation, and any refusal still ends the session at once.
+    static constexpr qint64 kSessionCheckReuseMs = 5'000;
     // Pushes that talk to the backend at once: the network layer opens as
     // many connections to one host, so more would only queue there.
     static constexpr int kConcurrentPushes = 6;
@@ -110,6 +116,7 @@ private:
 
     QCoro::Task<void> pushOnce(const SyncTable& table, Row row, std::optional<QString> capturedUser);
     QCoro::Task<Preflight> preflight();
+    QCoro::Task<Preflight> checkSession();
     static QString preflightErrorType(Preflight check);
     static QString rowKey(const QString& table, const QVariant& localId);
     void startBackgroundValidation();
@@ -127,6 +134,9 @@ private:
     bool _sessionActive = false;
     bool _cloudSyncEnabled = true;
     std::optional<qint64> _lastValidatedAtMs;
+    std::optional<qint64> _sessionCheckPassedAtMs;
+    // The check under way, which the pushes that start meanwhile share.
+    std::shared_ptr<SharedTask<Preflight>> _sessionCheckInFlight;
     int _inFlight = 0;
     PushSlotGate _slots{kConcurrentPushes};
     // One push in flight per row, by either path: a newer write of a row

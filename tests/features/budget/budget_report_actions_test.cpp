@@ -6,7 +6,7 @@
 #include "features/ai_report/presentation/desktop/ai_report_sheet.h"
 #include "features/budget/presentation/budget_report_loader.h"
 #include "features/budget/presentation/budget_report_source_provider.h"
-#include "features/budget/presentation/budget_share_card.h"
+#include "features/budget/presentation/desktop/budget_share_card_presenter.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
@@ -97,7 +97,7 @@ protected:
             co_return payload;
         }),
         budgetShareCardPresenterProvider.overrideWithValue(
-            [this](QWidget*, const BudgetShareCardRequest& request) { shared.push_back(request); }),
+            [this](QWidget*, ProviderContainer&, const BudgetShareCardRequest& request) { shared.push_back(request); }),
     }};
 };
 

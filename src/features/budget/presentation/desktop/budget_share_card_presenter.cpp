@@ -5,24 +5,22 @@
 
 namespace quillet {
 
+void presentBudgetShareCard(QWidget* parent, ProviderContainer& container, const BudgetShareCardRequest& request) {
+    ShareCardSheetSource source;
+    source.entry = request.entry;
+    source.periodDays = request.dayCount;
+    source.inProgress = request.inProgress;
+    source.periodLabel = request.label;
+    if (request.customStatus) {
+        source.customStatus = request.customStatus;
+        source.categories = request.categories;
+    } else {
+        source.review = request.review;
+    }
+    fireAndForget(showShareCardSheet(parent, container, std::move(source)), QStringLiteral("[ShareCard]"));
+}
+
 const ValueProvider<BudgetShareCardPresenter> budgetShareCardPresenterProvider{
-    [](Ref&) -> BudgetShareCardPresenter {
-        return [](QWidget* parent, ProviderContainer& container, const BudgetShareCardRequest& request) {
-            ShareCardSheetSource source;
-            source.entry = request.entry;
-            source.periodDays = request.dayCount;
-            source.inProgress = request.inProgress;
-            source.periodLabel = request.label;
-            // One source: the custom budget with its breakdown, else the review.
-            if (request.customStatus) {
-                source.customStatus = request.customStatus;
-                source.categories = request.categories;
-            } else {
-                source.review = request.review;
-            }
-            fireAndForget(showShareCardSheet(parent, container, std::move(source)), QStringLiteral("[ShareCard]"));
-        };
-    },
-    QStringLiteral("budgetShareCardPresenterProvider")};
+    [](Ref&) -> BudgetShareCardPresenter { return presentBudgetShareCard; }, QStringLiteral("budgetShareCardPresenterProvider")};
 
 }  // namespace quillet

@@ -16,4 +16,8 @@ using BudgetShareCardPresenter =
     std::function<void(QWidget* parent, ProviderContainer& container, const BudgetShareCardRequest& request)>;
 extern const ValueProvider<BudgetShareCardPresenter> budgetShareCardPresenterProvider;
 
+// What the provider gives: the sheet of the custom budget with its
+// breakdown, or else of the review, without waiting for it to close.
+void presentBudgetShareCard(QWidget* parent, ProviderContainer& container, const BudgetShareCardRequest& request);
+
 }  // namespace quillet

@@ -1,6 +1,14 @@
 #include "core/currency/currency_formatter.h"
 #include "features/share_card/domain/share_card_data.h"
+#include "core/currency/currency_provider.h"
+#include "core/shell/shell_providers.h"
+#include "features/share_card/presentation/widgets/share_card_sheet.h"
 #include "features/share_card/presentation/widgets/share_card_view.h"
+#include "platform/state/provider_container.h"
+#include "support/temp_dir.h"
+#include "theme/app_theme.h"
+
+#include <QApplication>
 #include "support/scoped_language.h"
 
 #include <QDir>
@@ -52,6 +60,33 @@ TEST(ShareCardScreenshotTest, EveryCardInBothShapes) {
                 ASSERT_TRUE(view.grab().toImage().save(file));
             }
         }
+    }
+}
+
+// The sheet over a statistics period, in the three languages.
+TEST(ShareCardScreenshotTest, TheSheet) {
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/share_card"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    AppTheme::apply(*qApp, false);
+    test::TempDir temp;
+    ProviderContainer container{std::vector<Override>{
+        sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(temp.file(QStringLiteral("preferences.json")))),
+        currencyFormatterProvider.overrideWithValue(
+            std::make_shared<const CurrencyFormatter>(CurrencyConfig::fromCode(QStringLiteral("KRW")))),
+    }};
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
+        test::ScopedLanguage scoped(language);
+        ShareCardSheetSource source;
+        source.entry = QStringLiteral("stats");
+        source.summary = PeriodLedgerSummary{2500000, 1342000, 0, 4};
+        source.categories << CategoryAnalysisItem{QStringLiteral("food"), QStringLiteral("식비"), QStringLiteral("restaurant"), 400000, 0.3};
+        source.periodLabel = QStringLiteral("3/1 ~ 3/31");
+        source.inProgress = true;
+        source.periodDays = 10;
+        ShareCardSheet sheet(container, source, nullptr);
+        sheet.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(sheet.grab().toImage().save(QStringLiteral("%1/sheet_%2.png").arg(folder, QString::fromLatin1(code))));
     }
 }
 

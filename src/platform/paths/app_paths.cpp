@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#if !defined(Q_OS_WIN)
+#include <unistd.h>
+#endif
+
 namespace quillet {
 
 namespace {
@@ -32,6 +36,24 @@ bool AppPaths::makePrivateFolder(const QString& folder) {
     if (!QDir().mkpath(folder)) return false;
     QFile::setPermissions(folder, kOwnerOnlyFolder);
     return true;
+}
+
+bool AppPaths::isOwnFolderIn(const QString& folder, const QString& parent) {
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir()) return false;
+    if (QFileInfo(info.absolutePath()).canonicalFilePath() != QFileInfo(parent).canonicalFilePath()) return false;
+#if !defined(Q_OS_WIN)
+    if (info.ownerId() != ::getuid()) return false;
+#endif
+    return true;
+}
+
+QString AppPaths::userSuffix() {
+#if defined(Q_OS_WIN)
+    return {};
+#else
+    return QLatin1Char('_') + QString::number(::getuid());
+#endif
 }
 
 void AppPaths::setApplicationSupportFolderOverride(const QString& folder) { folderOverride() = folder; }

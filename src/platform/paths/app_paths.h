@@ -21,6 +21,13 @@ public:
     // Creates the folder (with its parents) when missing and makes the new
     // folder this user's alone (0700); an existing folder is left as it is.
     static bool makePrivateFolder(const QString& folder);
+    // True for a real folder (not a link) directly in `parent` and, where the
+    // system has owners, this user's: the only kind of folder the app empties
+    // or removes in a place that other programs write to as well.
+    static bool isOwnFolderIn(const QString& folder, const QString& parent);
+    // A name part that tells this user's folders from another user's in a
+    // temporary folder they share: "_" and the user id, empty on Windows.
+    static QString userSuffix();
     static constexpr QFileDevice::Permissions kOwnerOnlyFolder =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 };

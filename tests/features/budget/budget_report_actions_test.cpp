@@ -6,12 +6,14 @@
 #include "features/ai_report/presentation/desktop/ai_report_sheet.h"
 #include "features/budget/presentation/budget_report_loader.h"
 #include "features/budget/presentation/budget_report_source_provider.h"
-#include "features/budget/presentation/budget_share_card.h"
+#include "features/budget/presentation/desktop/budget_share_card_presenter.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
+#include "features/share_card/presentation/widgets/share_card_sheet.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
 #include "services/device/connectivity_service.h"
 #include "support/scoped_language.h"
+#include "support/visible_dialog.h"
 #include "theme/app_theme.h"
 
 #include "budget_test_env.h"
@@ -70,6 +72,7 @@ protected:
     int checksWhenPayloadBuilt = -1;
     std::vector<AiReportRequest> requests;
     std::vector<BudgetShareCardRequest> shared;
+    bool openSheet = false;  // the real sheet, beside the record
     test::ScopedLanguage english{AppLanguage::English};
     FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(12, 0))};
     std::shared_ptr<test::DeferredReportSource> source = std::make_shared<test::DeferredReportSource>();
@@ -97,7 +100,10 @@ protected:
             co_return payload;
         }),
         budgetShareCardPresenterProvider.overrideWithValue(
-            [this](QWidget*, const BudgetShareCardRequest& request) { shared.push_back(request); }),
+            [this](QWidget* parent, ProviderContainer& held, const BudgetShareCardRequest& request) {
+                shared.push_back(request);
+                if (openSheet) presentBudgetShareCard(parent, held, request);
+            }),
     }};
 };
 
@@ -118,6 +124,30 @@ TEST_F(BudgetReportActionsTest, TheAppBarSharesTheRunningCycleWithItsCalendarDay
     EXPECT_EQ(shared[1].dayCount, 31);
     EXPECT_FALSE(shared[1].inProgress);
     EXPECT_EQ(shareDayCount(QDate(2025, 3, 10), QDate(2025, 3, 10)), 1);
+}
+
+TEST_F(BudgetReportActionsTest, TheShareButtonOpensTheSheetWithTheReviewAndTheNoSpendCard) {
+    openSheet = true;
+    source->review = [](const BudgetCycle&) {
+        MonthlyReviewEntity review;
+        review.totalBudget = 300000;
+        review.totalSpent = 50000;
+        review.noSpendDays = 4;
+        return Result<MonthlyReviewEntity>(ok(review));
+    };
+    auto screen = openReport();
+    auto* share = screen->findChild<QToolButton*>("budget_report_share");
+    ASSERT_TRUE(share && share->isEnabled());
+    share->click();
+    ShareCardSheet* sheet = test::visibleDialog<ShareCardSheet>(*screen);
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->cards().size(), 2);
+    EXPECT_EQ(sheet->cards()[0].type, ShareCardType::budgetReview);
+    EXPECT_EQ(sheet->cards()[0].budgetReview->periodLabel, "3/1 ~ 3/31");
+    EXPECT_EQ(sheet->cards()[1].type, ShareCardType::noSpend);
+    EXPECT_EQ(sheet->cards()[1].noSpend->periodDays, 10);
+    sheet->reject();
+    settleEvents();
 }
 
 TEST_F(BudgetReportActionsTest, EligibilityIsOfflineThenNoBudgetThenNotEnoughDataAskedAfterThePayload) {

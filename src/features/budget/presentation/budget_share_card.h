@@ -3,16 +3,12 @@
 #include "features/budget/domain/custom_budget_status_entity.h"
 #include "features/stats/domain/category_analysis_item.h"
 #include "features/stats/domain/monthly_review_entity.h"
-#include "platform/state/provider.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace quillet {
 
@@ -32,10 +28,5 @@ struct BudgetShareCardRequest {
 inline int shareDayCount(const QDate& first, const QDate& last) {
     return int(std::max<qint64>(first.daysTo(last) + 1, 1));
 }
-
-// Opens the share-card sheet; the report's stand-in until the share card
-// screens exist logs the request.
-using BudgetShareCardPresenter = std::function<void(QWidget* parent, const BudgetShareCardRequest& request)>;
-extern const ValueProvider<BudgetShareCardPresenter> budgetShareCardPresenterProvider;
 
 }  // namespace quillet

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/log.h"
+#include "platform/paths/app_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,11 +46,7 @@ void ReceiptShareFolders::removeAll() {
 
 void ReceiptShareFolders::removeFolder(const QString& folder) {
     // Only a folder of ours directly in the temporary folder is ever removed.
-    const QFileInfo info(folder);
-    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (info.isSymLink() || !info.isDir() || !info.fileName().startsWith(kPrefix) ||
-        parent != QFileInfo(QDir::tempPath()).canonicalFilePath())
-        return;
+    if (!QFileInfo(folder).fileName().startsWith(kPrefix) || !AppPaths::isOwnFolderIn(folder, QDir::tempPath())) return;
     if (!QDir(folder).removeRecursively()) log::warning(u"ExpenseImageShare", QStringLiteral("share folder not removed"));
 }
 

@@ -8,7 +8,7 @@
 #include "features/budget/presentation/budget_report_breakdown.h"
 #include "features/budget/presentation/budget_report_links.h"
 #include "features/budget/presentation/budget_report_loader.h"
-#include "features/budget/presentation/budget_share_card.h"
+#include "features/budget/presentation/desktop/budget_share_card_presenter.h"
 #include "features/budget/presentation/custom_budget_texts.h"
 #include "features/budget/presentation/desktop/budget_body_bindings.h"
 #include "features/budget/presentation/desktop/budget_report_calc_section.h"
@@ -452,7 +452,7 @@ void BudgetReportScreen::openShareSheet() {
         }
     }
     const BudgetShareCardPresenter present = _container.read(budgetShareCardPresenterProvider);
-    if (present) present(this, request);
+    if (present) present(this, _container, request);
 }
 
 QString BudgetReportScreen::customScope() const {

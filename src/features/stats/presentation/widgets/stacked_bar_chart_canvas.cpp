@@ -109,7 +109,7 @@ double StackedBarChartCanvas::maxY() const {
 
 double StackedBarChartCanvas::yOf(double value) const { return kBarTop + (1 - value / maxY()) * kBarBandHeight; }
 
-QColor StackedBarChartCanvas::mutedColour() const { return SchemeColors::of(this).onSurfaceVariant; }
+QColor StackedBarChartCanvas::mutedColour() const { return SchemeColors::of(window()).onSurfaceVariant; }
 
 QList<StackedBarChartCanvas::Segment> StackedBarChartCanvas::segments(int bar) const {
     QList<Segment> pieces;
@@ -232,7 +232,7 @@ void StackedBarChartCanvas::paintEvent(QPaintEvent*) {
     for (int i = 0; i < _data.bars.size(); ++i) paintBar(painter, i);
     paintTopLine(painter);
 
-    const SchemeColors& scheme = SchemeColors::of(this);
+    const SchemeColors& scheme = SchemeColors::of(window());
     painter.setFont(stackedChartFont(9, QFont::DemiBold));
     painter.setPen(scheme.onSurface);
     for (int i = 0; i < _data.bars.size(); ++i) {
@@ -270,7 +270,7 @@ void StackedBarChartCanvas::paintBar(QPainter& painter, int bar) const {
 void StackedBarChartCanvas::paintTopLine(QPainter& painter) const {
     const QList<QPointF> points = topLinePoints();
     if (points.size() < 2) return;
-    const QColor colour = row_painting::withAlpha(SchemeColors::of(this).primary, 0.4);
+    const QColor colour = row_painting::withAlpha(SchemeColors::of(window()).primary, 0.4);
     painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(points.constData(), int(points.size()));
@@ -280,7 +280,7 @@ void StackedBarChartCanvas::paintTopLine(QPainter& painter) const {
 }
 
 void StackedBarChartCanvas::paintTooltip(QPainter& painter, int bar) const {
-    const SchemeColors& scheme = SchemeColors::of(this);
+    const SchemeColors& scheme = SchemeColors::of(window());
     const QRectF box = tooltipRect(bar);
     QPainterPath path;
     path.addRoundedRect(box, 8, 8);

@@ -93,6 +93,7 @@ private:
     void paintBar(QPainter& painter, int bar) const;
     void paintTopLine(QPainter& painter) const;
     void paintTooltip(QPainter& painter, int bar) const;
+    // The canvas sits on a transparent viewport, so its theme is its window's.
     QColor mutedColour() const;
 
     StatsChartData _data;

@@ -216,6 +216,7 @@ void StatsStackedBarChart::buildFrame() {
     chartColumn->addSpacing(16);
     chartColumn->addWidget(_legend);
     content->addWidget(_chartBox);
+    outer->addStretch(1);
 }
 
 StatsStackedBarChart::Shown StatsStackedBarChart::shown() const {

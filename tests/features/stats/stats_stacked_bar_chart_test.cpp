@@ -190,6 +190,19 @@ TEST_F(StatsStackedBarChartTest, BeyondFourCategoriesTheRestIsOneGreySegmentOnTo
     }
 }
 
+TEST_F(StatsStackedBarChartTest, OnlyAReloadOfTheSameBucketsAnimatesTheBars) {
+    StackedBarChartCanvas canvas;
+    canvas.setChart(monthsOf({{100}, {200}}), {});
+    EXPECT_FALSE(canvas.isAnimating());
+    canvas.setChart(monthsOf({{300}, {200}}), {});
+    EXPECT_TRUE(canvas.isAnimating());
+    // The geometry the tests and tap areas use is the target's at once.
+    EXPECT_DOUBLE_EQ(canvas.barRect(0).top(), canvas.yOf(300));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 2000));
+    canvas.setChart(stackedChartOf(StatsChartAxis::month, stackedMonthBuckets(2025, 3), {{5}}, {"식비"}), {});
+    EXPECT_FALSE(canvas.isAnimating());
+}
+
 TEST_F(StatsStackedBarChartTest, OneNonEmptyBarHasNoTopLine) {
     StackedBarChartCanvas canvas;
     canvas.setChart(monthsOf({{0}, {500}}), {});

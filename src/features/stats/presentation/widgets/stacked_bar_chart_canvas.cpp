@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +23,7 @@ constexpr double kStackedEmptyMaxY = 100000;
 constexpr double kStackedPlaceholderAmount = 0.1;
 constexpr int kStackedBarRadius = 4;
 constexpr int kStackedTooltipGap = 8;
-
-QFont stackedChartFont(int pixelSize, QFont::Weight weight) {
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
+constexpr int kStackedAnimationMs = 150;
 
 // A transparent strip over one bar: a press also moves the pointer of the
 // chart below (so the tooltip shows), a click hands the bar to the owner.
@@ -80,14 +75,54 @@ StackedBarChartCanvas::StackedBarChartCanvas(QWidget* parent) : QWidget(parent) 
 }
 
 void StackedBarChartCanvas::setChart(StatsChartData data, BarTapCallback onBarTap) {
-    _data = std::move(data);
     _onBarTap = std::move(onBarTap);
+    if (data == _data) return;
+    // A reload of the same buckets moves the bars to their new heights over
+    // 150 ms; a first chart or other buckets are drawn at once.
+    const bool animate = !_data.bars.isEmpty() && data.axis == _data.axis && data.bars.size() == _data.bars.size();
+    QList<QList<PaintedPiece>> from;
+    if (animate)
+        for (int i = 0; i < _data.bars.size(); ++i) from << shownPieces(i);
+    _data = std::move(data);
     _topNames.clear();
     for (int i = 0; i < std::min<int>(kLegendLeaders, _data.legend.size()); ++i) _topNames << _data.legend[i].categoryName;
     if (_selectedIndex && *_selectedIndex >= _data.bars.size()) _selectedIndex.reset();
     setAvailableWidth(_availableWidth);
     rebuildTapAreas();
+    _animatedFrom = from;
+    if (animate) {
+        if (!_animation) {
+            _animation = new QVariantAnimation(this);
+            _animation->setDuration(kStackedAnimationMs);
+            _animation->setStartValue(0.0);
+            _animation->setEndValue(1.0);
+            _animation->setEasingCurve(QEasingCurve::Linear);
+            connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+                _progress = value.toReal();
+                update();
+            });
+        }
+        _animation->stop();
+        _progress = 0.0;
+        _animation->start();
+    } else {
+        _progress = 1.0;
+    }
     update();
+}
+
+QList<StackedBarChartCanvas::PaintedPiece> StackedBarChartCanvas::shownPieces(int bar) const {
+    QList<PaintedPiece> pieces;
+    for (const Segment& segment : segments(bar)) pieces.append({yOf(segment.to), yOf(segment.from), segment.colour});
+    if (_progress >= 1.0 || bar >= _animatedFrom.size()) return pieces;
+    const QList<PaintedPiece>& from = _animatedFrom[bar];
+    const double foot = kBarTop + kBarBandHeight;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const PaintedPiece start = i < from.size() ? from[i] : PaintedPiece{foot, foot, pieces[i].colour};
+        pieces[i].top = start.top + (pieces[i].top - start.top) * _progress;
+        pieces[i].bottom = start.bottom + (pieces[i].bottom - start.bottom) * _progress;
+    }
+    return pieces;
 }
 
 void StackedBarChartCanvas::setAvailableWidth(int width) {
@@ -138,7 +173,7 @@ QRectF StackedBarChartCanvas::barRect(int bar) const {
 
 QRectF StackedBarChartCanvas::valueLabelBox(int bar) const {
     if (bar < 0 || bar >= _data.bars.size() || _data.bars[bar].total == 0) return {};
-    const double height = QFontMetricsF(stackedChartFont(9, QFont::DemiBold)).height();
+    const double height = QFontMetricsF(row_painting::pixelFont(9, QFont::DemiBold)).height();
     return QRectF(bar * _slotWidth, yOf(double(_data.bars[bar].total)) - kValueLabelLift, _slotWidth, height);
 }
 
@@ -173,7 +208,7 @@ std::optional<int> StackedBarChartCanvas::tooltipBar() const {
 }
 
 QRectF StackedBarChartCanvas::tooltipRect(int bar) const {
-    const QFontMetricsF metrics(stackedChartFont(12, QFont::Medium));
+    const QFontMetricsF metrics(row_painting::pixelFont(12, QFont::Medium));
     const QStringList lines = tooltipText(bar).split(QLatin1Char('\n'));
     double textWidth = 0;
     for (const QString& line : lines) textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
@@ -233,14 +268,14 @@ void StackedBarChartCanvas::paintEvent(QPaintEvent*) {
     paintTopLine(painter);
 
     const SchemeColors& scheme = SchemeColors::of(window());
-    painter.setFont(stackedChartFont(9, QFont::DemiBold));
+    painter.setFont(row_painting::pixelFont(9, QFont::DemiBold));
     painter.setPen(scheme.onSurface);
     for (int i = 0; i < _data.bars.size(); ++i) {
         const QRectF box = valueLabelBox(i);
         if (box.isEmpty()) continue;
         painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, statsChartAmountText(_data.bars[i].total));
     }
-    painter.setFont(stackedChartFont(10, QFont::Normal));
+    painter.setFont(row_painting::pixelFont(10, QFont::Normal));
     painter.setPen(mutedColour());
     for (int i = 0; i < _data.bars.size(); ++i)
         painter.drawText(bucketLabelBox(i), Qt::AlignHCenter | Qt::AlignTop, statsChartBucketLabel(_data.axis, _data.bars[i].bucket));
@@ -249,22 +284,20 @@ void StackedBarChartCanvas::paintEvent(QPaintEvent*) {
 
 void StackedBarChartCanvas::paintBar(QPainter& painter, int bar) const {
     const QRectF rod = barRect(bar);
-    // Rounded at the top only; the segments share the rod's outline.
-    QPainterPath outline;
-    outline.setFillRule(Qt::WindingFill);
-    const double foot = kBarTop + kBarBandHeight;
-    const double top = std::min(rod.top(), yOf(segments(bar).constLast().to));
-    const double height = foot - top;
+    const QList<PaintedPiece> pieces = shownPieces(bar);
+    // Only the top piece carries the rounded corners: the pieces below are
+    // plain rectangles, which keeps a repaint of many bars cheap.
+    for (int i = 0; i + 1 < pieces.size(); ++i)
+        painter.fillRect(QRectF(rod.left(), pieces[i].top, rod.width(), pieces[i].bottom - pieces[i].top), pieces[i].colour);
+    const PaintedPiece& last = pieces.constLast();
+    const double top = last.top;
+    const double height = last.bottom - top;
     const double radius = std::min<double>(kStackedBarRadius, height / 2);
-    outline.addRoundedRect(QRectF(rod.left(), top, rod.width(), height), radius, radius);
-    outline.addRect(QRectF(rod.left(), top + height / 2, rod.width(), height / 2));
-    painter.save();
-    painter.setClipPath(outline.simplified());
-    for (const Segment& segment : segments(bar)) {
-        const QRectF piece(rod.left(), yOf(segment.to), rod.width(), yOf(segment.from) - yOf(segment.to));
-        painter.fillRect(piece, segment.colour);
-    }
-    painter.restore();
+    QPainterPath piece;
+    piece.setFillRule(Qt::WindingFill);
+    piece.addRoundedRect(QRectF(rod.left(), top, rod.width(), height), radius, radius);
+    piece.addRect(QRectF(rod.left(), top + height / 2, rod.width(), height / 2));
+    painter.fillPath(piece, last.colour);
 }
 
 void StackedBarChartCanvas::paintTopLine(QPainter& painter) const {
@@ -285,7 +318,7 @@ void StackedBarChartCanvas::paintTooltip(QPainter& painter, int bar) const {
     QPainterPath path;
     path.addRoundedRect(box, 8, 8);
     painter.fillPath(path, scheme.inverseSurface);
-    painter.setFont(stackedChartFont(12, QFont::Medium));
+    painter.setFont(row_painting::pixelFont(12, QFont::Medium));
     painter.setPen(scheme.onInverseSurface);
     painter.drawText(box.adjusted(12, 8, -12, -8), Qt::AlignCenter, tooltipText(bar));
 }

@@ -5,12 +5,15 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+
+class QVariantAnimation;
 
 namespace quillet {
 
@@ -50,7 +53,9 @@ public:
 
     explicit StackedBarChartCanvas(QWidget* parent = nullptr);
 
+    // New data; a reload of the same buckets moves the bars over 150 ms.
     void setChart(StatsChartData data, BarTapCallback onBarTap);
+    bool isAnimating() const { return _progress < 1.0; }
     // The slot width follows the width the chart may take: at least 72, and
     // wider when the bars would not fill it.
     void setAvailableWidth(int width);
@@ -89,6 +94,14 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // A segment as painted, in box coordinates.
+    struct PaintedPiece {
+        double top = 0;
+        double bottom = 0;
+        QColor colour;
+    };
+    // The bar's pieces where the running animation has them.
+    QList<PaintedPiece> shownPieces(int bar) const;
     void rebuildTapAreas();
     void paintBar(QPainter& painter, int bar) const;
     void paintTopLine(QPainter& painter) const;
@@ -103,6 +116,9 @@ private:
     double _slotWidth = kMinSlotWidth;
     std::optional<int> _selectedIndex;
     QList<QWidget*> _tapAreas;
+    QList<QList<PaintedPiece>> _animatedFrom;
+    QPointer<QVariantAnimation> _animation;
+    qreal _progress = 1.0;
 };
 
 }  // namespace quillet

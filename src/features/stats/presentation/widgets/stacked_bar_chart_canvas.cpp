@@ -3,6 +3,7 @@
 #include "features/stats/domain/stats_chart_palette.h"
 #include "l10n/app_language.h"
 #include "theme/scheme_colors.h"
+#include "widgets/chart_progress_animation.h"
 #include "widgets/row_painting.h"
 
 #include <QFontMetricsF>
@@ -10,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -91,20 +91,11 @@ void StackedBarChartCanvas::setChart(StatsChartData data, BarTapCallback onBarTa
     rebuildTapAreas();
     _animatedFrom = from;
     if (animate) {
-        if (!_animation) {
-            _animation = new QVariantAnimation(this);
-            _animation->setDuration(kStackedAnimationMs);
-            _animation->setStartValue(0.0);
-            _animation->setEndValue(1.0);
-            _animation->setEasingCurve(QEasingCurve::Linear);
-            connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-                _progress = value.toReal();
-                update();
-            });
-        }
-        _animation->stop();
-        _progress = 0.0;
-        _animation->start();
+        restartChartProgress(this, _animation, QStringLiteral("stacked_bar_chart_animation"), kStackedAnimationMs,
+                             [this](qreal progress) {
+                                 _progress = progress;
+                                 update();
+                             });
     } else {
         _progress = 1.0;
     }

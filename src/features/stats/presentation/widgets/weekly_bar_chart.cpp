@@ -7,6 +7,7 @@
 #include "platform/clock/clock.h"
 #include "theme/icon_font.h"
 #include "theme/scheme_colors.h"
+#include "widgets/chart_progress_animation.h"
 #include "widgets/row_painting.h"
 
 #include <QFontMetricsF>
@@ -75,21 +76,10 @@ void WeeklyBarChart::setDailyData(QList<DailyExpenseData> dailyData, std::option
     for (int i = 0; i < _days.size(); ++i) _animatedFrom << shownAmount(i);
     _days = std::move(dailyData);
     _selected = selectedDayIndex;
-    if (!_animation) {
-        _animation = new QVariantAnimation(this);
-        _animation->setObjectName(QStringLiteral("weekly_bar_chart_animation"));
-        _animation->setDuration(kWeeklyAnimationMs);
-        _animation->setStartValue(0.0);
-        _animation->setEndValue(1.0);
-        _animation->setEasingCurve(QEasingCurve::Linear);
-        connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            _progress = value.toReal();
-            update();
-        });
-    }
-    _animation->stop();
-    _progress = 0.0;
-    _animation->start();
+    restartChartProgress(this, _animation, QStringLiteral("weekly_bar_chart_animation"), kWeeklyAnimationMs, [this](qreal progress) {
+        _progress = progress;
+        update();
+    });
     update();
 }
 

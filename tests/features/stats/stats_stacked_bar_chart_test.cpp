@@ -253,6 +253,11 @@ TEST_F(StatsStackedBarChartTest, ATapAreaHandsItsBarToTheOwner) {
     EXPECT_EQ(area->geometry(), chart.canvas()->tapAreaRect(2).toAlignedRect());
     EXPECT_EQ(area->geometry().top(), 22);
     EXPECT_EQ(area->geometry().height(), 156);
+    // Over the tap area the chart still follows the pointer.
+    hover(area, QPointF(5, 100));
+    EXPECT_EQ(chart.canvas()->tooltipBar(), 2);
+    hover(chart.canvas(), chart.canvas()->barRect(0).center());
+    EXPECT_EQ(chart.canvas()->tooltipBar(), 0);
     QTest::mouseClick(area, Qt::LeftButton);
     EXPECT_EQ(tapped, QList<QDate>{QDate(2025, 3, 1)});
     // The press moved the chart's pointer too: its tooltip shows.

@@ -25,16 +25,19 @@ constexpr int kStackedBarRadius = 4;
 constexpr int kStackedTooltipGap = 8;
 constexpr int kStackedAnimationMs = 150;
 
-// A transparent strip over one bar: a press also moves the pointer of the
-// chart below (so the tooltip shows), a click hands the bar to the owner.
+// A transparent strip over one bar. The chart below keeps following the
+// pointer (moves and presses are handed on, so the tooltip shows); a click
+// hands the bar to the owner.
 class StackedBarTapArea : public QWidget {
 public:
     StackedBarTapArea(StackedBarChartCanvas* canvas, int bar) : QWidget(canvas), _canvas(canvas), _bar(bar) {
         setObjectName(statsChartBarTapKey(bar));
         setCursor(Qt::PointingHandCursor);
+        setMouseTracking(true);
     }
 
 protected:
+    void mouseMoveEvent(QMouseEvent* event) override { _canvas->pointAt(mapToParent(event->position())); }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
         _canvas->pointAt(mapToParent(event->position()));

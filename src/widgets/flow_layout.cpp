@@ -4,7 +4,8 @@
 
 namespace quillet {
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), _gap(spacing) {
+FlowLayout::FlowLayout(QWidget* parent, int spacing, int lineSpacing)
+    : QLayout(parent), _gap(spacing), _lineGap(lineSpacing < 0 ? spacing : lineSpacing) {
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -50,7 +51,7 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
         const QSize size = item->sizeHint();
         if (x > area.x() && x + size.width() > area.right() + 1) {
             x = area.x();
-            y += lineHeight + _gap;
+            y += lineHeight + _lineGap;
             lineHeight = 0;
         }
         if (place) item->setGeometry(QRect(QPoint(x, y), size));

@@ -9,7 +9,8 @@ namespace quillet {
 // would not fit, with fixed gaps between items and between lines.
 class FlowLayout : public QLayout {
 public:
-    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8);
+    // `lineSpacing` below 0 takes `spacing` between lines too.
+    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8, int lineSpacing = -1);
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -27,6 +28,7 @@ private:
     int arrange(const QRect& rect, bool place) const;
     QList<QLayoutItem*> _items;
     int _gap;
+    int _lineGap;
 };
 
 }  // namespace quillet

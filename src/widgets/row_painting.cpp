@@ -10,6 +10,13 @@ QColor withAlpha(QColor colour, qreal alpha) {
     return colour;
 }
 
+QFont pixelFont(int pixelSize, QFont::Weight weight) {
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
 void setFont(QPainter& painter, int pixelSize, QFont::Weight weight) {
     QFont font = painter.font();
     font.setPixelSize(pixelSize);

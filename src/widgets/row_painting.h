@@ -12,6 +12,8 @@ namespace quillet::row_painting {
 // The small drawing steps that list delegates share.
 
 QColor withAlpha(QColor colour, qreal alpha);
+// The application font at that pixel size and weight.
+QFont pixelFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 // The painter's font at that pixel size and weight.
 void setFont(QPainter& painter, int pixelSize, QFont::Weight weight = QFont::Normal);
 // One line of text cut with an ellipsis to the area's width.

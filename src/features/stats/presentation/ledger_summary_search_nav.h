@@ -15,8 +15,7 @@ public:
     static QString incomeUrl(const QDateTime& start, const QDateTime& end, const LedgerRef& ledger);
     // Expenses and incomes together.
     static QString netUrl(const QDateTime& start, const QDateTime& end, const LedgerRef& ledger);
-
-private:
+    // Without an entry-type parameter: the search shows its default types.
     static QString base(const QDateTime& start, const QDateTime& end, const LedgerRef& ledger);
 };
 

@@ -7,6 +7,7 @@
 #include "platform/clock/clock.h"
 #include "theme/icon_font.h"
 #include "theme/scheme_colors.h"
+#include "widgets/chart_progress_animation.h"
 #include "widgets/row_painting.h"
 
 #include <QFontMetricsF>
@@ -45,13 +46,6 @@ int weeklyHeadingHeight() {
     return int(std::ceil(QFontMetricsF(font).height()));
 }
 
-QFont weeklyFont(int pixelSize, QFont::Weight weight) {
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 // Monday to Sunday of the first week of 2024, written with the short
 // weekday pattern of the interface language.
 QStringList weeklyWeekdayNames() {
@@ -82,21 +76,10 @@ void WeeklyBarChart::setDailyData(QList<DailyExpenseData> dailyData, std::option
     for (int i = 0; i < _days.size(); ++i) _animatedFrom << shownAmount(i);
     _days = std::move(dailyData);
     _selected = selectedDayIndex;
-    if (!_animation) {
-        _animation = new QVariantAnimation(this);
-        _animation->setObjectName(QStringLiteral("weekly_bar_chart_animation"));
-        _animation->setDuration(kWeeklyAnimationMs);
-        _animation->setStartValue(0.0);
-        _animation->setEndValue(1.0);
-        _animation->setEasingCurve(QEasingCurve::Linear);
-        connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            _progress = value.toReal();
-            update();
-        });
-    }
-    _animation->stop();
-    _progress = 0.0;
-    _animation->start();
+    restartChartProgress(this, _animation, QStringLiteral("weekly_bar_chart_animation"), kWeeklyAnimationMs, [this](qreal progress) {
+        _progress = progress;
+        update();
+    });
     update();
 }
 
@@ -177,8 +160,8 @@ QRectF WeeklyBarChart::barTouchArea(int dayIndex) const {
 
 QRectF WeeklyBarChart::labelBox(int dayIndex) const {
     const QRectF plot = plotArea();
-    const QFontMetricsF nameMetrics(weeklyFont(11, QFont::Bold));
-    const QFontMetricsF numberMetrics(weeklyFont(10, QFont::Normal));
+    const QFontMetricsF nameMetrics(row_painting::pixelFont(11, QFont::Bold));
+    const QFontMetricsF numberMetrics(row_painting::pixelFont(10, QFont::Normal));
     qreal content = nameMetrics.horizontalAdvance(dayIndex < _weekdayNames.size() ? _weekdayNames[dayIndex] : QString());
     if (isNoSpendDay(dayIndex)) content += kWeeklyStarPixels + 2;
     const QString number = dayIndex < _days.size() ? QString::number(_days[dayIndex].date.date().day()) : QString();
@@ -225,7 +208,7 @@ void WeeklyBarChart::paintEvent(QPaintEvent*) {
     const SchemeColors& scheme = SchemeColors::of(this);
     const QRectF plot = plotArea();
 
-    painter.setFont(weeklyFont(kWeeklyHeadingPixels, QFont::Bold));
+    painter.setFont(row_painting::pixelFont(kWeeklyHeadingPixels, QFont::Bold));
     painter.setPen(scheme.onSurface);
     painter.drawText(QRectF(kHorizontalPadding, 0, width() - 2 * kHorizontalPadding, weeklyHeadingHeight()),
                      Qt::AlignLeft | Qt::AlignVCenter, tr3(QStringLiteral("일별 지출"), QStringLiteral("日別支出"), QStringLiteral("Daily Spending")));
@@ -233,7 +216,7 @@ void WeeklyBarChart::paintEvent(QPaintEvent*) {
     // Grid lines at 0, a quarter, a half, three quarters and the top; the
     // left labels beside them, none at 0 or at the top.
     const QStringList labels = leftAxisLabels();
-    painter.setFont(weeklyFont(11, QFont::Medium));
+    painter.setFont(row_painting::pixelFont(11, QFont::Medium));
     for (int step = 0; step <= 4; ++step) {
         const qreal y = std::round(yOf(step * maxY() / 4)) + 0.5;
         painter.setPen(QPen(row_painting::withAlpha(scheme.outlineVariant, 0.3), 1));
@@ -277,8 +260,8 @@ void WeeklyBarChart::paintBottomLabel(QPainter& painter, int dayIndex) const {
         painter.fillPath(tint, row_painting::withAlpha(kNoSpendBase, 0.15));
     }
     const QRectF inner = box.adjusted(4, 2, -4, -2);
-    const QFont nameFont = weeklyFont(11, (today || noSpend) ? QFont::Bold : QFont::Normal);
-    const QFont numberFont = weeklyFont(10, QFont::Normal);
+    const QFont nameFont = row_painting::pixelFont(11, (today || noSpend) ? QFont::Bold : QFont::Normal);
+    const QFont numberFont = row_painting::pixelFont(10, QFont::Normal);
     const qreal nameHeight = QFontMetricsF(nameFont).height();
     const qreal numberHeight = QFontMetricsF(numberFont).height();
     const qreal top = inner.top() + (inner.height() - nameHeight - numberHeight) / 2;
@@ -304,7 +287,7 @@ void WeeklyBarChart::paintBottomLabel(QPainter& painter, int dayIndex) const {
 
 void WeeklyBarChart::paintTooltip(QPainter& painter, int dayIndex) const {
     const SchemeColors& scheme = SchemeColors::of(this);
-    const QFont font = weeklyFont(12, QFont::Bold);
+    const QFont font = row_painting::pixelFont(12, QFont::Bold);
     const QFontMetricsF metrics(font);
     const QStringList lines = tooltipText(dayIndex).split(QLatin1Char('\n'));
     qreal textWidth = 0;

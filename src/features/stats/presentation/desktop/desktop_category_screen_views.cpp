@@ -1,0 +1,74 @@
+#include "features/stats/presentation/desktop/desktop_category_screen_views.h"
+
+#include "l10n/app_language.h"
+#include "theme/app_colors.h"
+#include "theme/icon_font.h"
+#include "theme/scheme_colors.h"
+#include "widgets/plain_label.h"
+#include "widgets/progress_spinner.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quillet {
+
+QWidget* desktopCategoryEmptyView(const QString& iconName, QWidget* parent) {
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("category_screen_empty"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(16);
+    const QColor outline = SchemeColors::of(parent).outlineVariant.darker(140);
+    auto* icon = new QLabel(IconFont::glyph(iconName), view);
+    icon->setFont(IconFont::font(64));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(outline)));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel* text = plainLabel(tr3(QStringLiteral("선택한 기간에 지출이 없습니다"), QStringLiteral("選択した期間に支出がありません"),
+                                  QStringLiteral("No expenses in the selected period")),
+                              QStringLiteral("category_screen_empty_text"), view, 16);
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(outline)));
+    column->addWidget(text);
+    return view;
+}
+
+QWidget* desktopCategoryErrorView(const std::optional<QString>& message, std::function<void()> onRetry, QWidget* parent) {
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("category_screen_error"));
+    auto* column = new QVBoxLayout(view);
+    column->setSpacing(16);
+    column->addStretch(1);
+    auto* icon = new QLabel(IconFont::glyph(QStringLiteral("error_outline")), view);
+    icon->setFont(IconFont::font(48));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(AppColors::danger)));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel* text = plainLabel(message.value_or(tr3(QStringLiteral("알 수 없는 오류"), QStringLiteral("不明なエラー"), QStringLiteral("Unknown error"))),
+                              QStringLiteral("category_screen_error_text"), view, 14);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    auto* retry = new QPushButton(tr3(QStringLiteral("다시 시도"), QStringLiteral("再試行"), QStringLiteral("Retry")), view);
+    retry->setObjectName(QStringLiteral("category_screen_retry"));
+    retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 18px; padding: 8px 20px; }")
+                             .arg(cssColour(AppColors::primary)));
+    QObject::connect(retry, &QPushButton::clicked, view, [onRetry] {
+        if (onRetry) onRetry();
+    });
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return view;
+}
+
+QWidget* desktopCategoryLoadingView(QWidget* parent) {
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("category_screen_loading"));
+    auto* column = new QVBoxLayout(view);
+    column->addWidget(new ProgressSpinner(32, view), 0, Qt::AlignCenter);
+    return view;
+}
+
+QString desktopCategoryTotalLabel() {
+    return tr3(QStringLiteral("총 지출"), QStringLiteral("合計支出"), QStringLiteral("Total Spent"));
+}
+
+}  // namespace quillet

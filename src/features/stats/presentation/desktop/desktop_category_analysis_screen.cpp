@@ -151,14 +151,18 @@ QWidget* DesktopCategoryAnalysisScreen::buildContent(const CategoryAnalysisEntit
     centring->setContentsMargins(24, 24, 24, 24);
     auto* content = new QWidget(page);
     content->setMaximumWidth(960);
-    centring->addWidget(content, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // At most 960 wide, centred: the stretches take what is left.
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centring->addStretch(1);
+    centring->addWidget(content, 100);
+    centring->addStretch(1);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     column->addWidget(new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) { choosePeriod(filter); }, content));
     column->addSpacing(8);
-    column->addWidget(analysisScreenLabel(DateRangeHelper::formatRange({analysis.startDate, analysis.endDate}),
+    column->addWidget(analysisScreenLabel(desktopCategoryRangeText({analysis.startDate, analysis.endDate}),
                                           QStringLiteral("category_analysis_range"), 14, QFont::Normal, scheme.onSurfaceVariant, content));
     column->addSpacing(24);
     column->addWidget(analysisScreenLabel(desktopCategoryTotalLabel(), QString(), 14, QFont::Normal, scheme.onSurfaceVariant, content));

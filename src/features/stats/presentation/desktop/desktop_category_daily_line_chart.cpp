@@ -58,7 +58,8 @@ QString DesktopCategoryDailyLineChart::tooltipText(int index) const {
 }
 
 QRectF DesktopCategoryDailyLineChart::plotArea() const {
-    return QRectF(8, 8, std::max(0, width() - 16), std::max<qreal>(0, height() - 16 - kDailyLineBottomTitles));
+    // Room at the sides for the first and last date under the axis.
+    return QRectF(20, 8, std::max(0, width() - 40), std::max<qreal>(0, height() - 16 - kDailyLineBottomTitles));
 }
 
 double DesktopCategoryDailyLineChart::axisTop() const {

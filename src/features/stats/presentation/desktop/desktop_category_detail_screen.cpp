@@ -52,7 +52,8 @@ DesktopCategoryDetailScreen::DesktopCategoryDetailScreen(ProviderContainer& cont
     _title = header->title();
     _title->setObjectName(QStringLiteral("category_detail_title"));
     // The stored "emoji" is an icon name: it is drawn, not printed, before the name.
-    _titleIcon = new CategoryIconSmall(CategoryService::getEmojiSync(_categoryId), 20, header);
+    _titleEmoji = CategoryService::getEmojiSync(_categoryId);
+    _titleIcon = new CategoryIconSmall(_titleEmoji, 20, header);
     if (auto* line = qobject_cast<QHBoxLayout*>(header->layout())) line->insertWidget(line->indexOf(_title), _titleIcon);
     root->addWidget(header);
     // The title follows the category list, from its cached fallback until it is loaded.
@@ -64,10 +65,15 @@ DesktopCategoryDetailScreen::DesktopCategoryDetailScreen(ProviderContainer& cont
 
 void DesktopCategoryDetailScreen::updateTitle() {
     _title->setText(CategoryService::getNameSync(_categoryId));
-    auto* line = qobject_cast<QHBoxLayout*>(_titleIcon->parentWidget()->layout());
-    const int at = line ? line->indexOf(_titleIcon) : -1;
-    auto* icon = new CategoryIconSmall(CategoryService::getEmojiSync(_categoryId), 20, _titleIcon->parentWidget());
-    if (line && at >= 0) line->insertWidget(at, icon);
+    const QString emoji = CategoryService::getEmojiSync(_categoryId);
+    if (emoji == _titleEmoji) return;
+    _titleEmoji = emoji;
+    QWidget* header = _titleIcon->parentWidget();
+    auto* line = qobject_cast<QHBoxLayout*>(header->layout());
+    auto* icon = new CategoryIconSmall(emoji, 20, header);
+    if (line) line->insertWidget(line->indexOf(_titleIcon), icon);
+    _titleIcon->hide();
+    if (line) line->removeWidget(_titleIcon);
     _titleIcon->deleteLater();
     _titleIcon = icon;
 }
@@ -141,7 +147,11 @@ QWidget* DesktopCategoryDetailScreen::buildContent(const QList<DailyAmount>& day
     centring->setContentsMargins(24, 24, 24, 24);
     auto* content = new QWidget(page);
     content->setMaximumWidth(960);
-    centring->addWidget(content, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // At most 960 wide, centred: the stretches take what is left.
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centring->addStretch(1);
+    centring->addWidget(content, 100);
+    centring->addStretch(1);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

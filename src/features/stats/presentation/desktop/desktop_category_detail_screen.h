@@ -58,6 +58,7 @@ private:
     int _generation = 0;
     QLabel* _title = nullptr;
     CategoryIconSmall* _titleIcon = nullptr;
+    QString _titleEmoji;
     QWidget* _body = nullptr;
 };
 

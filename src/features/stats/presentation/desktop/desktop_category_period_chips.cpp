@@ -1,5 +1,6 @@
 #include "features/stats/presentation/desktop/desktop_category_period_chips.h"
 
+#include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "theme/scheme_colors.h"
@@ -14,13 +15,21 @@ namespace {
 struct CategoryPeriodChipChoice {
     stats::PeriodFilter filter;
     const char* objectName;
-    const char* label;  // the same in every language
 };
 const CategoryPeriodChipChoice kCategoryPeriodChips[] = {
-    {stats::PeriodFilter::thisWeek, "category_period_chip_thisWeek", "이번 주"},
-    {stats::PeriodFilter::thisMonth, "category_period_chip_thisMonth", "이번 달"},
-    {stats::PeriodFilter::lastMonth, "category_period_chip_lastMonth", "지난 달"},
+    {stats::PeriodFilter::thisWeek, "category_period_chip_thisWeek"},
+    {stats::PeriodFilter::thisMonth, "category_period_chip_thisMonth"},
+    {stats::PeriodFilter::lastMonth, "category_period_chip_lastMonth"},
 };
+
+QString categoryPeriodChipText(stats::PeriodFilter filter) {
+    switch (filter) {
+        case stats::PeriodFilter::thisWeek: return tr3(QStringLiteral("이번 주"), QStringLiteral("今週"), QStringLiteral("This week"));
+        case stats::PeriodFilter::lastMonth: return tr3(QStringLiteral("지난 달"), QStringLiteral("先月"), QStringLiteral("Last month"));
+        default: break;
+    }
+    return tr3(QStringLiteral("이번 달"), QStringLiteral("今月"), QStringLiteral("This month"));
+}
 
 }  // namespace
 
@@ -33,7 +42,7 @@ DesktopCategoryPeriodChips::DesktopCategoryPeriodChips(stats::PeriodFilter selec
     const SchemeColors& scheme = SchemeColors::of(parent ? parent : this);
     const AppColors& colours = AppColors::of(parent ? parent : this);
     for (const CategoryPeriodChipChoice& choice : kCategoryPeriodChips) {
-        auto* chip = new QPushButton(QString::fromUtf8(choice.label), this);
+        auto* chip = new QPushButton(categoryPeriodChipText(choice.filter), this);
         chip->setObjectName(QString::fromLatin1(choice.objectName));
         chip->setCheckable(true);
         chip->setAutoDefault(false);

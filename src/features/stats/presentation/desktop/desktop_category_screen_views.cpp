@@ -1,5 +1,6 @@
 #include "features/stats/presentation/desktop/desktop_category_screen_views.h"
 
+#include "features/stats/domain/date_range_helper.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
@@ -8,6 +9,7 @@
 #include "widgets/progress_spinner.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -69,6 +71,26 @@ QWidget* desktopCategoryLoadingView(QWidget* parent) {
 
 QString desktopCategoryTotalLabel() {
     return tr3(QStringLiteral("총 지출"), QStringLiteral("合計支出"), QStringLiteral("Total Spent"));
+}
+
+QString desktopCategoryRangeText(const StatsDateRange& range) {
+    const QDate start = range.start.toLocalTime().date();
+    const QDate end = range.end.toLocalTime().date();
+    const bool sameYear = start.year() == end.year();
+    const bool sameMonth = sameYear && start.month() == end.month();
+    switch (currentLanguage()) {
+        case AppLanguage::Korean: return DateRangeHelper::formatRange(range);
+        case AppLanguage::Japanese:
+            if (sameMonth) return QStringLiteral("%1月%2日～%3日").arg(start.month()).arg(start.day()).arg(end.day());
+            if (sameYear) return QStringLiteral("%1月%2日～%3月%4日").arg(start.month()).arg(start.day()).arg(end.month()).arg(end.day());
+            return QStringLiteral("%1年%2月%3日～%4年%5月%6日")
+                .arg(start.year()).arg(start.month()).arg(start.day()).arg(end.year()).arg(end.month()).arg(end.day());
+        default: break;
+    }
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    if (sameMonth) return english.toString(start, QStringLiteral("MMM d")) + QStringLiteral(" – ") + QString::number(end.day());
+    if (sameYear) return english.toString(start, QStringLiteral("MMM d")) + QStringLiteral(" – ") + english.toString(end, QStringLiteral("MMM d"));
+    return english.toString(start, QStringLiteral("MMM d, yyyy")) + QStringLiteral(" – ") + english.toString(end, QStringLiteral("MMM d, yyyy"));
 }
 
 }  // namespace quillet

@@ -86,6 +86,7 @@ DesktopCategoryPanelBody::DesktopCategoryPanelBody(const QList<DesktopCategoryPa
         _restRow->setProperty("restLines", restLines);
         column->addWidget(_restRow);
     }
+    column->addStretch(1);
 }
 
 void DesktopCategoryPanelBody::setPreviousAmounts(const std::optional<QList<qint64>>& previous) {

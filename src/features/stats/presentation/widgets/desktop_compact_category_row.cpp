@@ -60,9 +60,10 @@ DesktopCompactCategoryRow::DesktopCompactCategoryRow(const Look& look, const QSt
     _badge = compactRowLabel(QString(), 10, QFont::DemiBold, kCompactRowEqual, _trailing);
     _badge->setObjectName(QStringLiteral("compact_category_badge"));
     _badge->setAlignment(Qt::AlignCenter);
+    _badge->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     forms->addWidget(_share);
     forms->addWidget(_badge);
-    line->addWidget(_trailing);
+    line->addWidget(_trailing, 0, Qt::AlignVCenter);
 
     _fade = new QGraphicsOpacityEffect(_trailing);
     _fade->setOpacity(1.0);

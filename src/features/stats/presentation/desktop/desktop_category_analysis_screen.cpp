@@ -55,13 +55,6 @@ private:
     QColor _colour;
 };
 
-QLabel* analysisScreenLabel(const QString& text, const QString& name, int pixelSize, QFont::Weight weight, const QColor& colour,
-                            QWidget* parent) {
-    QLabel* label = plainLabel(text, name, parent, pixelSize, weight);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
-    return label;
-}
-
 }  // namespace
 
 QColor DesktopCategoryAnalysisScreen::categoryColour(int position) {
@@ -130,44 +123,23 @@ void DesktopCategoryAnalysisScreen::render() {
     } else {
         next = buildContent(*_analysis);
     }
-    if (_body) {
-        // A chip may be the sender of this change: it goes after its click.
-        _body->hide();
-        _body->setParent(nullptr);  // out of the screen's children at once
-        _body->deleteLater();
-    }
-    _body = next;
-    layout()->addWidget(_body);
+    desktopCategoryReplaceBody(this, _body, next);
 }
 
 QWidget* DesktopCategoryAnalysisScreen::buildContent(const CategoryAnalysisEntity& analysis) {
     const SchemeColors& scheme = SchemeColors::of(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("category_analysis_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* page = new QWidget(scroll);
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(24, 24, 24, 24);
-    auto* content = new QWidget(page);
-    content->setMaximumWidth(960);
-    // At most 960 wide, centred: the stretches take what is left.
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centring->addStretch(1);
-    centring->addWidget(content, 100);
-    centring->addStretch(1);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = desktopCategoryScrollPage(QStringLiteral("category_analysis_scroll"), this, column);
+    QWidget* content = column->parentWidget();
 
     column->addWidget(new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) { choosePeriod(filter); }, content));
     column->addSpacing(8);
-    column->addWidget(analysisScreenLabel(desktopCategoryRangeText({analysis.startDate, analysis.endDate}),
+    column->addWidget(desktopCategoryLabel(desktopCategoryRangeText({analysis.startDate, analysis.endDate}),
                                           QStringLiteral("category_analysis_range"), 14, QFont::Normal, scheme.onSurfaceVariant, content));
     column->addSpacing(24);
-    column->addWidget(analysisScreenLabel(desktopCategoryTotalLabel(), QString(), 14, QFont::Normal, scheme.onSurfaceVariant, content));
+    column->addWidget(desktopCategoryLabel(desktopCategoryTotalLabel(), QString(), 14, QFont::Normal, scheme.onSurfaceVariant, content));
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
-    column->addWidget(analysisScreenLabel(formatter->format(analysis.totalAmount), QStringLiteral("category_analysis_total"), 28,
+    column->addWidget(desktopCategoryLabel(formatter->format(analysis.totalAmount), QStringLiteral("category_analysis_total"), 28,
                                           QFont::Bold, scheme.onSurface, content));
     column->addSpacing(32);
     if (analysis.categories.isEmpty()) {
@@ -182,7 +154,6 @@ QWidget* DesktopCategoryAnalysisScreen::buildContent(const CategoryAnalysisEntit
         column->addLayout(row);
     }
     column->addStretch(1);
-    scroll->setWidget(page);
     return scroll;
 }
 

@@ -30,18 +30,6 @@
 
 namespace quillet {
 
-namespace {
-
-QLabel* detailScreenLabel(const QString& text, const QString& name, int pixelSize, QFont::Weight weight, const QColor& colour,
-                          QWidget* parent) {
-    QLabel* label = plainLabel(text, name, parent, pixelSize, weight);
-    label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
-    return label;
-}
-
-}  // namespace
-
 DesktopCategoryDetailScreen::DesktopCategoryDetailScreen(ProviderContainer& container, QString categoryId, QWidget* parent)
     : QWidget(parent), _container(container), _categoryId(std::move(categoryId)) {
     setObjectName(QStringLiteral("DesktopCategoryDetailScreen"));
@@ -127,42 +115,22 @@ void DesktopCategoryDetailScreen::render() {
     } else {
         next = buildContent(*_days);
     }
-    if (_body) {
-        _body->hide();
-        _body->setParent(nullptr);  // out of the screen's children at once
-        _body->deleteLater();
-    }
-    _body = next;
-    layout()->addWidget(_body);
+    desktopCategoryReplaceBody(this, _body, next);
 }
 
 QWidget* DesktopCategoryDetailScreen::buildContent(const QList<DailyAmount>& days) {
     const SchemeColors& scheme = SchemeColors::of(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("category_detail_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* page = new QWidget(scroll);
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(24, 24, 24, 24);
-    auto* content = new QWidget(page);
-    content->setMaximumWidth(960);
-    // At most 960 wide, centred: the stretches take what is left.
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centring->addStretch(1);
-    centring->addWidget(content, 100);
-    centring->addStretch(1);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = desktopCategoryScrollPage(QStringLiteral("category_detail_scroll"), this, column);
+    QWidget* content = column->parentWidget();
 
     column->addWidget(new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) { choosePeriod(filter); }, content));
     column->addSpacing(16);
-    column->addWidget(detailScreenLabel(desktopCategoryTotalLabel(), QString(), 14, QFont::Normal, scheme.onSurfaceVariant, content));
+    column->addWidget(desktopCategoryLabel(desktopCategoryTotalLabel(), QString(), 14, QFont::Normal, scheme.onSurfaceVariant, content));
     qint64 total = 0;
     for (const DailyAmount& day : days) total += day.amount;
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
-    column->addWidget(detailScreenLabel(formatter->format(total), QStringLiteral("category_detail_total"), 28, QFont::Bold,
+    column->addWidget(desktopCategoryLabel(formatter->format(total), QStringLiteral("category_detail_total"), 28, QFont::Bold,
                                         scheme.onSurface, content));
     column->addSpacing(32);
 
@@ -184,7 +152,6 @@ QWidget* DesktopCategoryDetailScreen::buildContent(const QList<DailyAmount>& day
     row->addLayout(right, 2);
     column->addLayout(row);
     column->addStretch(1);
-    scroll->setWidget(page);
     return scroll;
 }
 
@@ -200,7 +167,7 @@ QWidget* DesktopCategoryDetailScreen::buildDailyList(const QList<DailyAmount>& d
         if (day.amount > 0) spent.append(day);
     std::stable_sort(spent.begin(), spent.end(), [](const DailyAmount& a, const DailyAmount& b) { return a.date > b.date; });
     if (spent.isEmpty()) {
-        column->addWidget(detailScreenLabel(tr3(QStringLiteral("지출 내역이 없습니다"), QStringLiteral("支出履歴がありません"),
+        column->addWidget(desktopCategoryLabel(tr3(QStringLiteral("지출 내역이 없습니다"), QStringLiteral("支出履歴がありません"),
                                                 QStringLiteral("No expense records")),
                                             QStringLiteral("category_detail_list_empty"), 14, QFont::Normal, scheme.onSurfaceVariant, list));
         return list;
@@ -216,10 +183,10 @@ QWidget* DesktopCategoryDetailScreen::buildDailyList(const QList<DailyAmount>& d
                                .arg(BoxDecoration{Qt::transparent, 8, row_painting::withAlpha(scheme.outlineVariant, 0.5), 1}.styleSheet()));
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(12, 12, 12, 12);
-        line->addWidget(detailScreenLabel(config->formatDateWithDay(day.date.date()), QStringLiteral("category_detail_row_date"), 14,
+        line->addWidget(desktopCategoryLabel(config->formatDateWithDay(day.date.date()), QStringLiteral("category_detail_row_date"), 14,
                                           QFont::Normal, scheme.onSurface, box));
         line->addStretch(1);
-        line->addWidget(detailScreenLabel(formatter->format(day.amount), QStringLiteral("category_detail_row_amount"), 14,
+        line->addWidget(desktopCategoryLabel(formatter->format(day.amount), QStringLiteral("category_detail_row_amount"), 14,
                                           QFont::DemiBold, scheme.onSurface, box));
         column->addWidget(box);
     }

@@ -10,7 +10,9 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -71,6 +73,46 @@ QWidget* desktopCategoryLoadingView(QWidget* parent) {
 
 QString desktopCategoryTotalLabel() {
     return tr3(QStringLiteral("총 지출"), QStringLiteral("合計支出"), QStringLiteral("Total Spent"));
+}
+
+QLabel* desktopCategoryLabel(const QString& text, const QString& objectName, int pixelSize, QFont::Weight weight,
+                             const QColor& colour, QWidget* parent) {
+    QLabel* label = plainLabel(text, objectName, parent, pixelSize, weight);
+    label->setWordWrap(false);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
+    return label;
+}
+
+QScrollArea* desktopCategoryScrollPage(const QString& objectName, QWidget* parent, QVBoxLayout*& column) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget(scroll);
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(24, 24, 24, 24);
+    auto* content = new QWidget(page);
+    content->setMaximumWidth(960);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The stretches take what is left beside the 960.
+    centring->addStretch(1);
+    centring->addWidget(content, 100);
+    centring->addStretch(1);
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+void desktopCategoryReplaceBody(QWidget* screen, QWidget*& body, QWidget* next) {
+    if (body) {
+        body->hide();
+        body->setParent(nullptr);  // out of the screen's children at once
+        body->deleteLater();
+    }
+    body = next;
+    screen->layout()->addWidget(body);
 }
 
 QString desktopCategoryRangeText(const StatsDateRange& range) {

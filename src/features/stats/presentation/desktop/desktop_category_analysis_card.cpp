@@ -1,6 +1,7 @@
 #include "features/stats/presentation/desktop/desktop_category_analysis_card.h"
 
 #include "core/currency/currency_formatter.h"
+#include "features/stats/presentation/desktop/desktop_category_screen_views.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/scheme_colors.h"
@@ -27,10 +28,7 @@ const QColor kAnalysisCardWarning = QColor::fromRgba(0xFFFF9800);
 const QColor kAnalysisCardFine = QColor::fromRgba(0xFF4CAF50);
 
 QLabel* analysisCardLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour, QWidget* parent) {
-    QLabel* label = plainLabel(text, QString(), parent, pixelSize, weight);
-    label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
-    return label;
+    return desktopCategoryLabel(text, QString(), pixelSize, weight, colour, parent);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -29,6 +30,26 @@
 #include <algorithm>
 
 namespace quillet {
+
+namespace {
+
+// One day of the daily list: its outline painted, not styled, since a month has up to 31.
+class DetailDayBox : public QWidget {
+public:
+    DetailDayBox(const QColor& border, QWidget* parent) : QWidget(parent), _border(border) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        BoxDecoration{Qt::transparent, 8, _border, 1}.paint(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
+private:
+    QColor _border;
+};
+
+}  // namespace
 
 DesktopCategoryDetailScreen::DesktopCategoryDetailScreen(ProviderContainer& container, QString categoryId, QWidget* parent)
     : QWidget(parent), _container(container), _categoryId(std::move(categoryId)) {
@@ -176,11 +197,8 @@ QWidget* DesktopCategoryDetailScreen::buildDailyList(const QList<DailyAmount>& d
     const std::shared_ptr<const CurrencyConfig> config = _container.read(currencyConfigProvider);
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
     for (const DailyAmount& day : spent) {
-        auto* box = new QWidget(list);
+        auto* box = new DetailDayBox(row_painting::withAlpha(scheme.outlineVariant, 0.5), list);
         box->setObjectName(QStringLiteral("category_detail_row"));
-        box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(QStringLiteral("#category_detail_row { %1 }")
-                               .arg(BoxDecoration{Qt::transparent, 8, row_painting::withAlpha(scheme.outlineVariant, 0.5), 1}.styleSheet()));
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(12, 12, 12, 12);
         line->addWidget(desktopCategoryLabel(config->formatDateWithDay(day.date.date()), QStringLiteral("category_detail_row_date"), 14,

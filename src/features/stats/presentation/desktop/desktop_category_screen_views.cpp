@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QPalette>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -79,7 +80,10 @@ QLabel* desktopCategoryLabel(const QString& text, const QString& objectName, int
                              const QColor& colour, QWidget* parent) {
     QLabel* label = plainLabel(text, objectName, parent, pixelSize, weight);
     label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
+    // A palette, not a style sheet: a style sheet per label costs a month's list several milliseconds.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
     return label;
 }
 

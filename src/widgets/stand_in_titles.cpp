@@ -19,8 +19,6 @@ const QHash<QString, Texts3>& titles() {
         {QStringLiteral("DesktopBudgetReportWrapper"), t("예산 리포트", "予算レポート", "Budget report")},
         {QStringLiteral("DesktopBulkExpenseScreen"), t("지출 일괄 입력", "支出の一括入力", "Bulk expense entry")},
         {QStringLiteral("DesktopCalendarScreen"), t("캘린더", "カレンダー", "Calendar")},
-        {QStringLiteral("DesktopCategoryAnalysisScreen"), t("카테고리 분석", "カテゴリ分析", "Category analysis")},
-        {QStringLiteral("DesktopCategoryDetailScreen"), t("카테고리 상세", "カテゴリ詳細", "Category details")},
         {QStringLiteral("DesktopCurrencySettingsScreen"), t("통화 설정", "通貨設定", "Currency")},
         {QStringLiteral("DesktopDashboardWrapper"), t("홈", "ホーム", "Home")},
         {QStringLiteral("DesktopDataManagementScreen"), t("데이터 관리", "データ管理", "Data management")},

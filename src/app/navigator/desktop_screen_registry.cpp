@@ -150,8 +150,15 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
              return new DesktopBatchQueueScreen(context.container, context.page.arguments);
          }},
         {QStringLiteral("DesktopWeeklySummaryScreen"), standIn<DesktopWeeklySummaryScreen>()},
-        {QStringLiteral("DesktopCategoryAnalysisScreen"), standIn<DesktopCategoryAnalysisScreen>()},
-        {QStringLiteral("DesktopCategoryDetailScreen"), standIn<DesktopCategoryDetailScreen>()},
+        {QStringLiteral("DesktopCategoryAnalysisScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return new DesktopCategoryAnalysisScreen(context.container, &context.navigator);
+         }},
+        {QStringLiteral("DesktopCategoryDetailScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return new DesktopCategoryDetailScreen(context.container,
+                                                    context.page.arguments.value(QStringLiteral("categoryId")).toString());
+         }},
         {QStringLiteral("DesktopStatsWrapper"), standIn<DesktopStatsWrapper>()},
         {QStringLiteral("PaymentMethodManagementScreen"),
          [](const PageContext& context) -> QWidget* {

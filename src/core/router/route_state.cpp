@@ -22,7 +22,9 @@ RouteState parseLocation(const QString& location, QVariant extra) {
     state.extra = std::move(extra);
     const QUrl url(location, QUrl::TolerantMode);
     state.path = url.path(QUrl::FullyDecoded);
+    state.encodedPath = url.path(QUrl::FullyEncoded);
     if (state.path.isEmpty()) state.path = QStringLiteral("/");
+    if (state.encodedPath.isEmpty()) state.encodedPath = QStringLiteral("/");
     const QUrlQuery query(url);
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) state.query.insert(key, value);
     return state;
@@ -37,8 +39,8 @@ bool matchPattern(const QString& pattern, const QString& path, QMap<QString, QSt
     QMap<QString, QString> found;
     for (qsizetype i = 0; i < want.size(); ++i) {
         if (want[i].startsWith(QLatin1Char(':'))) {
-            found.insert(want[i].mid(1), have[i]);
-        } else if (want[i] != have[i]) {
+            found.insert(want[i].mid(1), QUrl::fromPercentEncoding(have[i].toUtf8()));
+        } else if (want[i] != QUrl::fromPercentEncoding(have[i].toUtf8())) {
             return false;
         }
     }

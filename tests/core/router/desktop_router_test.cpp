@@ -94,6 +94,10 @@ std::vector<Case> cases() {
         {"/stats/weekly", {}, "DesktopWeeklySummaryScreen", P, {}},
         {"/stats/category-analysis", {}, "DesktopCategoryAnalysisScreen", P, {}},
         {"/stats/category/abc", {}, "DesktopCategoryDetailScreen", P, {{"categoryId", "abc"}}},
+        // Each segment is decoded on its own: an encoded "/" stays inside the id.
+        {"/stats/category/a%2Fb%20c", {}, "DesktopCategoryDetailScreen", P, {{"categoryId", "a/b c"}}},
+        {"/stats/category/%EC%8B%9D%EB%B9%84", {}, "DesktopCategoryDetailScreen", P, {{"categoryId", "식비"}}},
+        {"/stats/category/a/b", {}, "RouteNotFoundPage", PageKind::plain, {{"location", "/stats/category/a/b"}}},
         {"/settings/payment-method", {}, "PaymentMethodManagementScreen", P, {}},
         {"/settings/category", {}, "CategoryManagementPage", P, {{"isIncome", false}}},
         {"/settings/category?tab=income", {}, "CategoryManagementPage", P, {{"isIncome", true}}},

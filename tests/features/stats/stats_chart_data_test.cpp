@@ -1,6 +1,7 @@
 #include "scripted_ledger_stats_source.h"
 #include "stats_test_env.h"
 
+#include "core/shell/shell_providers.h"
 #include "features/stats/data/ledger_stats_source_providers.h"
 #include "features/stats/domain/stats_chart_assembler.h"
 #include "features/stats/domain/stats_chart_buckets.h"

@@ -1,15 +1,70 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include "features/stats/domain/category_analysis_entity.h"
+#include "features/stats/domain/date_range_helper.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class DesktopCategoryAnalysisScreen : public StandInPage {
+class DesktopCategoryAnalysisCard;
+class DesktopCategoryDonutChart;
+class Navigator;
+class ProviderContainer;
+
+// Where the personal ledger's spending of this week, this month or last
+// month went: the range, the total, a donut with its legend and a card per
+// category; a card opens that category's daily spending. Only the latest
+// load is shown: a quick change of chips never shows an older answer under
+// the newer chip.
+class DesktopCategoryAnalysisScreen : public QWidget {
 public:
-    explicit DesktopCategoryAnalysisScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("DesktopCategoryAnalysisScreen"), arguments, parent) {}
+    explicit DesktopCategoryAnalysisScreen(ProviderContainer& container, Navigator* navigator = nullptr, QWidget* parent = nullptr);
+
+    stats::PeriodFilter filter() const { return _filter; }
+    bool loading() const { return _loading; }
+    const std::optional<QString>& errorMessage() const { return _error; }
+    const std::optional<CategoryAnalysisEntity>& analysis() const { return _analysis; }
+
+    // Runs the period change of a chip (the selected one too).
+    void choosePeriod(stats::PeriodFilter filter);
+    void reload();
+
+    QList<DesktopCategoryAnalysisCard*> cards() const;
+    DesktopCategoryDonutChart* donut() const;
+    // The legend's category names, in order.
+    QStringList legendNames() const;
+
+    // The colour of a category at its position in the analysis (amount descending).
+    static QColor categoryColour(int position);
+
+private:
+    QCoro::Task<void> load(int generation, stats::PeriodFilter filter);
+    void render();
+    QWidget* buildContent(const CategoryAnalysisEntity& analysis);
+    QWidget* buildPieChart(const CategoryAnalysisEntity& analysis, QWidget* parent);
+    QWidget* buildCategoryList(const CategoryAnalysisEntity& analysis, QWidget* parent);
+    void openCategory(const CategoryAnalysisItem& item);
+
+    ProviderContainer& _container;
+    Navigator* _navigator;
+    stats::PeriodFilter _filter = stats::PeriodFilter::thisMonth;
+    std::optional<CategoryAnalysisEntity> _analysis;
+    bool _loading = true;
+    std::optional<QString> _error;
+    int _generation = 0;
+    QWidget* _body = nullptr;
 };
 
 }  // namespace quillet

@@ -1,0 +1,125 @@
+// The two category screens on a ledger of 100,000 expenses over eight
+// years: the analysis screen's load of the current month (the analysis with
+// budgets and the screen drawn anew) beside a GROUP BY of the month's
+// categories, and the detail screen's daily trend of one category over a
+// 31-day month beside a per-day sum of its rows. Ratios are printed with
+// their goals. `--expenses N` makes a smaller ledger.
+#include "core/currency/currency_provider.h"
+#include "core/shell/shell_providers.h"
+#include "features/stats/domain/category_analysis_service.h"
+#include "features/stats/presentation/desktop/desktop_category_analysis_screen.h"
+#include "features/stats/presentation/desktop/desktop_category_detail_screen.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/local_time_zone_file.h"
+#include "platform/paths/app_paths.h"
+#include "platform/prefs/preferences.h"
+#include "platform/state/provider_container.h"
+#include "services/category_service.h"
+#include "theme/app_theme.h"
+
+#include "await_blocking.h"
+#include "bench_support.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace quillet;
+using namespace quillet::bench;
+
+namespace {
+
+template <typename Screen>
+void settle(Screen& screen) {
+    while (screen.loading()) QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::apply(app, false);
+    const int expenseCount = intOption(argc, argv, "--expenses", 100000);
+
+    QTemporaryDir dir;
+    AppPaths::setApplicationSupportFolderOverride(dir.path());
+    const std::shared_ptr<Database> db = openBlocking();
+    const QDateTime now = Clock::current().now();
+    insertSpreadExpenses(*db, expenseCount, now.addYears(-8), now);
+    db->execute(QStringLiteral("INSERT INTO budgets (monthly_budget, start_day, created_at) VALUES (3000000, 1, '2010-01-01T00:00:00.000')"));
+    db->execute(QStringLiteral("UPDATE categories SET budget_amount = 1500000 WHERE id IN ('food', 'cafe')"));
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    awaitBlocking(CategoryService::getInstance());
+    std::printf("%d expenses over 8 years\n\n", expenseCount);
+
+    ProviderContainer container{std::vector<Override>{
+        sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(dir.filePath(QStringLiteral("preferences.json")))),
+        currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW")))}};
+    qint64 checksum = 0;
+
+    DesktopCategoryAnalysisScreen analysis(container);
+    analysis.resize(1100, 1300);
+    analysis.show();
+    settle(analysis);
+    const double screenMonth = microsPerRun(5, [&] {
+        analysis.reload();
+        settle(analysis);
+        checksum += analysis.analysis()->totalAmount;
+    });
+    const StatsDateRange month = DateRangeHelper().getRange(stats::PeriodFilter::thisMonth).value();
+    Statement sums = db->prepare(
+        QStringLiteral("SELECT categoryId, SUM(CAST(amount + (CASE WHEN amount < 0 THEN -0.5 ELSE 0.5 END) AS INTEGER)) "
+                       "FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date < ? GROUP BY categoryId"));
+    const double bareMonth = microsPerRun(5, [&] {
+        sums.bindAll({month.start.date().startOfDay().toMSecsSinceEpoch(), month.end.date().addDays(1).startOfDay().toMSecsSinceEpoch()});
+        checksum += readAllColumns(sums);
+        sums.reset();
+    });
+
+    // A month of 31 days: the detail screen's last month when it has them, else the month before.
+    const QDate thisFirst(now.date().year(), now.date().month(), 1);
+    const stats::PeriodFilter filter = thisFirst.daysInMonth() == 31 ? stats::PeriodFilter::thisMonth : stats::PeriodFilter::lastMonth;
+    DesktopCategoryDetailScreen detail(container, QStringLiteral("food"));
+    detail.resize(1100, 800);
+    detail.show();
+    settle(detail);
+    detail.choosePeriod(filter);
+    settle(detail);
+    const double screenTrend = microsPerRun(5, [&] {
+        detail.reload();
+        settle(detail);
+        checksum += detail.dailyAmounts()->size();
+    });
+    const StatsDateRange trendRange = DateRangeHelper().getRange(filter).value();
+    Statement rows = db->prepare(QStringLiteral(
+        "SELECT date, amount FROM expenses WHERE deleted_at IS NULL AND categoryId = ? AND date >= ? AND date < ?"));
+    const double bareTrend = microsPerRun(5, [&] {
+        QHash<qint64, qint64> days;
+        rows.bindAll({QStringLiteral("food"), trendRange.start.date().startOfDay().toMSecsSinceEpoch(),
+                      trendRange.end.date().addDays(1).startOfDay().toMSecsSinceEpoch()});
+        while (rows.step())
+            days[QDateTime::fromMSecsSinceEpoch(rows.columnInt64(0)).date().toJulianDay()] += qint64(rows.columnDouble(1));
+        rows.reset();
+        checksum += days.size();
+    });
+
+    const std::shared_ptr<CategoryAnalysisService> service = awaitBlocking(container.future(categoryAnalysisServiceFutureProvider));
+    const double serviceMonth = microsPerRun(5, [&] {
+        checksum += awaitBlocking(service->getAnalysis(std::nullopt, stats::PeriodFilter::thisMonth)).value().totalAmount;
+    });
+    const double serviceTrend = microsPerRun(5, [&] {
+        checksum += awaitBlocking(service->getCategoryDailyTrend(QStringLiteral("food"), trendRange)).value().size();
+    });
+    std::printf("parts: the month's analysis alone %.1f us, the 31-day trend alone %.1f us\n", serviceMonth, serviceTrend);
+    std::printf("analysis screen, this month: %.1f us (bare %.1f us), goal <= 2x and under 16 ms\n", screenMonth, bareMonth);
+    std::printf("detail screen, 31-day trend: %.1f us (bare %.1f us), goal <= 2x\n\n", screenTrend, bareTrend);
+    ratios().add("analysis screen load of this month", screenMonth, bareMonth);
+    ratios().add("detail screen 31-day trend", screenTrend, bareTrend);
+    ratios().print();
+    std::printf("\n(checksum %lld)\n", static_cast<long long>(checksum));
+    return 0;
+}

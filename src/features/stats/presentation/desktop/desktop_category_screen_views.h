@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/stats/domain/stats_date_range.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <QFont>
+
+class QColor;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace quillet {
+
+// The views both category screens share: the empty period, the failed load
+// with its retry button, the spinner and the muted "총 지출" label.
+QWidget* desktopCategoryEmptyView(const QString& iconName, QWidget* parent);
+QWidget* desktopCategoryErrorView(const std::optional<QString>& message, std::function<void()> onRetry, QWidget* parent);
+QWidget* desktopCategoryLoadingView(QWidget* parent);
+QString desktopCategoryTotalLabel();
+// One line of plain text in a colour.
+QLabel* desktopCategoryLabel(const QString& text, const QString& objectName, int pixelSize, QFont::Weight weight,
+                             const QColor& colour, QWidget* parent);
+// The scrolled page of a category screen: at most 960 wide, centred, 24 of
+// spacing around; `column` receives the page's layout.
+QScrollArea* desktopCategoryScrollPage(const QString& objectName, QWidget* parent, QVBoxLayout*& column);
+// Puts `next` in place of `body` at the end of the screen's layout. The old
+// body may hold the chip whose click led here, so it goes after the event.
+void desktopCategoryReplaceBody(QWidget* screen, QWidget*& body, QWidget* next);
+// The analysed range in the interface language: "4월 1일 ~ 30일", "4月1日～30日", "Apr 1 – 30";
+// the year shows only when the range crosses one.
+QString desktopCategoryRangeText(const StatsDateRange& range);
+
+}  // namespace quillet

@@ -1,0 +1,162 @@
+#include "features/stats/presentation/widgets/desktop_category_analysis_panel.h"
+
+#include "base/fire_and_forget.h"
+#include "core/currency/currency_provider.h"
+#include "core/router/navigator.h"
+#include "core/shell/compare_toggle_notifier.h"
+#include "features/expense/data/previous_calendar_month_amounts.h"
+#include "features/stats/domain/calendar_month_cycle.h"
+#include "features/stats/domain/monthly_review_service.h"
+#include "features/stats/presentation/desktop_category_search_query.h"
+#include "features/stats/presentation/widgets/desktop_category_panel_body.h"
+#include "l10n/app_language.h"
+#include "platform/clock/clock.h"
+#include "widgets/progress_spinner.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace quillet {
+
+namespace {
+
+QWidget* analysisPanelProgress(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("category_panel_progress"));
+    box->setFixedHeight(300);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(new ProgressSpinner(32, box), 0, Qt::AlignCenter);
+    return box;
+}
+
+}  // namespace
+
+DesktopCategoryAnalysisPanel::DesktopCategoryAnalysisPanel(ProviderContainer& container, int year, int month, int reloadCounter,
+                                                           Navigator* navigator, QWidget* parent)
+    : DesktopStatsCard(desktopCategoryPanelTitle(), QStringLiteral("donut_large"), parent),
+      _container(container),
+      _navigator(navigator),
+      _wanted{year, month, reloadCounter} {
+    setObjectName(QStringLiteral("category_analysis_panel"));
+    _compareSwitch = new QCheckBox(tr3(QStringLiteral("전월비교"), QStringLiteral("前月比較"), QStringLiteral("Compare")), this);
+    _compareSwitch->setObjectName(QStringLiteral("category_panel_compare"));
+    _compareSwitch->hide();
+    setTrailing(_compareSwitch);
+    const std::shared_ptr<CompareToggleNotifier> compare = _container.read(compareToggleProvider);
+    _compareSwitch->setChecked(compare->state());
+    connect(compare.get(), &CompareToggleNotifier::stateChanged, this, [this](bool on) {
+        const QSignalBlocker quiet(_compareSwitch);
+        _compareSwitch->setChecked(on);
+        applyComparison();
+    });
+    connect(_compareSwitch, &QCheckBox::toggled, this, [this](bool) {
+        fireAndForget(_container.read(compareToggleProvider)->toggle(), QStringLiteral("StatsTab"));
+    });
+    _serviceSubscription = _container.listen(
+        monthlyReviewServiceFutureProvider, this, [this](const auto&) { rebuild(); }, /*fireImmediately=*/false);
+    watchPreviousMonth();
+    rebuild();
+}
+
+DesktopCategoryAnalysisPanel::~DesktopCategoryAnalysisPanel() {
+    _serviceSubscription.cancel();
+    _previousSubscription.cancel();
+}
+
+void DesktopCategoryAnalysisPanel::setPeriod(int year, int month, int reloadCounter) {
+    const bool monthChanged = year != _wanted.year || month != _wanted.month;
+    _wanted = {year, month, reloadCounter};
+    if (monthChanged) watchPreviousMonth();
+    rebuild();
+}
+
+void DesktopCategoryAnalysisPanel::watchPreviousMonth() {
+    _previousSubscription.cancel();
+    const auto& provider = previousCalendarMonthAmountsProvider(CalendarMonthKey{_wanted.month, _wanted.year});
+    const auto take = [this](const AsyncValue<QMap<QString, qint64>>& amounts) {
+        _previousAmounts = amounts.hasValue() ? std::optional(*amounts) : std::nullopt;
+        applyComparison();
+    };
+    _previousSubscription = _container.listen(provider, this, take, /*fireImmediately=*/true);
+}
+
+void DesktopCategoryAnalysisPanel::rebuild() {
+    const AsyncValue<std::shared_ptr<MonthlyReviewService>> service = _container.read(monthlyReviewServiceFutureProvider);
+    if (!service.hasValue() || !*service) {
+        if (!_showingProgress) {
+            _body = nullptr;
+            setContent(analysisPanelProgress(this));
+            _showingProgress = true;
+        }
+        return;
+    }
+    updateFuture(*service);
+}
+
+void DesktopCategoryAnalysisPanel::updateFuture(const std::shared_ptr<MonthlyReviewService>& service) {
+    if (_loaded && *_loaded == _wanted) return;
+    _loaded = _wanted;
+    ++_reviewStarts;
+    _review.reset();
+    showReview();
+    fireAndForget(loadReview(service, calendarMonthCycle(_wanted.year, _wanted.month), ++_generation), QStringLiteral("StatsTab"));
+}
+
+QCoro::Task<void> DesktopCategoryAnalysisPanel::loadReview(std::shared_ptr<MonthlyReviewService> service, BudgetCycle cycle,
+                                                           int generation) {
+    QPointer<DesktopCategoryAnalysisPanel> self(this);
+    Result<MonthlyReviewEntity> review = Failure(QStringLiteral("monthly review failed"));
+    try {
+        review = co_await service->getMonthlyReviewForCycle(cycle);
+    } catch (const std::exception& error) {
+        review = Failure(QString::fromUtf8(error.what()));
+    }
+    if (!self || generation != _generation) co_return;
+    _review = std::move(review);
+    showReview();
+}
+
+void DesktopCategoryAnalysisPanel::showReview() {
+    _body = nullptr;
+    _showingProgress = !_review;
+    if (!_review) {
+        setContent(analysisPanelProgress(this));
+    } else if (!_review->isSuccess()) {
+        setContent(desktopCategoryPanelMessage(tr3(QStringLiteral("데이터 없음"), QStringLiteral("データなし"), QStringLiteral("No data")), this));
+    } else if (_review->value().topCategories.isEmpty()) {
+        setContent(desktopCategoryPanelMessage(desktopCategoryPanelNoSpendingText(), this));
+    } else {
+        QList<DesktopCategoryPanelEntry> entries;
+        for (const CategorySpending& item : _review->value().topCategories)
+            entries.append({item.categoryId, item.categoryName, item.amount, item.percentage});
+        _body = new DesktopCategoryPanelBody(entries, _container.read(currencyFormatterProvider), [this, entries](std::optional<int> at) {
+            navigateToSearch(at ? std::optional<QString>(entries.at(*at).name) : std::nullopt);
+        }, this);
+        setContent(_body);
+    }
+    applyComparison();
+}
+
+void DesktopCategoryAnalysisPanel::applyComparison() {
+    const bool hasPrevious = _previousAmounts && !_previousAmounts->isEmpty();
+    _compareSwitch->setVisible(hasPrevious);
+    if (!_body || !_review || !_review->isSuccess()) return;
+    if (!hasPrevious || !_container.read(compareToggleProvider)->state()) {
+        _body->setPreviousAmounts(std::nullopt);
+        return;
+    }
+    QList<qint64> previous;
+    for (const CategorySpending& item : _review->value().topCategories) previous.append(_previousAmounts->value(item.categoryId, 0));
+    _body->setPreviousAmounts(previous);
+}
+
+void DesktopCategoryAnalysisPanel::navigateToSearch(const std::optional<QString>& categoryName) {
+    Navigator* navigator = _navigator ? _navigator : Navigator::of(this);
+    if (!navigator) return;
+    navigator->push(desktopCalendarMonthCategorySearchLink(_wanted.year, _wanted.month, Clock::current().now(), categoryName));
+}
+
+}  // namespace quillet

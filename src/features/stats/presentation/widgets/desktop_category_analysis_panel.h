@@ -1,0 +1,73 @@
+#pragma once
+
+#include "base/result.h"
+#include "features/stats/domain/monthly_review_entity.h"
+#include "features/stats/presentation/widgets/desktop_stats_card.h"
+#include "platform/state/provider_container.h"
+
+#include <QMap>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace quillet {
+
+class DesktopCategoryPanelBody;
+class MonthlyReviewService;
+class Navigator;
+
+// The compact category card of one calendar month, from its monthly
+// review, with a switch that compares each row with the month before. A
+// new review starts only when the month or the page's reload counter
+// changes, never because the page was laid out again.
+class DesktopCategoryAnalysisPanel : public DesktopStatsCard {
+public:
+    DesktopCategoryAnalysisPanel(ProviderContainer& container, int year, int month, int reloadCounter,
+                                 Navigator* navigator = nullptr, QWidget* parent = nullptr);
+    ~DesktopCategoryAnalysisPanel() override;
+
+    // The page's rebuild with its current month and reload counter.
+    void setPeriod(int year, int month, int reloadCounter);
+
+    int reviewStarts() const { return _reviewStarts; }
+    DesktopCategoryPanelBody* body() const { return _body; }
+    QCheckBox* compareSwitch() const { return _compareSwitch; }
+
+private:
+    struct Triple {
+        int year = 0;
+        int month = 0;
+        int reloadCounter = 0;
+        bool operator==(const Triple&) const = default;
+    };
+    void rebuild();
+    void updateFuture(const std::shared_ptr<MonthlyReviewService>& service);
+    QCoro::Task<void> loadReview(std::shared_ptr<MonthlyReviewService> service, BudgetCycle cycle, int generation);
+    void showReview();
+    void applyComparison();
+    void watchPreviousMonth();
+    void navigateToSearch(const std::optional<QString>& categoryName);
+
+    ProviderContainer& _container;
+    Navigator* _navigator;
+    Triple _wanted;
+    std::optional<Triple> _loaded;
+    int _generation = 0;
+    int _reviewStarts = 0;
+    std::optional<Result<MonthlyReviewEntity>> _review;
+    std::optional<QMap<QString, qint64>> _previousAmounts;
+    Subscription _serviceSubscription;
+    Subscription _previousSubscription;
+    DesktopCategoryPanelBody* _body = nullptr;
+    QCheckBox* _compareSwitch = nullptr;
+    bool _showingProgress = false;
+};
+
+}  // namespace quillet

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/stats/domain/category_analysis_entity.h"
+#include "features/stats/domain/stats_period_range.h"
+#include "features/stats/presentation/widgets/desktop_stats_card.h"
+
+#include <optional>
+
+namespace quillet {
+
+class DesktopCategoryPanelBody;
+class Navigator;
+class ProviderContainer;
+
+// The compact category card of a week, a year or a custom range: the
+// analysis arrives loaded; a row opens the expense search of the period for
+// its category, the rest row the whole period.
+class DesktopPeriodCategoryPanel : public DesktopStatsCard {
+public:
+    DesktopPeriodCategoryPanel(ProviderContainer& container, CategoryAnalysisEntity analysis, StatsPeriodRange range,
+                               Navigator* navigator = nullptr, QWidget* parent = nullptr);
+
+    DesktopCategoryPanelBody* body() const { return _body; }
+
+private:
+    void navigateToSearch(const std::optional<QString>& categoryId);
+
+    CategoryAnalysisEntity _analysis;
+    StatsPeriodRange _range;
+    Navigator* _navigator;
+    DesktopCategoryPanelBody* _body = nullptr;
+};
+
+}  // namespace quillet

@@ -17,7 +17,9 @@ QString englishCount(int count, const char* one, const char* many) {
 
 }  // namespace
 
-QString title() { return tr3(QStringLiteral("엑셀 일괄등록"), QStringLiteral("Excel一括登録"), QStringLiteral("Excel bulk entry")); }
+QString title() {
+    return tr3(QStringLiteral("엑셀 일괄등록"), QStringLiteral("Excelで一括登録"), QStringLiteral("Bulk import from Excel"));
+}
 
 QString hint() {
 #ifdef Q_OS_MACOS
@@ -52,16 +54,13 @@ QString typeName(BulkEntryType type) {
 }
 
 QString gridHeader(int column) {
-    static const Texts3 titles[] = {
-        {QStringLiteral("#"), QStringLiteral("#"), QStringLiteral("#")},
-        {QStringLiteral("구분"), QStringLiteral("区分"), QStringLiteral("Type")},
-        {QStringLiteral("날짜 *"), QStringLiteral("日付 *"), QStringLiteral("Date *")},
-        {QStringLiteral("금액 *"), QStringLiteral("金額 *"), QStringLiteral("Amount *")},
-        {QStringLiteral("카테고리"), QStringLiteral("カテゴリー"), QStringLiteral("Category")},
-        {QStringLiteral("사용처"), QStringLiteral("利用先"), QStringLiteral("Store")},
-        {QStringLiteral("메모"), QStringLiteral("メモ"), QStringLiteral("Memo")},
-    };
-    return column >= 0 && column < int(std::size(titles)) ? titles[column].current() : QString();
+    switch (column) {
+        case 0: return QStringLiteral("#");
+        case 1: return tr3(QStringLiteral("구분"), QStringLiteral("区分"), QStringLiteral("Type"));
+        case 2:
+        case 3: return columnName(column - 2) + QStringLiteral(" *");  // the date and the amount are required
+        default: return columnName(column - 2);
+    }
 }
 
 QString categoryPlaceholder(bool hasOptions) {

@@ -5,6 +5,7 @@
 #include "features/bulk_entry/presentation/bulk_expense_texts.h"
 #include "features/income/domain/income_repository.h"
 #include "platform/clock/fake_clock.h"
+#include "support/scoped_language.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ protected:
 };
 
 TEST_F(BulkEntrySaverTest, StoresEachRowAsTheGridShowsIt) {
+    ScopedLanguage korean(AppLanguage::Korean);
     BulkExpenseRow named = row("2025-01-15 10:30", "12,500.5원", "마트");
     named.categoryId = QStringLiteral("food");
     named.memoText = QStringLiteral("장보기");
@@ -94,6 +96,7 @@ TEST_F(BulkEntrySaverTest, StoresEachRowAsTheGridShowsIt) {
 }
 
 TEST_F(BulkEntrySaverTest, CountsFailuresAndReportsProgressEveryTenRows) {
+    ScopedLanguage korean(AppLanguage::Korean);
     database->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON expenses WHEN NEW.store = 'FAIL' "
                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     QList<BulkExpenseRow> rows;

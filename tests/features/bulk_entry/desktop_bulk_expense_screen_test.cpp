@@ -163,6 +163,7 @@ protected:
 };
 
 TEST_F(DesktopBulkExpenseScreenTest, TheAddMenuOpensTheGridAndACleanSaveClosesItWithTrue) {
+    test::ScopedLanguage korean(AppLanguage::Korean);
     ProviderContainer shell{{desktopSessionViewModelProvider.overrideWithValue(std::make_shared<test::ScriptedSessionViewModel>()),
                              sharedPreferencesProvider.overrideWithValue(test::scratchPreferences())}};
     DesktopNavigator navigator(shell, DesktopScreenRegistry().factory());
@@ -196,6 +197,7 @@ TEST_F(DesktopBulkExpenseScreenTest, TheAddMenuOpensTheGridAndACleanSaveClosesIt
 }
 
 TEST_F(DesktopBulkExpenseScreenTest, ThePlatformPasteKeysSpreadCellsFromTheFocusedCell) {
+    test::ScopedLanguage korean(AppLanguage::Korean);
     auto screen = open();
     EXPECT_TRUE(screen->findChild<QLabel*>(QStringLiteral("bulk_hint"))->text().contains(
 #ifdef Q_OS_MACOS
@@ -241,6 +243,7 @@ TEST_F(DesktopBulkExpenseScreenTest, ThePlatformPasteKeysSpreadCellsFromTheFocus
 }
 
 TEST_F(DesktopBulkExpenseScreenTest, SavingShowsProgressAndARetryWritesOnlyTheFailedRow) {
+    test::ScopedLanguage korean(AppLanguage::Korean);
     db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON expenses WHEN NEW.store = 'FAIL' "
                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     auto screen = open();
@@ -345,6 +348,7 @@ TEST_F(DesktopBulkExpenseScreenTest, ASaveWithoutFailuresKeepsTheGridOpenWithIts
 }
 
 TEST_F(DesktopBulkExpenseScreenTest, SummariesNameIncomesAndTheCasesThatSaveNothing) {
+    test::ScopedLanguage korean(AppLanguage::Korean);
     auto screen = open();
     awaitTask(screen->saveAll());
     EXPECT_EQ(snackText(*screen), "저장할 유효한 데이터가 없습니다");
@@ -387,6 +391,7 @@ TEST_F(DesktopBulkExpenseScreenTest, SummariesNameIncomesAndTheCasesThatSaveNoth
 }
 
 TEST_F(DesktopBulkExpenseScreenTest, AWorkbookReplacesTheRowsAndBadFilesLeaveThemAlone) {
+    test::ScopedLanguage korean(AppLanguage::Korean);
     auto screen = open();
     screen->model()->setCellByColumn(0, 3, QStringLiteral("typed"));
 
@@ -448,6 +453,7 @@ TEST_F(DesktopBulkExpenseScreenTest, AWorkbookReplacesTheRowsAndBadFilesLeaveThe
 }
 
 TEST_F(DesktopBulkExpenseScreenTest, AWorkbookNestedAHundredThousandDeepShowsTheBannerAndChangesNothing) {
+    test::ScopedLanguage korean(AppLanguage::Korean);
     auto screen = open();
     screen->model()->setCellByColumn(0, 3, QStringLiteral("typed"));
     const int rowsBefore = screen->model()->rowCount();

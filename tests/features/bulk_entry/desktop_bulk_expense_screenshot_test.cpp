@@ -5,7 +5,9 @@
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
 #include "services/category_service.h"
+#include "support/await_task.h"
 #include "support/database_test_env.h"
+#include "support/painted_texts.h"
 #include "support/scoped_language.h"
 #include "theme/app_theme.h"
 
@@ -20,12 +22,18 @@ namespace quillet {
 namespace {
 
 // Renders the grid after a paste (valid, invalid and empty rows, an income
-// row) in the three languages and both themes, so that a person can look at
-// it under the build folder.
+// row) and after saving it (the invalid rows kept, the banner and the
+// summary) in the three languages and both themes, so that a person can look
+// at it under the build folder. In Japanese and English no Korean is painted
+// but what the user pasted and the category names.
 TEST(DesktopBulkExpenseScreenshotTest, RendersTheGridInEveryLanguageAndTheme) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/bulk_entry"));
     ASSERT_TRUE(QDir().mkpath(folder));
     FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    const QStringList userData{QStringLiteral("식비"),     QStringLiteral("카페"),   QStringLiteral("이마트"),
+                               QStringLiteral("장보기"),   QStringLiteral("스타벅스"), QStringLiteral("없는 카테고리"),
+                               QStringLiteral("편의점"),   QStringLiteral("날짜 오류"), QStringLiteral("환불"),
+                               QStringLiteral("회사")};
     for (const auto& [language, code] : test::kScreenshotLanguages) {
         for (const bool dark : {false, true}) {
             test::ScopedLanguage scoped(language);
@@ -57,6 +65,16 @@ TEST(DesktopBulkExpenseScreenshotTest, RendersTheGridInEveryLanguageAndTheme) {
             QApplication::processEvents();
             const QString name = QStringLiteral("%1/grid_%2_%3.png").arg(folder, QString::fromLatin1(code), dark ? "dark" : "light");
             ASSERT_TRUE(screen.grab().toImage().save(name));
+            const QStringList pasted = test::koreanOutsideUserData(screen, userData);
+            if (language == AppLanguage::Korean) EXPECT_FALSE(pasted.isEmpty());  // the check sees the grid's own texts
+            else EXPECT_EQ(pasted, QStringList()) << code;
+
+            test::awaitTask(screen.saveAll());
+            QApplication::processEvents();
+            ASSERT_FALSE(screen.bannerText().isEmpty());  // two rows with invalid input stay
+            const QString saved = QStringLiteral("%1/grid_saved_%2_%3.png").arg(folder, QString::fromLatin1(code), dark ? "dark" : "light");
+            ASSERT_TRUE(screen.grab().toImage().save(saved));
+            if (language != AppLanguage::Korean) EXPECT_EQ(test::koreanOutsideUserData(screen, userData), QStringList()) << code;
             CategoryService::resetCacheForTesting();
         }
     }

@@ -26,6 +26,7 @@
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "support/await_task.h"
 #include "support/qt_printers.h"
+#include "support/painted_texts.h"
 #include "support/scoped_language.h"
 #include "support/temp_dir.h"
 #include "widgets/file_dialogs.h"
@@ -61,12 +62,24 @@ Expense expenseOn(qint64 id, const QDateTime& when, double amount, const QString
     return e;
 }
 
-TEST(ExpenseTabRows, DateLabelByYearAndWidth) {
+// The weekday and the order of an earlier year's date follow the language.
+TEST(ExpenseTabRows, DateLabelByYearWidthAndLanguage) {
     const QDate fifthOfMarch(2026, 3, 5);
-    EXPECT_EQ(expenseTabDateLabel(fifthOfMarch, QDate(2026, 12, 1), false), "3/5 (목)");
-    EXPECT_EQ(expenseTabDateLabel(fifthOfMarch, QDate(2026, 12, 1), true), "3/5 (목)");
-    EXPECT_EQ(expenseTabDateLabel(fifthOfMarch, QDate(2027, 1, 1), false), "26.3.5 (목)");
-    EXPECT_EQ(expenseTabDateLabel(fifthOfMarch, QDate(2027, 1, 1), true), "26.3.5");
+    const struct {
+        AppLanguage language;
+        const char* thisYear;
+        const char* otherYear;
+        const char* otherYearCompact;
+    } cases[] = {{AppLanguage::Korean, "3/5 (목)", "26.3.5 (목)", "26.3.5"},
+                 {AppLanguage::Japanese, "3/5 (木)", "26/3/5 (木)", "26/3/5"},
+                 {AppLanguage::English, "3/5 (Thu)", "Thu 3/5/26", "3/5/26"}};
+    for (const auto& c : cases) {
+        ScopedLanguage scoped(c.language);
+        EXPECT_EQ(expenseTabDateLabel(fifthOfMarch, QDate(2026, 12, 1), false), QString::fromUtf8(c.thisYear));
+        EXPECT_EQ(expenseTabDateLabel(fifthOfMarch, QDate(2026, 12, 1), true), QString::fromUtf8(c.thisYear));
+        EXPECT_EQ(expenseTabDateLabel(fifthOfMarch, QDate(2027, 1, 1), false), QString::fromUtf8(c.otherYear));
+        EXPECT_EQ(expenseTabDateLabel(fifthOfMarch, QDate(2027, 1, 1), true), QString::fromUtf8(c.otherYearCompact));
+    }
 }
 
 TEST(ExpenseTabRows, TotalLeavesOutExcludedRowsAndBadgesDefaultToOne) {
@@ -184,6 +197,7 @@ protected:
 };
 
 TEST_F(DesktopExpenseWrapperTest, ShowsTheFoundRowsWithCountAndBudgetTotal) {
+    ScopedLanguage korean(AppLanguage::Korean);
     const auto tab = open();
     ExpenseTabResultPanel& panel = *tab->resultPanel();
     EXPECT_EQ(panel.rowsModel()->rowCount(), 3);
@@ -242,7 +256,7 @@ TEST_F(DesktopExpenseWrapperTest, DeletingTheSelectionAsksFirstAndReportsFailure
     const auto buttons = dialog->findChildren<QAbstractButton*>();
     QAbstractButton* confirm = nullptr;
     for (QAbstractButton* button : buttons)
-        if (button->text() == "3건 삭제") confirm = button;
+        if (button->text() == "Delete 3") confirm = button;
     ASSERT_TRUE(confirm);
     confirm->click();
     settle();
@@ -251,7 +265,7 @@ TEST_F(DesktopExpenseWrapperTest, DeletingTheSelectionAsksFirstAndReportsFailure
     EXPECT_FALSE(controller.isSelectionMode());
     auto* snack = panel.window()->findChild<SnackMessage*>();
     ASSERT_TRUE(snack);
-    EXPECT_EQ(snack->text(), "2건 삭제, 1건 실패");
+    EXPECT_EQ(snack->text(), "2 deleted, 1 failed");
 }
 
 TEST_F(DesktopExpenseWrapperTest, TheFilterPanelShowsPeriodsCategoriesAndMethods) {
@@ -326,9 +340,18 @@ TEST_F(DesktopExpenseWrapperTest, ExportWritesTheShownRowsThroughTheSaveDialog) 
 }
 
 TEST(ExpenseTabIncomeRows, DateLabelInTheInterfaceLanguage) {
-    ScopedLanguage english(AppLanguage::English);
-    EXPECT_EQ(incomeTabDateLabel(QDate(2025, 3, 5), QDate(2026, 1, 1)), "25.3/5");
-    EXPECT_EQ(incomeTabDateLabel(QDate(2026, 3, 5), QDate(2026, 1, 1)), "3/5 (Thu)");
+    const struct {
+        AppLanguage language;
+        const char* otherYear;
+        const char* thisYear;
+    } cases[] = {{AppLanguage::Korean, "25.3/5", "3/5 (목)"},
+                 {AppLanguage::Japanese, "25/3/5", "3/5 (木)"},
+                 {AppLanguage::English, "3/5/25", "3/5 (Thu)"}};
+    for (const auto& c : cases) {
+        ScopedLanguage scoped(c.language);
+        EXPECT_EQ(incomeTabDateLabel(QDate(2025, 3, 5), QDate(2026, 1, 1)), QString::fromUtf8(c.otherYear));
+        EXPECT_EQ(incomeTabDateLabel(QDate(2026, 3, 5), QDate(2026, 1, 1)), QString::fromUtf8(c.thisYear));
+    }
     EXPECT_EQ(incomeTabTotal({incomeOn("a", QDateTime(), 1000.5, "A"), incomeOn("b", QDateTime(), 0.4, "B")}), 1001);
 }
 
@@ -351,7 +374,7 @@ TEST_F(DesktopExpenseWrapperTest, TheIncomeSegmentShowsOnlyForUsersWithIncomes) 
     ExpenseTabIncomePanel& panel = *tab->incomePanel();
     ASSERT_TRUE(panel.isVisible());
     EXPECT_FALSE(tab->resultPanel()->isVisible());
-    EXPECT_EQ(child<QLabel>(panel, "expense_tab_income_count")->text(), "2건");
+    EXPECT_EQ(child<QLabel>(panel, "expense_tab_income_count")->text(), "2 items");
     EXPECT_EQ(child<QLabel>(panel, "expense_tab_income_total")->text(),
               "+" + container.read(currencyFormatterProvider)->format(2530001));
     ASSERT_EQ(panel.rowsModel()->rowCount(), 2);
@@ -465,6 +488,10 @@ TEST_F(DesktopExpenseWrapperTest, ARerunOfTheSameRowsKeepsTheScrollPosition) {
     EXPECT_EQ(rows->verticalScrollBar()->value(), position);
 }
 
+// The search view, the filter panel, the selection, an export under way, the
+// incomes and an empty search in the three languages, so that a person can
+// look at them under the build folder. In Japanese and English no Korean is
+// painted but the user's own names.
 TEST_F(DesktopExpenseWrapperTest, ScreenshotsOfTheSearchSelectionAndFiltersInEachLanguage) {
     const QString folderPath = QDir::current().absoluteFilePath(QStringLiteral("screenshots/expense_tab"));
     ASSERT_TRUE(QDir().mkpath(folderPath));
@@ -474,18 +501,68 @@ TEST_F(DesktopExpenseWrapperTest, ScreenshotsOfTheSearchSelectionAndFiltersInEac
     instalment.installmentCurrent = 2;
     instalment.memo = QStringLiteral("Work machine");
     instalment.paymentMethodId = QStringLiteral("card");
-    source->expenses.append(instalment);
+    Expense snack = expenseOn(5, QDateTime(QDate(2025, 11, 30), QTime(12, 5)), 4500, QStringLiteral("편의점"), "snack");
+    snack.memo = QStringLiteral("삼각김밥");
+    snack.isFixedExpense = true;
+    source->expenses << instalment << snack;
+    source->categories.append(Category{.id = "snack", .name = QStringLiteral("간식"), .emoji = "cookie"});
+    CategoryService::replaceCache(source->categories);
+    const Income pay = incomeOn("pay", QDateTime(QDate(2026, 12, 10), QTime(9, 0)), 2500000, QStringLiteral("회사"), "work");
+    const Income gift = incomeOn("gift", QDateTime(QDate(2025, 12, 24), QTime(9, 0)), 50000, QString(), "missing");
+    incomes->incomes = {pay, gift};
+    source->incomes = {pay, gift};
+    source->incomeCategories = {IncomeCategory{.id = "work", .name = QStringLiteral("월급")}};
+    const QStringList userData{QStringLiteral("편의점"), QStringLiteral("삼각김밥"), QStringLiteral("간식"),
+                               QStringLiteral("회사"), QStringLiteral("월급")};
+    const char* const currencies[] = {"KRW", "JPY", "USD"};
+    int index = 0;
     for (const auto& [language, code] : test::kScreenshotLanguages) {
         ScopedLanguage scoped(language);
         const auto tab = open(1200);
+        // The won, the yen and the dollar, as a user of each language would keep.
+        ASSERT_TRUE(saveCurrencySelection(*container.read(sharedPreferencesProvider), QString::fromLatin1(currencies[index++]))
+                        .isSuccess());
+        container.invalidate(currencyConfigProvider);
         tab->controller().toggleCategory("food");
         settle();
-        EXPECT_TRUE(tab->grab().save(folderPath + QStringLiteral("/search_%1.png").arg(QString::fromLatin1(code))));
-        EXPECT_TRUE(tab->filterPanel()->grab().save(folderPath + QStringLiteral("/filters_%1.png").arg(QString::fromLatin1(code))));
+        QStringList korean;
+        auto check = [&](QWidget& shown, const char* state) {
+            EXPECT_TRUE(shown.grab().save(folderPath + QStringLiteral("/%1_%2.png").arg(QString::fromLatin1(state), QString::fromLatin1(code))));
+            const QStringList found = koreanOutsideUserData(shown, userData);
+            if (language != AppLanguage::Korean) EXPECT_EQ(found, QStringList()) << code << " " << state;
+            korean << found;
+        };
+        check(*tab, "search");
+        check(*tab->filterPanel(), "filters");
         tab->controller().toggleSelectionMode();
         tab->controller().toggleSelected(1);
         settle();
-        EXPECT_TRUE(tab->grab().save(folderPath + QStringLiteral("/selection_%1.png").arg(QString::fromLatin1(code))));
+        check(*tab, "selection");
+        tab->controller().toggleSelectionMode();
+        tab->controller().setExporting(true);
+        settle();
+        check(*tab, "exporting");
+        tab->controller().setExporting(false);
+        tab->resize(700, 720);  // the narrow rows and header
+        settle();
+        check(*tab, "narrow");
+        tab->resize(1200, 720);
+        tab->controller().chooseCustomRange(QDate(2026, 12, 1), QDate(2026, 12, 5));
+        tab->controller().setQueryText(QStringLiteral("no such store"));
+        tab->controller().searchNow();
+        settle();
+        check(*tab, "empty");
+        tab->controller().resetFilters();
+        tab->controller().choosePeriod(search::PeriodFilter::all);  // last year's row too
+        settle();
+        ASSERT_EQ(tab->resultPanel()->rowsModel()->rowCount(), 5);
+        check(*tab, "all_periods");
+        child<QAbstractButton>(*tab, "expense_tab_segment_income")->click();
+        settle();
+        ASSERT_TRUE(tab->incomePanel()->isVisible());
+        check(*tab, "incomes");
+        // The Korean screen paints its own labels, which the check must see.
+        if (language == AppLanguage::Korean) EXPECT_FALSE(korean.isEmpty());
     }
 }
 

@@ -1,15 +1,18 @@
 #include "fake_ledger_search_source.h"
 
 #include "core/router/desktop_router.h"
+#include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "support/temp_dir.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense_search/presentation/desktop/expense_search_screen.h"
+#include "features/expense_search/presentation/desktop/expense_search_sheets.h"
 #include "features/expense_search/presentation/expense_search_controller.h"
 #include "features/expense_search/presentation/expense_search_results_model.h"
 #include "platform/clock/fake_clock.h"
 #include "services/category_service.h"
 #include "support/await_task.h"
+#include "support/painted_texts.h"
 #include "support/scoped_language.h"
 #include "theme/app_theme.h"
 
@@ -140,18 +143,35 @@ TEST_F(ExpenseSearchScreenTest, TheEntryTypeSheetKeepsOneTypeTicked) {
     EXPECT_EQ(screen->controller().entryTypes(), std::set<SearchEntryType>{SearchEntryType::expense});
 }
 
-// The page, with one of its sheets open over it, in the three languages.
+// The page, with one of its sheets and the range picker open over it, in the
+// three languages. In Japanese and English no Korean is painted but the
+// user's own names.
 TEST_F(ExpenseSearchScreenTest, Screenshots) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/expense_search"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    Expense snack = searchExpenseOn(5, QDateTime(QDate(2024, 3, 12), QTime(15, 0)), 2500, QStringLiteral("편의점"), "snack");
+    snack.memo = QStringLiteral("과자");
+    source->expenses.append(snack);
+    source->categories.append(Category{.id = "snack", .name = QStringLiteral("간식"), .emoji = "cookie"});
+    CategoryService::replaceCache(source->categories);
+    const QStringList userData{QStringLiteral("편의점"), QStringLiteral("과자"), QStringLiteral("간식")};
+    const char* const currencies[] = {"KRW", "JPY", "USD"};
+    int index = 0;
     for (const auto& [language, code] : test::kScreenshotLanguages) {
         ScopedLanguage scoped(language);
         AppTheme::apply(*qApp, false);
+        // The won, the yen and the dollar, as a user of each language would keep.
+        ASSERT_TRUE(saveCurrencySelection(*container.read(sharedPreferencesProvider), QString::fromLatin1(currencies[index++]))
+                        .isSuccess());
+        container.invalidate(currencyConfigProvider);
+        const bool ownLanguage = language != AppLanguage::Korean;
         const auto screen = open("/expense/search?types=all&autoFocus=false");
         ASSERT_TRUE(screen->grab().save(QStringLiteral("%1/results_%2.png").arg(folder, QString::fromLatin1(code))));
+        if (ownLanguage) EXPECT_EQ(koreanOutsideUserData(*screen, userData), QStringList()) << code;
         screen->controller().chooseSort(search::SortOption::amount);
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         ASSERT_TRUE(screen->grab().save(QStringLiteral("%1/flat_%2.png").arg(folder, QString::fromLatin1(code))));
+        if (ownLanguage) EXPECT_EQ(koreanOutsideUserData(*screen, userData), QStringList()) << code;
         QTimer::singleShot(0, [&] {
             QWidget* sheet = QApplication::activeModalWidget();
             ASSERT_NE(sheet, nullptr);
@@ -163,9 +183,21 @@ TEST_F(ExpenseSearchScreenTest, Screenshots) {
             painter.drawPixmap((page.width() - sheetImage.width()) / 2, page.height() - sheetImage.height(), sheetImage);
             painter.end();
             EXPECT_TRUE(page.save(QStringLiteral("%1/category_sheet_%2.png").arg(folder, QString::fromLatin1(code))));
+            if (ownLanguage) EXPECT_EQ(koreanOutsideUserData(*sheet, userData), QStringList()) << code;
             static_cast<QDialog*>(sheet)->reject();
         });
         screen->openCategorySheet();
+        QTimer::singleShot(0, [&] {
+            QWidget* picker = QApplication::activeModalWidget();
+            ASSERT_NE(picker, nullptr);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(picker->grab().save(QStringLiteral("%1/range_picker_%2.png").arg(folder, QString::fromLatin1(code))));
+            const QStringList korean = koreanOutsideUserData(*picker, userData);
+            if (ownLanguage) EXPECT_EQ(korean, QStringList()) << code;
+            else EXPECT_FALSE(korean.isEmpty());  // its month names and buttons
+            static_cast<QDialog*>(picker)->reject();
+        });
+        EXPECT_FALSE(expense_search_sheets::pickDateRange(screen.get(), QDate(2024, 3, 1), QDate(2024, 3, 5), QDate(2024, 3, 15)));
     }
 }
 

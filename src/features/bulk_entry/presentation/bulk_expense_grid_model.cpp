@@ -2,6 +2,7 @@
 
 #include "features/bulk_entry/domain/bulk_amount.h"
 #include "features/bulk_entry/domain/bulk_paste_text.h"
+#include "features/bulk_entry/presentation/bulk_expense_texts.h"
 
 #include <QColor>
 #include <QHash>
@@ -62,7 +63,7 @@ QVariant BulkExpenseGridModel::data(const QModelIndex& index, int role) const {
             if (column == numberColumn) return index.row() + 1;
             if (column == typeColumn) {
                 if (role == Qt::EditRole) return int(row.type);
-                return row.type == BulkEntryType::income ? QStringLiteral("수입") : QStringLiteral("지출");
+                return bulk_texts::typeName(row.type);
             }
             if (column == categoryColumn && role == Qt::EditRole) return row.categoryId.value_or(QString());
             return field >= 0 ? *textOf(row, field) : QVariant();
@@ -70,10 +71,9 @@ QVariant BulkExpenseGridModel::data(const QModelIndex& index, int role) const {
             switch (column) {
                 case dateColumn: return QStringLiteral("yyyy-MM-dd");
                 case amountColumn: return QStringLiteral("0");
-                case categoryColumn:
-                    return categoryOptions(row.type).isEmpty() ? QStringLiteral("카테고리") : QStringLiteral("선택");
-                case storeColumn: return QStringLiteral("사용처");
-                case memoColumn: return QStringLiteral("메모");
+                case categoryColumn: return bulk_texts::categoryPlaceholder(!categoryOptions(row.type).isEmpty());
+                case storeColumn: return bulk_texts::columnName(3);
+                case memoColumn: return bulk_texts::columnName(4);
                 default: return {};
             }
         case Qt::BackgroundRole:
@@ -116,10 +116,7 @@ Qt::ItemFlags BulkExpenseGridModel::flags(const QModelIndex& index) const {
 
 QVariant BulkExpenseGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const QString titles[] = {QStringLiteral("#"),     QStringLiteral("구분"),   QStringLiteral("날짜 *"),
-                                     QStringLiteral("금액 *"), QStringLiteral("카테고리"), QStringLiteral("사용처"),
-                                     QStringLiteral("메모"),   QString()};
-    return section >= 0 && section < columnCount_ ? titles[section] : QString();
+    return bulk_texts::gridHeader(section);
 }
 
 void BulkExpenseGridModel::setCategories(QList<Category> expense, QList<IncomeCategory> income) {

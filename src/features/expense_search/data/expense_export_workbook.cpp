@@ -29,8 +29,13 @@ QByteArray cellText(const QString& text) {
     return text.left(length).toUtf8();
 }
 
-Failure writerFailure(lxw_error error) {
-    return Failure(QStringLiteral("파일 생성 실패") + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(error)));
+// Shown after "Export failed: ", in the language of the export.
+QString exportFileNotCreated(AppLanguage language) {
+    return pick(language, "파일 생성 실패", "ファイルを作成できませんでした", "the file could not be created");
+}
+
+Failure writerFailure(AppLanguage language, lxw_error error) {
+    return Failure(exportFileNotCreated(language) + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(error)));
 }
 
 }  // namespace
@@ -43,14 +48,14 @@ Result<QByteArray> buildExpenseExportWorkbook(const QList<Expense>& expenses, co
                                               const ExpenseExportOptions& options) {
     // The writer has no memory output: it writes into a folder of our own.
     QTemporaryDir folder;
-    if (!folder.isValid()) return Failure(QStringLiteral("파일 생성 실패"));
+    if (!folder.isValid()) return Failure(exportFileNotCreated(options.language));
     const QByteArray path = folder.filePath(QStringLiteral("export.xlsx")).toUtf8();
     const QByteArray tempFolder = folder.path().toUtf8();
     lxw_workbook_options workbookOptions{};
     workbookOptions.constant_memory = options.constantMemory ? LXW_TRUE : LXW_FALSE;
     workbookOptions.tmpdir = const_cast<char*>(tempFolder.constData());
     lxw_workbook* workbook = workbook_new_opt(path.constData(), &workbookOptions);
-    if (!workbook) return Failure(QStringLiteral("파일 생성 실패"));
+    if (!workbook) return Failure(exportFileNotCreated(options.language));
     const QByteArray sheetName = pick(options.language, "지출내역", "支出一覧", "Expenses").toUtf8();
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetName.constData());
 
@@ -89,11 +94,11 @@ Result<QByteArray> buildExpenseExportWorkbook(const QList<Expense>& expenses, co
         worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), widths[column], nullptr);
 
     const lxw_error closed = workbook_close(workbook);
-    if (closed != LXW_NO_ERROR) return writerFailure(closed);
+    if (closed != LXW_NO_ERROR) return writerFailure(options.language, closed);
     QFile written(QString::fromUtf8(path));
-    if (!written.open(QIODevice::ReadOnly)) return Failure(QStringLiteral("파일 생성 실패"));
+    if (!written.open(QIODevice::ReadOnly)) return Failure(exportFileNotCreated(options.language));
     QByteArray bytes = written.readAll();
-    if (bytes.isEmpty()) return Failure(QStringLiteral("파일 생성 실패"));
+    if (bytes.isEmpty()) return Failure(exportFileNotCreated(options.language));
     return Success<QByteArray>{std::move(bytes)};
 }
 

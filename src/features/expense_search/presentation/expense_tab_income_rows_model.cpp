@@ -8,8 +8,8 @@
 namespace quillet {
 
 QString incomeTabDateLabel(const QDate& day, const QDate& today) {
-    const QLocale locale = interfaceLocale();
-    return locale.toString(day, day.year() == today.year() ? QStringLiteral("M/d (ddd)") : QStringLiteral("yy.M/d"));
+    static const Texts3 otherYear{QStringLiteral("yy.M/d"), QStringLiteral("yy/M/d"), QStringLiteral("M/d/yy")};
+    return interfaceLocale().toString(day, day.year() == today.year() ? QStringLiteral("M/d (ddd)") : otherYear.current());
 }
 
 qint64 incomeTabTotal(const QList<Income>& incomes) {

@@ -8,8 +8,8 @@
 
 namespace quillet {
 
-// The date of an income row: "M/d (E)" in the current year, else "yy.M/d",
-// in the language of the interface.
+// The date of an income row in the language of the interface: "M/d (E)" in
+// the current year, else "25.3/5", "25/3/5" or "3/5/25".
 QString incomeTabDateLabel(const QDate& day, const QDate& today);
 
 // The income panel's total: every amount, rounded to a whole number.

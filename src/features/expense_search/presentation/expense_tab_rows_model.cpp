@@ -2,6 +2,8 @@
 
 #include "features/expense/domain/cycle_spending_service.h"
 
+#include "l10n/interface_date.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -9,9 +11,13 @@
 namespace quillet {
 
 QString expenseTabDateLabel(const QDate& day, const QDate& today, bool compact) {
-    static const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
-    if (day.year() == today.year()) return korean.toString(day, QStringLiteral("M/d (ddd)"));
-    return korean.toString(day, compact ? QStringLiteral("yy.M.d") : QStringLiteral("yy.M.d (ddd)"));
+    // Whole Qt patterns per language, applied in the interface language's
+    // locale so that the weekday is in that language too.
+    static const Texts3 thisYear{QStringLiteral("M/d (ddd)"), QStringLiteral("M/d (ddd)"), QStringLiteral("M/d (ddd)")};
+    static const Texts3 otherYear{QStringLiteral("yy.M.d (ddd)"), QStringLiteral("yy/M/d (ddd)"), QStringLiteral("ddd M/d/yy")};
+    static const Texts3 otherYearCompact{QStringLiteral("yy.M.d"), QStringLiteral("yy/M/d"), QStringLiteral("M/d/yy")};
+    const Texts3& pattern = day.year() == today.year() ? thisYear : compact ? otherYearCompact : otherYear;
+    return interfaceLocale().toString(day, pattern.current());
 }
 
 qint64 expenseTabTotal(const QList<Expense>& expenses) {

@@ -8,8 +8,9 @@
 
 namespace quillet {
 
-// The date line of a result row: "M/d (E)" in the current year, else
-// "yy.M.d" (compact) or "yy.M.d (E)" (wide), always with Korean weekdays.
+// The date line of a result row in the interface language: "3/5 (목)" in the
+// current year; else with the year, "26.3.5 (목)", "26/3/5 (木)", "Thu 3/5/26"
+// when the row is wide and without the weekday when it is compact.
 QString expenseTabDateLabel(const QDate& day, const QDate& today, bool compact);
 
 // The panel's total: the rows counted in the budget, summed and truncated.

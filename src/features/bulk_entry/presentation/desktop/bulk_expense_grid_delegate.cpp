@@ -1,6 +1,7 @@
 #include "features/bulk_entry/presentation/desktop/bulk_expense_grid_delegate.h"
 
 #include "features/bulk_entry/presentation/bulk_expense_grid_model.h"
+#include "features/bulk_entry/presentation/bulk_expense_texts.h"
 #include "theme/app_colors.h"
 #include "widgets/category_icon.h"
 
@@ -42,8 +43,8 @@ QWidget* BulkExpenseGridDelegate::createEditor(QWidget* parent, const QStyleOpti
         box->setObjectName(index.column() == Grid::typeColumn ? QStringLiteral("bulk_type_editor")
                                                               : QStringLiteral("bulk_category_editor"));
         if (index.column() == Grid::typeColumn) {
-            box->addItem(QStringLiteral("지출"), int(BulkEntryType::expense));
-            box->addItem(QStringLiteral("수입"), int(BulkEntryType::income));
+            for (const BulkEntryType type : {BulkEntryType::expense, BulkEntryType::income})
+                box->addItem(bulk_texts::typeName(type), int(type));
         } else if (const Grid* grid = gridOf(index)) {
             const auto type = grid->row(index.row()).type;
             for (const BulkCategoryOption& option : grid->categoryOptions(type))

@@ -80,10 +80,10 @@ DesktopBulkExpenseScreen::DesktopBulkExpenseScreen(ProviderContainer& container,
     auto* header = new PageHeader(bulk_texts::title(), this);
     if (auto* close = header->findChild<QPushButton*>(QStringLiteral("page_back")))
         close->setIcon(IconFont::icon(QStringLiteral("close"), AppColors::primary, 20));
-    auto* templateButton = titleButton(QStringLiteral("템플릿"), QStringLiteral("bulk_template"), header);
-    _importButton = titleButton(QStringLiteral("파일 가져오기"), QStringLiteral("bulk_import"), header);
-    auto* pasteButton = titleButton(QStringLiteral("붙여넣기"), QStringLiteral("bulk_paste"), header);
-    _saveButton = titleButton(QStringLiteral("저장"), QStringLiteral("bulk_save"), header, false);
+    auto* templateButton = titleButton(bulk_texts::templateButton(), QStringLiteral("bulk_template"), header);
+    _importButton = titleButton(bulk_texts::importButton(), QStringLiteral("bulk_import"), header);
+    auto* pasteButton = titleButton(bulk_texts::pasteButton(), QStringLiteral("bulk_paste"), header);
+    _saveButton = titleButton(bulk_texts::saveButton(), QStringLiteral("bulk_save"), header, false);
     _saveSpinner = new ProgressSpinner(16, _saveButton);
     _saveSpinner->setColour(Qt::white);
     _saveSpinner->move(10, 10);
@@ -182,7 +182,7 @@ QWidget* DesktopBulkExpenseScreen::buildBody() {
 
     auto* addLine = new QHBoxLayout;
     for (const int count : {5, 20}) {
-        auto* add = titleButton(QString::number(count) + QStringLiteral("행 추가"), QStringLiteral("bulk_add_%1").arg(count), body);
+        auto* add = titleButton(bulk_texts::addRows(count), QStringLiteral("bulk_add_%1").arg(count), body);
         connect(add, &QPushButton::clicked, this, [this, count] { _model->addRows(count); });
         addLine->addWidget(add);
     }
@@ -203,7 +203,7 @@ void DesktopBulkExpenseScreen::render() {
     _importButton->setEnabled(!_importing);
     _saveButton->setEnabled(!_saving);
     _saveSpinner->setVisible(_saving);
-    _saveButton->setText(_saving ? QStringLiteral("    ") + bulk_texts::savingProgress(_savedSoFar) : QStringLiteral("저장"));
+    _saveButton->setText(_saving ? QStringLiteral("    ") + bulk_texts::savingProgress(_savedSoFar) : bulk_texts::saveButton());
 }
 
 void DesktopBulkExpenseScreen::showSnack(const QString& text, const std::optional<QColor>& background) {
@@ -317,7 +317,7 @@ void DesktopBulkExpenseScreen::showLeftovers(const BulkSaveOutcome& outcome) {
 QCoro::Task<void> DesktopBulkExpenseScreen::importFromFile() {
     if (_importing) co_return;
     const auto dialogs = _container.read(fileDialogsProvider);
-    const QString path = dialogs->openFile(this, QStringLiteral("파일 가져오기"),
+    const QString path = dialogs->openFile(this, bulk_texts::importDialogTitle(),
                                            {QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("csv")});
     if (path.isEmpty()) co_return;
     QPointer<DesktopBulkExpenseScreen> self(this);

@@ -3,6 +3,7 @@
 #include "features/expense_search/presentation/expense_search_controller.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
 #include "l10n/app_language.h"
+#include "l10n/interface_date.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/category_icon.h"
@@ -279,14 +280,14 @@ void openPaymentMethods(QWidget* page, ExpenseSearchController& controller, cons
 std::optional<PickedRange> pickDateRange(QWidget* page, const QDate& initialFirst, const QDate& initialLast, const QDate& today) {
     QDialog dialog(page);
     dialog.setObjectName(QStringLiteral("dateRangePicker"));
-    dialog.setWindowTitle(QStringLiteral("기간 선택"));
-    dialog.setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    dialog.setWindowTitle(tr3(QStringLiteral("기간 선택"), QStringLiteral("期間を選択"), QStringLiteral("Choose a period")));
+    dialog.setLocale(interfaceLocale());
     auto* layout = new QVBoxLayout(&dialog);
     auto* calendars = new QHBoxLayout;
     auto makeCalendar = [&](const QString& name, const QDate& selected) {
         auto* calendar = new QCalendarWidget(&dialog);
         calendar->setObjectName(name);
-        calendar->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
+        calendar->setLocale(interfaceLocale());
         calendar->setDateRange(QDate(2000, 1, 1), today);
         calendar->setSelectedDate(selected);
         calendars->addWidget(calendar);
@@ -296,8 +297,8 @@ std::optional<PickedRange> pickDateRange(QWidget* page, const QDate& initialFirs
     QCalendarWidget* last = makeCalendar(QStringLiteral("rangeLast"), initialLast);
     layout->addLayout(calendars);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확인"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("취소"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr3(QStringLiteral("확인"), QStringLiteral("確認"), QStringLiteral("OK")));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

@@ -4,6 +4,7 @@
 #include "core/time/calendar.h"
 #include "features/expense_search/domain/expense_search_filters.h"
 #include "features/expense_search/presentation/expense_tab_controller.h"
+#include "features/expense_search/presentation/expense_tab_texts.h"
 #include "features/payment_method/data/payment_method_providers.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
@@ -79,7 +80,7 @@ ExpenseTabFilterPanel::ExpenseTabFilterPanel(ProviderContainer& container, Expen
     auto* icon = new QLabel(header);
     icon->setPixmap(IconFont::icon(QStringLiteral("filter_list"), AppColors::primary, 18).pixmap(18, 18));
     headerRow->addWidget(icon);
-    auto* title = new QLabel(QStringLiteral("검색 및 필터"), header);
+    auto* title = new QLabel(expense_tab_text::filtersTitle.current(), header);
     QFont titleFont = title->font();
     titleFont.setPixelSize(14);
     titleFont.setWeight(QFont::DemiBold);

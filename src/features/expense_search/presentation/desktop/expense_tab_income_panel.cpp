@@ -10,6 +10,7 @@
 #include "features/expense_search/presentation/desktop/expense_tab_row_delegate.h"
 #include "features/expense_search/presentation/expense_tab_controller.h"
 #include "features/expense_search/presentation/expense_tab_income_rows_model.h"
+#include "features/expense_search/presentation/expense_tab_texts.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
 #include "shared/widgets/delete_confirm_dialog.h"
@@ -55,13 +56,13 @@ protected:
         const ExpenseTabColumns columns =
             ExpenseTabColumns::of(rect(), _compact, false, ExpenseTabIncomeRowDelegate::kDeleteWidth);
         const int flags = Qt::AlignLeft | Qt::AlignVCenter;
-        p.drawText(columns.date, flags, QStringLiteral("날짜"));
+        p.drawText(columns.date, flags, expense_tab_text::dateColumn.current());
         p.drawText(columns.main, flags, tr3(QStringLiteral("분류"), QStringLiteral("分類"), QStringLiteral("Type")));
         if (!_compact) {
-            p.drawText(columns.category, flags, QStringLiteral("카테고리"));
-            p.drawText(columns.memo, flags, QStringLiteral("메모"));
+            p.drawText(columns.category, flags, expense_tab_text::categoryColumn.current());
+            p.drawText(columns.memo, flags, expense_tab_text::memoColumn.current());
         }
-        p.drawText(columns.amount, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("금액"));
+        p.drawText(columns.amount, Qt::AlignRight | Qt::AlignVCenter, expense_tab_text::amountColumn.current());
     }
 
 private:
@@ -173,7 +174,7 @@ void ExpenseTabIncomePanel::render() {
     const bool loading = _controller.isLoading();
     _count->setVisible(!loading);
     _total->setVisible(!loading);
-    _count->setText(QString::number(incomes.size()) + QStringLiteral("건"));
+    _count->setText(expense_tab_text::rowCount(int(incomes.size())));
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
     _total->setText(QStringLiteral("+") + formatter->format(incomeTabTotal(incomes)));
     _delegate->setFormatter(formatter);
@@ -206,7 +207,7 @@ QCoro::Task<> ExpenseTabIncomePanel::confirmDeleteRow(int row) {
         this, tr3(QStringLiteral("수입 삭제"), QStringLiteral("収入削除"), QStringLiteral("Delete Income")),
         tr3(QStringLiteral("이 수입 기록을 삭제하시겠어요?"), QStringLiteral("この収入記録を削除しますか？"),
             QStringLiteral("Delete this income record?")),
-        tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")),
+        expense_tab_text::cancel.current(),
         tr3(QStringLiteral("삭제"), QStringLiteral("削除"), QStringLiteral("Delete")));
     if (!self || answer != true) co_return;
     _controller.deleteIncome(id);

@@ -8,6 +8,7 @@
 #include "features/expense_search/presentation/desktop/expense_tab_row_delegate.h"
 #include "features/expense_search/presentation/expense_tab_controller.h"
 #include "features/expense_search/presentation/expense_tab_rows_model.h"
+#include "features/expense_search/presentation/expense_tab_texts.h"
 #include "features/expense_image/presentation/widgets/expense_list_image_strips.h"
 #include "features/payment_method/data/payment_method_providers.h"
 #include "l10n/app_language.h"
@@ -49,7 +50,7 @@ QLabel* label(const QString& objectName, QWidget* parent, int pixelSize, QFont::
 }
 
 QString deleteTitle() { return tr3(QStringLiteral("삭제"), QStringLiteral("削除"), QStringLiteral("Delete")); }
-QString cancelText() { return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")); }
+QString cancelText() { return expense_tab_text::cancel.current(); }
 
 }  // namespace
 
@@ -87,13 +88,13 @@ protected:
         p.setFont(font);
         p.setPen(colors.textSecondary);
         const int flags = Qt::AlignLeft | Qt::AlignVCenter;
-        p.drawText(columns.date, flags, QStringLiteral("날짜"));
-        p.drawText(columns.main, flags, QStringLiteral("사용처"));
+        p.drawText(columns.date, flags, expense_tab_text::dateColumn.current());
+        p.drawText(columns.main, flags, expense_tab_text::storeColumn.current());
         if (!_compact) {
-            p.drawText(columns.category, flags, QStringLiteral("카테고리"));
-            p.drawText(columns.memo, flags, QStringLiteral("메모"));
+            p.drawText(columns.category, flags, expense_tab_text::categoryColumn.current());
+            p.drawText(columns.memo, flags, expense_tab_text::memoColumn.current());
         }
-        p.drawText(columns.amount, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("금액"));
+        p.drawText(columns.amount, Qt::AlignRight | Qt::AlignVCenter, expense_tab_text::amountColumn.current());
     }
     void mousePressEvent(QMouseEvent* event) override {
         const ExpenseTabColumns columns = ExpenseTabColumns::of(rect(), _compact, _controller.isSelectionMode());
@@ -140,7 +141,7 @@ ExpenseTabResultPanel::ExpenseTabResultPanel(ProviderContainer& container, Expen
     emptyIcon->setPixmap(IconFont::icon(QStringLiteral("search_off"), AppColors::of(this).textHint, 48).pixmap(48, 48));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignCenter);
     auto* emptyText = label(QStringLiteral("expense_tab_empty"), empty, 14);
-    emptyText->setText(QStringLiteral("검색 결과가 없습니다"));
+    emptyText->setText(expense_tab_text::noResults.current());
     emptyLayout->addWidget(emptyText, 0, Qt::AlignCenter);
     emptyLayout->addStretch();
     _body->addWidget(empty);
@@ -194,7 +195,7 @@ void ExpenseTabResultPanel::render() {
     const bool loading = _controller.isLoading();
     _count->setVisible(!loading);
     _total->setVisible(!loading);
-    _count->setText(QString::number(expenses.size()) + QStringLiteral("건"));
+    _count->setText(expense_tab_text::rowCount(int(expenses.size())));
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
     _total->setText(formatter->format(expenseTabTotal(expenses)));
     _delegate->setFormatter(formatter);
@@ -242,16 +243,16 @@ void ExpenseTabResultPanel::renderHeaderActions() {
         row->addWidget(button);
     };
     if (_controller.isSelectionMode()) {
-        addButton(QStringLiteral("expense_tab_cancel_selection"), QStringLiteral("close"), QStringLiteral("취소"), true,
+        addButton(QStringLiteral("expense_tab_cancel_selection"), QStringLiteral("close"), cancelText(), true,
                   QColor(), [this] { _controller.toggleSelectionMode(); });
         if (!_controller.selectedIds().isEmpty()) {
             addButton(QStringLiteral("expense_tab_delete_selected"), QStringLiteral("delete"),
-                      QString::number(_controller.selectedIds().size()) + QStringLiteral("건 삭제"), true, AppColors::danger,
+                      expense_tab_text::deleteCount(int(_controller.selectedIds().size())), true, AppColors::danger,
                       [this] { fireAndForget(confirmDeleteSelected(), kExpenseTabResultPanelTag); });
         }
         return;
     }
-    addButton(QStringLiteral("expense_tab_select"), QStringLiteral("checklist"), QStringLiteral("선택"), hasRows, QColor(),
+    addButton(QStringLiteral("expense_tab_select"), QStringLiteral("checklist"), expense_tab_text::selectMode.current(), hasRows, QColor(),
               [this] { _controller.toggleSelectionMode(); });
     if (_controller.isExporting()) {
         auto* busy = new QWidget(_actions);
@@ -261,11 +262,11 @@ void ExpenseTabResultPanel::renderHeaderActions() {
         auto* spinner = new ProgressSpinner(16, busy);
         spinner->setColour(AppColors::primary);
         busyRow->addWidget(spinner);
-        if (!_compact) busyRow->addWidget(new QLabel(QStringLiteral("내보내는 중..."), busy));
+        if (!_compact) busyRow->addWidget(new QLabel(expense_tab_text::exporting.current(), busy));
         row->addWidget(busy);
         return;
     }
-    addButton(QStringLiteral("expense_tab_export"), QStringLiteral("download"), QStringLiteral("Excel 저장"), hasRows,
+    addButton(QStringLiteral("expense_tab_export"), QStringLiteral("download"), expense_tab_text::saveAsExcel.current(), hasRows,
               AppColors::primary, [this] { emit exportRequested(); });
 }
 
@@ -317,13 +318,12 @@ QCoro::Task<> ExpenseTabResultPanel::confirmDeleteSelected() {
     if (n == 0) co_return;
     QPointer<ExpenseTabResultPanel> self(this);
     const std::optional<bool> answer = co_await DeleteConfirmDialog::show(
-        this, deleteTitle(), QStringLiteral("선택한 %1건의 지출을 삭제하시겠습니까?").arg(n), cancelText(),
-        QString::number(n) + QStringLiteral("건 삭제"));
+        this, deleteTitle(), expense_tab_text::deleteSelectedQuestion(n), cancelText(), expense_tab_text::deleteCount(n));
     if (!self || answer != true) co_return;
     const ExpenseTabController::BulkDeleteOutcome outcome = _controller.deleteSelectedExpenses();
     if (outcome.failed > 0) {
         SnackMessage::of(window())->showMessage(
-            QStringLiteral("%1건 삭제, %2건 실패").arg(outcome.deleted).arg(outcome.failed), 4000, AppColors::danger);
+            expense_tab_text::deletedAndFailed(outcome.deleted, outcome.failed), 4000, AppColors::danger);
     }
 }
 

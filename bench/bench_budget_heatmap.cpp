@@ -1,10 +1,15 @@
-// The budget report's heatmap section drawn for a period of 31, 365 and
-// 36,525 days, each beside painting the same number of plain rectangles into
-// an image of the same size in this program, with the ratio. A long period
-// draws only its latest weeks, so its cost stays that of a year.
+// The budget report's heatmap card drawn for a period of 31, 365 and 36,525
+// days, each beside painting the same number of plain rectangles into an
+// image of the same size in this program, with the ratio. The card paints
+// only the week rows in view, so a century costs what a screenful costs.
+// Goal: no worse than the earlier stand-in (which drew at most a year).
 #include "bench_support.h"
+#include "core/currency/currency_config.h"
 #include "core/currency/currency_formatter.h"
-#include "features/budget/presentation/desktop/budget_spending_heatmap.h"
+#include "core/currency/currency_provider.h"
+#include "features/budget/presentation/budget_heatmap_days.h"
+#include "features/stats/presentation/widgets/cycle_heatmap_widget.h"
+#include "platform/state/provider_container.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -20,30 +25,35 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AppTheme::apply(app, false);
-    const CurrencyFormatter formatter(CurrencyConfig::fromCode(QStringLiteral("KRW")));
+    ProviderContainer container{std::vector<Override>{currencyFormatterProvider.overrideWithValue(
+        std::make_shared<const CurrencyFormatter>(CurrencyConfig::fromCode(QStringLiteral("KRW"))))}};
+    constexpr int kViewHeight = 900;  // what a window shows of the card
     for (int days : {31, 365, 36525}) {
         const QDate first(2000, 1, 1);
         BudgetCycle cycle{first.startOfDay(), QDateTime(first.addDays(days - 1), QTime(23, 59, 59, 999)), 1, false};
         QList<CustomBudgetDailySpend> spends;
         for (int day = 0; day < days; day += 2)
             spends << CustomBudgetDailySpend{first.addDays(day).startOfDay(), 1000 + (day * 7919) % 90000};
-        BudgetSpendingHeatmap::Options options;
+        CycleHeatmapWidget::Options options;
         options.cycle = cycle;
-        options.dailyAmounts = heatmapDailyAmounts(cycle, spends);
-        options.formatter = &formatter;
+        options.dailyData = budgetHeatmapDays(cycle, spends);
         options.title = QStringLiteral("Daily spending");
         options.totalLabel = QStringLiteral("Period total");
-        BudgetSpendingHeatmap heatmap(std::move(options));
-        heatmap.resize(720, heatmap.sizeHint().height());
-        QImage canvas(heatmap.size(), QImage::Format_ARGB32_Premultiplied);
+        options.highlightOverspend = true;
+        CycleHeatmapWidget heatmap(container, std::move(options));
+        heatmap.resize(720, heatmap.heightForWidth(720) > 0 ? heatmap.heightForWidth(720) : heatmap.sizeHint().height());
+        heatmap.show();
+        QApplication::processEvents();
+        const QRect view(0, 0, 720, std::min(kViewHeight, heatmap.height()));
+        QImage canvas(view.size(), QImage::Format_ARGB32_Premultiplied);
 
         const double ours = microsPerRun(50, [&] {
-            // What a repaint of the section costs: the amounts of every day and the drawing.
-            const std::vector<qint64> amounts = heatmapDailyAmounts(cycle, spends);
-            (void)amounts;
-            heatmap.render(&canvas);
+            // What a repaint of the section in view costs: the days and the drawing.
+            const QList<DailyTrendData> list = budgetHeatmapDays(cycle, spends);
+            (void)list;
+            heatmap.render(&canvas, QPoint(), QRegion(view));
         });
-        const int cells = heatmap.paintedCells();
+        const int cells = heatmap.grid()->paintedDays();
         const double bare = microsPerRun(50, [&] {
             QPainter painter(&canvas);
             painter.setPen(Qt::NoPen);
@@ -57,5 +67,6 @@ int main(int argc, char** argv) {
         bench::ratios().add("heatmap " + std::to_string(days) + " days / plain rectangles", ours, bare);
     }
     bench::ratios().print();
+    std::printf("goal: a long period no worse than a year (only the rows in view are painted)\n");
     return 0;
 }

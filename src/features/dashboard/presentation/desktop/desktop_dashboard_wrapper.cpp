@@ -69,6 +69,7 @@ DesktopDashboardWrapper::DesktopDashboardWrapper(ProviderContainer& container, N
     column->addWidget(new BudgetStatusPanels(container, page));
     column->addSpacing(kGap);
     column->addWidget(new TodaySpendingChips(container, page));
+    column->addSpacing(kGap);
     column->addWidget(new MonthlyFlowSummaryRow(container, page));
     column->addWidget(new CycleHeatmapPanel(container, navigator, page));
     column->addSpacing(kGap);

@@ -102,9 +102,12 @@ CycleHeatmapWidget::CycleHeatmapWidget(ProviderContainer& container, Options opt
     column->addWidget(_grid);
     column->addSpacing(12);
     _legend = new CycleHeatmapLegend(_options.highlightOverspend, _body);
+    _legend->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     column->addWidget(_legend, 0, Qt::AlignHCenter);
+    column->addStretch(1);  // spare height goes below, never between the parts
     outer->addWidget(_body);
     _body->hide();
+    outer->addStretch(1);
 
     if (_options.dailyData) {
         showDays(*_options.dailyData);
@@ -209,7 +212,9 @@ void CycleHeatmapWidget::paintEvent(QPaintEvent*) {
 CycleHeatmapGrid::CycleHeatmapGrid(const CycleHeatmapWidget& card, QWidget* parent) : QWidget(parent), _card(card) {
     setObjectName(QStringLiteral("cycle_heatmap_grid"));
     setMouseTracking(true);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Its height follows its width (square cells); a fixed policy would cap
+    // it at the height of the hinted width.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }

@@ -176,12 +176,22 @@ TEST_F(CycleHeatmapWidgetTest, EntriesOutsideTheCycleCountOnlyInTheTotalAndTheMa
 
 TEST_F(CycleHeatmapWidgetTest, TheLegendHasARedCellOnlyWithSpendingAndTheMarking) {
     ProviderContainer container{heatmapOverrides()};
-    for (const bool highlight : {false, true}) {
+    struct Case {
+        const char* what;
+        bool highlight;
+        QList<qint64> amounts;
+        qsizetype cells;
+    };
+    const Case cases[] = {{"marking off", false, {100, 0, 200}, 4},
+                          {"marking on", true, {100, 0, 200}, 5},
+                          {"marking on, nothing spent", true, {0, 0, 0}, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         CycleHeatmapWidget::Options options = optionsFor(monthCycle(2025, 4));
-        options.highlightOverspend = highlight;
-        options.dailyData = daysOf({2025, 4, 1}, {100, 0, 200});
+        options.highlightOverspend = c.highlight;
+        options.dailyData = daysOf({2025, 4, 1}, c.amounts);
         CycleHeatmapWidget heatmap(container, std::move(options));
-        EXPECT_EQ(heatmap.legend()->cellColours().size(), highlight ? 5 : 4);
+        EXPECT_EQ(heatmap.legend()->cellColours().size(), c.cells);
     }
     CycleHeatmapWidget::Options empty = optionsFor(monthCycle(2025, 4));
     empty.highlightOverspend = true;

@@ -20,6 +20,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -77,6 +78,10 @@ void paintHeatmapCard(QPainter& painter, const QRectF& card, const QColor& surfa
 CycleHeatmapWidget::CycleHeatmapWidget(ProviderContainer& container, Options options, QWidget* parent)
     : QWidget(parent), _options(std::move(options)), _formatter(container.read(currencyFormatterProvider)) {
     setObjectName(QStringLiteral("cycle_heatmap"));
+    // Never more than its parts need: spare height of the page stays the page's.
+    QSizePolicy cardPolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    cardPolicy.setHeightForWidth(true);
+    setSizePolicy(cardPolicy);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(kHeatmapCardSide + kHeatmapCardPadding, kHeatmapCardPadding,
                               kHeatmapCardSide + kHeatmapCardPadding, kHeatmapCardPadding + kHeatmapShadowRoom);
@@ -132,6 +137,8 @@ void CycleHeatmapWidget::showDays(const QList<DailyTrendData>& days) {
     _header->setTexts(titleText(), formatCycleRange(_options.cycle), totalText(), totalLabelText());
     // An empty day list shows the header alone.
     _grid->setVisible(!_days.isEmpty());
+    // No red cell when no day can be red.
+    _legend->setHighlightOverspend(_options.highlightOverspend && _model.average > 0);
     _legend->setVisible(!_days.isEmpty());
     _grid->updateGeometry();
     _grid->update();
@@ -212,9 +219,9 @@ void CycleHeatmapWidget::paintEvent(QPaintEvent*) {
 CycleHeatmapGrid::CycleHeatmapGrid(const CycleHeatmapWidget& card, QWidget* parent) : QWidget(parent), _card(card) {
     setObjectName(QStringLiteral("cycle_heatmap_grid"));
     setMouseTracking(true);
-    // Its height follows its width (square cells); a fixed policy would cap
-    // it at the height of the hinted width.
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // Its height follows its width (square cells): the hint is the height at
+    // the current width, and a change of width asks for a new layout.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
@@ -233,7 +240,15 @@ int CycleHeatmapGrid::heightForWidth(int width) const {
     return headingHeight() + 4 + _card.model().rowCount * (cellSideFor(width) + kRowGap);
 }
 
-QSize CycleHeatmapGrid::sizeHint() const { return {420, heightForWidth(420)}; }
+QSize CycleHeatmapGrid::sizeHint() const {
+    const int shownWidth = width() > kWeekLabelWidth + 7 * 8 ? width() : 420;
+    return {420, heightForWidth(shownWidth)};
+}
+
+void CycleHeatmapGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width() && heightForWidth(width()) != height()) updateGeometry();
+}
 
 QSize CycleHeatmapGrid::minimumSizeHint() const { return {kWeekLabelWidth + 7 * 16, heightForWidth(kWeekLabelWidth + 7 * 16)}; }
 
@@ -369,6 +384,13 @@ void CycleHeatmapGrid::paintEvent(QPaintEvent* event) {
 CycleHeatmapLegend::CycleHeatmapLegend(bool highlightOverspend, QWidget* parent)
     : QWidget(parent), _highlightOverspend(highlightOverspend) {
     setObjectName(QStringLiteral("cycle_heatmap_legend"));
+}
+
+void CycleHeatmapLegend::setHighlightOverspend(bool highlight) {
+    if (_highlightOverspend == highlight) return;
+    _highlightOverspend = highlight;
+    updateGeometry();
+    update();
 }
 
 QList<QColor> CycleHeatmapLegend::cellColours() const {

@@ -119,6 +119,7 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int cellSideFor(int width) const;
@@ -135,6 +136,7 @@ private:
 class CycleHeatmapLegend : public QWidget {
 public:
     CycleHeatmapLegend(bool highlightOverspend, QWidget* parent);
+    void setHighlightOverspend(bool highlight);
     QList<QColor> cellColours() const;
     QSize sizeHint() const override;
 

@@ -206,11 +206,17 @@ void CycleHeatmapWidget::open(const QString& route) {
     if (Navigator* navigator = Navigator::of(this)) navigator->push(route);
 }
 
-void CycleHeatmapWidget::paintEvent(QPaintEvent*) {
+void CycleHeatmapWidget::paintEvent(QPaintEvent* event) {
     if (_shown == Shown::nothing) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(kHeatmapCardSide, 0, -kHeatmapCardSide, -kHeatmapShadowRoom);
+    QRectF card = QRectF(rect()).adjusted(kHeatmapCardSide, 0, -kHeatmapCardSide, -kHeatmapShadowRoom);
+    // A card of a long period is far taller than what is exposed: only the
+    // exposed stretch is filled (its rounded ends lie outside when cut).
+    const QRectF exposed = QRectF(event->rect()).adjusted(0, -40, 0, 40);
+    card.setTop(std::max(card.top(), exposed.top()));
+    card.setBottom(std::min(card.bottom(), exposed.bottom()));
+    if (card.height() <= 0) return;
     paintHeatmapCard(painter, card, AppColors::of(this).surface, AppColors::of(this).isDark);
 }
 

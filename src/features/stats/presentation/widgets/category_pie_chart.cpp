@@ -113,7 +113,6 @@ void CategoryPieChart::derive() {
         _toggle = nullptr;
     }
     if (_toggle) _toggle->setValue(_options.isCompareMode);
-    setVisible(!_options.categories.isEmpty() || !parentWidget() || isVisible());
     placeToggle();
 }
 

@@ -1,10 +1,14 @@
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
+#include "features/budget/data/custom_budget_data_source.h"
+#include "features/budget/presentation/budget_report_loader.h"
 #include "features/budget/presentation/desktop/budget_report_screen.h"
+#include "features/stats/presentation/widgets/cycle_heatmap_widget.h"
 #include "platform/prefs/preferences.h"
 #include "platform/state/provider_container.h"
 #include "services/category_service.h"
+#include "support/await_task.h"
 #include "support/scoped_language.h"
 #include "support/temp_dir.h"
 #include "theme/app_theme.h"
@@ -80,6 +84,42 @@ TEST_F(BudgetReportLedgerTest, TheReportShowsTheCycleBudgetAndSpendingInEveryLan
         const QString file = QStringLiteral("%1/budget_report_ledger_%2.png").arg(shots, QString::fromLatin1(code));
         ASSERT_TRUE(screen.grab().toImage().save(file)) << file.toStdString();
     }
+}
+
+// A one-off custom budget over the ledger file: the report shows the heatmap
+// of its own period, counting only its categories.
+TEST_F(BudgetReportLedgerTest, ACustomBudgetShowsTheHeatmapOfItsPeriod) {
+    CustomBudgetEntity trip;
+    trip.id = QStringLiteral("trip");
+    trip.name = QStringLiteral("Trip");
+    trip.amount = 100000;
+    trip.categoryIds = {QStringLiteral("food")};
+    trip.periodType = CustomBudgetPeriodType::oneOff;
+    trip.startDate = at(2025, 4, 5);
+    trip.endDate = at(2025, 4, 20);
+    CustomBudgetDataSource().insert(trip);
+    test::ScopedLanguage english(AppLanguage::English);
+    AppTheme::apply(*qApp, false);
+    ProviderContainer container{std::vector<Override>{sharedPreferencesProvider.overrideWithValue(
+        std::make_shared<Preferences>(folder.file(QStringLiteral("prefs_custom.json"))))}};
+    BudgetReportScreen screen(container, nullptr, {.embedded = true});
+    screen.resize(760, 2200);
+    screen.show();
+    ASSERT_TRUE(test::processEventsUntil([&] { return screen.findChild<CycleHeatmapWidget*>(); }));
+    test::awaitTask(screen.loader().selectCustomBudget(QStringLiteral("trip")));
+    CycleHeatmapWidget* heatmap = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        heatmap = screen.findChild<CycleHeatmapWidget*>();
+        return heatmap && heatmap->model().dayCount == 16;
+    }));
+    EXPECT_EQ(heatmap->model().firstDay, QDate(2025, 4, 5));
+    EXPECT_EQ(heatmap->model().total, 12500);  // the food of 15 April; 3 April lies before the period
+    EXPECT_EQ(heatmap->options().searchQuerySuffix, "&categoryIds=food");
+    EXPECT_EQ(heatmap->titleText(), "Daily spending");
+    test::processEventsUntil([] { return false; }, 200);
+    const QString shots = QDir::current().absoluteFilePath(QStringLiteral("screenshots/budget_report"));
+    ASSERT_TRUE(QDir().mkpath(shots));
+    ASSERT_TRUE(screen.grab().toImage().save(shots + QStringLiteral("/budget_report_custom_heatmap_en.png")));
 }
 
 }  // namespace

@@ -3,14 +3,15 @@
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
+#include "features/budget/presentation/budget_heatmap_days.h"
 #include "features/budget/presentation/budget_report_breakdown.h"
 #include "features/budget/presentation/budget_report_links.h"
 #include "features/budget/presentation/budget_report_loader.h"
 #include "features/budget/presentation/budget_report_source_provider.h"
 #include "features/budget/presentation/desktop/budget_report_custom_sections.h"
 #include "features/budget/presentation/desktop/budget_report_widgets.h"
-#include "features/budget/presentation/desktop/budget_spending_heatmap.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
+#include "features/stats/presentation/widgets/cycle_heatmap_widget.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
 #include "support/recorded_analytics.h"
@@ -87,7 +88,7 @@ TEST_F(BudgetReportSectionsTest, OneBreakdownPerKeyAcrossRepaintsAndAFreshOneAft
     BudgetReportScreen screen(container, nullptr, {.embedded = true});
     settle();
     EXPECT_EQ(source->calls.value("getPeriodSpending"), 1);
-    ASSERT_TRUE(screen.findChild<BudgetSpendingHeatmap*>());
+    ASSERT_TRUE(screen.findChild<CycleHeatmapWidget*>());
     EXPECT_TRUE(screen.findChild<QWidget*>("budget_report_category_spending_row_food"));
     // Repaints (a period of the dashboard, a period change) ask for nothing new.
     for (int i = 0; i < 3; ++i) screen.loader().selectCustomPeriod(std::nullopt);
@@ -104,7 +105,7 @@ TEST_F(BudgetReportSectionsTest, AFailedBreakdownDropsTheHeatmapUntilARefreshAsk
     BudgetReportScreen screen(container, nullptr, {.embedded = true});
     settle();
     EXPECT_EQ(source->calls.value("getPeriodSpending"), 1);
-    EXPECT_FALSE(screen.findChild<BudgetSpendingHeatmap*>());
+    EXPECT_FALSE(screen.findChild<CycleHeatmapWidget*>());
     EXPECT_FALSE(screen.findChild<QWidget*>("budget_report_heatmap_loading"));
     EXPECT_EQ(textOf(screen, "budget_report_category_spending_empty"), "No spending in this period");
     screen.loader().selectCustomPeriod(std::nullopt);  // a repaint does not retry
@@ -154,32 +155,43 @@ TEST(BudgetReportLinksTest, TheBudgetSettingsAndTheIncludedSearchRoutes) {
               "/expense/search?cycleStart=2025-04-01T00%3A00%3A00.000&cycleEnd=2025-04-10T23%3A59%3A59.999&autoFocus=false");
 }
 
-TEST(BudgetSpendingHeatmapTest, DaysAreCalendarDatesAndLongPeriodsDrawOnlyTheirLatestWeeks) {
-    // A 31-day cycle starting on a Sunday.
+TEST(BudgetHeatmapDaysTest, OneEntryPerCalendarDayAlsoOverADaylightSavingChange) {
+    // A 31-day cycle starting on a Sunday: the first entry is the Sunday.
     const BudgetCycle august{QDate(2025, 8, 31).startOfDay(), lastMoment({2025, 9, 30}), 31, false};
-    std::vector<qint64> amounts = heatmapDailyAmounts(august, {{QDate(2025, 8, 31).startOfDay(), 500}});
-    EXPECT_EQ(amounts.size(), 31u);
-    EXPECT_EQ(amounts[0], 500);
+    const QList<DailyTrendData> days = budgetHeatmapDays(august, {{QDate(2025, 8, 31).startOfDay(), 500}});
+    ASSERT_EQ(days.size(), 31);
+    EXPECT_EQ(days[0].date.date(), QDate(2025, 8, 31));
+    EXPECT_EQ(days[0].amount, 500);
+    EXPECT_EQ(days[1].amount, 0);
 
-    {
-        // Autumn in Berlin has a 25-hour day: still 31 days.
-        test::ScopedTimeZone berlin("Europe/Berlin");
-        const BudgetCycle october{QDate(2025, 10, 1).startOfDay(), lastMoment({2025, 10, 31}), 1, false};
-        EXPECT_EQ(heatmapDailyAmounts(october, {{QDate(2025, 10, 27).startOfDay(), 9}}).size(), 31u);
-        EXPECT_EQ(heatmapDailyAmounts(october, {{QDate(2025, 10, 27).startOfDay(), 9}})[26], 9);
-    }
+    // Autumn in Berlin has a 25-hour day: still 31 days, each at midnight.
+    test::ScopedTimeZone berlin("Europe/Berlin");
+    const BudgetCycle october{QDate(2025, 10, 1).startOfDay(), lastMoment({2025, 10, 31}), 1, false};
+    const QList<DailyTrendData> autumn = budgetHeatmapDays(october, {{QDate(2025, 10, 27).startOfDay(), 9}});
+    ASSERT_EQ(autumn.size(), 31);
+    EXPECT_EQ(autumn[26].amount, 9);
+    EXPECT_EQ(autumn[30].date, QDate(2025, 10, 31).startOfDay());
+}
 
-    const BudgetCycle century{QDate(2000, 1, 1).startOfDay(), lastMoment({2099, 12, 31}), 1, false};
-    BudgetSpendingHeatmap::Options options;
-    options.cycle = century;
-    options.dailyAmounts = heatmapDailyAmounts(century, {});
-    BudgetSpendingHeatmap heatmap(std::move(options));
-    heatmap.resize(480, heatmap.sizeHint().height());
-    EXPECT_EQ(heatmap.dayCount(), 36525);
-    EXPECT_LE(heatmap.shownDayCount(), BudgetSpendingHeatmap::kMaxWeeksShown * 7);
-    heatmap.grab();
-    EXPECT_LE(heatmap.paintedCells(), BudgetSpendingHeatmap::kMaxWeeksShown * 7);
-    EXPECT_GT(heatmap.paintedCells(), 300);
+TEST_F(BudgetReportSectionsTest, TheHeatmapCarriesTheReportTextsAndItsLinksTheCategoryIds) {
+    source->included = ok(std::optional<QSet<QString>>{QSet<QString>{QStringLiteral("food"), QStringLiteral("cafe")}});
+    BudgetReportScreen screen(container, nullptr, {.ledger = LedgerRef::shared(QStringLiteral("g1")), .embedded = true});
+    QObject::connect(&screen, &BudgetReportScreen::routeOpened, [this](const QString& route) { routes.push_back(route); });
+    settle();
+    auto* heatmap = screen.findChild<CycleHeatmapWidget*>();
+    ASSERT_TRUE(heatmap);
+    EXPECT_EQ(heatmap->titleText(), "Daily spending");
+    EXPECT_EQ(heatmap->totalLabelText(), "Period total");
+    EXPECT_TRUE(heatmap->options().highlightOverspend);
+    EXPECT_TRUE(heatmap->options().showAmounts);  // embedded
+    EXPECT_EQ(heatmap->days().size(), 30);
+    EXPECT_EQ(heatmap->model().total, 120000);
+    heatmap->tapHeader();
+    heatmap->tapDay(QDate(2025, 4, 9));
+    ASSERT_EQ(routes.size(), 2u);
+    EXPECT_EQ(routes[0], "/expense/search?autoFocus=false&cycleStart=2025-04-01T00%3A00%3A00.000&cycleEnd=2025-04-30T23%3A59%3A59.999"
+                         "&categoryIds=cafe,food&groupId=g1");
+    EXPECT_EQ(routes[1], "/expense/search?autoFocus=false&year=2025&month=4&day=9&categoryIds=cafe,food&groupId=g1");
 }
 
 CustomBudgetEntity customBudget(const QString& id, const QString& name) {

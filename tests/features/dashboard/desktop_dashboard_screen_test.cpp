@@ -13,15 +13,18 @@
 #include "features/dashboard/presentation/desktop/category_pie_panel.h"
 #include "features/dashboard/presentation/desktop/category_share_chart.h"
 #include "features/dashboard/presentation/desktop/cycle_expense_rows.h"
+#include "features/dashboard/presentation/desktop/cycle_heatmap_panel.h"
 #include "features/dashboard/presentation/desktop/cycle_recent_expenses_panel.h"
 #include "features/dashboard/presentation/desktop/dashboard_announcement_banner.h"
 #include "features/dashboard/presentation/desktop/dashboard_info_row.h"
 #include "features/dashboard/presentation/desktop/mini_budget_card.h"
+#include "features/dashboard/presentation/desktop/monthly_flow_summary_row.h"
 #include "features/dashboard/presentation/desktop/today_spending_chips.h"
 #include "features/dashboard/presentation/today_category_spending_provider.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/main/presentation/desktop/desktop_scaffold.h"
 #include "features/stats/domain/monthly_review_service.h"
+#include "features/stats/presentation/widgets/cycle_heatmap_widget.h"
 #include "l10n/app_language.h"
 #include "platform/prefs/preferences.h"
 #include "platform/state/provider_container.h"
@@ -333,6 +336,47 @@ TEST_F(DesktopDashboardScreenTest, TheCycleExpensesGroupByDayAndShowAllOpensTheC
     EXPECT_EQ(panel->model()->index(2).data().toString(), "4월 14일");
 
     panel->findChild<QPushButton*>(QStringLiteral("dashboard_show_all_expenses"))->click();
+    EXPECT_EQ(navigator.currentLocation(),
+              "/expense/search?autoFocus=false&cycleStart=2025-04-01T00%3A00%3A00.000&cycleEnd=2025-04-30T23%3A59%3A59.999");
+}
+
+// Over the ledger file: the cycle's heatmap directly under the flow row, with
+// the day amounts and over-spend marks, and its header opens the cycle's search.
+TEST_F(DesktopDashboardScreenTest, TheHeatmapStandsUnderTheFlowRowAndItsHeaderOpensTheCycleSearch) {
+    ASSERT_TRUE(budgets->save(BudgetEntity{.monthlyBudget = 300000}).isSuccess());
+    addExpense(45000, at(2025, 4, 3, 12), QStringLiteral("food"));
+    addExpense(12500, at(2025, 4, 15, 8), QStringLiteral("food"));
+    addExpense(7000, at(2025, 3, 31, 8));  // the cycle before
+    ProviderContainer& scope = makeContainer();
+    DesktopNavigator navigator(scope, DesktopScreenRegistry().factory());
+    navigator.go(QStringLiteral("/"));
+    navigator.resize(1280, 900);
+    navigator.show();
+    auto* home = dynamic_cast<DesktopDashboardWrapper*>(
+        navigator.screenAt(0)->findChild<QWidget*>(QStringLiteral("desktop_dashboard")));
+    ASSERT_TRUE(home);
+    auto* panel = home->findChild<CycleHeatmapPanel*>();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return panel->heatmap() && panel->heatmap()->shown() == CycleHeatmapWidget::Shown::body;
+    }));
+    CycleHeatmapWidget* heatmap = panel->heatmap();
+    EXPECT_EQ(heatmap->model().total, 57500);
+    EXPECT_EQ(heatmap->model().dayCount, 30);
+    EXPECT_TRUE(heatmap->options().showAmounts);
+    EXPECT_TRUE(heatmap->options().highlightOverspend);
+    EXPECT_EQ(heatmap->options().ledger, LedgerRef::personal());
+    EXPECT_EQ(heatmap->titleText(), "주기별 일별 지출");
+    EXPECT_FALSE(panel->isWaiting());
+
+    // Directly below the flow row in the page's column.
+    auto* column = qobject_cast<QBoxLayout*>(panel->parentWidget()->layout());
+    ASSERT_TRUE(column);
+    const int at = column->indexOf(panel);
+    ASSERT_GT(at, 0);
+    EXPECT_TRUE(dynamic_cast<MonthlyFlowSummaryRow*>(column->itemAt(at - 1)->widget()));
+
+    heatmap->tapHeader();
     EXPECT_EQ(navigator.currentLocation(),
               "/expense/search?autoFocus=false&cycleStart=2025-04-01T00%3A00%3A00.000&cycleEnd=2025-04-30T23%3A59%3A59.999");
 }

@@ -5,6 +5,7 @@
 #include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
+#include "features/budget/presentation/budget_heatmap_days.h"
 #include "features/budget/presentation/budget_report_breakdown.h"
 #include "features/budget/presentation/budget_report_links.h"
 #include "features/budget/presentation/budget_report_loader.h"
@@ -15,11 +16,11 @@
 #include "features/budget/presentation/desktop/budget_report_category_sections.h"
 #include "features/budget/presentation/desktop/budget_report_custom_sections.h"
 #include "features/budget/presentation/desktop/budget_report_widgets.h"
-#include "features/budget/presentation/desktop/budget_spending_heatmap.h"
 #include "features/budget/presentation/desktop/custom_budget_card.h"
 #include "features/budget/presentation/desktop/custom_budget_rollover_sheet.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/payment_method/presentation/desktop/payment_method_stats_section.h"
+#include "features/stats/presentation/widgets/cycle_heatmap_widget.h"
 #include "features/stats/presentation/widgets/cycle_picker_bottom_sheet.h"
 #include "services/categories_notifier.h"
 #include "l10n/app_language.h"
@@ -353,23 +354,20 @@ QWidget* BudgetReportScreen::buildSpendingHeatmap(const QStringList& ids, const 
         layout->addWidget(new ProgressSpinner(24, placeholder), 0, Qt::AlignCenter);
         return placeholder;
     }
-    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
-    BudgetSpendingHeatmap::Options options;
+    CycleHeatmapWidget::Options options;
     options.cycle = cycle;
-    options.dailyAmounts = heatmapDailyAmounts(cycle, spending->dailySpends);
-    options.today = Clock::current().now().toLocalTime().date();
     options.showAmounts = _options.embedded;
-    options.markOverspend = true;
+    options.dailyData = budgetHeatmapDays(cycle, spending->dailySpends);
     options.title = tr3(QStringLiteral("일별 지출"), QStringLiteral("日別支出"), QStringLiteral("Daily spending"));
     options.totalLabel = tr3(QStringLiteral("기간 총 지출"), QStringLiteral("期間合計"), QStringLiteral("Period total"));
-    options.formatter = formatter.get();
-    options.onDayTapped = [this, ids](QDate day) { openRoute(daySearchRoute(day, ids, _ledger)); };
-    options.onPeriodTapped = [this, ids, cycle] { openRoute(periodSearchRoute(ids, cycle.start, cycle.end, _ledger)); };
-    QWidget* card = reportPanel(QStringLiteral("budget_report_heatmap_card"), this);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(0, 12, 0, 12);
-    layout->addWidget(new BudgetSpendingHeatmap(std::move(options), card));
-    return card;
+    options.highlightOverspend = true;
+    // The ids as they are: the search reads them comma-separated.
+    if (!ids.isEmpty()) options.searchQuerySuffix = QStringLiteral("&categoryIds=") + ids.join(QLatin1Char(','));
+    options.ledger = _ledger;
+    options.openRoute = [this](const QString& route) { openRoute(route); };
+    auto* heatmap = new CycleHeatmapWidget(_container, std::move(options), this);
+    heatmap->setObjectName(QStringLiteral("budget_report_heatmap"));
+    return heatmap;
 }
 
 QWidget* BudgetReportScreen::buildCategorySpendingSection(const QStringList& ids, const QDateTime& end,

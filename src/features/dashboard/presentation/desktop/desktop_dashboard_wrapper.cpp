@@ -3,6 +3,7 @@
 #include "features/dashboard/presentation/desktop/budget_overview_panel.h"
 #include "features/dashboard/presentation/desktop/budget_status_panels.h"
 #include "features/dashboard/presentation/desktop/category_pie_panel.h"
+#include "features/dashboard/presentation/desktop/cycle_heatmap_panel.h"
 #include "features/dashboard/presentation/desktop/cycle_recent_expenses_panel.h"
 #include "features/dashboard/presentation/desktop/dashboard_announcement_banner.h"
 #include "features/dashboard/presentation/desktop/monthly_flow_summary_row.h"
@@ -68,7 +69,9 @@ DesktopDashboardWrapper::DesktopDashboardWrapper(ProviderContainer& container, N
     column->addWidget(new BudgetStatusPanels(container, page));
     column->addSpacing(kGap);
     column->addWidget(new TodaySpendingChips(container, page));
+    column->addSpacing(kGap);
     column->addWidget(new MonthlyFlowSummaryRow(container, page));
+    column->addWidget(new CycleHeatmapPanel(container, navigator, page));
     column->addSpacing(kGap);
     column->addWidget(new CycleRecentExpensesPanel(container, navigator, page));
     column->addSpacing(40);

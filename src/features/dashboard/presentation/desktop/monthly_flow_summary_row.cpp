@@ -42,7 +42,7 @@ MonthlyFlowSummaryRow::MonthlyFlowSummaryRow(ProviderContainer& container, QWidg
     setObjectName(QStringLiteral("desktop_monthly_flow_summary"));
     auto* row = new QHBoxLayout(this);
     // 16 above and 12 below go with the row, so a hidden row takes no space.
-    row->setContentsMargins(0, 16, 0, 12);
+    row->setContentsMargins(0, 0, 0, 12);  // the page puts 16 above it and the heatmap
     row->setSpacing(12);
     _expenseValue = addTile(
         row, this,

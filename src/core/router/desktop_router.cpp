@@ -13,7 +13,7 @@ std::optional<QString> sharedGroupIdOf(const QVariantMap& extra) {
 RoutePage DesktopRouter::resolve(const QString& location, const QVariant& extra) const {
     RouteState state = parseLocation(location, extra);
     for (const Route& route : _routes) {
-        if (matchPattern(route.pattern, state.path, state.pathParameters)) return route.build(state);
+        if (matchPattern(route.pattern, state.encodedPath, state.pathParameters)) return route.build(state);
     }
     RoutePage notFound;
     notFound.location = location;

@@ -13,7 +13,8 @@ namespace quillet {
 // object handed over by the caller.
 struct RouteState {
     QString location;
-    QString path;
+    QString path;         // decoded
+    QString encodedPath;  // with its percent escapes, for matching
     QMap<QString, QString> pathParameters;
     QMap<QString, QString> query;
     QVariant extra;
@@ -27,8 +28,9 @@ struct RouteState {
 // Splits "/a/b?x=1" into path and query.
 RouteState parseLocation(const QString& location, QVariant extra = {});
 
-// Matches a path against a pattern such as "/expense/:id", segment by
-// segment; fills the named segments on success.
+// Matches an encoded path against a pattern such as "/expense/:id", segment
+// by segment; fills the named segments on success. Each segment is decoded
+// after the split, so an id holding "/", "?" or "#" stays one segment.
 bool matchPattern(const QString& pattern, const QString& path, QMap<QString, QString>& parameters);
 
 }  // namespace quillet

@@ -13,9 +13,12 @@
 #include "core/shell/shell_providers.h"
 #include "features/expense/presentation/widgets/expense_entry_dialog_frame.h"
 #include "features/income/data/income_ledger_move_service_provider.h"
+#include "features/income/data/income_repository_provider.h"
 #include "features/income/domain/income_ledger_move_service.h"
 #include "features/income/presentation/desktop/desktop_income_entry_screen.h"
 #include "features/income/presentation/income_entry_view_model.h"
+#include "features/income/presentation/widgets/income_list_item.h"
+#include "core/currency/currency_formatter.h"
 #include "features/shared_ledger/presentation/widgets/ledger_dropdown_chip.h"
 #include "platform/prefs/preferences.h"
 #include "platform/state/provider_container.h"
@@ -449,6 +452,85 @@ TEST_F(DesktopIncomeEntryScreenTest, TheLedgerChipSavesIntoASharedLedgerOrMovesA
     ASSERT_EQ(mover->requests.size(), 1);
     EXPECT_EQ(mover->requests[0].target, LedgerRef::shared(QStringLiteral("g1")));
     EXPECT_EQ(mover->requests[0].fields.amount, 3000000.0);
+}
+
+// A store whose deletes fail.
+struct FailingDeleteIncomes : IncomeRepository {
+    Result<QString> save(const Income&) override { return Failure(QStringLiteral("Failed to save income: read-only")); }
+    Result<void> remove(const QString&) override { return Failure(QStringLiteral("Failed to delete income: disk is full")); }
+};
+
+TEST_F(DesktopIncomeEntryScreenTest, AListRowShowsItsIncomeOpensItsOwnIdAndDeletesBySwipe) {
+    const ScopedLanguage language(AppLanguage::English);
+    IncomeDataSource writer(ExpenseStoreContext{.pushTarget = [this] { return &push; }});
+    Income imported;
+    imported.id = QStringLiteral("imp/1?#x");  // imported ids are kept as given
+    imported.amount = 2500.6;
+    imported.categoryId = QStringLiteral("income_salary");
+    imported.date = QDateTime(QDate(2025, 3, 4), QTime(10, 0)).toMSecsSinceEpoch();
+    imported.source = QStringLiteral("Bonus");
+    writer.insert(imported);
+    Income plain = imported;
+    plain.id = QStringLiteral("plain-1");
+    plain.source.reset();
+    writer.insert(plain);
+    const QString salary = database->queryValue("SELECT name FROM income_categories WHERE id = 'income_salary'").toString();
+    ASSERT_FALSE(salary.isEmpty());
+    // The category is deleted since: the list hands the row no name for it.
+    database->execute("UPDATE income_categories SET deleted_at = '2025-03-09T00:00:00.000' WHERE id = 'income_salary'");
+
+    int changes = 0;
+    QWidget* host = navigator->topScreen();
+    auto* sourced = new IncomeListItem(*container, imported, QString(), [&changes] { ++changes; }, host);
+    auto* unsourced = new IncomeListItem(*container, plain, QString(), [&changes] { ++changes; }, host);
+    auto* unknown = new IncomeListItem(*container, Income{.id = "x", .amount = 10}, QString(), {}, host);
+    sourced->show();
+    unsourced->show();
+    ASSERT_TRUE(processEventsUntil([&] { return sourced->findChild<QLabel*>(QStringLiteral("incomeCategory"))->text() == salary; }));
+    EXPECT_EQ(sourced->objectName(), QStringLiteral("income_imp/1?#x"));
+    EXPECT_EQ(sourced->findChild<QLabel*>(QStringLiteral("incomeTitle"))->text(), QStringLiteral("Bonus"));
+    EXPECT_EQ(sourced->findChild<QLabel*>(QStringLiteral("incomeAmount"))->text(),
+              QStringLiteral("+") + container->read(currencyFormatterProvider)->format(qint64(2501)));
+    ASSERT_TRUE(processEventsUntil([&] { return unsourced->findChild<QLabel*>(QStringLiteral("incomeTitle"))->text() == salary; }));
+    EXPECT_EQ(unsourced->findChild<QLabel*>(QStringLiteral("incomeCategory"))->text(), salary);
+    EXPECT_EQ(unknown->findChild<QLabel*>(QStringLiteral("incomeCategory"))->text(), QStringLiteral("Other"));
+
+    // A tap opens the income of that very id; a save runs the callback.
+    fireAndForget(sourced->openEditor());
+    DesktopIncomeEntryScreen* screen = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        screen = navigator->topScreen()->findChild<DesktopIncomeEntryScreen*>();
+        return screen && std::holds_alternative<IncomeEntryReady>(screen->state());
+    }));
+    settle();
+    EXPECT_EQ(form(screen).editingIncomeId, QStringLiteral("imp/1?#x"));
+    EXPECT_EQ(sourceField(screen)->text(), QStringLiteral("Bonus"));
+    typeText(sourceField(screen), QStringLiteral(" pay"));
+    pickCategory(screen, QStringLiteral("income_bonus"));
+    QTest::mouseClick(saveButton(screen), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return changes == 1; }));
+    EXPECT_EQ(stored(QStringLiteral("imp/1?#x")).value("source").toString(), QStringLiteral("Bonus pay"));
+
+    // The swipe's delete: stored, announced, then the callback.
+    const int version = dataVersion();
+    awaitTask(unsourced->deleteIncome());
+    EXPECT_EQ(changes, 2);
+    EXPECT_GT(dataVersion(), version);
+    EXPECT_EQ(database->queryValue("SELECT COUNT(*) FROM incomes WHERE id = 'plain-1' AND deleted_at IS NULL").toInt(), 0);
+
+    // A failed delete changes nothing and shows nothing.
+    ProviderContainer failing(std::vector<Override>{
+        sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(prefsDir.path() + QStringLiteral("/prefs.json"))),
+        currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
+        incomeRepositoryProvider.overrideWithValue(std::static_pointer_cast<IncomeRepository>(std::make_shared<FailingDeleteIncomes>()))});
+    SnackMessage::of(&window)->clear();
+    auto* refused = new IncomeListItem(failing, imported, QString(), [&changes] { ++changes; }, host);
+    awaitTask(refused->deleteIncome());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(failing.read(expenseDataVersionProvider), 0);
+    EXPECT_TRUE(SnackMessage::of(&window)->text().isEmpty());
+    EXPECT_EQ(liveIncomes(), 1);
+    delete refused;
 }
 
 TEST(EntryTypeTabBarTest, OnlyTheTabNotSelectedReactsAndTheHeightFollowsTheScale) {

@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDir>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -531,6 +532,69 @@ TEST_F(DesktopIncomeEntryScreenTest, AListRowShowsItsIncomeOpensItsOwnIdAndDelet
     EXPECT_TRUE(SnackMessage::of(&window)->text().isEmpty());
     EXPECT_EQ(liveIncomes(), 1);
     delete refused;
+}
+
+// Writes pictures of the new, edit and error states in the three languages
+// under the build folder, for a person to look at.
+TEST_F(DesktopIncomeEntryScreenTest, ScreenshotsOfTheNewEditAndErrorStates) {
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/income_panel"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    groups = {{QStringLiteral("g1"), QStringLiteral("우리집")}};
+    const QString id = storedPersonal(3000000, QStringLiteral("월급"));
+    for (const auto& [language, code] : {std::pair{AppLanguage::Korean, "ko"}, {AppLanguage::Japanese, "ja"}, {AppLanguage::English, "en"}}) {
+        const ScopedLanguage scoped(language);
+        const QString lang = QString::fromLatin1(code);
+        DesktopIncomeEntryScreen* screen = open(QStringLiteral("/income/add"));
+        ASSERT_TRUE(screen);
+        typeText(amountField(screen), QStringLiteral("3000000"));
+        settle();
+        QTest::qWait(300);  // the slide in is over
+        ASSERT_TRUE(window.grab().toImage().save(folder + QStringLiteral("/new_") + lang + QStringLiteral(".png")));
+        // The red box of a failed save: a shared ledger refuses the write.
+        LedgerDropdownChip* chip = screen->findChild<LedgerDropdownChip*>(QStringLiteral("desktop_income_ledger_chip"));
+        ASSERT_TRUE(chip);
+        sharedIncomes->failures.insert(QStringLiteral("saveIncome"), QStringLiteral("Failed to save shared income: network"));
+        chip->choose(LedgerRef::shared(QStringLiteral("g1")));
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto* ready = std::get_if<IncomeEntryReady>(&screen->state());
+            return ready && ready->isSharedMode() && !ready->categories.isEmpty();
+        }));
+        pickCategory(screen, form(screen).categories.first().id);
+        QTest::mouseClick(saveButton(screen), Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto* ready = std::get_if<IncomeEntryReady>(&screen->state());
+            return ready && ready->errorMessage && !ready->isSaving;
+        }));
+        settle();
+        ASSERT_TRUE(window.grab().toImage().save(folder + QStringLiteral("/save_error_") + lang + QStringLiteral(".png")));
+        sharedIncomes->failures.clear();
+        navigator->pop();
+        settle();
+        QTest::qWait(300);
+
+        screen = open(QStringLiteral("/income/edit/") + id);
+        ASSERT_TRUE(screen);
+        QTest::qWait(300);
+        ASSERT_TRUE(window.grab().toImage().save(folder + QStringLiteral("/edit_") + lang + QStringLiteral(".png")));
+        chip = screen->findChild<LedgerDropdownChip*>(QStringLiteral("desktop_income_ledger_chip"));
+        ASSERT_TRUE(chip);
+        chip->choose(LedgerRef::shared(QStringLiteral("g1")));
+        ASSERT_TRUE(processEventsUntil([&] { return screen->findChild<QLabel*>(QStringLiteral("targetLedgerLabel")) != nullptr; }));
+        settle();
+        ASSERT_TRUE(window.grab().toImage().save(folder + QStringLiteral("/edit_move_") + lang + QStringLiteral(".png")));
+        navigator->pop();
+        settle();
+        QTest::qWait(300);
+
+        screen = open(QStringLiteral("/income/edit/missing"));
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(processEventsUntil([&] { return std::holds_alternative<IncomeEntryError>(screen->state()); }));
+        QTest::qWait(300);
+        ASSERT_TRUE(window.grab().toImage().save(folder + QStringLiteral("/not_found_") + lang + QStringLiteral(".png")));
+        navigator->pop();
+        settle();
+        QTest::qWait(300);
+    }
 }
 
 TEST(EntryTypeTabBarTest, OnlyTheTabNotSelectedReactsAndTheHeightFollowsTheScale) {

@@ -16,7 +16,7 @@
 #include "support/scratch_preferences.h"
 #include "support/scripted_session_view_models.h"
 #include "support/typed_text.h"
-#include "sync_test_env.h"
+#include "main_window_road_test_env.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,41 +37,13 @@ using test::processEventsUntil;
 // backend that start-up installs: Ctrl+N and the income tab open the income
 // form, a save reaches `sync_incomes` and the expenses tab's income rows; a
 // row opens the form again for an update and then for the delete.
-class DesktopIncomePanelRoadTest : public test::SyncTestBase {
+class DesktopIncomePanelRoadTest : public test::MainWindowRoadTest {
 protected:
     void SetUp() override {
-        SyncTestBase::SetUp();
-        service = startPushService();
-        CategoryService::resetCacheForTesting();
-        auto session = std::make_shared<test::ScriptedSessionViewModel>();
-        auto entity = std::make_shared<DesktopSessionEntity>();
-        entity->userId = userId;
-        entity->deviceId = kDeviceId;
-        entity->expiresAt = QDateTime::currentDateTime().addSecs(1800);
-        session->show(DesktopSessionUiState::active(entity));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            desktopSessionViewModelProvider.overrideWithValue(session),
-            sharedPreferencesProvider.overrideWithValue(test::scratchPreferences())});
-        window = std::make_unique<MainWindow>(*container);
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(processEventsUntil([&] { return window->navigator() != nullptr; }));
-        navigator = window->navigator();
-    }
-    void TearDown() override {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
-        window.reset();
-        container.reset();
-        stopPushService(service);
-        CategoryService::resetCacheForTesting();
-        SyncTestBase::TearDown();
+        MainWindowRoadTest::SetUp();
+        openWindow();
     }
 
-    void shortcut(Qt::Key key) {
-        QWidget* focus = window->focusWidget() ? window->focusWidget() : window.get();
-        QTest::keyClick(focus, key, Qt::ControlModifier);
-    }
     // The income form in the panel on top, once it is ready (and loaded, for an edit).
     DesktopIncomeEntryScreen* incomeScreen() {
         DesktopIncomeEntryScreen* screen = nullptr;
@@ -84,21 +56,7 @@ protected:
         for (int i = 0; i < 4; ++i) QApplication::processEvents();
         return screen;
     }
-    bool panelClosedTo(int depth) {
-        const bool closed = processEventsUntil([&] { return navigator->depth() == depth; });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return closed;
-    }
-    QString snack() const {
-        auto* label = window->findChild<QLabel*>(QStringLiteral("snack_message"));
-        return label && label->isVisible() ? label->text() : QString();
-    }
-    std::optional<Json> pushedRow(const QString& cloudId) {
-        processEventsUntil([&] { return service->inFlightCount() == 0; });
-        for (const Json& row : cloudRows(QStringLiteral("sync_incomes")))
-            if (row.value("cloud_id", Json()) == toStd(cloudId)) return row;
-        return std::nullopt;
-    }
+    std::optional<Json> pushedRow(const QString& cloudId) { return MainWindowRoadTest::pushedRow(QStringLiteral("sync_incomes"), cloudId); }
     // Clicks the first income row of the expenses tab, beside its delete button.
     static void openFirstRow(ExpenseTabIncomePanel* panel) {
         QListView* rows = panel->rowsView();
@@ -109,10 +67,6 @@ protected:
         QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("desktop_income_save_button")), Qt::LeftButton);
     }
 
-    std::unique_ptr<SyncPushService> service;
-    std::unique_ptr<ProviderContainer> container;
-    std::unique_ptr<MainWindow> window;
-    DesktopNavigator* navigator = nullptr;
 };
 
 TEST_F(DesktopIncomePanelRoadTest, NewUpdateAndDeleteFromTheMainWindowReachTheBackendAndTheIncomeRows) {

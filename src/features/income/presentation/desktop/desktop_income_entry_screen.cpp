@@ -213,18 +213,12 @@ DesktopIncomeEntryScreen::DesktopIncomeEntryScreen(ProviderContainer& container,
     _ledgerRow->hide();
     fields->addWidget(_ledgerRow);
 
-    auto* when = new QWidget(card);
-    auto* whenRow = new QHBoxLayout(when);
-    whenRow->setContentsMargins(0, 0, 0, 0);
-    whenRow->setSpacing(12);
-    _dateButton = new DesktopFieldButton(QStringLiteral("calendar_today"), QString(),
-                                         [this] { fireAndForget(showDatePicker(), kDesktopIncomeEntryTag); }, when);
+    auto* when = new DesktopDateTimeRow([this] { fireAndForget(showDatePicker(), kDesktopIncomeEntryTag); },
+                                        [this] { fireAndForget(showTimePicker(), kDesktopIncomeEntryTag); }, card);
+    _dateButton = when->dateButton();
     _dateButton->setObjectName(QStringLiteral("desktop_income_date_button"));
-    _timeButton = new DesktopFieldButton(QStringLiteral("schedule"), QString(),
-                                         [this] { fireAndForget(showTimePicker(), kDesktopIncomeEntryTag); }, when);
+    _timeButton = when->timeButton();
     _timeButton->setObjectName(QStringLiteral("desktop_income_time_button"));
-    whenRow->addWidget(_dateButton, 1);
-    whenRow->addWidget(_timeButton, 1);
     fields->addWidget(new DesktopLabeledField(tr3(QStringLiteral("일시"), QStringLiteral("日時"), QStringLiteral("Date & Time")), when, card));
 
     _category = new QComboBox(card);
@@ -281,21 +275,7 @@ DesktopIncomeEntryScreen::DesktopIncomeEntryScreen(ProviderContainer& container,
     fields->addWidget(new DesktopLabeledField(tr3(QStringLiteral("메모"), QStringLiteral("メモ"), QStringLiteral("Memo")), _memo, card));
     columnLayout->addWidget(card);
 
-    _errorBox = new QFrame(column);
-    _errorBox->setObjectName(QStringLiteral("desktop_income_error_box"));
-    _errorBox->setStyleSheet(QStringLiteral("QFrame#desktop_income_error_box { background: #FEE2E2; border-radius: 10px; }"));
-    auto* errorRow = new QHBoxLayout(_errorBox);
-    auto* errorIcon = new QLabel(IconFont::glyph(QStringLiteral("error_outline")), _errorBox);
-    errorIcon->setFont(IconFont::font(18));
-    errorIcon->setStyleSheet(QStringLiteral("color: #B91C1C;"));
-    _errorText = new QLabel(_errorBox);
-    _errorText->setObjectName(QStringLiteral("desktop_income_error_text"));
-    _errorText->setTextFormat(Qt::PlainText);
-    _errorText->setWordWrap(true);
-    _errorText->setStyleSheet(QStringLiteral("color: #B91C1C;"));
-    errorRow->addWidget(errorIcon);
-    errorRow->addWidget(_errorText, 1);
-    _errorBox->hide();
+    _errorBox = new DesktopEntryErrorBox(QStringLiteral("desktop_income_error_box"), column, QStringLiteral("desktop_income_error_text"));
     columnLayout->addWidget(_errorBox);
     columnLayout->addStretch(1);
 
@@ -392,6 +372,12 @@ void DesktopIncomeEntryScreen::onStateChanged() {
     }
     if (const IncomeEntryReady* form = ready()) fillOnce(*form);
     render();
+    if (!_amountFocused && !isEditMode() && ready()) {
+        // A new income starts at its amount.
+        _amountFocused = true;
+        QPointer<QLineEdit> field(_amount);
+        QMetaObject::invokeMethod(this, [field] { if (field) field->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
 }
 
 void DesktopIncomeEntryScreen::fillOnce(const IncomeEntryReady& form) {
@@ -467,8 +453,7 @@ void DesktopIncomeEntryScreen::renderForm(const IncomeEntryReady& form) {
     _timeButton->setLabel(desktopEntryTimeLabel(form.date));
     renderCategories(form);
     _amountSuffix->setText(incomeCurrencySuffix(_container.read(currencyConfigProvider)->code()));
-    _errorBox->setVisible(form.errorMessage.has_value());
-    _errorText->setText(form.errorMessage.value_or(QString()));
+    _errorBox->setMessage(form.errorMessage);
 }
 
 void DesktopIncomeEntryScreen::renderLedgerRow() {

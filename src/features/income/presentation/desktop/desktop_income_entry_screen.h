@@ -26,6 +26,7 @@ class QVBoxLayout;
 
 namespace quillet {
 
+class DesktopEntryErrorBox;
 class DesktopFieldButton;
 class EntrySuggestionAnchor;
 class EntryTypeTabBar;
@@ -103,6 +104,7 @@ private:
     bool _closing = false;
     bool _popGuardInstalled = false;
     bool _fillingTexts = false;
+    bool _amountFocused = false;
     QString _ledgerKey;
     QStringList _categoryKeys;
 
@@ -129,8 +131,7 @@ private:
     QLineEdit* _source;
     EntrySuggestionAnchor* _sourceSuggestions;
     QPlainTextEdit* _memo;
-    QFrame* _errorBox;
-    QLabel* _errorText;
+    DesktopEntryErrorBox* _errorBox;
 };
 
 }  // namespace quillet

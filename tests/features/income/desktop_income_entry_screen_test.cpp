@@ -299,7 +299,8 @@ TEST_F(DesktopIncomeEntryScreenTest, ClosingAsksOnlyWhenInputWouldBeLost) {
         if (c.answer == Answer::cancelThenClose) {
             press(QStringLiteral("discardChangesDialog"), QStringLiteral("cancelButton"));
             EXPECT_EQ(navigator->depth(), 2);
-            QTest::keyClick(amountField(screen), Qt::Key_Escape);
+            // A back navigation (the barrier) is held back and asks the same.
+            EXPECT_FALSE(navigator->maybePop());
             press(QStringLiteral("discardChangesDialog"), QStringLiteral("discardButton"));
         } else {
             EXPECT_FALSE(topDialog(QStringLiteral("discardChangesDialog"), 50));

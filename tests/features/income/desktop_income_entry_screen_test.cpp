@@ -258,6 +258,27 @@ TEST_F(DesktopIncomeEntryScreenTest, ANewIncomeIsSavedAnEditUpdatedAndADeleteAsk
     EXPECT_EQ(SnackMessage::of(&window)->text(), QStringLiteral("Income deleted"));
 }
 
+TEST_F(DesktopIncomeEntryScreenTest, TheKeyboardAloneEntersAnIncome) {
+    DesktopIncomeEntryScreen* screen = open(QStringLiteral("/income/add"));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(processEventsUntil([&] { return amountField(screen)->hasFocus(); }));
+    pickCategory(screen, QStringLiteral("income_bonus"));
+    amountField(screen)->setFocus();
+    typeText(amountField(screen), QStringLiteral("12000"));
+    QTest::keyClick(amountField(screen), Qt::Key_Return);
+    EXPECT_TRUE(sourceField(screen)->hasFocus());
+    typeText(sourceField(screen), QStringLiteral("Tips"));
+    QTest::keyClick(sourceField(screen), Qt::Key_Return);
+    QWidget* memo = screen->findChild<QWidget*>(QStringLiteral("desktop_income_memo_field"));
+    EXPECT_TRUE(memo->hasFocus());
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_TRUE(saveButton(screen)->hasFocus());
+    QTest::keyClick(saveButton(screen), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(**result, QVariant(true));
+    EXPECT_EQ(database->queryValue("SELECT source FROM incomes WHERE deleted_at IS NULL").toString(), QStringLiteral("Tips"));
+}
+
 TEST_F(DesktopIncomeEntryScreenTest, AnUnknownIncomeShowsNotFoundAndStillCloses) {
     DesktopIncomeEntryScreen* screen = open(QStringLiteral("/income/edit/nope"));
     ASSERT_TRUE(screen);

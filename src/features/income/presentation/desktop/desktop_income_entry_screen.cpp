@@ -290,6 +290,11 @@ DesktopIncomeEntryScreen::DesktopIncomeEntryScreen(ProviderContainer& container,
     setTabOrder(_amount, _source);
     setTabOrder(_source, _memo);
     setTabOrder(_memo, _saveButton);
+    // Enter moves on: amount, source, memo, then Save (Shift+Enter starts a
+    // new line of the memo).
+    connect(_amount, &QLineEdit::returnPressed, this, [this] { _source->setFocus(Qt::TabFocusReason); });
+    connect(_source, &QLineEdit::returnPressed, this, [this] { _memo->setFocus(Qt::TabFocusReason); });
+    _memo->installEventFilter(this);
 
     // Escape asks to close; Ctrl+S saves as a click on Save would.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -652,6 +657,17 @@ void DesktopIncomeEntryScreen::showEvent(QShowEvent* event) {
         return false;
     });
     if (!focusWidget()) setFocus(Qt::OtherFocusReason);
+}
+
+bool DesktopIncomeEntryScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _memo && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+            _saveButton->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopIncomeEntryScreen::keyPressEvent(QKeyEvent* event) {

@@ -4,6 +4,7 @@
 #include "theme/icon_font.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -111,6 +112,39 @@ void DesktopFieldButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(text(), Qt::ElideRight, static_cast<int>(textArea.width())));
+}
+
+DesktopEntryErrorBox::DesktopEntryErrorBox(const QString& name, QWidget* parent, const QString& textName) : QFrame(parent) {
+    setObjectName(name);
+    setStyleSheet(QStringLiteral("QFrame#%1 { background: #FEE2E2; border-radius: 10px; }").arg(name));
+    auto* row = new QHBoxLayout(this);
+    auto* icon = new QLabel(IconFont::glyph(QStringLiteral("error_outline")), this);
+    icon->setFont(IconFont::font(18));
+    icon->setStyleSheet(QStringLiteral("color: #B91C1C;"));
+    _text = new QLabel(this);
+    _text->setObjectName(textName);
+    _text->setTextFormat(Qt::PlainText);
+    _text->setWordWrap(true);
+    _text->setStyleSheet(QStringLiteral("color: #B91C1C;"));
+    row->addWidget(icon);
+    row->addWidget(_text, 1);
+    hide();
+}
+
+void DesktopEntryErrorBox::setMessage(const std::optional<QString>& message) {
+    _text->setText(message.value_or(QString()));
+    setVisible(message.has_value());
+}
+
+DesktopDateTimeRow::DesktopDateTimeRow(std::function<void()> onDate, std::function<void()> onTime, QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    _date = new DesktopFieldButton(QStringLiteral("calendar_today"), QString(), std::move(onDate), this);
+    _time = new DesktopFieldButton(QStringLiteral("schedule"), QString(), std::move(onTime), this);
+    row->addWidget(_date, 1);
+    row->addWidget(_time, 1);
 }
 
 }  // namespace quillet

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFrame>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 
@@ -59,6 +61,34 @@ private:
     QString _iconName;
     bool _muted = false;
     std::function<void()> _onTap;
+};
+
+// The light red box under a desktop entry form: an error icon and the
+// message as plain text; hidden while there is no message.
+class DesktopEntryErrorBox : public QFrame {
+public:
+    // `name` and `textName`: the object names of the box and of its text.
+    DesktopEntryErrorBox(const QString& name, QWidget* parent, const QString& textName);
+
+    void setMessage(const std::optional<QString>& message);
+    QLabel* text() const { return _text; }
+
+private:
+    QLabel* _text;
+};
+
+// The date and the time field buttons of a desktop entry form, side by side
+// and equally wide; each opens its picker through the given action.
+class DesktopDateTimeRow : public QWidget {
+public:
+    DesktopDateTimeRow(std::function<void()> onDate, std::function<void()> onTime, QWidget* parent = nullptr);
+
+    DesktopFieldButton* dateButton() const { return _date; }
+    DesktopFieldButton* timeButton() const { return _time; }
+
+private:
+    DesktopFieldButton* _date;
+    DesktopFieldButton* _time;
 };
 
 }  // namespace quillet

@@ -139,9 +139,10 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
          [](const PageContext& context) -> QWidget* { return new DesktopExpenseWrapper(context.container); }},
         {QStringLiteral("DesktopIncomeEntryScreen"),
          [](const PageContext& context) -> QWidget* {
-             if (context.page.kind != PageKind::sidePanel) return standIn<DesktopIncomeEntryScreen>()(context);
-             return inSidePanel(context, [context](DesktopExpenseOverlayController&, ProviderContainer&) {
-                 return standIn<DesktopIncomeEntryScreen>()(context);
+             const QVariantMap arguments = context.page.arguments;
+             if (context.page.kind != PageKind::sidePanel) return new DesktopIncomeEntryScreen(context.container, arguments);
+             return inSidePanel(context, [arguments](DesktopExpenseOverlayController&, ProviderContainer& scope) {
+                 return new DesktopIncomeEntryScreen(scope, arguments);
              });
          }},
         {QStringLiteral("IncomeEntryScreen"), standIn<IncomeEntryScreen>()},

@@ -34,8 +34,9 @@ static QStringList segmentsOf(const QString& path) { return path.split(QLatin1Ch
 
 bool matchPattern(const QString& pattern, const QString& path, QMap<QString, QString>& parameters) {
     const QStringList want = segmentsOf(pattern);
-    const QStringList have = segmentsOf(path);
+    QStringList have = segmentsOf(path);
     if (want.size() != have.size()) return false;
+    for (QString& segment : have) segment = QUrl::fromPercentEncoding(segment.toUtf8());
     QMap<QString, QString> found;
     for (qsizetype i = 0; i < want.size(); ++i) {
         if (want[i].startsWith(QLatin1Char(':'))) {

@@ -88,6 +88,9 @@ std::vector<Case> cases() {
         {"/income/add", QVariantMap{{"sharedGroupId", "g1"}}, "IncomeEntryScreen", PageKind::bottom, {{"sharedGroupId", "g1"}},
          false, true},
         {"/income/edit/in-7", {}, "DesktopIncomeEntryScreen", PageKind::sidePanel, {{"incomeId", "in-7"}}, false, true},
+        // Each segment is decoded after the split: an imported id may hold "/", "?" or "#".
+        {"/income/edit/a%2Fb%3Fc%23d%25", {}, "DesktopIncomeEntryScreen", PageKind::sidePanel, {{"incomeId", "a/b?c#d%"}}, false, true},
+        {"/income/edit/%EC%9B%94%EA%B8%89", {}, "DesktopIncomeEntryScreen", PageKind::sidePanel, {{"incomeId", "월급"}}, false, true},
         {"/income/edit/in-7", QVariantMap{{"sharedGroupId", "g1"}}, "IncomeEntryScreen", PageKind::bottom,
          {{"incomeId", "in-7"}, {"sharedGroupId", "g1"}}, false, true},
         {"/batch/queue", {}, "DesktopBatchQueueScreen", P, {}},

@@ -204,6 +204,7 @@ TEST_F(LedgerMonthStoreTest, ThePersonalSearchSource) {
     EXPECT_EQ(source.expenseDetailRoute(Expense{.id = 7})->path, "/expense/7");
     EXPECT_FALSE(source.expenseDetailRoute(Expense{}));
     EXPECT_EQ(source.incomeEditRoute(Income{.id = "i1"})->path, "/income/edit/i1");
+    EXPECT_EQ(source.incomeEditRoute(Income{.id = "imp/1?#"})->path, "/income/edit/imp%2F1%3F%23");
 
     const QDateTime day(QDate(2024, 6, 3), QTime(9, 0));
     incomeAt("a", day, 1, {{"source", "Coffee refund"}, {"category_id", "salary"}});

@@ -13,7 +13,7 @@
 #include "support/scratch_preferences.h"
 #include "support/scripted_session_view_models.h"
 #include "support/typed_text.h"
-#include "sync_test_env.h"
+#include "main_window_road_test_env.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,46 +34,16 @@ using test::processEventsUntil;
 // development backend that start-up installs: Ctrl+N opens the side panel,
 // a save reaches `sync_expenses`, Ctrl+F finds the expense, its row opens
 // the panel again for an update and then for the delete.
-class DesktopExpensePanelRoadTest : public test::SyncTestBase {
+class DesktopExpensePanelRoadTest : public test::MainWindowRoadTest {
 protected:
     void SetUp() override {
-        SyncTestBase::SetUp();
-        service = startPushService();
-        CategoryService::resetCacheForTesting();
+        MainWindowRoadTest::SetUp();
         db->execute(QStringLiteral("DELETE FROM categories"));
         db->insert(QStringLiteral("categories"),
                    Row{{"id", "food"}, {"name", "식비"}, {"emoji", "restaurant"}, {"sortOrder", 0}, {"isDefault", 1}});
-        // The desktop is signed in and activated: no gate, no pairing overlay.
-        auto session = std::make_shared<test::ScriptedSessionViewModel>();
-        auto entity = std::make_shared<DesktopSessionEntity>();
-        entity->userId = userId;
-        entity->deviceId = kDeviceId;
-        entity->expiresAt = QDateTime::currentDateTime().addSecs(1800);
-        session->show(DesktopSessionUiState::active(entity));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            desktopSessionViewModelProvider.overrideWithValue(session),
-            sharedPreferencesProvider.overrideWithValue(test::scratchPreferences())});
-        window = std::make_unique<MainWindow>(*container);
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(processEventsUntil([&] { return window->navigator() != nullptr; }));
-        navigator = window->navigator();
-    }
-    void TearDown() override {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
-        window.reset();
-        container.reset();
-        stopPushService(service);
-        CategoryService::resetCacheForTesting();
-        SyncTestBase::TearDown();
+        openWindow();
     }
 
-    // Presses a shortcut where the user's focus is.
-    void shortcut(Qt::Key key) {
-        QWidget* focus = window->focusWidget() ? window->focusWidget() : window.get();
-        QTest::keyClick(focus, key, Qt::ControlModifier);
-    }
     // The entry screen in the panel on top, once its form is ready.
     DesktopExpenseEntryScreen* panelScreen() {
         DesktopExpenseEntryScreen* screen = nullptr;
@@ -88,22 +58,7 @@ protected:
     static void clickSave(DesktopExpenseEntryScreen* screen) {
         QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("desktop_expense_save_button")), Qt::LeftButton);
     }
-    bool panelClosedTo(int depth) {
-        const bool closed = processEventsUntil([&] { return navigator->depth() == depth; });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return closed;
-    }
-    QString snack() const {
-        auto* label = window->findChild<QLabel*>(QStringLiteral("snack_message"));
-        return label && label->isVisible() ? label->text() : QString();
-    }
-    // The backend's row of the expense once the pushes are over.
-    std::optional<Json> pushedRow(const QString& cloudId) {
-        processEventsUntil([&] { return service->inFlightCount() == 0; });
-        for (const Json& row : cloudRows(QStringLiteral("sync_expenses")))
-            if (row.value("cloud_id", Json()) == toStd(cloudId)) return row;
-        return std::nullopt;
-    }
+    std::optional<Json> pushedRow(const QString& cloudId) { return MainWindowRoadTest::pushedRow(QStringLiteral("sync_expenses"), cloudId); }
     // The expenses among the search results (which have day headers between them).
     static QList<const Expense*> foundExpenses(ExpenseSearchScreen* search) {
         QList<const Expense*> found;
@@ -122,10 +77,6 @@ protected:
         ADD_FAILURE() << "no expense row to open";
     }
 
-    std::unique_ptr<SyncPushService> service;
-    std::unique_ptr<ProviderContainer> container;
-    std::unique_ptr<MainWindow> window;
-    DesktopNavigator* navigator = nullptr;
 };
 
 TEST_F(DesktopExpensePanelRoadTest, NewFindUpdateAndDeleteFromTheMainWindowReachTheBackend) {

@@ -4,6 +4,8 @@
 #include "features/income/domain/income_repository.h"
 #include "services/category_service.h"
 
+#include <QUrl>
+
 namespace quillet {
 
 PersonalLedgerSearchSource::PersonalLedgerSearchSource(std::shared_ptr<ExpenseRepository> expenses,
@@ -74,7 +76,8 @@ std::optional<LedgerRoute> PersonalLedgerSearchSource::expenseDetailRoute(const 
 }
 
 std::optional<LedgerRoute> PersonalLedgerSearchSource::incomeEditRoute(const Income& income) const {
-    return LedgerRoute{QStringLiteral("/income/edit/") + income.id, {}};
+    // Imported ids are kept as given: one may hold "/", "?" or "#".
+    return LedgerRoute{QStringLiteral("/income/edit/") + QString::fromLatin1(QUrl::toPercentEncoding(income.id)), {}};
 }
 
 }  // namespace quillet

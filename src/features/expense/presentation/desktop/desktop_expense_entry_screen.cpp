@@ -20,7 +20,7 @@
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
-#include "widgets/entry_type_segmented_style.h"
+#include "widgets/entry_type_tab_bar.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/snack_message.h"
 
@@ -189,26 +189,9 @@ DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& containe
 
     // The expense / income switch of a fresh entry in the side panel.
     if (isOverlay() && mode() == DesktopEntryMode::fresh && !_arguments.parsedData && !_arguments.imagePath) {
-        _entryTypeTabs = new QWidget(this);
+        _entryTypeTabs = new EntryTypeTabBar(false, [this] { fireAndForget(switchToIncome(), kDesktopExpenseEntryScreenTag); }, 1.0, this);
         _entryTypeTabs->setObjectName(QStringLiteral("entry_type_tab_bar"));
-        auto* tabs = new QHBoxLayout(_entryTypeTabs);
-        tabs->setContentsMargins(16, 0, 16, 8);
-        const QString style = entryTypeSegmentedStyle(palette()).styleSheet();
-        auto* expenseTab = new QPushButton(tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")), _entryTypeTabs);
-        expenseTab->setObjectName(QStringLiteral("entry_type_expense_tab"));
-        expenseTab->setCheckable(true);
-        expenseTab->setChecked(true);
-        expenseTab->setStyleSheet(style);
-        // The current segment: shown selected, not greyed out, and inert.
-        expenseTab->setAttribute(Qt::WA_TransparentForMouseEvents);
-        expenseTab->setFocusPolicy(Qt::NoFocus);
-        auto* incomeTab = new QPushButton(tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")), _entryTypeTabs);
-        incomeTab->setObjectName(QStringLiteral("entry_type_income_tab"));
-        incomeTab->setCursor(Qt::PointingHandCursor);
-        incomeTab->setStyleSheet(style);
-        connect(incomeTab, &QPushButton::clicked, this, [this] { fireAndForget(switchToIncome(), kDesktopExpenseEntryScreenTag); });
-        tabs->addWidget(expenseTab, 1);
-        tabs->addWidget(incomeTab, 1);
+        _entryTypeTabs->setContentsMargins(16, 0, 16, 0);
         layout->addWidget(_entryTypeTabs);
     }
 

@@ -119,16 +119,12 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     form->addWidget(_ledgerRow);
 
     // Date and time.
-    auto* when = new QWidget(fields);
-    auto* whenRow = new QHBoxLayout(when);
-    whenRow->setContentsMargins(0, 0, 0, 0);
-    whenRow->setSpacing(12);
-    _dateButton = new DesktopFieldButton(QStringLiteral("calendar_today"), QString(), [this] { fireAndForget(showDatePicker(), kDesktopExpenseFormPanelTag); }, when);
+    auto* when = new DesktopDateTimeRow([this] { fireAndForget(showDatePicker(), kDesktopExpenseFormPanelTag); },
+                                        [this] { fireAndForget(showTimePicker(), kDesktopExpenseFormPanelTag); }, fields);
+    _dateButton = when->dateButton();
     _dateButton->setObjectName(QStringLiteral("desktop_expense_date_button"));
-    _timeButton = new DesktopFieldButton(QStringLiteral("schedule"), QString(), [this] { fireAndForget(showTimePicker(), kDesktopExpenseFormPanelTag); }, when);
+    _timeButton = when->timeButton();
     _timeButton->setObjectName(QStringLiteral("desktop_expense_time_button"));
-    whenRow->addWidget(_dateButton, 1);
-    whenRow->addWidget(_timeButton, 1);
     form->addWidget(new DesktopLabeledField(tr3(QStringLiteral("일시"), QStringLiteral("日時"), QStringLiteral("Date & Time")), when, fields));
 
     // Payment method.
@@ -297,20 +293,8 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
 
     _bottom = new QVBoxLayout;
     _column->addLayout(_bottom);
-    _errorBox = new QFrame(column);
-    _errorBox->setObjectName(QStringLiteral("desktop_expense_error_box"));
-    _errorBox->setStyleSheet(QStringLiteral("QFrame#desktop_expense_error_box { background: #FEE2E2; border-radius: 10px; }"));
-    auto* errorRow = new QHBoxLayout(_errorBox);
-    auto* errorIcon = new QLabel(IconFont::glyph(QStringLiteral("error_outline")), _errorBox);
-    errorIcon->setFont(IconFont::font(18));
-    errorIcon->setStyleSheet(QStringLiteral("color: #B91C1C;"));
-    _errorText = new QLabel(_errorBox);
-    _errorText->setObjectName(QStringLiteral("desktop_expense_error_text"));
-    _errorText->setTextFormat(Qt::PlainText);
-    _errorText->setWordWrap(true);
-    _errorText->setStyleSheet(QStringLiteral("color: #B91C1C;"));
-    errorRow->addWidget(errorIcon);
-    errorRow->addWidget(_errorText, 1);
+    _errorBox = new DesktopEntryErrorBox(QStringLiteral("desktop_expense_error_box"), column, QStringLiteral("desktop_expense_error_text"));
+    _errorText = _errorBox->text();
     _column->addWidget(_errorBox);
     _column->addStretch(1);
 
@@ -386,8 +370,7 @@ void DesktopExpenseFormPanel::render(const ExpenseEntryReady& form) {
     _excludeSubtitle->setVisible(form.isExcludedFromBudget);
 
     _items->setItems(form.items, double(form.amount));
-    _errorBox->setVisible(form.errorMessage.has_value());
-    _errorText->setText(form.errorMessage.value_or(QString()));
+    _errorBox->setMessage(form.errorMessage);
 }
 
 void DesktopExpenseFormPanel::renderSections(const ExpenseEntryReady& form) {

@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace quillet {
 
 class DesktopExpenseEntryScreen;
+class DesktopEntryErrorBox;
 class DesktopFieldButton;
 class EntrySuggestionAnchor;
 class ExpenseAttachmentSection;
@@ -147,7 +148,7 @@ private:
     QLabel* _installmentLine;
     QPushButton* _payoffButton;
     QString _listenedGroupId;
-    QFrame* _errorBox;
+    DesktopEntryErrorBox* _errorBox;
     QLabel* _errorText;
     bool _fillingTexts = false;
 };

@@ -44,6 +44,8 @@
 #include "widgets/entry_suggestion_anchor.h"
 #include "widgets/progress_spinner.h"
 
+#include "widgets/entry_type_tab_bar.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -206,20 +208,9 @@ void ExpenseEntryScreen::buildAppBar(QVBoxLayout* layout) {
     layout->addWidget(bar);
 
     if (!shouldShowEntryTypeTab()) return;
-    _entryTypeTab = new QWidget(this);
+    _entryTypeTab = new EntryTypeTabBar(false, [this] { openIncomeTab(); }, 1.0, this);
     _entryTypeTab->setObjectName(QStringLiteral("expense_entry_type_tab"));
-    auto* tabs = new QHBoxLayout(_entryTypeTab);
-    tabs->setContentsMargins(16, 0, 16, 8);
-    auto* expense = new QPushButton(tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")), _entryTypeTab);
-    expense->setObjectName(QStringLiteral("entry_type_expense"));
-    expense->setCheckable(true);
-    expense->setChecked(true);
-    auto* income = new QPushButton(tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")), _entryTypeTab);
-    income->setObjectName(QStringLiteral("entry_type_income"));
-    income->setCheckable(true);
-    connect(income, &QPushButton::clicked, this, [this] { openIncomeTab(); });
-    tabs->addWidget(expense);
-    tabs->addWidget(income);
+    _entryTypeTab->setContentsMargins(16, 0, 16, 0);
     layout->addWidget(_entryTypeTab);
 }
 

@@ -228,11 +228,14 @@ QCoro::Task<> ExpenseEntryDialogs::showFixedExpenseChangeDialog(QWidget* context
 QCoro::Task<bool> ExpenseEntryDialogs::askDiscardUnsavedInput(QWidget* context) {
     auto* dialog = new ExpenseEntryDialogFrame(context, QStringLiteral("discardChangesDialog"));
     auto discard = std::make_shared<bool>(false);
-    // These three texts are Korean in every language.
-    dialog->addTitle(QStringLiteral("수정 중인 내용이 있어요"));
-    dialog->addText(QStringLiteral("저장하지 않은 변경사항은 사라집니다.\n그냥 닫을까요?"));
+    dialog->addTitle(tr3(QStringLiteral("수정 중인 내용이 있어요"), QStringLiteral("編集中の内容があります"),
+                         QStringLiteral("You have unsaved changes")));
+    dialog->addText(tr3(QStringLiteral("저장하지 않은 변경사항은 사라집니다.\n그냥 닫을까요?"),
+                        QStringLiteral("保存していない変更は失われます。\nこのまま閉じますか？"),
+                        QStringLiteral("Changes you haven't saved will be lost.\nClose anyway?")));
     dialog->addButton(QStringLiteral("cancelButton"), cancelText(), Style::plain, {});
-    dialog->addButton(QStringLiteral("discardButton"), QStringLiteral("닫기"), Style::filled, [discard] { *discard = true; });
+    dialog->addButton(QStringLiteral("discardButton"), tr3(QStringLiteral("닫기"), QStringLiteral("閉じる"), QStringLiteral("Close")),
+                      Style::filled, [discard] { *discard = true; });
     co_await runDialog(dialog);
     // A button closes its dialog before it runs its action: the answer is
     // known one turn later.

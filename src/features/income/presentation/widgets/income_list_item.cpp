@@ -6,6 +6,7 @@
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
+#include "features/income/data/income_day_providers.h"
 #include "features/income/data/income_repository_provider.h"
 #include "l10n/app_language.h"
 #include "shared/widgets/swipeable_delete_item.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -77,12 +79,30 @@ IncomeListItem::IncomeListItem(ProviderContainer& container, Income income, std:
     layout->addWidget(amount);
 
     _swipe = new SwipeableDeleteItem(row, true, [this] { fireAndForget(deleteIncome(), QStringLiteral("IncomeListItem")); }, this);
+    _swipe->setConfirmTitle(tr3(QStringLiteral("삭제"), QStringLiteral("削除"), QStringLiteral("Delete")));
+    _swipe->setConfirmMessage(tr3(QStringLiteral("이 항목을 삭제할까요?\n삭제된 항목은 복구할 수 없습니다."),
+                                  QStringLiteral("この項目を削除しますか？\n削除した項目は元に戻せません。"),
+                                  QStringLiteral("Delete this item?\nA deleted item can't be restored.")));
+    // A category deleted since keeps its name: the list knows only the live ones.
+    if (const QString id = _income.categoryId.value_or(QString()); !id.isEmpty()) {
+        const auto& provider = incomeCategoryNameProvider(std::optional<QString>(id));
+        const auto apply = [this](const AsyncValue<std::optional<QString>>& name) {
+            if (!name.hasValue() || !*name || (*name)->isEmpty()) return;
+            _storedCategoryName = **name;
+            setCategoryName(_givenCategoryName);
+        };
+        _container.listen(provider, this, apply);
+        apply(_container.read(provider));
+    }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_swipe);
 }
 
-void IncomeListItem::setCategoryName(const std::optional<QString>& categoryName) {
+void IncomeListItem::setCategoryName(const std::optional<QString>& givenName) {
+    _givenCategoryName = givenName;
+    const std::optional<QString> categoryName =
+        _storedCategoryName && !(givenName && !givenName->isEmpty()) ? _storedCategoryName : givenName;
     // Empty while the names load; afterwards the name, or "Other" without one.
     const QString category = !categoryName ? QString()
                              : categoryName->isEmpty()
@@ -97,7 +117,8 @@ QCoro::Task<> IncomeListItem::openEditor() {
     QPointer<IncomeListItem> self(this);
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
-    const QVariant result = co_await navigator->pushForResult(QStringLiteral("/income/edit/") + _income.id);
+    const QVariant result = co_await navigator->pushForResult(QStringLiteral("/income/edit/") +
+                                                             QString::fromLatin1(QUrl::toPercentEncoding(_income.id)));
     // Only a plain true means the editor changed something.
     if (self && result.metaType().id() == QMetaType::Bool && result.toBool() && self->_onChanged) self->_onChanged();
 }

@@ -43,6 +43,8 @@ private:
     SwipeableDeleteItem* _swipe;
     QLabel* _title;
     QLabel* _category;
+    std::optional<QString> _givenCategoryName;
+    std::optional<QString> _storedCategoryName;  // the stored category's name, deleted or not
 };
 
 }  // namespace quillet

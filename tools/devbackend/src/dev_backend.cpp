@@ -10,6 +10,7 @@
 #include "personal_sync_backend.h"
 #include "rest_engine.h"
 #include "shared_ledger_membership.h"
+#include "shared_ledger_tables.h"
 #include "shared_payment_methods_backend.h"
 #include "row_store.h"
 #include "storage_service.h"
@@ -91,6 +92,7 @@ void DevBackend::registerPage(PageSpec definition) {
 std::vector<Json> DevBackend::rows(const QString& table) const { return _rest->allRows(table); }
 Json DevBackend::writeRow(const QString& table, Json row) { return _rest->writeRow(table, std::move(row)); }
 void DevBackend::deleteRow(const QString& table, const Json& row) { _rest->deleteRow(table, row); }
+void DevBackend::together(const std::function<void()>& work) { _rowStore->together(work); }
 
 QString DevBackend::createUser(const QString& email, const QString& password) {
     return _auth->createUser(email, password, Json::object(), QStringLiteral("email"));
@@ -105,6 +107,7 @@ void DevBackend::registerBuiltIns() {
     registerDesktopSessionBackend(*this);
     new SharedLedgerMembership(*this);
     registerSharedPaymentMethodsBackend(*this);
+    registerSharedLedgerTables(*this);
 
     registerGeminiProxy(*this);
     registerPage({QStringLiteral("/"), [](const DevRequest&) {

@@ -72,6 +72,8 @@ quint16 DevBackend::listen(quint16 port) {
 QString DevBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
 
 void DevBackend::registerTable(TableSpec definition) { _rest->registerTable(std::move(definition)); }
+QStringList DevBackend::tableNames() const { return _rest->tableNames(); }
+const TableSpec* DevBackend::table(const QString& name) const { return _rest->table(name); }
 void DevBackend::registerBucket(BucketSpec definition) { _storage->registerBucket(std::move(definition)); }
 
 void DevBackend::registerProcedure(ProcedureSpec definition) {

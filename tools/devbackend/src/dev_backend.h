@@ -45,6 +45,9 @@ public:
     const QString& publishableKey() const { return _publishableKey; }
 
     void registerTable(TableSpec definition);
+    // The registered tables (the hosted schema's check compares its columns with them).
+    QStringList tableNames() const;
+    const TableSpec* table(const QString& name) const;
     void registerProcedure(ProcedureSpec definition);
     void registerFunction(FunctionSpec definition);
     void registerBucket(BucketSpec definition);

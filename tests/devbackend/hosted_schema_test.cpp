@@ -314,5 +314,43 @@ TEST_F(HostedAccessTest, EveryCallerReachesWhatTheAccessTableSaysAsInTheDevelopm
     }
 }
 
+// A writer that took a version and has not committed yet holds back the
+// owner's later writers: a pull never sees a version above a row still to come.
+TEST_F(HostedSchemaTest, ARowCommittedLaterNeverCarriesALowerVersionThanOneAPullSaw) {
+    const QString owner = QStringLiteral("00000000-0000-4000-8000-0000000000aa");
+    query(QStringLiteral("INSERT INTO auth.users (id) VALUES ('%1') ON CONFLICT DO NOTHING;").arg(owner));
+    const QString claims = QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(owner);
+    const QString as = QStringLiteral("SELECT set_config('request.jwt.claims', %1, true) \\g /dev/null\nSET LOCAL ROLE authenticated;\n").arg(sqlText(claims));
+    const auto psqlProcess = [this](QProcess& process) {
+        process.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-h"), cluster->connectionHost(),
+                                               QStringLiteral("-p"), QString::number(cluster->port()), QStringLiteral("-U"), QStringLiteral("postgres"),
+                                               QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("postgres")});
+        process.waitForStarted();
+    };
+    // The first writer takes its version and keeps its transaction open.
+    QProcess first;
+    psqlProcess(first);
+    first.write((QStringLiteral("BEGIN;\n") + as + QStringLiteral("INSERT INTO sync_expenses (cloud_id) VALUES ('slow');\nSELECT 'inserted';\n")).toUtf8());
+    ASSERT_TRUE(first.waitForReadyRead(10000));
+    EXPECT_EQ(QString::fromUtf8(first.readAll()).trimmed(), "inserted");
+    // A second writer of the same owner commits meanwhile (or tries to).
+    QProcess second;
+    psqlProcess(second);
+    second.write((QStringLiteral("BEGIN;\n") + as + QStringLiteral("INSERT INTO sync_expenses (cloud_id) VALUES ('fast');\nCOMMIT;\n")).toUtf8());
+    second.closeWriteChannel();
+    QThread::msleep(300);
+    // A pull now sees neither row: the second waits for the first.
+    EXPECT_EQ(query(QStringLiteral("BEGIN;\n") + as + QStringLiteral("SELECT count(*) FROM sync_expenses WHERE cloud_id IN ('slow', 'fast');\nCOMMIT;")), "0");
+    first.write("COMMIT;\n");
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    const QStringList versions = query(QStringLiteral("SELECT sync_version FROM sync_expenses WHERE cloud_id IN ('slow', 'fast') ORDER BY cloud_id DESC;"))
+                                     .split(QLatin1Char('\n'));
+    ASSERT_EQ(versions.size(), 2);
+    EXPECT_LT(versions[0].toLongLong(), versions[1].toLongLong()) << "slow " << versions[0].toStdString() << ", fast " << versions[1].toStdString();
+}
+
 }  // namespace
 }  // namespace quillet

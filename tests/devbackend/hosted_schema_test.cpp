@@ -352,5 +352,76 @@ TEST_F(HostedSchemaTest, ARowCommittedLaterNeverCarriesALowerVersionThanOneAPull
     EXPECT_LT(versions[0].toLongLong(), versions[1].toLongLong()) << "slow " << versions[0].toStdString() << ", fast " << versions[1].toStdString();
 }
 
+QString sqlValue(const Json& value, const QString& group) {
+    if (value.is_null()) return QStringLiteral("NULL");
+    if (value.is_string()) {
+        const QString text = jsonString(value);
+        return text == group ? QStringLiteral("gid") : sqlText(text);
+    }
+    return QString::fromStdString(value.dump());
+}
+
+// The procedure table of the development backend's test, each case on a
+// fresh household group, under the caller's claims in one transaction.
+TEST_F(HostedAccessTest, EveryCallerGetsWhatTheProcedureTableSaysAsInTheDevelopmentBackend) {
+    const QString placeholder = QStringLiteral("00000000-group-placeholder");
+    QString script = QStringLiteral("CREATE TEMP TABLE case_groups (serial int, g text);\nCREATE TEMP TABLE case_outcomes (serial int, code text, message text);\n"
+                                    "GRANT ALL ON case_groups, case_outcomes TO anon, authenticated;\n");
+    int serial = 0;
+    for (const ProcedureCase& procedure : kProcedureCases) {
+        script += asCaller(Who::owner, QStringLiteral("SELECT group_id AS g FROM create_shared_ledger_group_v2('Household') \\gset"));
+        for (Who joiner : {Who::admin, Who::member, Who::removed}) {
+            script += asCaller(Who::owner, QStringLiteral("SELECT invite_code AS code FROM create_shared_ledger_invite_v1(:'g', 168) \\gset"));
+            script += asCaller(joiner, QStringLiteral("SELECT 1 FROM accept_shared_ledger_invite_v1(:'code') \\g /dev/null"));
+        }
+        script += asCaller(Who::owner, QStringLiteral("SELECT update_shared_ledger_member_role_v1(:'g', '%1', 'admin') \\g /dev/null\n"
+                                                      "INSERT INTO sync_shared_categories (group_id, cloud_id, name) VALUES (:'g', 'cat-a', 'Food'), (:'g', 'cat-b', 'Cafe');\n"
+                                                      "INSERT INTO sync_shared_expenses (group_id, cloud_id, shared_category_id, created_by_user_id) "
+                                                      "VALUES (:'g', 'e-1', 'cat-a', '%2');\n"
+                                                      "SELECT remove_shared_ledger_member_v1(:'g', '%3') \\g /dev/null")
+                                           .arg(kUserIds.at(Who::admin), kUserIds.at(Who::member), kUserIds.at(Who::removed)));
+        if (procedure.before == Who::owner || procedure.before == Who::admin)
+            script += asCaller(Who::owner, QStringLiteral("SELECT leave_shared_ledger_group_v1(:'g') \\g /dev/null"));
+        if (procedure.before == Who::admin) script += asCaller(Who::admin, QStringLiteral("SELECT leave_shared_ledger_group_v1(:'g') \\g /dev/null"));
+        script += QStringLiteral("INSERT INTO case_groups VALUES (%1, :'g');\n").arg(serial);
+
+        const Json args = procedure.args(placeholder, kUserIds);
+        QStringList named;
+        for (auto it = args.begin(); it != args.end(); ++it)
+            named.append(QString::fromStdString(it.key()) + QStringLiteral(" => ") + sqlValue(it.value(), placeholder));
+        const bool signedIn = procedure.who != Who::signedOut;
+        const QString claims = signedIn ? QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(kUserIds.at(procedure.who))
+                                        : QStringLiteral("{\"role\":\"anon\"}");
+        script += QStringLiteral(
+                      "DO $case$\nDECLARE gid text; code text := ''; message text := '';\nBEGIN\n"
+                      "  SELECT g INTO gid FROM case_groups WHERE serial = %1;\n  BEGIN\n"
+                      "    PERFORM set_config('request.jwt.claims', %2, true);\n    SET LOCAL ROLE %3;\n    PERFORM * FROM public.%4(%5);\n"
+                      "  EXCEPTION WHEN OTHERS THEN code := SQLSTATE; message := SQLERRM;\n  END;\n  RESET ROLE;\n"
+                      "  INSERT INTO case_outcomes VALUES (%1, code, message);\nEND\n$case$;\n")
+                      .arg(serial)
+                      .arg(sqlText(claims), signedIn ? QStringLiteral("authenticated") : QStringLiteral("anon"), QLatin1String(procedure.procedure),
+                           named.join(QStringLiteral(", ")));
+        ++serial;
+    }
+    script += QStringLiteral("SELECT serial || '|' || code || '|' || replace(message, E'\\n', ' ') FROM case_outcomes ORDER BY serial;\n");
+    const QStringList lines = query(script).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(std::size(kProcedureCases)));
+    for (const QString& line : lines) {
+        const ProcedureCase& procedure = kProcedureCases[line.section(QLatin1Char('|'), 0, 0).toInt()];
+        const QString code = line.section(QLatin1Char('|'), 1, 1);
+        const QString message = line.section(QLatin1Char('|'), 2);
+        const QString expected = QLatin1String(procedure.refusal);
+        const std::string label = std::string(procedure.procedure) + " by " + nameOf(procedure.who);
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(code.isEmpty()) << label << ": " << code.toStdString() << " " << message.toStdString();
+        } else if (expected == QLatin1String("42501")) {
+            EXPECT_EQ(code, expected) << label;
+        } else {
+            EXPECT_EQ(message, expected) << label << " (" << code.toStdString() << ")";
+            if (expected == QLatin1String(kNo)) EXPECT_EQ(code, "42501") << label;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillet

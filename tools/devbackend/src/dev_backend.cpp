@@ -114,7 +114,8 @@ void DevBackend::registerBuiltIns() {
     registerGeminiProxy(*this);
     registerPage({QStringLiteral("/"), [](const DevRequest&) {
                       return DevReply::html(200, DevPages::page(QStringLiteral("Quillet development backend"),
-                                                                QStringLiteral("<p><a href=\"/dev/pairing\">Approve a desktop</a></p>")));
+                                                                QStringLiteral("<p><a href=\"/dev/pairing\">Approve a desktop</a></p>"
+                                                                              "<p><a href=\"/dev/shared-ledgers\">Give the demo account a shared ledger</a></p>")));
                   }});
     registerAnalyticsAndUsage(*this);
 }

@@ -1,6 +1,7 @@
 #include "shared_ledger_tables.h"
 
 #include "dev_backend.h"
+#include "shared_ledger_demo_page.h"
 #include "shared_ledger_groups.h"
 #include "shared_ledger_membership.h"
 
@@ -98,6 +99,7 @@ QStringList sharedLedgerDataTables() {
 
 void registerSharedLedgerTables(DevBackend& backend) {
     registerSharedLedgerGroups(backend);
+    registerSharedLedgerDemoPage(backend);
     SharedLedgerGroups* groups = &SharedLedgerGroups::of(backend);
     SharedLedgerMembership::of(backend).setLookup(
         [groups](const QString& groupId, const QString& userId) { return !groups->activeRole(groupId, userId).isEmpty(); });

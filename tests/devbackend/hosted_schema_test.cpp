@@ -1,5 +1,6 @@
 #include "dev_backend.h"
 #include "product_features.h"
+#include "shared_ledger_groups.h"
 #include "shared_ledger_access_cases.h"
 #include "support/qt_printers.h"
 
@@ -55,7 +56,7 @@ public:
     // Runs a psql script as the database's superuser.
     Answer psql(const QString& script, const QStringList& extra = {}) const {
         QProcess process;
-        process.start(QStringLiteral("psql"), QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-h"), _dir.path(),
+        process.start(kPostgresBin + QStringLiteral("/psql"), QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-h"), _dir.path(),
                                                          QStringLiteral("-p"), QString::number(_port), QStringLiteral("-U"), QStringLiteral("postgres"),
                                                          QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("postgres")} + extra);
         process.write(script.toUtf8());
@@ -322,7 +323,7 @@ TEST_F(HostedSchemaTest, ARowCommittedLaterNeverCarriesALowerVersionThanOneAPull
     const QString claims = QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(owner);
     const QString as = QStringLiteral("SELECT set_config('request.jwt.claims', %1, true) \\g /dev/null\nSET LOCAL ROLE authenticated;\n").arg(sqlText(claims));
     const auto psqlProcess = [this](QProcess& process) {
-        process.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-h"), cluster->connectionHost(),
+        process.start(kPostgresBin + QStringLiteral("/psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-h"), cluster->connectionHost(),
                                                QStringLiteral("-p"), QString::number(cluster->port()), QStringLiteral("-U"), QStringLiteral("postgres"),
                                                QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("postgres")});
         process.waitForStarted();
@@ -421,6 +422,35 @@ TEST_F(HostedAccessTest, EveryCallerGetsWhatTheProcedureTableSaysAsInTheDevelopm
             if (expected == QLatin1String(kNo)) EXPECT_EQ(code, "42501") << label;
         }
     }
+}
+
+TEST_F(HostedAccessTest, InvitesExpireOnTheServersClockAndAGroupHasALimit) {
+    // The outsider accepts; the answer is psql's error output (empty: joined).
+    const auto acceptAnswer = [&](const QString& code) {
+        const QString script = QStringLiteral("BEGIN;\nSELECT set_config('request.jwt.claims', %1, true) \\g /dev/null\nSET LOCAL ROLE authenticated;\n"
+                                              "SELECT group_id FROM accept_shared_ledger_invite_v1(%2) \\g /dev/null\nCOMMIT;\n")
+                                   .arg(sqlText(QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(kUserIds.at(Who::outsider))), sqlText(code));
+        return cluster->psql(script).err;
+    };
+    const auto invite = [&] {
+        return query(QStringLiteral("\\set g '%1'\n").arg(group) +
+                     asCaller(Who::owner, QStringLiteral("SELECT invite_code FROM create_shared_ledger_invite_v1(:'g', 168);")));
+    };
+    // Made just over 168 hours ago.
+    const QString stale = invite();
+    query(QStringLiteral("UPDATE shared_group_invites SET expires_at = now() - interval '1 minute' WHERE invite_code = %1;").arg(sqlText(stale)));
+    EXPECT_TRUE(acceptAnswer(stale).contains(QStringLiteral("invite_not_active"))) << acceptAnswer(stale).toStdString();
+    // Three active members (one was removed); seven more fill the group.
+    for (int i = 0; i < devbackend::SharedLedgerGroups::kMaxActiveMembers - 3; ++i) {
+        query(QStringLiteral("INSERT INTO shared_group_members (group_id, user_id, role, status) VALUES (%1, 'filler-%2', 'member', 'active');")
+                  .arg(sqlText(group)).arg(i));
+    }
+    const QString last = invite();
+    EXPECT_TRUE(acceptAnswer(last).contains(QStringLiteral("group_full"))) << acceptAnswer(last).toStdString();
+    query(QStringLiteral("DELETE FROM shared_group_members WHERE user_id = 'filler-0';"));
+    EXPECT_FALSE(acceptAnswer(last).contains(QStringLiteral("ERROR"))) << acceptAnswer(last).toStdString();
+    // A member following a new link stays as they are, even in a full group.
+    EXPECT_FALSE(acceptAnswer(invite()).contains(QStringLiteral("ERROR")));
 }
 
 }  // namespace

@@ -106,8 +106,15 @@ QString SharedLedgerGroups::activeRole(const QString& groupId, const QString& us
             _roles.insert(roleKey(group, jsonString(row.value("user_id", Json()))), jsonString(row.value("role", Json())));
         }
         _rolesValid = true;
+        _lastGroup.clear();
+        _lastUser.clear();
     }
-    return _roles.value(roleKey(groupId, userId));
+    // A read asks for one (group, caller) pair row after row: answer it without a lookup.
+    if (groupId == _lastGroup && userId == _lastUser) return _lastRole;
+    _lastGroup = groupId;
+    _lastUser = userId;
+    _lastRole = _roles.value(roleKey(groupId, userId));
+    return _lastRole;
 }
 
 Json SharedLedgerGroups::group(const QString& groupId) const {

@@ -60,6 +60,9 @@ private:
     // after any change of a group or a membership.
     mutable QHash<QString, QString> _roles;
     mutable bool _rolesValid = false;
+    mutable QString _lastGroup;
+    mutable QString _lastUser;
+    mutable QString _lastRole;
 };
 
 void registerSharedLedgerGroups(DevBackend& backend);

@@ -177,12 +177,17 @@ const std::map<Who, QString> kUserIds = {
     {Who::removed, QStringLiteral("00000000-0000-4000-8000-000000000005")},
 };
 
+// The request's claims and role of a caller, as SQL literals.
+QString claimsOf(Who who) {
+    if (who == Who::signedOut) return sqlText(QStringLiteral("{\"role\":\"anon\"}"));
+    return sqlText(QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(kUserIds.at(who)));
+}
+QString roleOf(Who who) { return who == Who::signedOut ? QStringLiteral("anon") : QStringLiteral("authenticated"); }
+
 // One statement as the caller, in one transaction of its own.
 QString asCaller(Who who, const QString& statement) {
-    const bool signedIn = who != Who::signedOut;
-    const QString claims = signedIn ? QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(kUserIds.at(who)) : QStringLiteral("{\"role\":\"anon\"}");
     return QStringLiteral("BEGIN;\nSELECT set_config('request.jwt.claims', %1, true) \\g /dev/null\nSET LOCAL ROLE %2;\n%3\nCOMMIT;\n")
-        .arg(sqlText(claims), signedIn ? QStringLiteral("authenticated") : QStringLiteral("anon"), statement);
+        .arg(claimsOf(who), roleOf(who), statement);
 }
 
 class HostedAccessTest : public HostedSchemaTest {
@@ -290,15 +295,12 @@ TEST_F(HostedAccessTest, EveryCallerReachesWhatTheAccessTableSaysAsInTheDevelopm
             if (outcome.rows == kAllSeeded) outcome.rows = budgets ? 1 : 2;
             if (access.op == Op::patchSecondRow && budgets) continue;
             const int serial = int(expected.size());
-            const bool signedIn = access.who != Who::signedOut;
-            const QString claims = signedIn ? QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(kUserIds.at(access.who))
-                                            : QStringLiteral("{\"role\":\"anon\"}");
             script += QStringLiteral(
                           "DO $case$\nDECLARE n bigint := 0; code text := '';\nBEGIN\n  BEGIN\n"
                           "    PERFORM set_config('request.jwt.claims', %1, true);\n    SET LOCAL ROLE %2;\n    %3;\n"
                           "  EXCEPTION WHEN OTHERS THEN code := SQLSTATE; n := 0;\n  END;\n  RESET ROLE;\n"
                           "  INSERT INTO case_outcomes VALUES (%4, n, code);\nEND\n$case$;\n")
-                          .arg(sqlText(claims), signedIn ? QStringLiteral("authenticated") : QStringLiteral("anon"),
+                          .arg(claimsOf(access.who), roleOf(access.who),
                                statementOf(access.op, access.who, table, serial).replace(QStringLiteral(":'g'"), sqlText(group)))
                           .arg(serial);
             expected.push_back({QStringLiteral("%1, case %2, %3").arg(QLatin1String(table.name)).arg(int(&access - kAccessCases)).arg(QLatin1String(nameOf(access.who))),
@@ -320,8 +322,8 @@ TEST_F(HostedAccessTest, EveryCallerReachesWhatTheAccessTableSaysAsInTheDevelopm
 TEST_F(HostedSchemaTest, ARowCommittedLaterNeverCarriesALowerVersionThanOneAPullSaw) {
     const QString owner = QStringLiteral("00000000-0000-4000-8000-0000000000aa");
     query(QStringLiteral("INSERT INTO auth.users (id) VALUES ('%1') ON CONFLICT DO NOTHING;").arg(owner));
-    const QString claims = QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(owner);
-    const QString as = QStringLiteral("SELECT set_config('request.jwt.claims', %1, true) \\g /dev/null\nSET LOCAL ROLE authenticated;\n").arg(sqlText(claims));
+    const QString as = QStringLiteral("SELECT set_config('request.jwt.claims', %1, true) \\g /dev/null\nSET LOCAL ROLE authenticated;\n")
+                           .arg(sqlText(QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(owner)));
     const auto psqlProcess = [this](QProcess& process) {
         process.start(kPostgresBin + QStringLiteral("/psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-h"), cluster->connectionHost(),
                                                QStringLiteral("-p"), QString::number(cluster->port()), QStringLiteral("-U"), QStringLiteral("postgres"),
@@ -390,9 +392,6 @@ TEST_F(HostedAccessTest, EveryCallerGetsWhatTheProcedureTableSaysAsInTheDevelopm
         QStringList named;
         for (auto it = args.begin(); it != args.end(); ++it)
             named.append(QString::fromStdString(it.key()) + QStringLiteral(" => ") + sqlValue(it.value(), placeholder));
-        const bool signedIn = procedure.who != Who::signedOut;
-        const QString claims = signedIn ? QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(kUserIds.at(procedure.who))
-                                        : QStringLiteral("{\"role\":\"anon\"}");
         script += QStringLiteral(
                       "DO $case$\nDECLARE gid text; code text := ''; message text := '';\nBEGIN\n"
                       "  SELECT g INTO gid FROM case_groups WHERE serial = %1;\n  BEGIN\n"
@@ -400,7 +399,7 @@ TEST_F(HostedAccessTest, EveryCallerGetsWhatTheProcedureTableSaysAsInTheDevelopm
                       "  EXCEPTION WHEN OTHERS THEN code := SQLSTATE; message := SQLERRM;\n  END;\n  RESET ROLE;\n"
                       "  INSERT INTO case_outcomes VALUES (%1, code, message);\nEND\n$case$;\n")
                       .arg(serial)
-                      .arg(sqlText(claims), signedIn ? QStringLiteral("authenticated") : QStringLiteral("anon"), QLatin1String(procedure.procedure),
+                      .arg(claimsOf(procedure.who), roleOf(procedure.who), QLatin1String(procedure.procedure),
                            named.join(QStringLiteral(", ")));
         ++serial;
     }
@@ -427,10 +426,7 @@ TEST_F(HostedAccessTest, EveryCallerGetsWhatTheProcedureTableSaysAsInTheDevelopm
 TEST_F(HostedAccessTest, InvitesExpireOnTheServersClockAndAGroupHasALimit) {
     // The outsider accepts; the answer is psql's error output (empty: joined).
     const auto acceptAnswer = [&](const QString& code) {
-        const QString script = QStringLiteral("BEGIN;\nSELECT set_config('request.jwt.claims', %1, true) \\g /dev/null\nSET LOCAL ROLE authenticated;\n"
-                                              "SELECT group_id FROM accept_shared_ledger_invite_v1(%2) \\g /dev/null\nCOMMIT;\n")
-                                   .arg(sqlText(QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(kUserIds.at(Who::outsider))), sqlText(code));
-        return cluster->psql(script).err;
+        return cluster->psql(asCaller(Who::outsider, QStringLiteral("SELECT group_id FROM accept_shared_ledger_invite_v1(%1) \\g /dev/null").arg(sqlText(code)))).err;
     };
     const auto invite = [&] {
         return query(QStringLiteral("\\set g '%1'\n").arg(group) +

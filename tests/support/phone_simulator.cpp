@@ -19,6 +19,16 @@ bool isSingleRecordTable(const QString& cloudTable) {
 
 qint64 orNow(qint64 millis) { return millis > 0 ? millis : Clock::current().nowMillisecondsSinceEpoch(); }
 
+// What the phone writes to soft-delete a row.
+Json phoneDeletion(qint64 deletedAtMs) {
+    const std::string at = PhoneSimulator::utcText(orNow(deletedAtMs)).toStdString();
+    Json values = Json::object();
+    values["deleted_at"] = at;
+    values["updated_at"] = at;
+    values["source_device"] = "mobile";
+    return values;
+}
+
 }  // namespace
 
 QString PhoneSimulator::userId() const {
@@ -52,13 +62,8 @@ Json PhoneSimulator::writeRowNow(devbackend::DevBackend& backend, const QString&
 }
 
 QCoro::Task<void> PhoneSimulator::softDelete(QString cloudTable, QString cloudId, qint64 deletedAtMs) {
-    const QString at = utcText(orNow(deletedAtMs));
-    Json values = Json::object();
-    values["deleted_at"] = toStd(at);
-    values["updated_at"] = toStd(at);
-    values["source_device"] = "mobile";
     co_await _client->from(cloudTable)
-        .update(std::move(values))
+        .update(phoneDeletion(deletedAtMs))
         .eq(QStringLiteral("user_id"), toStd(userId()))
         .eq(QStringLiteral("cloud_id"), toStd(cloudId))
         .execute();
@@ -124,13 +129,8 @@ QCoro::Task<Json> PhoneSimulator::writeSharedRow(QString sharedTable, QString gr
 }
 
 QCoro::Task<void> PhoneSimulator::softDeleteShared(QString sharedTable, QString groupId, QString cloudId, qint64 deletedAtMs) {
-    const QString at = utcText(orNow(deletedAtMs));
-    Json values = Json::object();
-    values["deleted_at"] = toStd(at);
-    values["updated_at"] = toStd(at);
-    values["source_device"] = "mobile";
     co_await _client->from(sharedTable)
-        .update(std::move(values))
+        .update(phoneDeletion(deletedAtMs))
         .eq(QStringLiteral("group_id"), toStd(groupId))
         .eq(QStringLiteral("cloud_id"), toStd(cloudId))
         .execute();

@@ -1,6 +1,7 @@
 #include "shared_ledger_access_cases.h"
 #include "shared_ledger_groups.h"
 #include "support/dev_backend_fixture.h"
+#include "support/phone_simulator.h"
 #include "support/qt_printers.h"
 
 #include "platform/backend/backend_errors.h"
@@ -456,6 +457,28 @@ TEST_F(SharedLedgerProcedureTest, HostileProcedureCallsAreRefusedAndTheServerGoe
         EXPECT_EQ(refusalOf(Who::owner, QLatin1String(probe.procedure), probe.args).first, QLatin1String(probe.code)) << probe.procedure << " " << probe.args.dump();
         EXPECT_EQ(rpc(Who::owner, "list_shared_ledger_members_v1", Json{{"p_group_id", toStd(group)}}).size(), 3u) << "after " << probe.procedure;
     }
+}
+
+// The other members' phones, as the desktop's tests use them.
+TEST_F(SharedLedgerProcedureTest, APhonePlaysAnotherMember) {
+    test::PhoneSimulator phone(signedInClient(QStringLiteral("phone@example.com")));
+    const QString group = await(phone.createSharedGroup(QStringLiteral("Flat")));
+    ASSERT_FALSE(group.isEmpty());
+    await(client(Who::member).rpc(QStringLiteral("accept_shared_ledger_invite_v1"),
+                                  Json{{"p_invite_code", toStd(await(phone.createSharedInvite(group)))}}));
+    const Json written = await(phone.writeSharedRow(QStringLiteral("sync_shared_expenses"), group, Json{{"store", "Mart"}, {"amount", 4200.0}}));
+    EXPECT_EQ(jsonString(written.value("created_by_user_id", Json())), phone.userId());
+    const auto seen = await(client(Who::member).from(QStringLiteral("sync_shared_expenses")).select().eq(QStringLiteral("group_id"), toStd(group)).rows());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(jsonString(seen.at(0).value("source_device", Json())), "mobile");
+    EXPECT_EQ(jsonString(seen.at(0).value("updated_by_user_id", Json())), phone.userId());
+
+    await(phone.softDeleteShared(QStringLiteral("sync_shared_expenses"), group, jsonString(written.at("cloud_id"))));
+    const auto live = await(client(Who::member).from(QStringLiteral("sync_shared_expenses")).select().is(QStringLiteral("deleted_at"), IsValue::null).rows());
+    EXPECT_TRUE(live.empty());
+
+    await(phone.removeSharedMember(group, idOf(Who::member)));
+    EXPECT_TRUE(await(client(Who::member).from(QStringLiteral("sync_shared_expenses")).select().rows()).empty());
 }
 
 }  // namespace

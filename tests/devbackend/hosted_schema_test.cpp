@@ -449,5 +449,27 @@ TEST_F(HostedAccessTest, InvitesExpireOnTheServersClockAndAGroupHasALimit) {
     EXPECT_FALSE(acceptAnswer(invite()).contains(QStringLiteral("ERROR")));
 }
 
+// The keys of each procedure's rows as the desktop reads them, the same as
+// the development backend's (shared_ledger_access_test checks those).
+TEST_F(HostedAccessTest, ProceduresAnswerWithTheKeysTheDesktopReads) {
+    const auto keysOf = [&](Who who, const QString& call) {
+        return query(QStringLiteral("\\set g '%1'\n").arg(group) +
+                     asCaller(who, QStringLiteral("SELECT string_agg(key, ',' ORDER BY key) FROM (SELECT row_to_json(t) AS r FROM (SELECT * FROM %1) t LIMIT 1) x, "
+                                                  "json_object_keys(x.r) key;").arg(call)));
+    };
+    EXPECT_EQ(keysOf(Who::owner, QStringLiteral("create_shared_ledger_group_v2('Trip')")), "group_id,group_name");
+    EXPECT_EQ(keysOf(Who::owner, QStringLiteral("create_shared_ledger_invite_v1(:'g', 168)")), "expires_at,group_id,group_name,invite_code");
+    const QString code = query(QStringLiteral("\\set g '%1'\n").arg(group) +
+                               asCaller(Who::owner, QStringLiteral("SELECT invite_code FROM create_shared_ledger_invite_v1(:'g', 1);")));
+    EXPECT_EQ(keysOf(Who::outsider, QStringLiteral("accept_shared_ledger_invite_v1(%1)").arg(sqlText(code))), "group_id,group_name,owner_user_id");
+    EXPECT_EQ(keysOf(Who::member, QStringLiteral("list_shared_ledger_members_v1(:'g')")),
+              "display_name,email,is_current_user,joined_at,role,status,user_id");
+    query(QStringLiteral("\\set g '%1'\n").arg(group) + asCaller(Who::owner, QStringLiteral("SELECT leave_shared_ledger_group_v1(:'g') \\g /dev/null")));
+    EXPECT_EQ(keysOf(Who::admin, QStringLiteral("claim_shared_ledger_ownership_v1(:'g')")), "previous_owner_user_id");
+    query(QStringLiteral("\\set g '%1'\n").arg(group) + asCaller(Who::admin, QStringLiteral("SELECT delete_shared_ledger_group_v1(:'g') \\g /dev/null")));
+    EXPECT_EQ(keysOf(Who::admin, QStringLiteral("list_deleted_shared_ledger_groups_v1()")),
+              "deleted_at,deleted_by_user_id,group_id,group_name,member_role,member_status,owner_user_id,purge_after_at");
+}
+
 }  // namespace
 }  // namespace quillet

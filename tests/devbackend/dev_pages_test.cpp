@@ -1,8 +1,10 @@
 #include "support/await_task.h"
 #include "support/dev_backend_fixture.h"
+#include "support/qt_printers.h"
 #include "support/temp_dir.h"
 
 #include "auth_service.h"
+#include "shared_ledger_groups.h"
 
 #include "platform/backend/auth_client.h"
 #include "platform/webauth/redirect_following_authenticator.h"
@@ -106,6 +108,24 @@ TEST_F(DevPagesTest, DataInAFileOutlivesTheBackend) {
     const Json again = second.writeRow(QStringLiteral("notes"), Json{{"user_id", "u"}});
     EXPECT_EQ(second.rows(QStringLiteral("notes")).size(), 2u);
     EXPECT_EQ(again["sync_version"], 2);  // the counter survives too
+}
+
+TEST_F(DevPagesTest, TheSharedLedgerPageGivesTheDemoAccountOneSharedLedger) {
+    QNetworkAccessManager browser;
+    const QUrl page(backend().baseUrl() + QStringLiteral("/dev/shared-ledgers"));
+    ASSERT_EQ(await(fetch(browser, page)).status, 200);
+    EXPECT_EQ(await(fetch(browser, page)).status, 200);  // a second visit adds nothing
+    const QString demo = backend().auth().userIdForEmail(devbackend::AuthService::demoEmail());
+    const QString partner = backend().auth().userIdForEmail(QStringLiteral("partner@quillet.dev"));
+    const auto groups = backend().rows(QStringLiteral("shared_groups"));
+    ASSERT_EQ(groups.size(), 1u);
+    const QString group = jsonString(groups.at(0).value("id", Json()));
+    EXPECT_EQ(devbackend::SharedLedgerGroups::of(backend()).activeRole(group, demo), "member");
+    EXPECT_EQ(devbackend::SharedLedgerGroups::of(backend()).activeRole(group, partner), "owner");
+    EXPECT_EQ(backend().rows(QStringLiteral("sync_shared_expenses")).size(), 4u);
+    EXPECT_EQ(backend().rows(QStringLiteral("sync_shared_incomes")).size(), 2u);
+    for (const Json& row : backend().rows(QStringLiteral("sync_shared_expenses")))
+        EXPECT_EQ(jsonString(row.value("created_by_user_id", Json())), partner);
 }
 
 }  // namespace

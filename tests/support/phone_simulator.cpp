@@ -19,6 +19,16 @@ bool isSingleRecordTable(const QString& cloudTable) {
 
 qint64 orNow(qint64 millis) { return millis > 0 ? millis : Clock::current().nowMillisecondsSinceEpoch(); }
 
+// What the phone writes to soft-delete a row.
+Json phoneDeletion(qint64 deletedAtMs) {
+    const std::string at = PhoneSimulator::utcText(orNow(deletedAtMs)).toStdString();
+    Json values = Json::object();
+    values["deleted_at"] = at;
+    values["updated_at"] = at;
+    values["source_device"] = "mobile";
+    return values;
+}
+
 }  // namespace
 
 QString PhoneSimulator::userId() const {
@@ -52,13 +62,8 @@ Json PhoneSimulator::writeRowNow(devbackend::DevBackend& backend, const QString&
 }
 
 QCoro::Task<void> PhoneSimulator::softDelete(QString cloudTable, QString cloudId, qint64 deletedAtMs) {
-    const QString at = utcText(orNow(deletedAtMs));
-    Json values = Json::object();
-    values["deleted_at"] = toStd(at);
-    values["updated_at"] = toStd(at);
-    values["source_device"] = "mobile";
     co_await _client->from(cloudTable)
-        .update(std::move(values))
+        .update(phoneDeletion(deletedAtMs))
         .eq(QStringLiteral("user_id"), toStd(userId()))
         .eq(QStringLiteral("cloud_id"), toStd(cloudId))
         .execute();
@@ -73,6 +78,62 @@ QCoro::Task<std::vector<Json>> PhoneSimulator::liveRows(QString cloudTable) {
                                  .limit(100000)
                                  .rows();
     co_return rows;
+}
+
+QCoro::Task<QString> PhoneSimulator::createSharedGroup(QString name) {
+    // Arguments built by statements: string literals in a brace list of a coroutine trip GCC.
+    Json args = Json::object();
+    args["p_name"] = toStd(name);
+    args["p_budget_type"] = std::string("monthly");
+    const Json created = co_await _client->rpcSingle(QStringLiteral("create_shared_ledger_group_v2"), std::move(args));
+    co_return jsonString(created.value("group_id", Json()));
+}
+
+QCoro::Task<QString> PhoneSimulator::createSharedInvite(QString groupId) {
+    Json args = Json::object();
+    args["p_group_id"] = toStd(groupId);
+    args["p_expires_in_hours"] = 168;
+    const Json invite = co_await _client->rpcSingle(QStringLiteral("create_shared_ledger_invite_v1"), std::move(args));
+    co_return jsonString(invite.value("invite_code", Json()));
+}
+
+QCoro::Task<void> PhoneSimulator::acceptSharedInvite(QString inviteCode) {
+    Json args = Json::object();
+    args["p_invite_code"] = toStd(inviteCode);
+    co_await _client->rpc(QStringLiteral("accept_shared_ledger_invite_v1"), std::move(args));
+}
+
+QCoro::Task<void> PhoneSimulator::removeSharedMember(QString groupId, QString memberUserId) {
+    Json args = Json::object();
+    args["p_group_id"] = toStd(groupId);
+    args["p_member_user_id"] = toStd(memberUserId);
+    co_await _client->rpc(QStringLiteral("remove_shared_ledger_member_v1"), std::move(args));
+}
+
+QCoro::Task<Json> PhoneSimulator::writeSharedRow(QString sharedTable, QString groupId, Json row, qint64 updatedAtMs) {
+    const QString changedAt = utcText(orNow(updatedAtMs));
+    row["group_id"] = toStd(groupId);
+    row["source_device"] = "mobile";
+    if (!row.contains("cloud_id") || row["cloud_id"].is_null()) row["cloud_id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const bool createdRows = sharedTable == QLatin1String("sync_shared_expenses") || sharedTable == QLatin1String("sync_shared_incomes") ||
+                             sharedTable == QLatin1String("sync_shared_expense_attachments");
+    if (createdRows && !row.contains("created_by_user_id")) row["created_by_user_id"] = toStd(userId());
+    if (sharedTable == QLatin1String("sync_shared_expenses")) row["updated_by_user_id"] = toStd(userId());
+    if (!row.contains("created_at")) row["created_at"] = toStd(changedAt);
+    row["updated_at"] = toStd(changedAt);
+    if (!row.contains("deleted_at")) row["deleted_at"] = nullptr;
+    UpsertOptions options;
+    options.onConflict = QStringList{QStringLiteral("group_id"), QStringLiteral("cloud_id")};
+    co_await _client->from(sharedTable).upsert(Json(row), options).execute();
+    co_return row;
+}
+
+QCoro::Task<void> PhoneSimulator::softDeleteShared(QString sharedTable, QString groupId, QString cloudId, qint64 deletedAtMs) {
+    co_await _client->from(sharedTable)
+        .update(phoneDeletion(deletedAtMs))
+        .eq(QStringLiteral("group_id"), toStd(groupId))
+        .eq(QStringLiteral("cloud_id"), toStd(cloudId))
+        .execute();
 }
 
 }  // namespace quillet::test

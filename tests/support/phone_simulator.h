@@ -43,6 +43,17 @@ public:
     // The live rows of the account in that table, as the phone reads them.
     QCoro::Task<std::vector<Json>> liveRows(QString cloudTable);
 
+    // Shared ledgers, as another member's phone takes part in them: the group
+    // procedures, and rows written in the group under this member's name.
+    QCoro::Task<QString> createSharedGroup(QString name);  // the group id
+    QCoro::Task<QString> createSharedInvite(QString groupId);  // the invite code
+    QCoro::Task<void> acceptSharedInvite(QString inviteCode);
+    QCoro::Task<void> removeSharedMember(QString groupId, QString memberUserId);
+    // Writes a row of a `sync_shared_` table into the group; a missing
+    // `cloud_id` and the times are filled in, the creator is this member.
+    QCoro::Task<Json> writeSharedRow(QString sharedTable, QString groupId, Json row, qint64 updatedAtMs = 0);
+    QCoro::Task<void> softDeleteShared(QString sharedTable, QString groupId, QString cloudId, qint64 deletedAtMs = 0);
+
     static QString utcText(qint64 millis);
 
 private:

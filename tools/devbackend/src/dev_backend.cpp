@@ -10,6 +10,7 @@
 #include "personal_sync_backend.h"
 #include "rest_engine.h"
 #include "shared_ledger_membership.h"
+#include "shared_ledger_tables.h"
 #include "shared_payment_methods_backend.h"
 #include "row_store.h"
 #include "storage_service.h"
@@ -71,6 +72,8 @@ quint16 DevBackend::listen(quint16 port) {
 QString DevBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
 
 void DevBackend::registerTable(TableSpec definition) { _rest->registerTable(std::move(definition)); }
+QStringList DevBackend::tableNames() const { return _rest->tableNames(); }
+const TableSpec* DevBackend::table(const QString& name) const { return _rest->table(name); }
 void DevBackend::registerBucket(BucketSpec definition) { _storage->registerBucket(std::move(definition)); }
 
 void DevBackend::registerProcedure(ProcedureSpec definition) {
@@ -91,6 +94,7 @@ void DevBackend::registerPage(PageSpec definition) {
 std::vector<Json> DevBackend::rows(const QString& table) const { return _rest->allRows(table); }
 Json DevBackend::writeRow(const QString& table, Json row) { return _rest->writeRow(table, std::move(row)); }
 void DevBackend::deleteRow(const QString& table, const Json& row) { _rest->deleteRow(table, row); }
+void DevBackend::together(const std::function<void()>& work) { _rowStore->together(work); }
 
 QString DevBackend::createUser(const QString& email, const QString& password) {
     return _auth->createUser(email, password, Json::object(), QStringLiteral("email"));
@@ -105,11 +109,13 @@ void DevBackend::registerBuiltIns() {
     registerDesktopSessionBackend(*this);
     new SharedLedgerMembership(*this);
     registerSharedPaymentMethodsBackend(*this);
+    registerSharedLedgerTables(*this);
 
     registerGeminiProxy(*this);
     registerPage({QStringLiteral("/"), [](const DevRequest&) {
                       return DevReply::html(200, DevPages::page(QStringLiteral("Quillet development backend"),
-                                                                QStringLiteral("<p><a href=\"/dev/pairing\">Approve a desktop</a></p>")));
+                                                                QStringLiteral("<p><a href=\"/dev/pairing\">Approve a desktop</a></p>"
+                                                                              "<p><a href=\"/dev/shared-ledgers\">Give the demo account a shared ledger</a></p>")));
                   }});
     registerAnalyticsAndUsage(*this);
 }

@@ -45,6 +45,9 @@ public:
     const QString& publishableKey() const { return _publishableKey; }
 
     void registerTable(TableSpec definition);
+    // The registered tables (the hosted schema's check compares its columns with them).
+    QStringList tableNames() const;
+    const TableSpec* table(const QString& name) const;
     void registerProcedure(ProcedureSpec definition);
     void registerFunction(FunctionSpec definition);
     void registerBucket(BucketSpec definition);
@@ -54,6 +57,8 @@ public:
     std::vector<Json> rows(const QString& table) const;
     Json writeRow(const QString& table, Json row);  // stamps defaults and `sync_version`
     void deleteRow(const QString& table, const Json& row);
+    // Runs `work` as one transaction of the database (all its writes or none).
+    void together(const std::function<void()>& work);
     AuthService& auth() { return *_auth; }
     QString createUser(const QString& email, const QString& password);  // the new id; empty when taken
 

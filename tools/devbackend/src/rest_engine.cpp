@@ -39,6 +39,12 @@ const TableSpec* RestEngine::table(const QString& name) const {
     return found == _tables.end() ? nullptr : &found->second;
 }
 
+QStringList RestEngine::tableNames() const {
+    QStringList names;
+    for (const auto& [name, definition] : _tables) names.append(name);
+    return names;
+}
+
 const TableSpec& RestEngine::requireTable(const QString& name) const {
     const TableSpec* definition = table(name);
     if (!definition) {

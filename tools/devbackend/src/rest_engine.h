@@ -18,6 +18,7 @@ public:
 
     void registerTable(TableSpec definition);
     const TableSpec* table(const QString& name) const;
+    QStringList tableNames() const;
 
     DevReply handle(const DevRequest& request, const QString& tableName);
 

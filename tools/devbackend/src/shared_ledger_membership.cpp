@@ -17,8 +17,7 @@ SharedLedgerMembership& SharedLedgerMembership::of(DevBackend& backend) {
 
 bool SharedLedgerMembership::isMember(const QString& groupId, const QString& userId) const {
     if (groupId.isEmpty() || userId.isEmpty()) return false;
-    if (_lookup) return _lookup(groupId, userId);
-    return _members.contains({groupId, userId});
+    return _members.contains({groupId, userId}) || (_lookup && _lookup(groupId, userId));
 }
 
 }  // namespace quillet::devbackend

@@ -12,8 +12,8 @@ namespace quillet::devbackend {
 class DevBackend;
 
 // Who belongs to which shared ledger, as the access rules of the shared
-// tables ask it. Until the shared-ledger tables back it with their member
-// rows (setLookup), tests set members here directly.
+// tables ask it: the active members of the member rows (setLookup), and
+// members that a test sets here directly.
 class SharedLedgerMembership : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +25,7 @@ public:
     bool isMember(const QString& groupId, const QString& userId) const;
     void addMember(const QString& groupId, const QString& userId) { _members.insert({groupId, userId}); }
     void removeMember(const QString& groupId, const QString& userId) { _members.remove({groupId, userId}); }
-    // Replaces the members set here with another source.
+    // A further source of members beside the ones set here.
     void setLookup(Lookup lookup) { _lookup = std::move(lookup); }
 
 private:

@@ -1,0 +1,475 @@
+#include "dev_backend.h"
+#include "product_features.h"
+#include "shared_ledger_groups.h"
+#include "shared_ledger_access_cases.h"
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace quillet {
+namespace {
+
+using namespace shared_access;
+
+const char kNoPostgres[] = "PostgreSQL 15 not found: install postgresql-15 (scripts/setup does)";
+const QString kPostgresBin = QStringLiteral("/usr/lib/postgresql/15/bin");
+
+QString sqlText(const QString& text) { return QStringLiteral("'") + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+// A throw-away PostgreSQL cluster in a temporary folder, on a socket there
+// (no TCP), with the platform's bootstrap and the migrations applied; one for
+// the whole program. PostgreSQL refuses root, so as root it runs as the
+// package's `postgres` account.
+class HostedCluster {
+public:
+    static HostedCluster* shared() {
+        static std::unique_ptr<HostedCluster> cluster = [] {
+            auto started = std::make_unique<HostedCluster>();
+            return started->start() ? std::move(started) : nullptr;
+        }();
+        return cluster.get();
+    }
+    static bool available() { return QFileInfo::exists(kPostgresBin + QStringLiteral("/initdb")); }
+
+    ~HostedCluster() {
+        if (_running) runServerTool({kPostgresBin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), dataDir(), QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+    }
+
+    struct Answer {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    // Runs a psql script as the database's superuser.
+    Answer psql(const QString& script, const QStringList& extra = {}) const {
+        QProcess process;
+        process.start(kPostgresBin + QStringLiteral("/psql"), QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-h"), _dir.path(),
+                                                         QStringLiteral("-p"), QString::number(_port), QStringLiteral("-U"), QStringLiteral("postgres"),
+                                                         QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("postgres")} + extra);
+        process.write(script.toUtf8());
+        process.closeWriteChannel();
+        process.waitForFinished(120000);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+    QString connectionHost() const { return _dir.path(); }
+    int port() const { return _port; }
+
+private:
+    QString dataDir() const { return _dir.path() + QStringLiteral("/data"); }
+
+    bool runServerTool(QStringList command) const {
+        if (geteuid() == 0) command = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + command;
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(command.takeFirst(), command);
+        const bool ok = process.waitForFinished(60000) && process.exitCode() == 0;
+        if (!ok) qWarning().noquote() << "[HostedCluster]" << process.readAll();
+        return ok;
+    }
+
+    bool start() {
+        if (!_dir.isValid()) return false;
+        QFile::setPermissions(_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        _port = probe.serverPort();
+        probe.close();
+        if (!runServerTool({kPostgresBin + QStringLiteral("/initdb"), QStringLiteral("-D"), dataDir(), QStringLiteral("-A"), QStringLiteral("trust"),
+                            QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("--no-sync"), QStringLiteral("--locale=C"),
+                            QStringLiteral("--encoding=UTF8")}))
+            return false;
+        const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses= -c fsync=off").arg(_dir.path()).arg(_port);
+        if (!runServerTool({kPostgresBin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), dataDir(), QStringLiteral("-o"), options, QStringLiteral("-l"),
+                            _dir.path() + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("start")}))
+            return false;
+        _running = true;
+        const QString root = QStringLiteral(QUILLET_TEST_SOURCE_DIR "/..");
+        QFile bootstrap(root + QStringLiteral("/backend/bootstrap_test_platform.sql"));
+        if (!bootstrap.open(QIODevice::ReadOnly)) return false;
+        if (const Answer answer = psql(QString::fromUtf8(bootstrap.readAll())); answer.exitCode != 0) {
+            qWarning().noquote() << "[HostedCluster] bootstrap:" << answer.err;
+            return false;
+        }
+        // The migrations go in as deployment applies them.
+        QProcess migrate;
+        migrate.setProcessChannelMode(QProcess::MergedChannels);
+        migrate.start(QStringLiteral("bash"), {root + QStringLiteral("/scripts/migrate-hosted"), QStringLiteral("-h"), _dir.path(), QStringLiteral("-p"),
+                                              QString::number(_port), QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("postgres")});
+        if (!migrate.waitForFinished(60000) || migrate.exitCode() != 0) {
+            qWarning().noquote() << "[HostedCluster] migrate:" << migrate.readAll();
+            return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir _dir{QDir::tempPath() + QStringLiteral("/quillet-hosted-XXXXXX")};
+    int _port = 0;
+    bool _running = false;
+};
+
+class HostedSchemaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HostedCluster::available()) GTEST_SKIP() << kNoPostgres;
+        cluster = HostedCluster::shared();
+        ASSERT_NE(cluster, nullptr) << "the throw-away PostgreSQL cluster did not start";
+    }
+    QString query(const QString& sql) {
+        const HostedCluster::Answer answer = cluster->psql(sql);
+        EXPECT_EQ(answer.exitCode, 0) << answer.err.toStdString();
+        return answer.out.trimmed();
+    }
+
+    HostedCluster* cluster = nullptr;
+};
+
+// The hosted names of tables whose development stand-in is named for the
+// development backend.
+QString hostedNameOf(const QString& devTable) {
+    if (devTable == QLatin1String("dev_ai_usage")) return QStringLiteral("ai_usage");
+    return devTable;
+}
+
+TEST_F(HostedSchemaTest, EveryTableHasTheDevelopmentBackendsColumns) {
+    devbackend::DevBackend backend;
+    devbackend::registerProductFeatures(backend);
+    std::map<QString, std::set<std::string>> hosted;
+    for (const QString& line : query(QStringLiteral("SELECT table_name || '|' || column_name FROM information_schema.columns "
+                                                    "WHERE table_schema = 'public' AND table_name <> 'schema_migrations'"))
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        hosted[line.section(QLatin1Char('|'), 0, 0)].insert(line.section(QLatin1Char('|'), 1, 1).toStdString());
+    }
+    std::set<QString> checked;
+    for (const QString& name : backend.tableNames()) {
+        if (name == QLatin1String("dev_analytics_batches")) continue;  // the analytics service's, not the backend's
+        const devbackend::TableSpec* spec = backend.table(name);
+        std::set<std::string> devColumns;
+        for (const devbackend::ColumnSpec& column : spec->columns) devColumns.insert(column.name.toStdString());
+        const QString hostedName = hostedNameOf(name);
+        ASSERT_TRUE(hosted.contains(hostedName)) << "missing hosted table " << hostedName.toStdString();
+        EXPECT_EQ(hosted[hostedName], devColumns) << hostedName.toStdString();
+        checked.insert(hostedName);
+    }
+    for (const auto& [name, columns] : hosted) EXPECT_TRUE(checked.contains(name)) << "hosted table without a development twin: " << name.toStdString();
+}
+
+// The world of the development backend's access test, built through the
+// same procedures under each caller's claims.
+const std::map<Who, QString> kUserIds = {
+    {Who::owner, QStringLiteral("00000000-0000-4000-8000-000000000001")},
+    {Who::admin, QStringLiteral("00000000-0000-4000-8000-000000000002")},
+    {Who::member, QStringLiteral("00000000-0000-4000-8000-000000000003")},
+    {Who::outsider, QStringLiteral("00000000-0000-4000-8000-000000000004")},
+    {Who::removed, QStringLiteral("00000000-0000-4000-8000-000000000005")},
+};
+
+// The request's claims and role of a caller, as SQL literals.
+QString claimsOf(Who who) {
+    if (who == Who::signedOut) return sqlText(QStringLiteral("{\"role\":\"anon\"}"));
+    return sqlText(QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(kUserIds.at(who)));
+}
+QString roleOf(Who who) { return who == Who::signedOut ? QStringLiteral("anon") : QStringLiteral("authenticated"); }
+
+// One statement as the caller, in one transaction of its own.
+QString asCaller(Who who, const QString& statement) {
+    return QStringLiteral("BEGIN;\nSELECT set_config('request.jwt.claims', %1, true) \\g /dev/null\nSET LOCAL ROLE %2;\n%3\nCOMMIT;\n")
+        .arg(claimsOf(who), roleOf(who), statement);
+}
+
+class HostedAccessTest : public HostedSchemaTest {
+protected:
+    void SetUp() override {
+        HostedSchemaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        static int worlds = 0;
+        suffix = QString::number(++worlds);
+        QString script = QStringLiteral("TRUNCATE public.shared_groups CASCADE;\n");
+        for (const auto& [who, id] : kUserIds)
+            script += QStringLiteral("INSERT INTO auth.users (id, email) VALUES ('%1', '%2@example.com') ON CONFLICT DO NOTHING;\n").arg(id, QLatin1String(nameOf(who)));
+        script += asCaller(Who::owner, QStringLiteral("SELECT group_id AS g FROM create_shared_ledger_group_v2('Household') \\gset"));
+        script += asCaller(Who::outsider, QStringLiteral("SELECT group_id AS other FROM create_shared_ledger_group_v2('Elsewhere') \\gset"));
+        for (Who joiner : {Who::admin, Who::member, Who::removed}) {
+            script += asCaller(Who::owner, QStringLiteral("SELECT invite_code AS code FROM create_shared_ledger_invite_v1(:'g', 168) \\gset"));
+            script += asCaller(joiner, QStringLiteral("SELECT 1 FROM accept_shared_ledger_invite_v1(:'code') \\g /dev/null"));
+        }
+        script += asCaller(Who::owner, QStringLiteral("SELECT update_shared_ledger_member_role_v1(:'g', '%1', 'admin') \\g /dev/null").arg(kUserIds.at(Who::admin)));
+        for (const SharedTable& table : kTables) {
+            const QString name = QLatin1String(table.name);
+            if (name == QLatin1String("sync_shared_budgets")) continue;
+            const Who second = table.writers == Writers::managers ? Who::admin : Who::member;
+            script += asCaller(Who::owner, insertOf(table, Who::owner, QStringLiteral("owner-row")) + QStringLiteral(";"));
+            script += asCaller(second, insertOf(table, second, QStringLiteral("second-row")) + QStringLiteral(";"));
+        }
+        script += asCaller(Who::owner, QStringLiteral("SELECT remove_shared_ledger_member_v1(:'g', '%1') \\g /dev/null").arg(kUserIds.at(Who::removed)));
+        script += QStringLiteral("SELECT :'g' || '|' || :'other';\n");
+        const QString ids = query(script);
+        group = ids.section(QLatin1Char('|'), 0, 0);
+        otherGroup = ids.section(QLatin1Char('|'), 1, 1);
+        ASSERT_FALSE(group.isEmpty());
+    }
+
+    // An insert of the table's sample row in `creator`'s name (the group comes from :'g').
+    static QString insertOf(const SharedTable& table, Who creator, const QString& key, bool upsert = false) {
+        const QString name = QLatin1String(table.name);
+        const QString creatorId = creator == Who::signedOut ? QString() : kUserIds.at(creator);
+        if (name == QLatin1String("sync_shared_activity")) {
+            QString sql = QStringLiteral("INSERT INTO %1 (id, group_id, actor_user_id, action, target_kind, summary_amount, summary_date) "
+                                         "VALUES (%2 || :'g', :'g', %3, 'added', 'expense', 1200, '1765800000000')")
+                              .arg(name, sqlText(key), sqlText(creatorId));
+            if (upsert) sql += QStringLiteral(" ON CONFLICT (id) DO UPDATE SET summary_store = 'probe'");
+            return sql;
+        }
+        if (name == QLatin1String("sync_shared_budgets")) {
+            return QStringLiteral("INSERT INTO %1 (group_id, monthly_budget) VALUES (:'g', '500000') "
+                                  "ON CONFLICT (group_id) DO UPDATE SET monthly_budget = EXCLUDED.monthly_budget").arg(name);
+        }
+        QString sql = table.writers == Writers::creators
+                          ? QStringLiteral("INSERT INTO %1 (group_id, cloud_id, source_device, created_by_user_id) VALUES (:'g', %2, 'mobile', %3)")
+                                .arg(name, sqlText(key), sqlText(creatorId))
+                          : QStringLiteral("INSERT INTO %1 (group_id, cloud_id, source_device) VALUES (:'g', %2, 'mobile')").arg(name, sqlText(key));
+        if (upsert) sql += QStringLiteral(" ON CONFLICT (group_id, cloud_id) DO UPDATE SET deleted_at = now(), source_device = 'mobile'");
+        return sql;
+    }
+
+    static QString keyFilter(const SharedTable& table, const QString& key) {
+        const QString name = QLatin1String(table.name);
+        if (name == QLatin1String("sync_shared_activity")) return QStringLiteral("id = %1 || :'g'").arg(sqlText(key));
+        if (name == QLatin1String("sync_shared_budgets")) return QStringLiteral("group_id = :'g'");
+        return QStringLiteral("group_id = :'g' AND cloud_id = %1").arg(sqlText(key));
+    }
+
+    // The statement of one case; it leaves the rows it answered or touched in `n`.
+    static QString statementOf(Op op, Who who, const SharedTable& table, int serial) {
+        const QString name = QLatin1String(table.name);
+        const QString patch = table.writers == Writers::actors ? QStringLiteral("summary_store = 'probe'")
+                                                               : QStringLiteral("deleted_at = now(), source_device = 'mobile'");
+        const auto counted = [](const QString& write) { return QStringLiteral("WITH w AS (%1 RETURNING 1) SELECT count(*) INTO n FROM w").arg(write); };
+        const QString fresh = QStringLiteral("probe-%1").arg(serial);
+        switch (op) {
+        case Op::read: return QStringLiteral("SELECT count(*) INTO n FROM %1 WHERE group_id = :'g'").arg(name);
+        case Op::insertOwn: return counted(insertOf(table, who, fresh));
+        case Op::insertForOwner: return counted(insertOf(table, Who::owner, fresh));
+        case Op::patchOwnerRow: return counted(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(name, patch, keyFilter(table, QStringLiteral("owner-row"))));
+        case Op::patchSecondRow: return counted(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(name, patch, keyFilter(table, QStringLiteral("second-row"))));
+        case Op::upsertOwnerRow: return counted(insertOf(table, Who::owner, QStringLiteral("owner-row"), true));
+        case Op::hardDelete: return counted(QStringLiteral("DELETE FROM %1 WHERE %2").arg(name, keyFilter(table, QStringLiteral("owner-row"))));
+        }
+        return {};
+    }
+
+    QString suffix;
+    QString group;
+    QString otherGroup;
+};
+
+TEST_F(HostedAccessTest, EveryCallerReachesWhatTheAccessTableSaysAsInTheDevelopmentBackend) {
+    // Each case is one transaction under the caller's claims and role; its
+    // outcome (rows, or the refusal's code) goes to a table of the session.
+    QString script = QStringLiteral("\\set g '%1'\nCREATE TEMP TABLE case_outcomes (serial int, n bigint, code text);\n"
+                                    "GRANT ALL ON case_outcomes TO anon, authenticated;\n").arg(group);
+    struct Expected {
+        QString label;
+        AccessOutcome outcome;
+    };
+    std::vector<Expected> expected;
+    for (const AccessCase& access : kAccessCases) {
+        for (const SharedTable& table : kTables) {
+            AccessOutcome outcome = table.writers == Writers::creators ? access.creators
+                                    : table.writers == Writers::managers ? access.managers
+                                                                         : access.actors;
+            const bool budgets = QLatin1String(table.name) == QLatin1String("sync_shared_budgets");
+            if (outcome.rows == kAllSeeded) outcome.rows = budgets ? 1 : 2;
+            if (access.op == Op::patchSecondRow && budgets) continue;
+            const int serial = int(expected.size());
+            script += QStringLiteral(
+                          "DO $case$\nDECLARE n bigint := 0; code text := '';\nBEGIN\n  BEGIN\n"
+                          "    PERFORM set_config('request.jwt.claims', %1, true);\n    SET LOCAL ROLE %2;\n    %3;\n"
+                          "  EXCEPTION WHEN OTHERS THEN code := SQLSTATE; n := 0;\n  END;\n  RESET ROLE;\n"
+                          "  INSERT INTO case_outcomes VALUES (%4, n, code);\nEND\n$case$;\n")
+                          .arg(claimsOf(access.who), roleOf(access.who),
+                               statementOf(access.op, access.who, table, serial).replace(QStringLiteral(":'g'"), sqlText(group)))
+                          .arg(serial);
+            expected.push_back({QStringLiteral("%1, case %2, %3").arg(QLatin1String(table.name)).arg(int(&access - kAccessCases)).arg(QLatin1String(nameOf(access.who))),
+                                outcome});
+        }
+    }
+    script += QStringLiteral("SELECT serial || '|' || n || '|' || code FROM case_outcomes ORDER BY serial;\n");
+    const QStringList lines = query(script).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(expected.size()));
+    for (const QString& line : lines) {
+        const int serial = line.section(QLatin1Char('|'), 0, 0).toInt();
+        const AccessOutcome actual{line.section(QLatin1Char('|'), 1, 1).toInt(), line.section(QLatin1Char('|'), 2, 2)};
+        EXPECT_EQ(actual, expected.at(serial).outcome) << expected.at(serial).label.toStdString();
+    }
+}
+
+// A writer that took a version and has not committed yet holds back the
+// owner's later writers: a pull never sees a version above a row still to come.
+TEST_F(HostedSchemaTest, ARowCommittedLaterNeverCarriesALowerVersionThanOneAPullSaw) {
+    const QString owner = QStringLiteral("00000000-0000-4000-8000-0000000000aa");
+    query(QStringLiteral("INSERT INTO auth.users (id) VALUES ('%1') ON CONFLICT DO NOTHING;").arg(owner));
+    const QString as = QStringLiteral("SELECT set_config('request.jwt.claims', %1, true) \\g /dev/null\nSET LOCAL ROLE authenticated;\n")
+                           .arg(sqlText(QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(owner)));
+    const auto psqlProcess = [this](QProcess& process) {
+        process.start(kPostgresBin + QStringLiteral("/psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-h"), cluster->connectionHost(),
+                                               QStringLiteral("-p"), QString::number(cluster->port()), QStringLiteral("-U"), QStringLiteral("postgres"),
+                                               QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("postgres")});
+        process.waitForStarted();
+    };
+    // The first writer takes its version and keeps its transaction open.
+    QProcess first;
+    psqlProcess(first);
+    first.write((QStringLiteral("BEGIN;\n") + as + QStringLiteral("INSERT INTO sync_expenses (cloud_id) VALUES ('slow');\nSELECT 'inserted';\n")).toUtf8());
+    ASSERT_TRUE(first.waitForReadyRead(10000));
+    EXPECT_EQ(QString::fromUtf8(first.readAll()).trimmed(), "inserted");
+    // A second writer of the same owner commits meanwhile (or tries to).
+    QProcess second;
+    psqlProcess(second);
+    second.write((QStringLiteral("BEGIN;\n") + as + QStringLiteral("INSERT INTO sync_expenses (cloud_id) VALUES ('fast');\nCOMMIT;\n")).toUtf8());
+    second.closeWriteChannel();
+    QThread::msleep(300);
+    // A pull now sees neither row: the second waits for the first.
+    EXPECT_EQ(query(QStringLiteral("BEGIN;\n") + as + QStringLiteral("SELECT count(*) FROM sync_expenses WHERE cloud_id IN ('slow', 'fast');\nCOMMIT;")), "0");
+    first.write("COMMIT;\n");
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    const QStringList versions = query(QStringLiteral("SELECT sync_version FROM sync_expenses WHERE cloud_id IN ('slow', 'fast') ORDER BY cloud_id DESC;"))
+                                     .split(QLatin1Char('\n'));
+    ASSERT_EQ(versions.size(), 2);
+    EXPECT_LT(versions[0].toLongLong(), versions[1].toLongLong()) << "slow " << versions[0].toStdString() << ", fast " << versions[1].toStdString();
+}
+
+QString sqlValue(const Json& value, const QString& group) {
+    if (value.is_null()) return QStringLiteral("NULL");
+    if (value.is_string()) {
+        const QString text = jsonString(value);
+        return text == group ? QStringLiteral("gid") : sqlText(text);
+    }
+    return QString::fromStdString(value.dump());
+}
+
+// The procedure table of the development backend's test, each case on a
+// fresh household group, under the caller's claims in one transaction.
+TEST_F(HostedAccessTest, EveryCallerGetsWhatTheProcedureTableSaysAsInTheDevelopmentBackend) {
+    const QString placeholder = QStringLiteral("00000000-group-placeholder");
+    QString script = QStringLiteral("CREATE TEMP TABLE case_groups (serial int, g text);\nCREATE TEMP TABLE case_outcomes (serial int, code text, message text);\n"
+                                    "GRANT ALL ON case_groups, case_outcomes TO anon, authenticated;\n");
+    int serial = 0;
+    for (const ProcedureCase& procedure : kProcedureCases) {
+        script += asCaller(Who::owner, QStringLiteral("SELECT group_id AS g FROM create_shared_ledger_group_v2('Household') \\gset"));
+        for (Who joiner : {Who::admin, Who::member, Who::removed}) {
+            script += asCaller(Who::owner, QStringLiteral("SELECT invite_code AS code FROM create_shared_ledger_invite_v1(:'g', 168) \\gset"));
+            script += asCaller(joiner, QStringLiteral("SELECT 1 FROM accept_shared_ledger_invite_v1(:'code') \\g /dev/null"));
+        }
+        script += asCaller(Who::owner, QStringLiteral("SELECT update_shared_ledger_member_role_v1(:'g', '%1', 'admin') \\g /dev/null\n"
+                                                      "INSERT INTO sync_shared_categories (group_id, cloud_id, name) VALUES (:'g', 'cat-a', 'Food'), (:'g', 'cat-b', 'Cafe');\n"
+                                                      "INSERT INTO sync_shared_expenses (group_id, cloud_id, shared_category_id, created_by_user_id) "
+                                                      "VALUES (:'g', 'e-1', 'cat-a', '%2');\n"
+                                                      "SELECT remove_shared_ledger_member_v1(:'g', '%3') \\g /dev/null")
+                                           .arg(kUserIds.at(Who::admin), kUserIds.at(Who::member), kUserIds.at(Who::removed)));
+        if (procedure.before == Who::owner || procedure.before == Who::admin)
+            script += asCaller(Who::owner, QStringLiteral("SELECT leave_shared_ledger_group_v1(:'g') \\g /dev/null"));
+        if (procedure.before == Who::admin) script += asCaller(Who::admin, QStringLiteral("SELECT leave_shared_ledger_group_v1(:'g') \\g /dev/null"));
+        script += QStringLiteral("INSERT INTO case_groups VALUES (%1, :'g');\n").arg(serial);
+
+        const Json args = procedure.args(placeholder, kUserIds);
+        QStringList named;
+        for (auto it = args.begin(); it != args.end(); ++it)
+            named.append(QString::fromStdString(it.key()) + QStringLiteral(" => ") + sqlValue(it.value(), placeholder));
+        script += QStringLiteral(
+                      "DO $case$\nDECLARE gid text; code text := ''; message text := '';\nBEGIN\n"
+                      "  SELECT g INTO gid FROM case_groups WHERE serial = %1;\n  BEGIN\n"
+                      "    PERFORM set_config('request.jwt.claims', %2, true);\n    SET LOCAL ROLE %3;\n    PERFORM * FROM public.%4(%5);\n"
+                      "  EXCEPTION WHEN OTHERS THEN code := SQLSTATE; message := SQLERRM;\n  END;\n  RESET ROLE;\n"
+                      "  INSERT INTO case_outcomes VALUES (%1, code, message);\nEND\n$case$;\n")
+                      .arg(serial)
+                      .arg(claimsOf(procedure.who), roleOf(procedure.who), QLatin1String(procedure.procedure),
+                           named.join(QStringLiteral(", ")));
+        ++serial;
+    }
+    script += QStringLiteral("SELECT serial || '|' || code || '|' || replace(message, E'\\n', ' ') FROM case_outcomes ORDER BY serial;\n");
+    const QStringList lines = query(script).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(std::size(kProcedureCases)));
+    for (const QString& line : lines) {
+        const ProcedureCase& procedure = kProcedureCases[line.section(QLatin1Char('|'), 0, 0).toInt()];
+        const QString code = line.section(QLatin1Char('|'), 1, 1);
+        const QString message = line.section(QLatin1Char('|'), 2);
+        const QString expected = QLatin1String(procedure.refusal);
+        const std::string label = std::string(procedure.procedure) + " by " + nameOf(procedure.who);
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(code.isEmpty()) << label << ": " << code.toStdString() << " " << message.toStdString();
+        } else if (expected == QLatin1String("42501")) {
+            EXPECT_EQ(code, expected) << label;
+        } else {
+            EXPECT_EQ(message, expected) << label << " (" << code.toStdString() << ")";
+            if (expected == QLatin1String(kNo)) EXPECT_EQ(code, "42501") << label;
+        }
+    }
+}
+
+TEST_F(HostedAccessTest, InvitesExpireOnTheServersClockAndAGroupHasALimit) {
+    // The outsider accepts; the answer is psql's error output (empty: joined).
+    const auto acceptAnswer = [&](const QString& code) {
+        return cluster->psql(asCaller(Who::outsider, QStringLiteral("SELECT group_id FROM accept_shared_ledger_invite_v1(%1) \\g /dev/null").arg(sqlText(code)))).err;
+    };
+    const auto invite = [&] {
+        return query(QStringLiteral("\\set g '%1'\n").arg(group) +
+                     asCaller(Who::owner, QStringLiteral("SELECT invite_code FROM create_shared_ledger_invite_v1(:'g', 168);")));
+    };
+    // Made just over 168 hours ago.
+    const QString stale = invite();
+    query(QStringLiteral("UPDATE shared_group_invites SET expires_at = now() - interval '1 minute' WHERE invite_code = %1;").arg(sqlText(stale)));
+    EXPECT_TRUE(acceptAnswer(stale).contains(QStringLiteral("invite_not_active"))) << acceptAnswer(stale).toStdString();
+    // Three active members (one was removed); seven more fill the group.
+    for (int i = 0; i < devbackend::SharedLedgerGroups::kMaxActiveMembers - 3; ++i) {
+        query(QStringLiteral("INSERT INTO shared_group_members (group_id, user_id, role, status) VALUES (%1, 'filler-%2', 'member', 'active');")
+                  .arg(sqlText(group)).arg(i));
+    }
+    const QString last = invite();
+    EXPECT_TRUE(acceptAnswer(last).contains(QStringLiteral("group_full"))) << acceptAnswer(last).toStdString();
+    query(QStringLiteral("DELETE FROM shared_group_members WHERE user_id = 'filler-0';"));
+    EXPECT_FALSE(acceptAnswer(last).contains(QStringLiteral("ERROR"))) << acceptAnswer(last).toStdString();
+    // A member following a new link stays as they are, even in a full group.
+    EXPECT_FALSE(acceptAnswer(invite()).contains(QStringLiteral("ERROR")));
+}
+
+// The keys of each procedure's rows as the desktop reads them, the same as
+// the development backend's (shared_ledger_access_test checks those).
+TEST_F(HostedAccessTest, ProceduresAnswerWithTheKeysTheDesktopReads) {
+    const auto keysOf = [&](Who who, const QString& call) {
+        return query(QStringLiteral("\\set g '%1'\n").arg(group) +
+                     asCaller(who, QStringLiteral("SELECT string_agg(key, ',' ORDER BY key) FROM (SELECT row_to_json(t) AS r FROM (SELECT * FROM %1) t LIMIT 1) x, "
+                                                  "json_object_keys(x.r) key;").arg(call)));
+    };
+    EXPECT_EQ(keysOf(Who::owner, QStringLiteral("create_shared_ledger_group_v2('Trip')")), "group_id,group_name");
+    EXPECT_EQ(keysOf(Who::owner, QStringLiteral("create_shared_ledger_invite_v1(:'g', 168)")), "expires_at,group_id,group_name,invite_code");
+    const QString code = query(QStringLiteral("\\set g '%1'\n").arg(group) +
+                               asCaller(Who::owner, QStringLiteral("SELECT invite_code FROM create_shared_ledger_invite_v1(:'g', 1);")));
+    EXPECT_EQ(keysOf(Who::outsider, QStringLiteral("accept_shared_ledger_invite_v1(%1)").arg(sqlText(code))), "group_id,group_name,owner_user_id");
+    EXPECT_EQ(keysOf(Who::member, QStringLiteral("list_shared_ledger_members_v1(:'g')")),
+              "display_name,email,is_current_user,joined_at,role,status,user_id");
+    query(QStringLiteral("\\set g '%1'\n").arg(group) + asCaller(Who::owner, QStringLiteral("SELECT leave_shared_ledger_group_v1(:'g') \\g /dev/null")));
+    EXPECT_EQ(keysOf(Who::admin, QStringLiteral("claim_shared_ledger_ownership_v1(:'g')")), "previous_owner_user_id");
+    query(QStringLiteral("\\set g '%1'\n").arg(group) + asCaller(Who::admin, QStringLiteral("SELECT delete_shared_ledger_group_v1(:'g') \\g /dev/null")));
+    EXPECT_EQ(keysOf(Who::admin, QStringLiteral("list_deleted_shared_ledger_groups_v1()")),
+              "deleted_at,deleted_by_user_id,group_id,group_name,member_role,member_status,owner_user_id,purge_after_at");
+}
+
+}  // namespace
+}  // namespace quillet

@@ -479,7 +479,11 @@ void DesktopExpenseEntryScreen::renderAppBar(const ExpenseEntryUiState& current)
     if (!form) return;
     const bool queueEdit = _arguments.queueEditMode;
     const bool busy = !queueEdit && (form->isSaving || _isMovingLedger || _isSavingShared);
-    _deleteButton->setEnabled(!_isProcessing && !_isMovingLedger && !_isSavingShared);
+    const bool canDelete = !_isProcessing && !_isMovingLedger && !_isSavingShared;
+    // A focused button that goes disabled hands the focus on as Tab would,
+    // and the sidebar's first tab would light up: the screen keeps it.
+    if (!canDelete && _deleteButton->hasFocus()) setFocus(Qt::OtherFocusReason);
+    _deleteButton->setEnabled(canDelete);
     QString label = tr3(QStringLiteral("저장"), QStringLiteral("保存"), QStringLiteral("Save"));
     if (mode() == DesktopEntryMode::edit) label = tr3(QStringLiteral("수정하기"), QStringLiteral("修正する"), QStringLiteral("Update"));
     QString accessible;
@@ -496,6 +500,7 @@ void DesktopExpenseEntryScreen::renderAppBar(const ExpenseEntryUiState& current)
     bool enabled = form->canSave();
     // The save waits while any write runs, an early payoff included, in every mode.
     if (!queueEdit) enabled = enabled && !form->isSaving && !_isMovingLedger && !_isSavingShared && !_isProcessing;
+    if (!enabled && _saveButton->hasFocus()) setFocus(Qt::OtherFocusReason);
     _saveButton->setEnabled(enabled);
 }
 

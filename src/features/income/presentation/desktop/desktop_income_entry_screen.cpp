@@ -424,7 +424,9 @@ void DesktopIncomeEntryScreen::render() {
 void DesktopIncomeEntryScreen::renderAppBar(const IncomeEntryUiState& current) {
     const IncomeEntryReady* form = std::get_if<IncomeEntryReady>(&current);
     _deleteButton->setVisible(isEditMode());
-    _deleteButton->setEnabled(form && !form->isSaving);
+    const bool canDelete = form && !form->isSaving;
+    if (!canDelete && _deleteButton->hasFocus()) setFocus(Qt::OtherFocusReason);
+    _deleteButton->setEnabled(canDelete);
     _saveButton->setVisible(form != nullptr);
     if (!form) return;
     const bool busy = form->isSaving || _moveInProgress;
@@ -449,7 +451,11 @@ void DesktopIncomeEntryScreen::renderAppBar(const IncomeEntryUiState& current) {
     _saveButton->setAccessibleName(_moveLabel ? _moveLabel->accessibleName() : label);
     _saveSpinner->setVisible(busy);
     if (busy) _saveSpinner->move((_saveButton->width() - 20) / 2, (_saveButton->height() - 20) / 2);
-    _saveButton->setEnabled(form->canSave() && !form->isSaving && !_moveInProgress);
+    const bool canSave = form->canSave() && !form->isSaving && !_moveInProgress;
+    // A focused button that goes disabled hands the focus on as Tab would,
+    // and the sidebar's first tab would light up: the screen keeps it.
+    if (!canSave && _saveButton->hasFocus()) setFocus(Qt::OtherFocusReason);
+    _saveButton->setEnabled(canSave);
 }
 
 void DesktopIncomeEntryScreen::renderForm(const IncomeEntryReady& form) {

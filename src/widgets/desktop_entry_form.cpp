@@ -2,6 +2,7 @@
 
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
+#include "widgets/progress_spinner.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,6 +11,15 @@
 #include <QVBoxLayout>
 
 namespace quillet {
+
+QWidget* desktopEntryLoadingPage(QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    auto* spinner = new ProgressSpinner(32, page);
+    spinner->setColour(AppColors::primary);
+    column->addWidget(spinner, 0, Qt::AlignCenter);
+    return page;
+}
 
 DesktopLabeledField::DesktopLabeledField(const QString& label, QWidget* child, QWidget* parent)
     : QWidget(parent), _label(new QLabel(this)), _child(child) {

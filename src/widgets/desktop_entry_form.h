@@ -13,6 +13,9 @@ namespace quillet {
 
 // A form field of the desktop entry forms: its label in the palette's muted
 // label colour above the field itself.
+// The page an entry form shows while its record loads: a spinner in the middle.
+QWidget* desktopEntryLoadingPage(QWidget* parent);
+
 class DesktopLabeledField : public QWidget {
 public:
     DesktopLabeledField(const QString& label, QWidget* child, QWidget* parent = nullptr);

@@ -21,6 +21,7 @@
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/entry_type_tab_bar.h"
+#include "widgets/desktop_entry_form.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/snack_message.h"
 
@@ -196,11 +197,7 @@ DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& containe
     }
 
     _body = new QStackedWidget(this);
-    _loadingPage = new QWidget(_body);
-    auto* loading = new QVBoxLayout(_loadingPage);
-    auto* spinner = new ProgressSpinner(32, _loadingPage);
-    spinner->setColour(AppColors::primary);
-    loading->addWidget(spinner, 0, Qt::AlignCenter);
+    _loadingPage = desktopEntryLoadingPage(_body);
     _errorPage = new QWidget(_body);
     _errorPage->setObjectName(QStringLiteral("desktop_expense_error"));
     auto* error = new QVBoxLayout(_errorPage);

@@ -166,11 +166,7 @@ DesktopIncomeEntryScreen::DesktopIncomeEntryScreen(ProviderContainer& container,
     }
 
     _body = new QStackedWidget(this);
-    _loadingPage = new QWidget(_body);
-    auto* loading = new QVBoxLayout(_loadingPage);
-    auto* spinner = new ProgressSpinner(32, _loadingPage);
-    spinner->setColour(AppColors::primary);
-    loading->addWidget(spinner, 0, Qt::AlignCenter);
+    _loadingPage = desktopEntryLoadingPage(_body);
     _errorPage = new QWidget(_body);
     _errorPage->setObjectName(QStringLiteral("desktop_income_error"));
     auto* errorColumn = new QVBoxLayout(_errorPage);

@@ -156,9 +156,9 @@ TEST_F(HostedSchemaTest, EveryTableHasTheDevelopmentBackendsColumns) {
     std::set<QString> checked;
     for (const QString& name : backend.tableNames()) {
         if (name == QLatin1String("dev_analytics_batches")) continue;  // the analytics service's, not the backend's
-        const devbackend::TableSpec* spec = backend.table(name);
+        const devbackend::DevTable* definition = backend.table(name);
         std::set<std::string> devColumns;
-        for (const devbackend::ColumnSpec& column : spec->columns) devColumns.insert(column.name.toStdString());
+        for (const devbackend::DevColumn& column : definition->columns) devColumns.insert(column.name.toStdString());
         const QString hostedName = hostedNameOf(name);
         ASSERT_TRUE(hosted.contains(hostedName)) << "missing hosted table " << hostedName.toStdString();
         EXPECT_EQ(hosted[hostedName], devColumns) << hostedName.toStdString();

@@ -8,7 +8,7 @@ namespace quillet {
 namespace {
 
 using devbackend::DevBackend;
-using devbackend::TableSpec;
+using devbackend::DevTable;
 
 std::vector<std::string> memos(const DevBackend& backend) {
     std::vector<std::string> result;
@@ -17,7 +17,7 @@ std::vector<std::string> memos(const DevBackend& backend) {
 }
 
 void registerNotes(DevBackend& backend) {
-    backend.registerTable(TableSpec{.name = QStringLiteral("notes"), .primaryKey = {QStringLiteral("id")}, .syncVersioned = true});
+    backend.registerTable(DevTable{.name = QStringLiteral("notes"), .primaryKey = {QStringLiteral("id")}, .syncVersioned = true});
 }
 
 // The rows kept in memory and the rows in the backend's file agree: order,

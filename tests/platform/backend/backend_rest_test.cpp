@@ -7,17 +7,17 @@
 namespace quillet {
 namespace {
 
-using devbackend::TableSpec;
+using devbackend::DevTable;
 
 class BackendRestTest : public test::DevBackendFixture {
 protected:
     void SetUp() override {
         DevBackendFixture::SetUp();
-        backend().registerTable(TableSpec{.name = QStringLiteral("notes"), .primaryKey = {QStringLiteral("id")}});
-        backend().registerTable(TableSpec{.name = QStringLiteral("sync_items"),
+        backend().registerTable(DevTable{.name = QStringLiteral("notes"), .primaryKey = {QStringLiteral("id")}});
+        backend().registerTable(DevTable{.name = QStringLiteral("sync_items"),
                                           .primaryKey = {QStringLiteral("user_id"), QStringLiteral("cloud_id")},
                                           .syncVersioned = true});
-        backend().registerTable(TableSpec{.name = QStringLiteral("devices"),
+        backend().registerTable(DevTable{.name = QStringLiteral("devices"),
                                           .primaryKey = {QStringLiteral("id")},
                                           .uniqueKeys = {{QStringLiteral("user_id"), QStringLiteral("device_id")}}});
         alice = signedInClient(QStringLiteral("alice@example.com"));

@@ -9,8 +9,8 @@ namespace quillet::devbackend {
 
 namespace {
 
-const ColumnSpec* findColumn(const TableSpec& definition, const std::string& name) {
-    for (const ColumnSpec& column : definition.columns) {
+const DevColumn* findColumn(const DevTable& definition, const std::string& name) {
+    for (const DevColumn& column : definition.columns) {
         if (column.name.toStdString() == name) return &column;
     }
     return nullptr;
@@ -52,7 +52,7 @@ QString typeName(ColumnType type) {
     return QStringLiteral("json");
 }
 
-DevError notNull(const TableSpec& definition, const QString& column) {
+DevError notNull(const DevTable& definition, const QString& column) {
     return DevError(400, QStringLiteral("23502"),
                     QStringLiteral("null value in column \"%1\" of relation \"%2\" violates not-null constraint")
                         .arg(column, definition.name));
@@ -60,10 +60,10 @@ DevError notNull(const TableSpec& definition, const QString& column) {
 
 }  // namespace
 
-QList<ColumnSpec> columnsOf(const char* list) {
-    QList<ColumnSpec> columns;
+QList<DevColumn> columnsOf(const char* list) {
+    QList<DevColumn> columns;
     for (QString word : QString::fromLatin1(list).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        ColumnSpec column;
+        DevColumn column;
         column.required = word.endsWith(QLatin1Char('!'));
         if (column.required) word.chop(1);
         const qsizetype colon = word.indexOf(QLatin1Char(':'));
@@ -78,10 +78,10 @@ QList<ColumnSpec> columnsOf(const char* list) {
     return columns;
 }
 
-void ColumnCheck::checkSent(const TableSpec& definition, const Json& values) {
+void ColumnCheck::checkSent(const DevTable& definition, const Json& values) {
     if (definition.columns.isEmpty()) return;
     for (auto it = values.begin(); it != values.end(); ++it) {
-        const ColumnSpec* column = findColumn(definition, it.key());
+        const DevColumn* column = findColumn(definition, it.key());
         if (!column) {
             throw DevError(400, QStringLiteral("PGRST204"),
                            QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
@@ -96,8 +96,8 @@ void ColumnCheck::checkSent(const TableSpec& definition, const Json& values) {
     }
 }
 
-void ColumnCheck::checkRequired(const TableSpec& definition, const Json& row) {
-    for (const ColumnSpec& column : definition.columns) {
+void ColumnCheck::checkRequired(const DevTable& definition, const Json& row) {
+    for (const DevColumn& column : definition.columns) {
         if (column.required && fieldOf(row, toStd(column.name)).is_null()) throw notNull(definition, column.name);
     }
 }

@@ -11,9 +11,9 @@ class ColumnCheck {
 public:
     // Columns and types of the values sent (an insert, an upsert's row or an
     // update's values); a required column sent as null is refused too.
-    static void checkSent(const TableSpec& definition, const Json& values);
+    static void checkSent(const DevTable& definition, const Json& values);
     // A row about to be inserted holds every required column.
-    static void checkRequired(const TableSpec& definition, const Json& row);
+    static void checkRequired(const DevTable& definition, const Json& row);
 };
 
 }  // namespace quillet::devbackend

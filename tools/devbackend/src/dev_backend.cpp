@@ -71,22 +71,22 @@ quint16 DevBackend::listen(quint16 port) {
 
 QString DevBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
 
-void DevBackend::registerTable(TableSpec definition) { _rest->registerTable(std::move(definition)); }
+void DevBackend::registerTable(DevTable definition) { _rest->registerTable(std::move(definition)); }
 QStringList DevBackend::tableNames() const { return _rest->tableNames(); }
-const TableSpec* DevBackend::table(const QString& name) const { return _rest->table(name); }
-void DevBackend::registerBucket(BucketSpec definition) { _storage->registerBucket(std::move(definition)); }
+const DevTable* DevBackend::table(const QString& name) const { return _rest->table(name); }
+void DevBackend::registerBucket(DevBucket definition) { _storage->registerBucket(std::move(definition)); }
 
-void DevBackend::registerProcedure(ProcedureSpec definition) {
+void DevBackend::registerProcedure(DevProcedure definition) {
     const QString name = definition.name;
     _procedures.insert_or_assign(name, std::move(definition));
 }
 
-void DevBackend::registerFunction(FunctionSpec definition) {
+void DevBackend::registerFunction(DevFunction definition) {
     const QString name = definition.name;
     _functions.insert_or_assign(name, std::move(definition));
 }
 
-void DevBackend::registerPage(PageSpec definition) {
+void DevBackend::registerPage(DevPageRoute definition) {
     const QString path = definition.path;
     _pages.insert_or_assign(path, std::move(definition));
 }

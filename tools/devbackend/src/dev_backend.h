@@ -44,14 +44,14 @@ public:
     QString baseUrl() const;
     const QString& publishableKey() const { return _publishableKey; }
 
-    void registerTable(TableSpec definition);
+    void registerTable(DevTable definition);
     // The registered tables (the hosted schema's check compares its columns with them).
     QStringList tableNames() const;
-    const TableSpec* table(const QString& name) const;
-    void registerProcedure(ProcedureSpec definition);
-    void registerFunction(FunctionSpec definition);
-    void registerBucket(BucketSpec definition);
-    void registerPage(PageSpec definition);  // replaces a page of the same path
+    const DevTable* table(const QString& name) const;
+    void registerProcedure(DevProcedure definition);
+    void registerFunction(DevFunction definition);
+    void registerBucket(DevBucket definition);
+    void registerPage(DevPageRoute definition);  // replaces a page of the same path
 
     // Server-side data access for procedures, functions and test helpers.
     std::vector<Json> rows(const QString& table) const;
@@ -90,9 +90,9 @@ private:
     std::unique_ptr<AuthService> _auth;
     std::unique_ptr<StorageService> _storage;
     std::unique_ptr<DevHttpServer> _server;
-    std::map<QString, ProcedureSpec> _procedures;
-    std::map<QString, FunctionSpec> _functions;
-    std::map<QString, PageSpec> _pages;
+    std::map<QString, DevProcedure> _procedures;
+    std::map<QString, DevFunction> _functions;
+    std::map<QString, DevPageRoute> _pages;
     FaultInjector _faults;
     RequestLog _log;
     quint16 _port = 0;

@@ -69,7 +69,7 @@ enum class TableOperation { read, insert, update, remove };
 // table leaves to the client (flags kept as 0/1, nested values as text...).
 enum class ColumnType { any, text, number, timestamp };
 
-struct ColumnSpec {
+struct DevColumn {
     QString name;
     ColumnType type = ColumnType::any;
     bool required = false;  // NOT NULL without a default
@@ -77,11 +77,11 @@ struct ColumnSpec {
 
 // Columns written compactly: "cloud_id:text! amount:number created_at:timestamp memo"
 // (a bare name takes any value; "!" marks a required column).
-QList<ColumnSpec> columnsOf(const char* list);
+QList<DevColumn> columnsOf(const char* list);
 
 // A table of the REST interface. Every row is scoped to its owner unless an
 // access rule says otherwise.
-struct TableSpec {
+struct DevTable {
     QString name;
     QStringList primaryKey = {QStringLiteral("id")};
     QList<QStringList> uniqueKeys;                  // further keys an upsert may name
@@ -90,7 +90,7 @@ struct TableSpec {
     // The table's columns: a REST write naming another column, a value of
     // the wrong type or no value for a required column is refused as the
     // hosted table refuses it. Empty: any column takes any value.
-    QList<ColumnSpec> columns;
+    QList<DevColumn> columns;
     // Replaces the owner rule: may this user do this to this row?
     std::function<bool(const QString& userId, const Json& row, TableOperation operation)> accessRule;
     // Fills columns that the database would default (called on inserts).
@@ -108,7 +108,7 @@ struct ProcedureCall {
     DevBackend& backend;
 };
 
-struct ProcedureSpec {
+struct DevProcedure {
     QString name;
     std::function<Json(const ProcedureCall&)> handler;  // throw DevError to refuse
     bool requiresUser = true;
@@ -123,13 +123,13 @@ struct FunctionRequest {
     DevBackend& backend;
 };
 
-struct FunctionSpec {
+struct DevFunction {
     QString name;
     std::function<DevReply(const FunctionRequest&)> handler;
     bool requiresUser = true;
 };
 
-struct BucketSpec {
+struct DevBucket {
     QString name;
     // May this user reach the object at this path? Default: the first path
     // segment is the user's id.
@@ -137,7 +137,7 @@ struct BucketSpec {
 };
 
 // A page for a person in a browser (sign-in, pairing approval).
-struct PageSpec {
+struct DevPageRoute {
     QString path;
     std::function<DevReply(const DevRequest&)> handler;
 };

@@ -21,7 +21,7 @@ bool hasNullPart(const Json& row, const QStringList& columns) {
     return false;
 }
 
-DevError duplicateKey(const TableSpec& definition, const QStringList& key) {
+DevError duplicateKey(const DevTable& definition, const QStringList& key) {
     return DevError(409, QStringLiteral("23505"),
                     QStringLiteral("duplicate key value violates unique constraint \"%1_%2_key\"")
                         .arg(definition.name, key.join(QLatin1Char('_'))),
@@ -29,7 +29,7 @@ DevError duplicateKey(const TableSpec& definition, const QStringList& key) {
 }
 }  // namespace
 
-RequestRows::RequestRows(const RowStore& store, const TableSpec& definition, const QStringList& conflictColumns)
+RequestRows::RequestRows(const RowStore& store, const DevTable& definition, const QStringList& conflictColumns)
     : _store(store), _definition(definition) {
     _byKey = definition.uniqueKeys.isEmpty() && conflictColumns == definition.primaryKey;
     if (!_byKey) _rows = store.rows(definition.name);
@@ -45,7 +45,7 @@ bool RequestRows::keyMatches(const Json& a, const Json& b, const QStringList& co
     return true;
 }
 
-void RequestRows::checkUniqueAmong(const TableSpec& definition, const Json& row, const std::vector<Json>& rows,
+void RequestRows::checkUniqueAmong(const DevTable& definition, const Json& row, const std::vector<Json>& rows,
                                    const Json* replacing) {
     QList<QStringList> keys = definition.uniqueKeys;
     keys.prepend(definition.primaryKey);

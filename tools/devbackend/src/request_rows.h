@@ -21,7 +21,7 @@ class RowStore;
 // otherwise every row is compared.
 class RequestRows {
 public:
-    RequestRows(const RowStore& store, const TableSpec& definition, const QStringList& conflictColumns);
+    RequestRows(const RowStore& store, const DevTable& definition, const QStringList& conflictColumns);
 
     // The row whose key columns equal this row's (nulls never equal), or null.
     const Json* match(const Json& row, const QStringList& columns) const;
@@ -32,14 +32,14 @@ public:
     void add(const Json& row);
 
     static bool keyMatches(const Json& a, const Json& b, const QStringList& columns);
-    static void checkUniqueAmong(const TableSpec& definition, const Json& row, const std::vector<Json>& rows,
+    static void checkUniqueAmong(const DevTable& definition, const Json& row, const std::vector<Json>& rows,
                                  const Json* replacing);
 
 private:
     const Json* scanForMatch(const Json& row, const QStringList& columns) const;
 
     const RowStore& _store;
-    const TableSpec& _definition;
+    const DevTable& _definition;
     bool _byKey = false;
     std::unordered_map<QString, Json> _written;  // by primary key, when _byKey
     std::vector<Json> _rows;                     // every row, otherwise

@@ -27,14 +27,14 @@ QString preferValue(const DevRequest& request) { return QString::fromLatin1(requ
 
 RestEngine::RestEngine(RowStore& store, DevBackend& backend) : _store(store), _backend(backend) {}
 
-void RestEngine::registerTable(TableSpec definition) {
+void RestEngine::registerTable(DevTable definition) {
     const QString name = definition.name;
     if (definition.syncVersioned && !definition.ownerColumn.isEmpty() && !definition.accessRule)
         _store.indexVersions(name, definition.ownerColumn);
     _tables.insert_or_assign(name, std::move(definition));
 }
 
-const TableSpec* RestEngine::table(const QString& name) const {
+const DevTable* RestEngine::table(const QString& name) const {
     const auto found = _tables.find(name);
     return found == _tables.end() ? nullptr : &found->second;
 }
@@ -45,8 +45,8 @@ QStringList RestEngine::tableNames() const {
     return names;
 }
 
-const TableSpec& RestEngine::requireTable(const QString& name) const {
-    const TableSpec* definition = table(name);
+const DevTable& RestEngine::requireTable(const QString& name) const {
+    const DevTable* definition = table(name);
     if (!definition) {
         throw DevError(404, QStringLiteral("42P01"), QStringLiteral("relation \"public.%1\" does not exist").arg(name));
     }
@@ -54,7 +54,7 @@ const TableSpec& RestEngine::requireTable(const QString& name) const {
 }
 
 DevReply RestEngine::handle(const DevRequest& request, const QString& tableName) {
-    const TableSpec& definition = requireTable(tableName);
+    const DevTable& definition = requireTable(tableName);
     if (request.method == "GET" || request.method == "HEAD") return select(definition, request);
     if (request.method != "POST" && request.method != "PATCH" && request.method != "DELETE") {
         throw DevError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method"));
@@ -74,7 +74,7 @@ DevReply RestEngine::handle(const DevRequest& request, const QString& tableName)
     return reply;
 }
 
-bool RestEngine::allows(const TableSpec& definition, const QString& userId, const Json& row, TableOperation operation) const {
+bool RestEngine::allows(const DevTable& definition, const QString& userId, const Json& row, TableOperation operation) const {
     if (definition.accessRule) return definition.accessRule(userId, row, operation);
     if (definition.ownerColumn.isEmpty()) return !userId.isEmpty();
     return !userId.isEmpty() && jsonString(fieldOf(row, toStd(definition.ownerColumn))) == userId;
@@ -89,7 +89,7 @@ std::vector<RestFilter> RestEngine::filtersOf(const DevRequest& request) {
     return filters;
 }
 
-std::vector<const Json*> RestEngine::matching(const TableSpec& definition, const DevRequest& request,
+std::vector<const Json*> RestEngine::matching(const DevTable& definition, const DevRequest& request,
                                               TableOperation operation) const {
     const std::vector<RestFilter> filters = filtersOf(request);
     // Pointers into the store: a large table is read without copying it.
@@ -110,7 +110,7 @@ std::vector<Json> RestEngine::copies(const std::vector<const Json*>& rows) {
     return result;
 }
 
-void RestEngine::ensureOwnedAndAllowed(const TableSpec& definition, const QString& userId, const Json& row,
+void RestEngine::ensureOwnedAndAllowed(const DevTable& definition, const QString& userId, const Json& row,
                                        TableOperation operation) const {
     if (userId.isEmpty()) throw rlsError(definition.name);
     if (definition.accessRule) {
@@ -122,12 +122,12 @@ void RestEngine::ensureOwnedAndAllowed(const TableSpec& definition, const QStrin
     }
 }
 
-void RestEngine::checkUnique(const TableSpec& definition, const Json& row, const std::vector<Json>& existing,
+void RestEngine::checkUnique(const DevTable& definition, const Json& row, const std::vector<Json>& existing,
                              const Json* replacing) const {
     RequestRows::checkUniqueAmong(definition, row, existing, replacing);
 }
 
-void RestEngine::stamp(const TableSpec& definition, Json& row) {
+void RestEngine::stamp(const DevTable& definition, Json& row) {
     if (definition.syncVersioned) row["sync_version"] = _store.nextSyncVersion();
 }
 
@@ -159,7 +159,7 @@ DevReply RestEngine::answer(const DevRequest& request, const std::vector<Json>& 
     return reply;
 }
 
-std::optional<std::vector<const Json*>> RestEngine::pageByVersion(const TableSpec& definition, const DevRequest& request,
+std::optional<std::vector<const Json*>> RestEngine::pageByVersion(const DevTable& definition, const DevRequest& request,
                                                                   const std::vector<RestOrder>& orders, size_t offset,
                                                                   std::optional<size_t> limit) const {
     if (orders.size() != 1 || orders.front().column != QStringLiteral("sync_version")) return std::nullopt;
@@ -190,7 +190,7 @@ std::optional<std::vector<const Json*>> RestEngine::pageByVersion(const TableSpe
     return page;
 }
 
-DevReply RestEngine::select(const TableSpec& definition, const DevRequest& request) {
+DevReply RestEngine::select(const DevTable& definition, const DevRequest& request) {
     const std::vector<RestOrder> orders = RestOrder::parse(request.query.queryItemValue(QStringLiteral("order"), QUrl::FullyDecoded));
     const int requestedOffset = std::max(0, request.query.queryItemValue(QStringLiteral("offset")).toInt());
     const QString requestedLimit = request.query.queryItemValue(QStringLiteral("limit"));
@@ -227,7 +227,7 @@ DevReply RestEngine::select(const TableSpec& definition, const DevRequest& reque
     return answer(request, copies({rows.begin() + qsizetype(begin), rows.begin() + qsizetype(end)}), 200, true);
 }
 
-DevReply RestEngine::insertOrUpsert(const TableSpec& definition, const DevRequest& request, bool upsert) {
+DevReply RestEngine::insertOrUpsert(const DevTable& definition, const DevRequest& request, bool upsert) {
     Json body = request.jsonBody();
     if (body.is_object()) body = Json::array({body});
     if (!body.is_array()) throw DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
@@ -296,7 +296,7 @@ DevReply RestEngine::insertOrUpsert(const TableSpec& definition, const DevReques
     return answer(request, written, 201, false);
 }
 
-DevReply RestEngine::update(const TableSpec& definition, const DevRequest& request) {
+DevReply RestEngine::update(const DevTable& definition, const DevRequest& request) {
     const Json values = request.jsonBody();
     if (!values.is_object()) throw DevError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
     ColumnCheck::checkSent(definition, values);
@@ -322,7 +322,7 @@ DevReply RestEngine::update(const TableSpec& definition, const DevRequest& reque
     return answer(request, written, 200, false);
 }
 
-DevReply RestEngine::remove(const TableSpec& definition, const DevRequest& request) {
+DevReply RestEngine::remove(const DevTable& definition, const DevRequest& request) {
     const std::vector<Json> matched = copies(matching(definition, request, TableOperation::remove));
     for (const Json& row : matched) _store.remove(definition.name, row, definition.primaryKey);
     return answer(request, matched, 200, false);
@@ -331,7 +331,7 @@ DevReply RestEngine::remove(const TableSpec& definition, const DevRequest& reque
 std::vector<Json> RestEngine::allRows(const QString& tableName) const { return _store.rows(requireTable(tableName).name); }
 
 Json RestEngine::writeRow(const QString& tableName, Json row) {
-    const TableSpec& definition = requireTable(tableName);
+    const DevTable& definition = requireTable(tableName);
     if (definition.primaryKey == QStringList{QStringLiteral("id")} && !row.contains("id")) {
         row["id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
     }
@@ -342,7 +342,7 @@ Json RestEngine::writeRow(const QString& tableName, Json row) {
 }
 
 void RestEngine::deleteRow(const QString& tableName, const Json& row) {
-    const TableSpec& definition = requireTable(tableName);
+    const DevTable& definition = requireTable(tableName);
     _store.remove(definition.name, row, definition.primaryKey);
 }
 

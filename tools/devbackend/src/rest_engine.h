@@ -16,8 +16,8 @@ class RestEngine {
 public:
     RestEngine(RowStore& store, DevBackend& backend);
 
-    void registerTable(TableSpec definition);
-    const TableSpec* table(const QString& name) const;
+    void registerTable(DevTable definition);
+    const DevTable* table(const QString& name) const;
     QStringList tableNames() const;
 
     DevReply handle(const DevRequest& request, const QString& tableName);
@@ -35,29 +35,29 @@ private:
     static std::vector<RestFilter> filtersOf(const DevRequest& request);
     // A page in `sync_version` order read from the store's index, or nothing
     // when the request or the table does not allow it (then every row is scanned).
-    std::optional<std::vector<const Json*>> pageByVersion(const TableSpec& definition, const DevRequest& request,
+    std::optional<std::vector<const Json*>> pageByVersion(const DevTable& definition, const DevRequest& request,
                                                           const std::vector<RestOrder>& orders, size_t offset,
                                                           std::optional<size_t> limit) const;
-    bool allows(const TableSpec& definition, const QString& userId, const Json& row, TableOperation operation) const;
+    bool allows(const DevTable& definition, const QString& userId, const Json& row, TableOperation operation) const;
     // The rows the caller may touch with this operation that pass the
     // request's filters, in store order; valid until the next write.
-    std::vector<const Json*> matching(const TableSpec& definition, const DevRequest& request, TableOperation operation) const;
+    std::vector<const Json*> matching(const DevTable& definition, const DevRequest& request, TableOperation operation) const;
     static std::vector<Json> copies(const std::vector<const Json*>& rows);
-    void ensureOwnedAndAllowed(const TableSpec& definition, const QString& userId, const Json& row, TableOperation operation) const;
-    void checkUnique(const TableSpec& definition, const Json& row, const std::vector<Json>& existing, const Json* replacing) const;
-    void stamp(const TableSpec& definition, Json& row);
+    void ensureOwnedAndAllowed(const DevTable& definition, const QString& userId, const Json& row, TableOperation operation) const;
+    void checkUnique(const DevTable& definition, const Json& row, const std::vector<Json>& existing, const Json* replacing) const;
+    void stamp(const DevTable& definition, Json& row);
     Json projected(const Json& row, const QString& columns) const;
-    const TableSpec& requireTable(const QString& name) const;
+    const DevTable& requireTable(const QString& name) const;
 
-    DevReply select(const TableSpec& definition, const DevRequest& request);
-    DevReply insertOrUpsert(const TableSpec& definition, const DevRequest& request, bool upsert);
-    DevReply update(const TableSpec& definition, const DevRequest& request);
-    DevReply remove(const TableSpec& definition, const DevRequest& request);
+    DevReply select(const DevTable& definition, const DevRequest& request);
+    DevReply insertOrUpsert(const DevTable& definition, const DevRequest& request, bool upsert);
+    DevReply update(const DevTable& definition, const DevRequest& request);
+    DevReply remove(const DevTable& definition, const DevRequest& request);
     DevReply answer(const DevRequest& request, const std::vector<Json>& rows, int successStatus, bool isRead);
 
     RowStore& _store;
     DevBackend& _backend;
-    std::map<QString, TableSpec> _tables;
+    std::map<QString, DevTable> _tables;
 };
 
 }  // namespace quillet::devbackend

@@ -36,7 +36,7 @@ StorageService::StorageService(DevDatabase& db, std::function<qint64()> nowMs) :
              "content_type TEXT, cache_control TEXT, updated_ms INTEGER, PRIMARY KEY (bucket, path))");
 }
 
-void StorageService::registerBucket(BucketSpec definition) {
+void StorageService::registerBucket(DevBucket definition) {
     if (!definition.accessRule) {
         definition.accessRule = [](const QString& userId, const QString& path) {
             return !userId.isEmpty() && path.section(QLatin1Char('/'), 0, 0) == userId;
@@ -46,13 +46,13 @@ void StorageService::registerBucket(BucketSpec definition) {
     _buckets.insert_or_assign(name, std::move(definition));
 }
 
-const BucketSpec& StorageService::requireBucket(const QString& name) const {
+const DevBucket& StorageService::requireBucket(const QString& name) const {
     const auto found = _buckets.find(name);
     if (found == _buckets.end()) throw storageError(404, "Bucket not found", QStringLiteral("Bucket not found"));
     return found->second;
 }
 
-void StorageService::requireAccess(const BucketSpec& bucket, const QString& userId, const QString& path) const {
+void StorageService::requireAccess(const DevBucket& bucket, const QString& userId, const QString& path) const {
     if (!validPath(path)) throw storageError(400, "InvalidKey", QStringLiteral("Invalid key: ") + path);
     if (!bucket.accessRule(userId, path)) {
         throw storageError(403, "Unauthorized", QStringLiteral("new row violates row-level security policy"));
@@ -84,7 +84,7 @@ DevReply StorageService::handle(const DevRequest& request, const QString& subPat
 }
 
 DevReply StorageService::upload(const DevRequest& request, const QString& bucketName, const QString& path) {
-    const BucketSpec& bucket = requireBucket(bucketName);
+    const DevBucket& bucket = requireBucket(bucketName);
     requireAccess(bucket, request.userId, path);
     const bool upsert = request.method == "PUT" || request.header("x-upsert") == "true";
     if (!upsert && hasObject(bucketName, path)) throw storageError(409, "Duplicate", QStringLiteral("The resource already exists"));
@@ -97,7 +97,7 @@ DevReply StorageService::upload(const DevRequest& request, const QString& bucket
 }
 
 DevReply StorageService::download(const DevRequest& request, const QString& bucketName, const QString& path) {
-    const BucketSpec& bucket = requireBucket(bucketName);
+    const DevBucket& bucket = requireBucket(bucketName);
     requireAccess(bucket, request.userId, path);
     const auto rows = _db.query("SELECT data, content_type, cache_control FROM storage_objects WHERE bucket = ? AND path = ?",
                                 {bucketName, path});
@@ -112,7 +112,7 @@ DevReply StorageService::download(const DevRequest& request, const QString& buck
 }
 
 DevReply StorageService::remove(const DevRequest& request, const QString& bucketName) {
-    const BucketSpec& bucket = requireBucket(bucketName);
+    const DevBucket& bucket = requireBucket(bucketName);
     const Json body = request.jsonBody();
     const Json prefixes = body.is_object() ? body.value("prefixes", Json()) : Json();
     if (!prefixes.is_array()) throw invalidBody(QStringLiteral("body must have required property 'prefixes'"));
@@ -133,7 +133,7 @@ DevReply StorageService::remove(const DevRequest& request, const QString& bucket
 }
 
 DevReply StorageService::list(const DevRequest& request, const QString& bucketName) {
-    const BucketSpec& bucket = requireBucket(bucketName);
+    const DevBucket& bucket = requireBucket(bucketName);
     const Json body = request.jsonBody();
     if (!body.is_object() || !body.value("prefix", Json()).is_string()) {
         throw invalidBody(QStringLiteral("body must have required property 'prefix'"));

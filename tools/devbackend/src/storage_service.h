@@ -15,13 +15,13 @@ class StorageService {
 public:
     StorageService(DevDatabase& db, std::function<qint64()> nowMs);
 
-    void registerBucket(BucketSpec definition);
+    void registerBucket(DevBucket definition);
     DevReply handle(const DevRequest& request, const QString& subPath);
     bool hasObject(const QString& bucket, const QString& path) const;
 
 private:
-    const BucketSpec& requireBucket(const QString& name) const;
-    void requireAccess(const BucketSpec& bucket, const QString& userId, const QString& path) const;
+    const DevBucket& requireBucket(const QString& name) const;
+    void requireAccess(const DevBucket& bucket, const QString& userId, const QString& path) const;
     DevReply upload(const DevRequest& request, const QString& bucket, const QString& path);
     DevReply download(const DevRequest& request, const QString& bucket, const QString& path);
     DevReply remove(const DevRequest& request, const QString& bucket);
@@ -29,7 +29,7 @@ private:
 
     DevDatabase& _db;
     std::function<qint64()> _nowMs;
-    std::map<QString, BucketSpec> _buckets;
+    std::map<QString, DevBucket> _buckets;
 };
 
 }  // namespace quillet::devbackend

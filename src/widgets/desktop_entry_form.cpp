@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -19,6 +20,26 @@ QWidget* desktopEntryLoadingPage(QWidget* parent) {
     spinner->setColour(AppColors::primary);
     column->addWidget(spinner, 0, Qt::AlignCenter);
     return page;
+}
+
+QToolButton* desktopEntryCloseButton(const QString& objectName, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(IconFont::icon(QStringLiteral("close"), AppColors::of(parent).textPrimary, 22));
+    button->setAutoRaise(true);
+    button->setToolTip(tr3(QStringLiteral("닫기"), QStringLiteral("閉じる"), QStringLiteral("Close")));
+    return button;
+}
+
+QWidget* desktopEntryLedgerRow(const QString& objectName, QVBoxLayout*& slot, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    slot = new QVBoxLayout(box);
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setAlignment(Qt::AlignLeft);
+    auto* row = new DesktopLabeledField(tr3(QStringLiteral("가계부"), QStringLiteral("家計簿"), QStringLiteral("Ledger")), box, parent);
+    row->setObjectName(objectName);
+    row->hide();
+    return row;
 }
 
 DesktopLabeledField::DesktopLabeledField(const QString& label, QWidget* child, QWidget* parent)

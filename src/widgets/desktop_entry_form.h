@@ -8,6 +8,8 @@
 #include <optional>
 
 class QLabel;
+class QToolButton;
+class QVBoxLayout;
 
 namespace quillet {
 
@@ -15,6 +17,13 @@ namespace quillet {
 // label colour above the field itself.
 // The page an entry form shows while its record loads: a spinner in the middle.
 QWidget* desktopEntryLoadingPage(QWidget* parent);
+
+// The close button of an entry form's title row (the caller connects it).
+QToolButton* desktopEntryCloseButton(const QString& objectName, QWidget* parent);
+
+// The "Ledger" row of an entry form, hidden until the user has shared
+// ledgers; the ledger chip goes into `slot`.
+QWidget* desktopEntryLedgerRow(const QString& objectName, QVBoxLayout*& slot, QWidget* parent);
 
 class DesktopLabeledField : public QWidget {
 public:

@@ -138,11 +138,7 @@ DesktopExpenseEntryScreen::DesktopExpenseEntryScreen(ProviderContainer& containe
     appBar->setObjectName(QStringLiteral("desktop_expense_app_bar"));
     auto* bar = new QHBoxLayout(appBar);
     bar->setContentsMargins(12, 10, 16, 10);
-    _closeButton = new QToolButton(appBar);
-    _closeButton->setObjectName(QStringLiteral("desktop_expense_close_button"));
-    _closeButton->setIcon(IconFont::icon(QStringLiteral("close"), AppColors::of(this).textPrimary, 22));
-    _closeButton->setAutoRaise(true);
-    _closeButton->setToolTip(tr3(QStringLiteral("닫기"), QStringLiteral("閉じる"), QStringLiteral("Close")));
+    _closeButton = desktopEntryCloseButton(QStringLiteral("desktop_expense_close_button"), appBar);
     connect(_closeButton, &QToolButton::clicked, this, [this] {
         if (isOverlay()) fireAndForget(requestClose(), kDesktopExpenseEntryScreenTag);
         else close(_hasStartedEditing);

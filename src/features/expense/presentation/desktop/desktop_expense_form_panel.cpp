@@ -109,13 +109,7 @@ DesktopExpenseFormPanel::DesktopExpenseFormPanel(ProviderContainer& container, D
     form->setSpacing(14);
 
     // The ledger, when the user has shared ledgers.
-    auto* ledgerBox = new QWidget(fields);
-    _ledgerSlot = new QVBoxLayout(ledgerBox);
-    _ledgerSlot->setContentsMargins(0, 0, 0, 0);
-    _ledgerSlot->setAlignment(Qt::AlignLeft);
-    _ledgerRow = new DesktopLabeledField(tr3(QStringLiteral("가계부"), QStringLiteral("家計簿"), QStringLiteral("Ledger")), ledgerBox, fields);
-    _ledgerRow->setObjectName(QStringLiteral("desktop_expense_ledger_row"));
-    _ledgerRow->hide();
+    _ledgerRow = desktopEntryLedgerRow(QStringLiteral("desktop_expense_ledger_row"), _ledgerSlot, fields);
     form->addWidget(_ledgerRow);
 
     // Date and time.

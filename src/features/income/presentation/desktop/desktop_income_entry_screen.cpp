@@ -114,11 +114,7 @@ DesktopIncomeEntryScreen::DesktopIncomeEntryScreen(ProviderContainer& container,
     appBar->setObjectName(QStringLiteral("desktop_income_app_bar"));
     auto* bar = new QHBoxLayout(appBar);
     bar->setContentsMargins(12, 10, 16, 10);
-    _closeButton = new QToolButton(appBar);
-    _closeButton->setObjectName(QStringLiteral("desktop_income_close_button"));
-    _closeButton->setIcon(IconFont::icon(QStringLiteral("close"), AppColors::of(this).textPrimary, 22));
-    _closeButton->setAutoRaise(true);
-    _closeButton->setToolTip(tr3(QStringLiteral("닫기"), QStringLiteral("閉じる"), QStringLiteral("Close")));
+    _closeButton = desktopEntryCloseButton(QStringLiteral("desktop_income_close_button"), appBar);
     connect(_closeButton, &QToolButton::clicked, this, [this] { fireAndForget(requestClose(), kDesktopIncomeEntryTag); });
     bar->addWidget(_closeButton);
     _title = new QLabel(isEditMode() ? tr3(QStringLiteral("수입 수정"), QStringLiteral("収入編集"), QStringLiteral("Edit Income"))
@@ -200,13 +196,7 @@ DesktopIncomeEntryScreen::DesktopIncomeEntryScreen(ProviderContainer& container,
     fields->setContentsMargins(20, 20, 20, 20);
     fields->setSpacing(14);
 
-    auto* ledgerBox = new QWidget(card);
-    _ledgerSlot = new QVBoxLayout(ledgerBox);
-    _ledgerSlot->setContentsMargins(0, 0, 0, 0);
-    _ledgerSlot->setAlignment(Qt::AlignLeft);
-    _ledgerRow = new DesktopLabeledField(tr3(QStringLiteral("가계부"), QStringLiteral("家計簿"), QStringLiteral("Ledger")), ledgerBox, card);
-    _ledgerRow->setObjectName(QStringLiteral("desktop_income_ledger_row"));
-    _ledgerRow->hide();
+    _ledgerRow = desktopEntryLedgerRow(QStringLiteral("desktop_income_ledger_row"), _ledgerSlot, card);
     fields->addWidget(_ledgerRow);
 
     auto* when = new DesktopDateTimeRow([this] { fireAndForget(showDatePicker(), kDesktopIncomeEntryTag); },

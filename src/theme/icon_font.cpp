@@ -58,6 +58,7 @@ const QHash<QString, char32_t>& codePoints() {
         {QStringLiteral("expand_less"), 0xe5ce},
         {QStringLiteral("wifi_off"), 0xe648},
         {QStringLiteral("cloud_upload"), 0xe2c3},     {QStringLiteral("refresh"), 0xe5d5},
+        {QStringLiteral("play_arrow"), 0xe037},
         {QStringLiteral("hourglass_empty"), 0xe88b},  {QStringLiteral("photo_camera"), 0xe412},
         {QStringLiteral("photo_library"), 0xe413},    {QStringLiteral("notifications"), 0xe7f4},
         {QStringLiteral("group"), 0xe7ef},            {QStringLiteral("person"), 0xe7fd},

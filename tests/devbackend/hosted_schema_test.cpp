@@ -167,6 +167,35 @@ TEST_F(HostedSchemaTest, EveryTableHasTheDevelopmentBackendsColumns) {
     for (const auto& [name, columns] : hosted) EXPECT_TRUE(checked.contains(name)) << "hosted table without a development twin: " << name.toStdString();
 }
 
+// The usage procedures answer the free allowance as the limit and count the
+// bonus on top in what is left, as the development backend does; the
+// operator's settings row changes both and turns the ad reward on.
+TEST_F(HostedSchemaTest, UsageAnswersTheFreeAllowanceWithTheBonusOnTop) {
+    const auto asSignedOut = [](const QString& statement) {
+        return QStringLiteral("BEGIN;\nSELECT set_config('request.jwt.claims', '{\"role\":\"anon\"}', true) \\g /dev/null\n"
+                              "SET LOCAL ROLE anon;\n%1\nCOMMIT;\n").arg(statement);
+    };
+    const auto field = [&](const char* key) {
+        return query(asSignedOut(QStringLiteral("SELECT get_current_usage('usage-device') ->> '%1';").arg(QLatin1String(key))));
+    };
+    query(QStringLiteral("DELETE FROM ai_usage WHERE device_id = 'usage-device'; DELETE FROM ai_usage_settings;"));
+    query(asSignedOut(QStringLiteral("SELECT grant_ad_bonus('usage-device') \\g /dev/null")));
+    EXPECT_EQ(field("daily_limit"), "2");
+    EXPECT_EQ(field("daily_ad_bonus"), "3");
+    EXPECT_EQ(field("daily_remaining"), "5");
+    EXPECT_EQ(field("monthly_remaining"), "33");
+    EXPECT_EQ(field("ad_reward_enabled"), "false");
+    query(QStringLiteral("INSERT INTO ai_usage_settings (daily_limit, monthly_limit, ad_reward_enabled, bonus_per_watch) VALUES (5, 50, true, 4);"));
+    // No client reads the settings (refused, or no row through the row rules).
+    const HostedCluster::Answer read = cluster->psql(asSignedOut(QStringLiteral("SELECT daily_limit FROM ai_usage_settings;")));
+    EXPECT_TRUE(read.err.contains(QStringLiteral("permission denied")) || read.out.trimmed().isEmpty()) << read.out.toStdString();
+    EXPECT_EQ(field("daily_limit"), "5");
+    EXPECT_EQ(field("daily_remaining"), "8");
+    EXPECT_EQ(field("ad_reward_enabled"), "true");
+    EXPECT_EQ(field("bonus_per_watch"), "4");
+    query(QStringLiteral("DELETE FROM ai_usage_settings;"));
+}
+
 // The world of the development backend's access test, built through the
 // same procedures under each caller's claims.
 const std::map<Who, QString> kUserIds = {

@@ -103,7 +103,10 @@ TEST_F(UsageTest, BonusRaisesTheLimitsOfThisDeviceOnly) {
     const AdBonusResult bonus = await(service.grantAdBonus());
     EXPECT_TRUE(bonus.success);
     EXPECT_EQ(bonus.bonusGranted, devbackend::kDevBonusPerWatch);
-    EXPECT_EQ(bonus.updatedInfo.dailyLimit, 2 + devbackend::kDevBonusPerWatch);
+    // The limit stays the free allowance; the bonus comes on top in what is left.
+    EXPECT_EQ(bonus.updatedInfo.dailyLimit, 2);
+    EXPECT_EQ(bonus.updatedInfo.dailyAdBonus, devbackend::kDevBonusPerWatch);
+    EXPECT_EQ(bonus.updatedInfo.dailyRemaining, 2 + devbackend::kDevBonusPerWatch);
     EXPECT_EQ(*service.cachedUsage(), bonus.updatedInfo);
     AppConfigService other;
     DeviceIdService otherIds(std::make_shared<Preferences>(dir.file(QStringLiteral("other.json"))));

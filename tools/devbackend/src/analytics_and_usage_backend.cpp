@@ -11,6 +11,7 @@ namespace quillet::devbackend {
 namespace {
 const QString kBatchTable = QStringLiteral("dev_analytics_batches");
 const QString kUsageTable = QStringLiteral("dev_ai_usage");
+const QString kUsageSettingsTable = QStringLiteral("ai_usage_settings");
 
 // Server-side tables: no client may read or write them over REST.
 bool serverOnly(const QString&, const Json&, TableOperation) { return false; }
@@ -46,22 +47,34 @@ Json usageRow(DevBackend& backend, const QString& userId, const QString& deviceI
     return row;
 }
 
-Json usageReply(const Json& row) {
-    const int dailyLimit = kDevDailyAiLimit + row["daily_ad_bonus"].get<int>();
-    const int monthlyLimit = kDevMonthlyAiLimit + row["monthly_ad_bonus"].get<int>();
+AiUsageSettings usageSettings(const DevBackend& backend) {
+    AiUsageSettings settings;
+    for (const Json& stored : backend.rows(kUsageSettingsTable)) {
+        settings.dailyLimit = stored.value("daily_limit", settings.dailyLimit);
+        settings.monthlyLimit = stored.value("monthly_limit", settings.monthlyLimit);
+        settings.adRewardEnabled = stored.value("ad_reward_enabled", settings.adRewardEnabled);
+        settings.bonusPerWatch = stored.value("bonus_per_watch", settings.bonusPerWatch);
+    }
+    return settings;
+}
+
+// The limits are the free allowance; what is left counts the bonuses on top.
+Json usageReply(const AiUsageSettings& settings, const Json& row) {
+    const int dailyBonus = row["daily_ad_bonus"].get<int>();
+    const int monthlyBonus = row["monthly_ad_bonus"].get<int>();
     const int dailyCount = row["daily_count"].get<int>();
     const int monthlyCount = row["monthly_count"].get<int>();
     return Json{{"daily_count", dailyCount},
-                {"daily_limit", dailyLimit},
-                {"daily_remaining", std::max(0, dailyLimit - dailyCount)},
+                {"daily_limit", settings.dailyLimit},
+                {"daily_remaining", std::max(0, settings.dailyLimit + dailyBonus - dailyCount)},
                 {"monthly_count", monthlyCount},
-                {"monthly_limit", monthlyLimit},
-                {"monthly_remaining", std::max(0, monthlyLimit - monthlyCount)},
-                {"daily_ad_bonus", row["daily_ad_bonus"]},
-                {"monthly_ad_bonus", row["monthly_ad_bonus"]},
+                {"monthly_limit", settings.monthlyLimit},
+                {"monthly_remaining", std::max(0, settings.monthlyLimit + monthlyBonus - monthlyCount)},
+                {"daily_ad_bonus", dailyBonus},
+                {"monthly_ad_bonus", monthlyBonus},
                 {"rate_limit_enabled", true},
-                {"ad_reward_enabled", false},
-                {"bonus_per_watch", kDevBonusPerWatch}};
+                {"ad_reward_enabled", settings.adRewardEnabled},
+                {"bonus_per_watch", settings.bonusPerWatch}};
 }
 }  // namespace
 
@@ -75,6 +88,10 @@ void registerAnalyticsAndUsage(DevBackend& backend) {
                            .ownerColumn = QString(),
                            .columns = columnsOf("user_id:text device_id:text! day:text month:text daily_count monthly_count "
                                                 "daily_ad_bonus monthly_ad_bonus"),
+                           .accessRule = serverOnly});
+    backend.registerTable({.name = kUsageSettingsTable,
+                           .ownerColumn = QString(),
+                           .columns = columnsOf("id daily_limit monthly_limit ad_reward_enabled bonus_per_watch"),
                            .accessRule = serverOnly});
 
     // The ingestion endpoint accepts a batch whose body names a project key
@@ -99,20 +116,21 @@ void registerAnalyticsAndUsage(DevBackend& backend) {
     backend.registerProcedure({.name = QStringLiteral("get_current_usage"),
                                .handler = [](const ProcedureCall& call) {
                                    const QString deviceId = requireDeviceId(call.args);
-                                   return usageReply(usageRow(call.backend, call.userId, deviceId));
+                                   return usageReply(usageSettings(call.backend), usageRow(call.backend, call.userId, deviceId));
                                },
                                .requiresUser = false});
     backend.registerProcedure({.name = QStringLiteral("grant_ad_bonus"),
                                .handler = [](const ProcedureCall& call) {
                                    const QString deviceId = requireDeviceId(call.args);
+                                   const AiUsageSettings settings = usageSettings(call.backend);
                                    Json row = usageRow(call.backend, call.userId, deviceId);
-                                   row["daily_ad_bonus"] = row["daily_ad_bonus"].get<int>() + kDevBonusPerWatch;
-                                   row["monthly_ad_bonus"] = row["monthly_ad_bonus"].get<int>() + kDevBonusPerWatch;
+                                   row["daily_ad_bonus"] = row["daily_ad_bonus"].get<int>() + settings.bonusPerWatch;
+                                   row["monthly_ad_bonus"] = row["monthly_ad_bonus"].get<int>() + settings.bonusPerWatch;
                                    call.backend.writeRow(kUsageTable, row);
-                                   Json reply = usageReply(row);
+                                   Json reply = usageReply(settings, row);
                                    reply.erase("rate_limit_enabled");
                                    reply["success"] = true;
-                                   reply["bonus_granted"] = kDevBonusPerWatch;
+                                   reply["bonus_granted"] = settings.bonusPerWatch;
                                    return reply;
                                },
                                .requiresUser = false});
@@ -126,6 +144,14 @@ std::vector<Json> receivedAnalyticsBatches(const DevBackend& backend) {
     });
     for (const Json& row : rows) batches.push_back(row.value("body", Json()));
     return batches;
+}
+
+void setAiUsageSettings(DevBackend& backend, const AiUsageSettings& settings) {
+    backend.writeRow(kUsageSettingsTable, Json{{"id", 1},
+                                               {"daily_limit", settings.dailyLimit},
+                                               {"monthly_limit", settings.monthlyLimit},
+                                               {"ad_reward_enabled", settings.adRewardEnabled},
+                                               {"bonus_per_watch", settings.bonusPerWatch}});
 }
 
 void recordAiUsage(DevBackend& backend, const QString& userId, const QString& deviceId, int count) {

@@ -27,4 +27,14 @@ inline constexpr int kDevDailyAiLimit = 2;
 inline constexpr int kDevMonthlyAiLimit = 30;
 inline constexpr int kDevBonusPerWatch = 3;
 
+// What the operator of the backend sets: the free allowance, and whether
+// watching an ad earns more (and how many uses one ad earns).
+struct AiUsageSettings {
+    int dailyLimit = kDevDailyAiLimit;
+    int monthlyLimit = kDevMonthlyAiLimit;
+    bool adRewardEnabled = false;
+    int bonusPerWatch = kDevBonusPerWatch;
+};
+void setAiUsageSettings(DevBackend& backend, const AiUsageSettings& settings);
+
 }  // namespace quillet::devbackend

@@ -2,71 +2,103 @@
 
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
+#include "widgets/scrim_overlay.h"
+#include "widgets/until_destroyed.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
 
 namespace quillet {
 
 namespace {
 
-// Escape and the window's close button do not close it: the user answers.
-class BusyDialog : public QDialog {
+// A click beside the card and Escape do nothing: only the two buttons
+// answer. Escape is taken here so that it does not reach the page below.
+class ServerBusyOverlay : public ScrimOverlay {
 public:
-    using QDialog::QDialog;
+    ServerBusyOverlay(QWidget* parent, std::shared_ptr<bool> retried)
+        : ScrimOverlay(parent, 0.45), _retried(std::move(retried)) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    // Hidden at once, gone on the next turn (not from inside the click that
+    // answers); its end completes show().
+    void answer(bool retry) {
+        *_retried = retry;
+        hide();
+        QTimer::singleShot(0, this, [this] { delete this; });
+    }
+
 
 protected:
-    void reject() override {}
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        ScrimOverlay::keyPressEvent(event);
+    }
+
+private:
+    std::shared_ptr<bool> _retried;
 };
 
 }  // namespace
 
 QCoro::Task<bool> AiServerBusyDialog::show(QWidget* context) {
-    QPointer<QDialog> dialog = new BusyDialog(context ? context->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("aiServerBusyDialog"));
-    dialog->setModal(true);
-    dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 22, 24, 18);
+    QWidget* host = context ? context->window() : nullptr;
+    if (!host) co_return false;
+    // A window closed under the dialog answers "Proceed anyway".
+    auto retried = std::make_shared<bool>(false);
+    QPointer<ServerBusyOverlay> overlay = new ServerBusyOverlay(host, retried);
+    overlay->setObjectName(QStringLiteral("aiServerBusyDialog"));
+    QVBoxLayout* column = overlay->cardLayout();
     column->setSpacing(12);
     auto* title = new QLabel(tr3(QStringLiteral("서버 복구 중"), QStringLiteral("サーバー復旧中"),
                                  QStringLiteral("Server recovery in progress")),
-                             dialog);
+                             overlay->card());
     title->setObjectName(QStringLiteral("aiServerBusyTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600;"));
     column->addWidget(title);
     auto* text = new QLabel(tr3(QStringLiteral("AI 처리 서버가 일시적으로 불안정합니다.\n복구 중이니 잠시 후 다시 시도해주세요."),
                                 QStringLiteral("AI処理サーバーが一時的に不安定です。\n復旧対応中です。しばらくしてからもう一度お試しください。"),
                                 QStringLiteral("The AI processing server is temporarily unstable.\nWe're working on recovery—please try again shortly.")),
-                            dialog);
+                            overlay->card());
+    text->setObjectName(QStringLiteral("aiServerBusyText"));
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::of(host).textSecondary.name()));
     column->addWidget(text);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* proceed = new QPushButton(tr3(QStringLiteral("그래도 진행"), QStringLiteral("そのまま進む"), QStringLiteral("Proceed anyway")), dialog);
+    auto* proceed = new QPushButton(tr3(QStringLiteral("그래도 진행"), QStringLiteral("そのまま進む"), QStringLiteral("Proceed anyway")),
+                                    overlay->card());
     proceed->setObjectName(QStringLiteral("proceedButton"));
     proceed->setFlat(true);
-    auto* retry = new QPushButton(tr3(QStringLiteral("다시 시도"), QStringLiteral("再試行"), QStringLiteral("Retry")), dialog);
+    proceed->setCursor(Qt::PointingHandCursor);
+    auto* retry = new QPushButton(tr3(QStringLiteral("다시 시도"), QStringLiteral("再試行"), QStringLiteral("Retry")), overlay->card());
     retry->setObjectName(QStringLiteral("retryButton"));
-    retry->setDefault(true);
-    retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 7px 16px; }")
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 8px 16px; font-weight: 600; }")
                              .arg(AppColors::primary.name()));
     buttons->addWidget(proceed);
     buttons->addWidget(retry);
     column->addLayout(buttons);
-    QObject::connect(proceed, &QPushButton::clicked, dialog, [dialog] { dialog->done(0); });
-    QObject::connect(retry, &QPushButton::clicked, dialog, [dialog] { dialog->done(1); });
-    dialog->open();
-    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog) dialog->deleteLater();
-    co_return answer == 1;
+    QObject::connect(proceed, &QPushButton::clicked, overlay, [overlay] { overlay->answer(false); });
+    QObject::connect(retry, &QPushButton::clicked, overlay, [overlay] { overlay->answer(true); });
+    overlay->fit();
+    retry->setFocus();
+    co_await untilDestroyed(overlay.data());
+    co_return *retried;
 }
 
 }  // namespace quillet

@@ -4,71 +4,143 @@
 #include "services/analytics/analytics_service.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
+#include "widgets/scrim_overlay.h"
+#include "widgets/until_destroyed.h"
 
-#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
 
 namespace quillet {
 
+namespace {
+
+// Drawn over the window's page: a click beside the card or Escape closes it
+// as "dismissed", which logs nothing further.
+class RateLimitOverlay : public ScrimOverlay {
+public:
+    explicit RateLimitOverlay(QWidget* parent) : ScrimOverlay(parent, 0.45) {
+        setFocusPolicy(Qt::StrongFocus);
+        onDismiss = [this] { dismiss(); };
+    }
+
+    // Hidden at once, gone on the next turn (not from inside the click that
+    // closes it); its end completes show().
+    void dismiss() {
+        hide();
+        QTimer::singleShot(0, this, [this] { delete this; });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            dismiss();
+            return;
+        }
+        ScrimOverlay::keyPressEvent(event);
+    }
+};
+
+QString rateLimitTitle(bool daily) {
+    return daily ? tr3(QStringLiteral("오늘 분석 횟수를 다 썼어요"), QStringLiteral("今日の分析回数を使い切りました"),
+                       QStringLiteral("Daily analysis limit reached"))
+                 : tr3(QStringLiteral("이번 달 분석 횟수를 다 썼어요"), QStringLiteral("今月の分析回数を使い切りました"),
+                       QStringLiteral("Monthly analysis limit reached"));
+}
+
+QString rateLimitExplanation(int dailyLimit, int monthlyLimit) {
+    const QString d = QString::number(dailyLimit);
+    const QString m = QString::number(monthlyLimit);
+    return tr3(QStringLiteral("AI 자동 분석은 무료로\n하루 ") + d + QStringLiteral("회, 월 ") + m + QStringLiteral("회까지 제공돼요."),
+               QStringLiteral("AI自動分析は無料で\n1日") + d + QStringLiteral("回、月") + m + QStringLiteral("回まで利用できます。"),
+               QStringLiteral("AI auto-analysis is free:\n") + d + QStringLiteral(" times/day, ") + m + QStringLiteral(" times/month."));
+}
+
+QString rateLimitResetLine(bool daily) {
+    return daily ? tr3(QStringLiteral("오늘 밤 12시에 다시 초기화돼요"), QStringLiteral("今夜0時にリセットされます"),
+                       QStringLiteral("Resets at midnight tonight"))
+                 : tr3(QStringLiteral("다음 달 1일에 다시 초기화돼요"), QStringLiteral("来月1日にリセットされます"),
+                       QStringLiteral("Resets on the 1st of next month"));
+}
+
+}  // namespace
+
 QCoro::Task<void> RateLimitDialog::show(QWidget* context, RateLimitExceededInfo info, QString source) {
+    QWidget* host = context ? context->window() : nullptr;
+    if (!host) co_return;
     const QString type = limitType(info);
+    const bool daily = info.isDailyExceeded;
+    QPointer<RateLimitOverlay> overlay = new RateLimitOverlay(host);
+    overlay->setObjectName(QStringLiteral("rateLimitDialog"));
     AnalyticsService::instance().logAdLimitDialogShown(type, source);
-    QPointer<QDialog> dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("rateLimitDialog"));
-    dialog->setModal(true);
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 22, 24, 18);
+    QVBoxLayout* column = overlay->cardLayout();
+    column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(12);
-    auto* badge = new QLabel(IconFont::glyph(QStringLiteral("hourglass_empty")), dialog);
+
+    auto* badge = new QLabel(IconFont::glyph(QStringLiteral("hourglass_empty")), overlay->card());
     badge->setFont(IconFont::font(28));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(56, 56);
-    badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 28px;").arg(AppColors::amber.name()));
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 28px;")
+                             .arg(AppColors::amber.name(), cssColour(QColor(AppColors::amber.red(), AppColors::amber.green(),
+                                                                             AppColors::amber.blue(), 38))));
     column->addWidget(badge, 0, Qt::AlignHCenter);
-    const bool daily = info.isDailyExceeded;
-    auto* title = new QLabel(daily ? tr3(QStringLiteral("오늘 분석 횟수를 다 썼어요"), QStringLiteral("今日の分析回数を使い切りました"),
-                                         QStringLiteral("Daily analysis limit reached"))
-                                   : tr3(QStringLiteral("이번 달 분석 횟수를 다 썼어요"), QStringLiteral("今月の分析回数を使い切りました"),
-                                         QStringLiteral("Monthly analysis limit reached")),
-                             dialog);
+
+    auto* title = new QLabel(rateLimitTitle(daily), overlay->card());
     title->setObjectName(QStringLiteral("rateLimitTitle"));
+    title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600;"));
     column->addWidget(title);
-    const QString d = QString::number(info.dailyLimit);
-    const QString m = QString::number(info.monthlyLimit);
-    auto* text = new QLabel(tr3(QStringLiteral("AI 자동 분석은 무료로\n하루 ") + d + QStringLiteral("회, 월 ") + m + QStringLiteral("회까지 제공돼요."),
-                                QStringLiteral("AI自動分析は無料で\n1日") + d + QStringLiteral("回、月") + m + QStringLiteral("回まで利用できます。"),
-                                QStringLiteral("AI auto-analysis is free:\n") + d + QStringLiteral(" times/day, ") + m +
-                                    QStringLiteral(" times/month.")),
-                            dialog);
+
+    auto* text = new QLabel(rateLimitExplanation(info.dailyLimit, info.monthlyLimit), overlay->card());
+    text->setObjectName(QStringLiteral("rateLimitText"));
+    text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::of(host).textSecondary.name()));
     column->addWidget(text);
-    auto* reset = new QLabel(daily ? tr3(QStringLiteral("오늘 밤 12시에 다시 초기화돼요"), QStringLiteral("今夜0時にリセットされます"),
-                                         QStringLiteral("Resets at midnight tonight"))
-                                   : tr3(QStringLiteral("다음 달 1일에 다시 초기화돼요"), QStringLiteral("来月1日にリセットされます"),
-                                         QStringLiteral("Resets on the 1st of next month")),
-                             dialog);
-    reset->setAlignment(Qt::AlignCenter);
-    reset->setStyleSheet(QStringLiteral("background: #FFF7ED; color: %1; border-radius: 8px; padding: 8px;").arg(AppColors::amber.name()));
-    column->addWidget(reset);
-    auto* close = new QPushButton(tr3(QStringLiteral("닫기"), QStringLiteral("閉じる"), QStringLiteral("Close")), dialog);
+
+    auto* resetBox = new QWidget(overlay->card());
+    resetBox->setObjectName(QStringLiteral("rateLimitReset"));
+    resetBox->setAttribute(Qt::WA_StyledBackground);
+    resetBox->setStyleSheet(QStringLiteral("QWidget#rateLimitReset { background: %1; border-radius: 8px; }")
+                                .arg(cssColour(QColor(AppColors::amber.red(), AppColors::amber.green(), AppColors::amber.blue(), 26))));
+    auto* resetRow = new QHBoxLayout(resetBox);
+    resetRow->setContentsMargins(12, 8, 12, 8);
+    resetRow->setSpacing(6);
+    auto* clock = new QLabel(IconFont::glyph(QStringLiteral("schedule")), resetBox);
+    clock->setFont(IconFont::font(16));
+    clock->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::amber.name()));
+    auto* resetText = new QLabel(rateLimitResetLine(daily), resetBox);
+    resetText->setObjectName(QStringLiteral("rateLimitResetText"));
+    resetText->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(AppColors::amber.darker(130).name()));
+    resetRow->addStretch(1);
+    resetRow->addWidget(clock);
+    resetRow->addWidget(resetText);
+    resetRow->addStretch(1);
+    column->addWidget(resetBox);
+
+    auto* close = new QPushButton(tr3(QStringLiteral("닫기"), QStringLiteral("閉じる"), QStringLiteral("Close")), overlay->card());
     close->setObjectName(QStringLiteral("closeButton"));
-    close->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 9px; }")
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 10px; font-weight: 600; }")
                              .arg(AppColors::primary.name()));
     column->addWidget(close);
-    QObject::connect(close, &QPushButton::clicked, dialog, [dialog, type] {
+    QObject::connect(close, &QPushButton::clicked, overlay, [overlay, type] {
         AnalyticsService::instance().logAdLimitDialogAction(type);
-        dialog->reject();
+        overlay->dismiss();
     });
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog) dialog->deleteLater();
+    overlay->fit();
+    close->setFocus();
+    co_await untilDestroyed(overlay.data());
 }
 
 }  // namespace quillet

@@ -99,7 +99,7 @@ void AppRoot::showMainApplication() {
     _routedContent = routed;
 
     auto* announcements = new AnnouncementStartupPopupListener(desktopRootNavigatorKey, routed);
-    pages->addWidget(new DesktopUpdatePromptListener(desktopRootNavigatorKey, announcements));
+    pages->addWidget(new DesktopUpdatePromptListener(_container, desktopRootNavigatorKey, announcements));
     layout()->addWidget(content);
 
     _navigator->go(QStringLiteral("/"));
@@ -132,7 +132,7 @@ void AppRoot::applyUpdateCheck() {
     // listeners go.
     auto* pages = static_cast<QStackedLayout*>(_content->layout());
     QWidget* routedPages = pages->widget(0);
-    _forceUpdate = new ForceUpdateScreen(*check->config);
+    _forceUpdate = new ForceUpdateScreen(_container, *check->config);
     pages->addWidget(_forceUpdate);
     pages->setCurrentWidget(_forceUpdate);
     delete routedPages;

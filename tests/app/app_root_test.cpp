@@ -142,8 +142,13 @@ TEST(AppRootTest, FollowsTheSessionFromStateToState) {
 }
 
 TEST(AppRootTest, AForcedUpdateReplacesOnlyTheMainApplication) {
-    const UpdateCheckResult forced{UpdateType::forced, AppUpdateConfig{QStringLiteral("2.0.0"), QStringLiteral("2.0.0"), {}}};
-    const UpdateCheckResult recommended{UpdateType::recommended, AppUpdateConfig{QStringLiteral("2.0.0"), {}, {}}};
+    AppUpdateConfig config;
+    config.minVersion = QStringLiteral("2.0.0");
+    config.latestVersion = QStringLiteral("2.0.0");
+    const UpdateCheckResult forced{UpdateType::forced, config};
+    config.minVersion = QStringLiteral("0.0.0");
+    config.recommendedVersion = QStringLiteral("2.0.0");
+    const UpdateCheckResult recommended{UpdateType::recommended, config};
     const UpdateCheckResult forcedWithoutConfig{UpdateType::forced, std::nullopt};
     struct Case {
         const char* name;

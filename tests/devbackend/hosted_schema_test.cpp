@@ -196,6 +196,24 @@ TEST_F(HostedSchemaTest, UsageAnswersTheFreeAllowanceWithTheBonusOnTop) {
     query(QStringLiteral("DELETE FROM ai_usage_settings;"));
 }
 
+// The update configuration is read by everyone, signed in or not, and
+// written by no client, as in the development backend.
+TEST_F(HostedSchemaTest, TheUpdateConfigurationIsReadOnlyForEveryClient) {
+    query(QStringLiteral("DELETE FROM app_update_config; INSERT INTO app_update_config (platform, latest_version) VALUES ('windows', '2.0.0');"));
+    for (const char* claims : {"{\"role\":\"anon\"}", "{\"sub\":\"00000000-0000-4000-8000-000000000001\",\"role\":\"authenticated\"}"}) {
+        const QString role = QString::fromLatin1(claims).contains(QStringLiteral("authenticated")) ? QStringLiteral("authenticated") : QStringLiteral("anon");
+        const auto as = [&](const QString& statement) {
+            return QStringLiteral("BEGIN;\nSELECT set_config('request.jwt.claims', '%1', true) \\g /dev/null\nSET LOCAL ROLE %2;\n%3\nCOMMIT;\n")
+                .arg(QString::fromLatin1(claims), role, statement);
+        };
+        EXPECT_EQ(query(as(QStringLiteral("SELECT latest_version FROM app_update_config WHERE platform = 'windows';"))), "2.0.0") << claims;
+        const HostedCluster::Answer write = cluster->psql(as(QStringLiteral("INSERT INTO app_update_config (platform) VALUES ('all');")));
+        EXPECT_TRUE(write.err.contains(QStringLiteral("permission denied")) || write.err.contains(QStringLiteral("row-level security")))
+            << claims << write.err.toStdString();
+    }
+    query(QStringLiteral("DELETE FROM app_update_config;"));
+}
+
 // The world of the development backend's access test, built through the
 // same procedures under each caller's claims.
 const std::map<Who, QString> kUserIds = {

@@ -9,7 +9,7 @@
 namespace quillet::test {
 
 // A navigator that only notes the locations pushed on it.
-class RecordingNavigator final : public Navigator {
+class RecordingNavigator : public Navigator {
 public:
     QStringList pushed;
 

@@ -6,6 +6,7 @@
 #include "dev_http_server.h"
 #include "analytics_and_usage_backend.h"
 #include "desktop_session_backend.h"
+#include "app_update_backend.h"
 #include "dev_pages.h"
 #include "personal_sync_backend.h"
 #include "rest_engine.h"
@@ -115,9 +116,11 @@ void DevBackend::registerBuiltIns() {
     registerPage({QStringLiteral("/"), [](const DevRequest&) {
                       return DevReply::html(200, DevPages::page(QStringLiteral("Quillet development backend"),
                                                                 QStringLiteral("<p><a href=\"/dev/pairing\">Approve a desktop</a></p>"
-                                                                              "<p><a href=\"/dev/shared-ledgers\">Give the demo account a shared ledger</a></p>")));
+                                                                              "<p><a href=\"/dev/shared-ledgers\">Give the demo account a shared ledger</a></p>"
+                                                                              "<p><a href=\"/dev/app-update\">Show an update prompt</a></p>")));
                   }});
     registerAnalyticsAndUsage(*this);
+    registerAppUpdate(*this);
 }
 
 DevReply DevBackend::handle(DevRequest request) {

@@ -1,13 +1,50 @@
 #include "features/app_update/presentation/app_update_check_provider.h"
 
+#include "build_config.h"
+#include "core/shell/shell_providers.h"
+#include "features/app_update/data/app_update_repository.h"
+#include "features/app_update/data/app_update_service.h"
+#include "features/app_update/data/supabase_update_data_source.h"
+#include "features/app_update/domain/version_comparator.h"
+#include "platform/backend/backend_client_provider.h"
 #include "platform/state/provider_container.h"
 
 #include <qcoro/qcorotask.h>
 
 namespace quillet {
 
+QString currentAppVersion() { return QString::fromUtf8(build::kAppVersion); }
+
+QString desktopLatestVersion(const std::optional<AppUpdateConfig>& config) {
+    if (!config) return QStringLiteral("0.0.0");
+    if (config->platform == QLatin1String("macos") || config->platform == QLatin1String("windows")) return config->latestVersion;
+    return QStringLiteral("0.0.0");
+}
+
 const FutureProvider<UpdateCheckResult> appUpdateCheckProvider{
-    [](Ref&) -> QCoro::Task<UpdateCheckResult> { co_return UpdateCheckResult{}; },
+    [](Ref& ref) -> QCoro::Task<UpdateCheckResult> {
+        auto preferences = ref.read(sharedPreferencesProvider);
+        auto backend = ref.read(backendClientProvider);
+        auto remote = std::make_shared<SupabaseUpdateDataSource>(*backend);
+        AppUpdateService service(std::make_shared<AppUpdateRepository>(preferences, remote));
+        UpdateCheckResult result = co_await service.checkForUpdate(currentAppVersion());
+        co_return result;
+    },
     QStringLiteral("appUpdateCheckProvider")};
+
+const FutureProvider<DesktopLatestUpdateStatus> desktopLatestUpdateStatusProvider{
+    [](Ref& ref) -> QCoro::Task<DesktopLatestUpdateStatus> {
+        ref.watch(appUpdateCheckProvider);
+        ProviderContainer& container = ref.container();
+        const QString current = currentAppVersion();
+        const UpdateCheckResult check = co_await container.future(appUpdateCheckProvider);
+        DesktopLatestUpdateStatus status;
+        status.currentVersion = current;
+        status.latestVersion = desktopLatestVersion(check.config);
+        status.config = check.config;
+        status.isUpdateAvailable = VersionComparator::isBelow(current, status.latestVersion);
+        co_return status;
+    },
+    QStringLiteral("desktopLatestUpdateStatusProvider")};
 
 }  // namespace quillet

@@ -2,50 +2,33 @@
 
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
+#include "widgets/network_image_loader.h"
 
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
 
 namespace quillet {
 
-AccountAvatar::AccountAvatar(int diameter, QWidget* parent) : QLabel(parent), _diameter(diameter) {
+AccountAvatar::AccountAvatar(int diameter, QWidget* parent)
+    : QLabel(parent), _diameter(diameter), _loader(new NetworkImageLoader(kMaxImageBytes, this)) {
     setFixedSize(diameter, diameter);
     setAlignment(Qt::AlignCenter);
-    showPlaceholder();
-}
-
-AccountAvatar::~AccountAvatar() {
-    if (_reply) _reply->abort();
-}
-
-void AccountAvatar::setAvatarUrl(const std::optional<QString>& url) {
-    if (_reply) _reply->abort();
-    showPlaceholder();
-    if (!url || url->isEmpty()) return;
-    const QUrl address(*url);
-    const QString scheme = address.scheme().toLower();
-    // Pictures come over the web only, never from a local file or another scheme.
-    if (!address.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) return;
-    if (!_network) _network = new QNetworkAccessManager(this);
-    QNetworkRequest request(address);
-    request.setTransferTimeout(15'000);
-    request.setMaximumRedirectsAllowed(3);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = _network->get(request);
-    _reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > kMaxImageBytes) reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (reply != _reply || reply->error() != QNetworkReply::NoError) return;
-        const QImage image = QImage::fromData(reply->readAll());
+    connect(_loader, &NetworkImageLoader::finished, this, [this](const QImage& image) {
         if (!image.isNull()) showImage(image);
     });
+    showPlaceholder();
+}
+
+AccountAvatar::~AccountAvatar() = default;
+
+void AccountAvatar::setAvatarUrl(const std::optional<QString>& url) {
+    _loader->cancel();
+    showPlaceholder();
+    // Pictures come over the web only, never from a local file or another scheme.
+    if (!url || !NetworkImageLoader::isWebAddress(*url)) return;
+    _loader->load(*url);
 }
 
 void AccountAvatar::showPlaceholder() {

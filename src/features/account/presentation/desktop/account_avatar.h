@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QLabel>
-#include <QPointer>
 
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace quillet {
+
+class NetworkImageLoader;
 
 // The round picture of the linked account: the account's own image, fetched
 // from its address, or a person glyph on a light tint of the accent colour
@@ -31,8 +29,7 @@ private:
 
     int _diameter;
     bool _showsImage = false;
-    QNetworkAccessManager* _network = nullptr;
-    QPointer<QNetworkReply> _reply;
+    NetworkImageLoader* _loader;
 };
 
 }  // namespace quillet

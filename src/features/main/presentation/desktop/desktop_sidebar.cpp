@@ -1,5 +1,7 @@
 #include "features/main/presentation/desktop/desktop_sidebar.h"
 
+#include "features/app_update/presentation/widgets/desktop_update_button.h"
+
 #include "core/shell/shell_sync_control.h"
 #include "features/account/presentation/desktop/session_timer_widget.h"
 #include "features/main/presentation/desktop/desktop_nav_button.h"
@@ -150,12 +152,7 @@ DesktopSidebar::DesktopSidebar(ProviderContainer& container, std::shared_ptr<She
     _sessionTimer = new SessionTimerWidget(container, true, this);
     layout->addWidget(_sessionTimer);
 
-    const QString version = QStringLiteral("v") + QCoreApplication::applicationVersion();
-    _version = new QLabel(version, this);
-    _version->setObjectName(QStringLiteral("desktop_version"));
-    _version->setAlignment(Qt::AlignCenter);
-    _version->setToolTip(version);
-    _version->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colours.textHint.name()));
+    _version = new DesktopUpdateButton(container, this);
     layout->addSpacing(6);
     layout->addWidget(_version);
 
@@ -172,6 +169,7 @@ void DesktopSidebar::setExtended(bool extended) {
     _logoName->setVisible(extended);
     for (auto* tab : _tabs) tab->setExtended(extended);
     _sessionTimer->setExtended(extended);
+    _version->setExtended(extended);
     _addButton->setText(extended ? tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")) : QString());
     _addButton->setToolButtonStyle(extended ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     _addButton->setSizePolicy(extended ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -14,6 +14,7 @@ class QMenu;
 namespace quillet {
 
 class DesktopNavButton;
+class DesktopUpdateButton;
 class ProviderContainer;
 class SessionTimerWidget;
 class ShellSyncControl;
@@ -55,7 +56,7 @@ private:
     QPushButton* _syncButton;
     QVariantAnimation* _syncSpin;
     SessionTimerWidget* _sessionTimer;
-    QLabel* _version;
+    DesktopUpdateButton* _version;
     bool _extended = true;
 };
 

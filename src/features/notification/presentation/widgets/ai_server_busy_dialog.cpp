@@ -2,15 +2,13 @@
 
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
-#include "widgets/scrim_overlay.h"
+#include "widgets/dialog_overlay.h"
 #include "widgets/until_destroyed.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -19,48 +17,13 @@
 
 namespace quillet {
 
-namespace {
-
-// A click beside the card and Escape do nothing: only the two buttons
-// answer. Escape is taken here so that it does not reach the page below.
-class ServerBusyOverlay : public ScrimOverlay {
-public:
-    ServerBusyOverlay(QWidget* parent, std::shared_ptr<bool> retried)
-        : ScrimOverlay(parent, 0.45), _retried(std::move(retried)) {
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-    // Hidden at once, gone on the next turn (not from inside the click that
-    // answers); its end completes show().
-    void answer(bool retry) {
-        *_retried = retry;
-        hide();
-        QTimer::singleShot(0, this, [this] { delete this; });
-    }
-
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape) {
-            event->accept();
-            return;
-        }
-        ScrimOverlay::keyPressEvent(event);
-    }
-
-private:
-    std::shared_ptr<bool> _retried;
-};
-
-}  // namespace
-
 QCoro::Task<bool> AiServerBusyDialog::show(QWidget* context) {
     QWidget* host = context ? context->window() : nullptr;
     if (!host) co_return false;
-    // A window closed under the dialog answers "Proceed anyway".
+    // Only the two buttons answer; a window closed under the dialog answers
+    // "Proceed anyway".
     auto retried = std::make_shared<bool>(false);
-    QPointer<ServerBusyOverlay> overlay = new ServerBusyOverlay(host, retried);
-    overlay->setObjectName(QStringLiteral("aiServerBusyDialog"));
+    QPointer<DialogOverlay> overlay = new DialogOverlay(host, QStringLiteral("aiServerBusyDialog"), /*dismissible=*/false);
     QVBoxLayout* column = overlay->cardLayout();
     column->setSpacing(12);
     auto* title = new QLabel(tr3(QStringLiteral("서버 복구 중"), QStringLiteral("サーバー復旧中"),
@@ -93,8 +56,11 @@ QCoro::Task<bool> AiServerBusyDialog::show(QWidget* context) {
     buttons->addWidget(proceed);
     buttons->addWidget(retry);
     column->addLayout(buttons);
-    QObject::connect(proceed, &QPushButton::clicked, overlay, [overlay] { overlay->answer(false); });
-    QObject::connect(retry, &QPushButton::clicked, overlay, [overlay] { overlay->answer(true); });
+    QObject::connect(proceed, &QPushButton::clicked, overlay, [overlay] { overlay->closeOverlay(); });
+    QObject::connect(retry, &QPushButton::clicked, overlay, [overlay, retried] {
+        *retried = true;
+        overlay->closeOverlay();
+    });
     overlay->fit();
     retry->setFocus();
     co_await untilDestroyed(overlay.data());

@@ -4,15 +4,13 @@
 #include "services/analytics/analytics_service.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
-#include "widgets/scrim_overlay.h"
+#include "widgets/dialog_overlay.h"
 #include "widgets/until_destroyed.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -20,32 +18,6 @@
 namespace quillet {
 
 namespace {
-
-// Drawn over the window's page: a click beside the card or Escape closes it
-// as "dismissed", which logs nothing further.
-class RateLimitOverlay : public ScrimOverlay {
-public:
-    explicit RateLimitOverlay(QWidget* parent) : ScrimOverlay(parent, 0.45) {
-        setFocusPolicy(Qt::StrongFocus);
-        onDismiss = [this] { dismiss(); };
-    }
-
-    // Hidden at once, gone on the next turn (not from inside the click that
-    // closes it); its end completes show().
-    void dismiss() {
-        hide();
-        QTimer::singleShot(0, this, [this] { delete this; });
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape) {
-            dismiss();
-            return;
-        }
-        ScrimOverlay::keyPressEvent(event);
-    }
-};
 
 QString rateLimitTitle(bool daily) {
     return daily ? tr3(QStringLiteral("오늘 분석 횟수를 다 썼어요"), QStringLiteral("今日の分析回数を使い切りました"),
@@ -76,8 +48,7 @@ QCoro::Task<void> RateLimitDialog::show(QWidget* context, RateLimitExceededInfo 
     if (!host) co_return;
     const QString type = limitType(info);
     const bool daily = info.isDailyExceeded;
-    QPointer<RateLimitOverlay> overlay = new RateLimitOverlay(host);
-    overlay->setObjectName(QStringLiteral("rateLimitDialog"));
+    QPointer<DialogOverlay> overlay = new DialogOverlay(host, QStringLiteral("rateLimitDialog"));
     AnalyticsService::instance().logAdLimitDialogShown(type, source);
     QVBoxLayout* column = overlay->cardLayout();
     column->setContentsMargins(24, 24, 24, 20);
@@ -136,7 +107,7 @@ QCoro::Task<void> RateLimitDialog::show(QWidget* context, RateLimitExceededInfo 
     column->addWidget(close);
     QObject::connect(close, &QPushButton::clicked, overlay, [overlay, type] {
         AnalyticsService::instance().logAdLimitDialogAction(type);
-        overlay->dismiss();
+        overlay->closeOverlay();
     });
     overlay->fit();
     close->setFocus();

@@ -96,7 +96,7 @@ protected:
             checksWhenPayloadBuilt = connectivity ? connectivity->checks : 0;
             if (payloadFails) throw std::runtime_error("Failed to read the cycle's expenses");
             AiReportPayload payload;
-            payload.entryCount = entries;
+            payload.recordCount = entries;
             co_return payload;
         }),
         budgetShareCardPresenterProvider.overrideWithValue(

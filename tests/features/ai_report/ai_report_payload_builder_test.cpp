@@ -188,7 +188,10 @@ TEST_P(AiReportBuilderTest, OutliersStandOutFromTheirCategoryUnlessItSpentAsBefo
                                               aiSpend(2500, QDate(2025, 3, 1))});
     const auto outliers = [&](const QList<Expense>& expenses, std::optional<qint64> prevFood) {
         std::optional<CategorySums> previous;
-        if (prevFood) previous = CategorySums{{"food"}, {{"food", *prevFood}}};
+        if (prevFood) {
+            previous.emplace();
+            previous->add(QStringLiteral("food"), *prevFood);
+        }
         return AiReportSections::buildOutliers(expenses, aiCategoryName, previous);
     };
     EXPECT_EQ(outliers(three, std::nullopt), (QList<AiReportOutlier>{{"2025-03-03", "식비", 25000, 2.5}}));

@@ -29,15 +29,8 @@ double AiReportFigures::oneDecimal(double value) { return QString::number(value,
 
 CategorySums AiReportFigures::sumByCategory(const QList<Expense>& expenses) {
     CategorySums result;
-    for (const Expense& expense : expenses) {
-        if (!CycleSpendingService::isBudgetIncluded(expense)) continue;
-        auto it = result.sums.find(expense.categoryId);
-        if (it == result.sums.end()) {
-            result.order.append(expense.categoryId);
-            it = result.sums.insert(expense.categoryId, 0);
-        }
-        *it += roundHalfAwayFromZero(expense.amount);
-    }
+    for (const Expense& expense : expenses)
+        if (CycleSpendingService::isBudgetIncluded(expense)) result.add(expense.categoryId, roundHalfAwayFromZero(expense.amount));
     return result;
 }
 

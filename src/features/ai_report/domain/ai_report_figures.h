@@ -1,27 +1,15 @@
 #pragma once
 
+#include "features/stats/domain/category_sums.h"
 #include "models/expense.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
 namespace quillet {
-
-// Sums by category id, in the order the ids first occur.
-struct CategorySums {
-    QStringList order;
-    QHash<QString, qint64> sums;
-
-    std::optional<qint64> find(const QString& categoryId) const {
-        const auto it = sums.constFind(categoryId);
-        return it == sums.constEnd() ? std::nullopt : std::optional<qint64>(*it);
-    }
-};
 
 // The small arithmetic every part of the AI report shares. Amounts are whole
 // units, each expense rounded half away from zero before it is added.
@@ -43,8 +31,13 @@ public:
     static QDate dateOf(const Expense& expense);
     // The value written with one decimal and read back: 2.46 gives 2.5.
     static double oneDecimal(double value);
-    // The rounded amounts of the budget-included expenses by category.
+    // The rounded amounts of the budget-included expenses by category, in
+    // the order the categories first occur.
     static CategorySums sumByCategory(const QList<Expense>& expenses);
+    // The category's sum, none when it does not occur.
+    static std::optional<qint64> sumOf(const CategorySums& sums, const QString& categoryId) {
+        return sums.contains(categoryId) ? std::optional<qint64>(sums.amountOf(categoryId)) : std::nullopt;
+    }
     static QList<Expense> budgetIncluded(const QList<Expense>& expenses);
     // Largest amount first; equal amounts keep their order.
     static void sortByAmountDescending(QList<Expense>& expenses);

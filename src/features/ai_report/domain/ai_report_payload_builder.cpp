@@ -137,33 +137,32 @@ QList<AiReportCategoryRow> buildAiReportCategoryRows(const CategorySums& sums, q
                                                      const std::optional<CategorySums>& previousSums,
                                                      const QMap<QString, qint64>& categoryBudgets,
                                                      const AiReportNameOf& nameOf, const QString& otherLabel) {
-    QStringList ids = sums.order;
-    std::stable_sort(ids.begin(), ids.end(),
-                     [&](const QString& a, const QString& b) { return sums.sums.value(a) > sums.sums.value(b); });
+    const QList<CategorySum> sorted = sums.largestFirst();
     QList<AiReportCategoryRow> rows;
     qint64 rest = 0;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const qint64 amount = sums.sums.value(ids[i]);
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const QString& id = sorted[i].categoryId;
+        const qint64 amount = sorted[i].amount;
         if (i >= kAiReportNamedRows) {
             rest += amount;
             continue;
         }
         AiReportCategoryRow row;
-        row.categoryId = ids[i];
-        row.name = nameOf(ids[i]);
+        row.categoryId = id;
+        row.name = nameOf(id);
         row.amount = amount;
         row.sharePct = AiReportFigures::pct(amount, spent);
-        if (previousSums) row.prevAmount = previousSums->find(ids[i]);
+        if (previousSums) row.prevAmount = AiReportFigures::sumOf(*previousSums, id);
         if (row.prevAmount && *row.prevAmount != 0)
             row.deltaPct = int(roundedQuotient((amount - *row.prevAmount) * 100, *row.prevAmount));
-        const auto budget = categoryBudgets.constFind(ids[i]);
+        const auto budget = categoryBudgets.constFind(id);
         if (budget != categoryBudgets.constEnd()) {
             row.budget = *budget;
             if (amount > *budget) row.overBy = amount - *budget;
         }
         rows.append(row);
     }
-    if (ids.size() > kAiReportNamedRows) {
+    if (sorted.size() > kAiReportNamedRows) {
         AiReportCategoryRow merged;
         merged.categoryId = QStringLiteral("_etc");
         merged.name = otherLabel;

@@ -188,7 +188,7 @@ QList<AiReportOutlier> AiReportSections::buildOutliers(const QList<Expense>& exp
         const Group& group = groups[expense.categoryId];
         if (group.size < 3) continue;
         // A category that spent about what it did before has no outlier to tell of.
-        const std::optional<qint64> prevSum = previousSums ? previousSums->find(expense.categoryId) : std::nullopt;
+        const std::optional<qint64> prevSum = previousSums ? AiReportFigures::sumOf(*previousSums, expense.categoryId) : std::nullopt;
         if (prevSum && *prevSum >= 1 && std::llabs(group.sum - *prevSum) * 10 <= *prevSum * 3) continue;
         const double average = double(group.sum) / group.size;
         if (average <= 0) continue;

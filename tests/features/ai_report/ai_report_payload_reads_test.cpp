@@ -1,9 +1,12 @@
 #include "ai_report_test_env.h"
 
 #include "core/currency/currency_formatter.h"
+#include "core/currency/currency_provider.h"
 #include "features/ai_report/domain/ai_report_payload_loader.h"
+#include "features/ai_report/presentation/ai_report_coordinator.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/income/data/income_repository_impl.h"
+#include "platform/state/provider_container.h"
 
 namespace quillet::test {
 namespace {
@@ -255,6 +258,20 @@ TEST_P(AiReportReadsTest, LocaleUnitAndPreviousLabelFollowTheCurrencyAndTheSpan)
     // A closed cycle reads nothing after its span.
     EXPECT_EQ(log.reads.back(), "expenses 2025-02-01~2025-02-28 23:59:59.999");
     EXPECT_EQ(request.key().text(), QStringLiteral("personal/budget_cycle@2025-03-01~2025-03-31"));
+}
+
+TEST_P(AiReportReadsTest, TheScreensBuilderReadsThePersonalStoresInTheChosenCurrency) {
+    clock.setNow(at(2025, 6, 10, 15));
+    addRow(12000, QDate(2025, 6, 2), "food");
+    addIncome(QStringLiteral("salary"), 2000000, at(2025, 6, 5, 9));
+    ProviderContainer container{std::vector<Override>{
+        currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("JPY")))}};
+    const AiReportPayloadBuilder build = container.read(aiReportPayloadBuilderProvider);
+    const AiReportPayload payload = awaitTask(build(june()));
+    const Json document = aiDocument(payload);
+    EXPECT_EQ(document["locale"], "ja");
+    EXPECT_EQ(document["currency"], "円");
+    EXPECT_EQ(payload.fingerprint, QStringLiteral("12000:2000000:0:2:2025-06-10"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, AiReportReadsTest, ::testing::ValuesIn(kStatsZones), statsZoneName);

@@ -96,7 +96,7 @@ protected:
             checksWhenPayloadBuilt = connectivity ? connectivity->checks : 0;
             if (payloadFails) throw std::runtime_error("Failed to read the cycle's expenses");
             AiReportPayload payload;
-            payload.entryCount = entries;
+            payload.recordCount = entries;
             co_return payload;
         }),
         budgetShareCardPresenterProvider.overrideWithValue(
@@ -179,7 +179,7 @@ TEST_F(BudgetReportActionsTest, EligibilityIsOfflineThenNoBudgetThenNotEnoughDat
             EXPECT_EQ(last.reason, c.reason);
         } else {
             EXPECT_EQ(last.name, "request");
-            EXPECT_EQ(last.key.text(), "personal|budget_cycle|2025-03-01|2025-03-31");
+            EXPECT_EQ(last.key.text(), "personal/budget_cycle@2025-03-01~2025-03-31");
         }
         EXPECT_EQ(requests.back().previousCycle, monthCycle(2025, 2));
     }

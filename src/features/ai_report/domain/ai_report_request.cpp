@@ -1,5 +1,7 @@
 #include "features/ai_report/domain/ai_report_request.h"
 
+#include "features/ai_report/domain/ai_report_figures.h"
+
 namespace quillet {
 
 QString wireName(AiReportKind) { return QStringLiteral("budget_cycle"); }
@@ -17,8 +19,8 @@ QString reasonName(AiReportIneligibleReason reason) {
 }
 
 AiReportKey AiReportRequest::key() const {
-    return {scope, wireName(kind), cycle.start.toLocalTime().date().toString(Qt::ISODate),
-            cycle.end.toLocalTime().date().toString(Qt::ISODate)};
+    return {scope, wireName(kind), AiReportFigures::isoDate(cycle.start.toLocalTime().date()),
+            AiReportFigures::isoDate(cycle.end.toLocalTime().date())};
 }
 
 }  // namespace quillet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/ai_report/domain/ai_report_key.h"
 #include "features/budget/domain/budget_cycle.h"
 
 #include <QMap>
@@ -16,39 +17,20 @@ enum class AiReportIneligibleReason { offline, notEnoughData, noBudget };
 QString wireName(AiReportKind kind);  // "budget_cycle"
 QString reasonName(AiReportIneligibleReason reason);  // "offline", "notEnoughData", "noBudget"
 
-// What the coordinator caches and de-duplicates reports by.
-struct AiReportKey {
-    QString scope;
-    QString kind;
-    QString start;  // "YYYY-MM-DD"
-    QString end;
-
-    QString text() const { return scope + QLatin1Char('|') + kind + QLatin1Char('|') + start + QLatin1Char('|') + end; }
-    bool operator==(const AiReportKey&) const = default;
-};
-
 // The input of one AI report of a budget cycle or a custom period.
 struct AiReportRequest {
     BudgetCycle cycle;
     std::optional<BudgetCycle> previousCycle;
-    qint64 budgetAmount = 0;
-    QMap<QString, qint64> categoryBudgets;
+    qint64 budgetAmount = 0;  // 0 or less: no budget
+    QMap<QString, qint64> categoryBudgets;  // only budgets above zero
     QMap<QString, QString> categoryNames;
     QString scope;  // "personal" or "custom:<id>"
-    QString otherLabel;
+    QString otherLabel;  // the merged row's name, and that of an unnamed category
     AiReportKind kind = AiReportKind::budgetCycle;
-    QSet<QString> categoryFilter;  // empty: every category
+    QSet<QString> categoryFilter;  // not empty: these categories only, and no incomes
     QSet<QString> previousCategoryFilter;
-    QString previousCycleLabel;
 
     AiReportKey key() const;
-};
-
-// The computed report input; `entryCount` counts the entries it was built from.
-struct AiReportPayload {
-    QString fingerprint;
-    int entryCount = 0;
-    qint64 spent = 0;
 };
 
 }  // namespace quillet

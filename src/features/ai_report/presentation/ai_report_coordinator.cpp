@@ -1,14 +1,15 @@
 #include "features/ai_report/presentation/ai_report_coordinator.h"
 
-#include "features/expense/data/expense_repository_impl.h"
+#include "core/currency/currency_provider.h"
+#include "features/ai_report/domain/ai_report_payload_loader.h"
+#include "core/currency/currency_formatter.h"
+#include "features/expense/domain/expense_repository.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/income/data/income_repository_provider.h"
 #include "features/income/domain/income_repository.h"
-#include "models/expense.h"
 #include "platform/state/provider_container.h"
 
 #include <qcoro/qcorotask.h>
-
-#include <stdexcept>
 
 namespace quillet {
 
@@ -56,24 +57,10 @@ const ValueProvider<AiReportPayloadBuilder> aiReportPayloadBuilderProvider{
     [](Ref& ref) -> AiReportPayloadBuilder {
         std::shared_ptr<ExpenseRepository> expenses = ref.read(expenseRepositoryProvider);
         std::shared_ptr<IncomeRepository> incomes = ref.read(incomeRepositoryProvider);
-        return [expenses, incomes](AiReportRequest request) -> QCoro::Task<AiReportPayload> {
-            // Counts what the report would be built from: the span's expenses
-            // (in the filter's categories) and, without a filter, its incomes.
-            const Result<QList<Expense>> spent = expenses->getByDateRange(request.cycle.start, request.cycle.end);
-            if (spent.isFailure()) throw std::runtime_error(spent.message().toStdString());
-            AiReportPayload payload;
-            for (const Expense& expense : spent.value()) {
-                if (!request.categoryFilter.isEmpty() && !request.categoryFilter.contains(expense.categoryId)) continue;
-                ++payload.entryCount;
-                payload.spent += qint64(expense.amount);
-            }
-            if (request.categoryFilter.isEmpty()) {
-                const Result<QList<Income>> earned = incomes->search(request.cycle.start, request.cycle.end, {}, {});
-                if (earned.isSuccess()) payload.entryCount += int(earned.value().size());
-            }
-            payload.fingerprint = request.key().text() + QLatin1Char('#') + QString::number(payload.entryCount) +
-                                  QLatin1Char('#') + QString::number(payload.spent);
-            co_return payload;
+        // Watched: a change of currency changes the payload's locale and unit.
+        std::shared_ptr<const CurrencyFormatter> formatter = ref.watch(currencyFormatterProvider);
+        return [expenses, incomes, formatter](AiReportRequest request) -> QCoro::Task<AiReportPayload> {
+            co_return co_await buildAiReportPayloadFor(*formatter, *expenses, *incomes, std::move(request));
         };
     },
     QStringLiteral("aiReportPayloadBuilderProvider")};

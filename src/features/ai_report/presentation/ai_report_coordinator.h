@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/ai_report/domain/ai_report_payload.h"
 #include "features/ai_report/domain/ai_report_request.h"
 #include "platform/state/provider.h"
 
@@ -60,8 +61,9 @@ private:
 
 extern const Provider<AiReportCoordinator> aiReportCoordinatorProvider;
 
-// Builds the payload of a request; raises an error when the span's expenses
-// cannot be read.
+// Builds the payload of a request with the personal expense and income
+// repositories; raises AiReportStateError when the span's expenses cannot be
+// read.
 using AiReportPayloadBuilder = std::function<QCoro::Task<AiReportPayload>(AiReportRequest request)>;
 extern const ValueProvider<AiReportPayloadBuilder> aiReportPayloadBuilderProvider;
 

@@ -19,6 +19,8 @@ public:
 
     qint64 total() const { return _total; }
     qint64 amountOf(const QString& categoryId) const;
+    // Whether the category was met at all, a sum of 0 included.
+    bool contains(const QString& categoryId) const { return _indexById.contains(categoryId); }
     bool isEmpty() const { return _sums.isEmpty(); }
     // Largest first; equal sums keep the order first met.
     QList<CategorySum> largestFirst() const;

@@ -88,8 +88,9 @@ QCoro::Task<void> BudgetReportScreen::requestAiReport(BudgetCycle cycle, Monthly
     const QPointer<BudgetReportScreen> alive(this);
     AiReportRequest request;
     request.cycle = cycle;
-    // The cycle that holds the moment a day before this one starts, among the listed ones.
-    const QDateTime dayBefore = cycle.start.addSecs(-24 * 3600);
+    // The cycle of the day before this one starts, among the listed ones:
+    // its last moment, not 24 hours back, which a 23-hour day would miss.
+    const QDateTime dayBefore = cycle.start.addMSecs(-1);
     for (const BudgetCycle& listed : _loader->state().cycles)
         if (listed.contains(dayBefore)) request.previousCycle = listed;
     request.budgetAmount = review.totalBudget;
@@ -97,9 +98,11 @@ QCoro::Task<void> BudgetReportScreen::requestAiReport(BudgetCycle cycle, Monthly
         for (const CategoryBudgetEntity& entry : *_loader->state().categoryBudgets)
             if (entry.budgetAmount && *entry.budgetAmount > 0) request.categoryBudgets.insert(entry.categoryId, *entry.budgetAmount);
     for (const Category& category : categoryLookup()) request.categoryNames.insert(category.id, category.name);
+    // A category the store no longer lists keeps the name the review gave it.
+    for (const CategorySpending& top : review.topCategories)
+        if (!request.categoryNames.contains(top.categoryId)) request.categoryNames.insert(top.categoryId, top.categoryName);
     request.scope = QStringLiteral("personal");
     request.otherLabel = other;
-    request.previousCycleLabel = QStringLiteral("지난 주기");
 
     const AiReportPayloadBuilder build = _container.read(aiReportPayloadBuilderProvider);
     const AiReportPayload payload = co_await build(request);
@@ -130,7 +133,6 @@ QCoro::Task<void> BudgetReportScreen::requestCustomAiReport(QString budgetId, in
     request.scope = QStringLiteral("custom:") + budgetId;
     request.otherLabel = other;
     request.categoryFilter = idSet(period->categoryIds);
-    request.previousCycleLabel = QStringLiteral("지난 주기");
 
     const AiReportPayloadBuilder build = _container.read(aiReportPayloadBuilderProvider);
     const AiReportPayload payload = co_await build(request);
@@ -149,7 +151,7 @@ QCoro::Task<void> BudgetReportScreen::decideAiReport(AiReportRequest request, Ai
         coordinator->markIneligible(AiReportIneligibleReason::offline, key);
     } else if (budgetTested <= 0) {
         coordinator->markIneligible(AiReportIneligibleReason::noBudget, key);
-    } else if (payload.entryCount == 0) {
+    } else if (payload.recordCount == 0) {
         coordinator->markIneligible(AiReportIneligibleReason::notEnoughData, key);
     } else if (regenerate) {
         co_await coordinator->regenerate(key, payload);

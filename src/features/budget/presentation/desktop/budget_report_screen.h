@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/ai_report/domain/ai_report_payload.h"
 #include "features/ai_report/domain/ai_report_request.h"
 #include "features/budget/presentation/budget_report_state.h"
 #include "features/shared_ledger/domain/ledger_ref.h"

@@ -4,18 +4,46 @@
 
 #include <QByteArray>
 
+#include <memory>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
 namespace quillet {
 
-// The spreadsheet-import service. For now it makes the import template; the
-// template and smart imports arrive with the spreadsheet screens.
+class CategoryService;
+class ExpenseRepository;
+class IncomeCategoryRepository;
+class IncomeRepository;
+class ProviderContainer;
+
+// The spreadsheet-import service of the personal ledger. For now it makes
+// the import template; the template and smart imports build on it.
 class UniversalImportService {
 public:
-    // An XLSX workbook of three sheets: the expense sheet (bold header, two
-    // example rows on a yellow fill), the income sheet (bold header, one
-    // example row) and the guide (one line per row in column A). Data
-    // columns: A date, B amount, C category, D store or source, E memo.
-    // Throws Error when the workbook cannot be written.
-    QByteArray generateTemplateBytes(const ImportLocalizedStrings& strings) const;
+    UniversalImportService(std::shared_ptr<ExpenseRepository> expenses, CategoryService& categories,
+                           std::shared_ptr<IncomeRepository> incomes = nullptr,
+                           std::shared_ptr<IncomeCategoryRepository> incomeCategories = nullptr);
+    // Over the container's personal stores; the income stores are left out
+    // when they cannot be built.
+    static UniversalImportService forPersonalLedger(ProviderContainer& container);
+
+    // The import template as XLSX bytes: the expense sheet (header, three
+    // examples named after the first three categories), the income sheet
+    // (header, one example) and the guide, under the sheet names of the
+    // texts. Every example cell is a text cell. Reads the categories itself;
+    // income categories that cannot be read count as none. Throws Error with
+    // importErrorFileCreation when the workbook cannot be written; the
+    // category lookup's errors pass through.
+    QCoro::Task<QByteArray> generateTemplateBytes(ImportLocalizedStrings strings) const;
+
+private:
+    std::shared_ptr<ExpenseRepository> _expenses;
+    CategoryService& _categories;
+    std::shared_ptr<IncomeRepository> _incomes;
+    std::shared_ptr<IncomeCategoryRepository> _incomeCategories;
 };
 
 }  // namespace quillet

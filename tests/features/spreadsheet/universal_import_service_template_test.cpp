@@ -169,9 +169,9 @@ TEST_F(ImportTemplateTest, SheetsHeadersExamplesStylesAndGuideInEachLanguage) {
             const QString font = fonts.value(attribute(header, "fontId"));
             EXPECT_TRUE(font.contains("<b/>") && font.contains("rgb=\"FFFFFFFF\"")) << font.toStdString();
             EXPECT_TRUE(fills.value(attribute(header, "fillId")).contains("FF4472C4"));
-            for (const QString& cell : {"A2", "E2"}) {
+            for (const char* cell : {"A2", "E2"}) {
                 const QString example = formats.value(styleOf(sheet, cell));
-                EXPECT_TRUE(fills.value(attribute(example, "fillId")).contains("FFFFF2CC")) << cell.toStdString();
+                EXPECT_TRUE(fills.value(attribute(example, "fillId")).contains("FFFFF2CC")) << cell;
                 EXPECT_FALSE(fonts.value(attribute(example, "fontId")).contains("<b/>"));
             }
             EXPECT_TRUE(sheet.contains("<col min=\"1\" max=\"1\" width=\"15.7109375\" customWidth=\"1\"/>"));

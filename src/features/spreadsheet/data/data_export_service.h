@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/spreadsheet/data/spreadsheet_ledger_stores.h"
 #include "features/spreadsheet/domain/export_localized_strings.h"
 
 #include <QByteArray>
@@ -15,15 +16,13 @@ class Task;
 namespace quillet {
 
 class CategoryService;
-class ExpenseRepository;
-class IncomeCategoryRepository;
-class IncomeRepository;
 class ProviderContainer;
 
 struct DataExportOptions {
     // Dollars show two decimals; won and yen show the stored amount as it is.
     bool withCents = false;
-    // Told (rows written, rows in all) between the steps of the writing.
+    // Told (rows written, rows in all) every few thousand rows and at the
+    // end, on the caller's thread.
     std::function<void(int written, int total)> progress;
 };
 
@@ -32,9 +31,7 @@ struct DataExportOptions {
 // template import reads it back. Reads only; keeps nothing between calls.
 class DataExportService {
 public:
-    DataExportService(std::shared_ptr<ExpenseRepository> expenses, CategoryService& categories,
-                      std::shared_ptr<IncomeRepository> incomes = nullptr,
-                      std::shared_ptr<IncomeCategoryRepository> incomeCategories = nullptr);
+    DataExportService(SpreadsheetLedgerStores stores, CategoryService& categories);
     static DataExportService forPersonalLedger(ProviderContainer& container);
 
     // The XLSX bytes: the expense sheet always (header only when there are
@@ -42,14 +39,13 @@ public:
     // Error with exportErrorFetchFailed when the expenses cannot be read,
     // exportErrorNoData with nothing to export, exportErrorFileCreation when
     // the workbook cannot be written; the category lookup's errors pass
-    // through. Writes in steps that let the window run.
+    // through. Reads on the caller's thread (the one connection), then sorts
+    // and writes on a worker thread, so the window keeps running.
     QCoro::Task<QByteArray> exportToBytes(ExportLocalizedStrings texts, DataExportOptions options = {}) const;
 
 private:
-    std::shared_ptr<ExpenseRepository> _expenses;
+    SpreadsheetLedgerStores _stores;
     CategoryService& _categories;
-    std::shared_ptr<IncomeRepository> _incomes;
-    std::shared_ptr<IncomeCategoryRepository> _incomeCategories;
 };
 
 }  // namespace quillet

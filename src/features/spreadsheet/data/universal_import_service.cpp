@@ -27,25 +27,18 @@ void writeTemplateRow(lxw_worksheet* sheet, int row, const QStringList& cells, l
 
 }  // namespace
 
-UniversalImportService::UniversalImportService(std::shared_ptr<ExpenseRepository> expenses, CategoryService& categories,
-                                               std::shared_ptr<IncomeRepository> incomes,
-                                               std::shared_ptr<IncomeCategoryRepository> incomeCategories)
-    : _expenses(std::move(expenses)),
-      _categories(categories),
-      _incomes(std::move(incomes)),
-      _incomeCategories(std::move(incomeCategories)) {}
+UniversalImportService::UniversalImportService(SpreadsheetLedgerStores stores, CategoryService& categories)
+    : _stores(std::move(stores)), _categories(categories) {}
 
 UniversalImportService UniversalImportService::forPersonalLedger(ProviderContainer& container) {
-    SpreadsheetLedgerStores stores = SpreadsheetLedgerStores::personal(container);
-    return UniversalImportService(std::move(stores.expenses), CategoryService::instance(), std::move(stores.incomes),
-                                  std::move(stores.incomeCategories));
+    return UniversalImportService(SpreadsheetLedgerStores::personal(container), CategoryService::instance());
 }
 
 QCoro::Task<QByteArray> UniversalImportService::generateTemplateBytes(ImportLocalizedStrings strings) const {
     const QList<Category> categories = co_await _categories.getCategories();
     QList<IncomeCategory> incomeCategories;
-    if (_incomeCategories) {
-        Result<QList<IncomeCategory>> read = co_await _incomeCategories->getAll();
+    if (_stores.incomeCategories) {
+        Result<QList<IncomeCategory>> read = co_await _stores.incomeCategories->getAll();
         if (read.isSuccess()) incomeCategories = read.value();
     }
 

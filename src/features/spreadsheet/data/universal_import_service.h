@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/spreadsheet/data/spreadsheet_ledger_stores.h"
 #include "features/spreadsheet/domain/import_localized_strings.h"
 
 #include <QByteArray>
@@ -14,18 +15,13 @@ class Task;
 namespace quillet {
 
 class CategoryService;
-class ExpenseRepository;
-class IncomeCategoryRepository;
-class IncomeRepository;
 class ProviderContainer;
 
 // The spreadsheet-import service of the personal ledger. For now it makes
 // the import template; the template and smart imports build on it.
 class UniversalImportService {
 public:
-    UniversalImportService(std::shared_ptr<ExpenseRepository> expenses, CategoryService& categories,
-                           std::shared_ptr<IncomeRepository> incomes = nullptr,
-                           std::shared_ptr<IncomeCategoryRepository> incomeCategories = nullptr);
+    UniversalImportService(SpreadsheetLedgerStores stores, CategoryService& categories);
     // Over the container's personal stores; the income stores are left out
     // when they cannot be built.
     static UniversalImportService forPersonalLedger(ProviderContainer& container);
@@ -40,10 +36,8 @@ public:
     QCoro::Task<QByteArray> generateTemplateBytes(ImportLocalizedStrings strings) const;
 
 private:
-    std::shared_ptr<ExpenseRepository> _expenses;
+    SpreadsheetLedgerStores _stores;
     CategoryService& _categories;
-    std::shared_ptr<IncomeRepository> _incomes;
-    std::shared_ptr<IncomeCategoryRepository> _incomeCategories;
 };
 
 }  // namespace quillet

@@ -35,10 +35,12 @@ UniversalImportService UniversalImportService::forPersonalLedger(ProviderContain
 }
 
 QCoro::Task<QByteArray> UniversalImportService::generateTemplateBytes(ImportLocalizedStrings strings) const {
+    // Kept here: the service may be gone once the first wait is over.
+    const std::shared_ptr<IncomeCategoryRepository> incomeCategoryStore = _stores.incomeCategories;
     const QList<Category> categories = co_await _categories.getCategories();
     QList<IncomeCategory> incomeCategories;
-    if (_stores.incomeCategories) {
-        Result<QList<IncomeCategory>> read = co_await _stores.incomeCategories->getAll();
+    if (incomeCategoryStore) {
+        Result<QList<IncomeCategory>> read = co_await incomeCategoryStore->getAll();
         if (read.isSuccess()) incomeCategories = read.value();
     }
 
@@ -60,14 +62,21 @@ QCoro::Task<QByteArray> UniversalImportService::generateTemplateBytes(ImportLoca
     format_set_text_wrap(wrapped);
 
     writeLedgerSheetHeader(expenses, strings.importExpenseHeaders, header);
-    writeTemplateRow(expenses, 1, {QStringLiteral("2025-01-15"), QStringLiteral("15000"), categories.value(0).name, {}, {}}, example);
-    writeTemplateRow(expenses, 2, {QStringLiteral("2025-01-14"), QStringLiteral("3500"), categories.value(1).name, {}, {}}, example);
-    writeTemplateRow(expenses, 3, {QStringLiteral("2025-01-14"), QStringLiteral("45000"), categories.value(2).name, {}, {}}, example);
+    // Date and amount of the three examples; each takes the category of its
+    // place, the empty text when there are fewer categories.
+    const char* const examples[][2] = {{"2025-01-15", "15000"}, {"2025-01-14", "3500"}, {"2025-01-14", "45000"}};
+    for (int index = 0; index < 3; ++index) {
+        const QStringList cells{QString::fromLatin1(examples[index][0]), QString::fromLatin1(examples[index][1]),
+                                categories.value(index).name, QString(), QString()};
+        writeTemplateRow(expenses, index + 1, cells, example);
+    }
     setLedgerSheetColumnWidths(expenses);
 
     writeLedgerSheetHeader(incomes, strings.importIncomeHeaders, header);
     const QString incomeCategory = incomeCategories.isEmpty() ? QString() : incomeCategories.first().name;
-    writeTemplateRow(incomes, 1, {QStringLiteral("2025-01-25"), QStringLiteral("3000000"), incomeCategory, {}, {}}, example);
+    const QStringList incomeExample{QStringLiteral("2025-01-25"), QStringLiteral("3000000"), incomeCategory, QString(),
+                                    QString()};
+    writeTemplateRow(incomes, 1, incomeExample, example);
     setLedgerSheetColumnWidths(incomes);
 
     for (int line = 0; line < strings.importGuideLines.size(); ++line)

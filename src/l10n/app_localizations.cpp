@@ -26,6 +26,11 @@ const AppLocalizations& AppLocalizations::of() {
     return english;
 }
 
+std::shared_ptr<const AppLocalizations> AppLocalizations::current() {
+    // No owner: the objects of of() are statics.
+    return std::shared_ptr<const AppLocalizations>(std::shared_ptr<const AppLocalizations>(), &of());
+}
+
 bool AppLocalizations::isSupported(const QLocale& locale) {
     const QString code = canonicalLanguageCode(locale);
     return code == QStringLiteral("en") || code == QStringLiteral("ja") || code == QStringLiteral("ko");

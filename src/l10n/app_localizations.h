@@ -46,6 +46,10 @@ public:
 
     // The literal of this object's language among three.
     const QString& pick(const Texts3& texts) const { return texts.in(_language); }
+    // The same among three UTF-8 literals.
+    QString pick(const char* ko, const char* ja, const char* en) const {
+        return QString::fromUtf8(_language == AppLanguage::Korean ? ko : _language == AppLanguage::Japanese ? ja : en);
+    }
 
     const QString& notifChannelName() const { return _texts.notifChannelName; }
     const QString& notifChannelDescription() const { return _texts.notifChannelDescription; }
@@ -73,6 +77,8 @@ public:
 
     // The object of the interface language in force (currentLanguage()).
     static const AppLocalizations& of();
+    // The same object, for holders that keep it (it lives as long as the program).
+    static std::shared_ptr<const AppLocalizations> current();
 
     // Whether the locale's language (canonical form) is one of en, ja, ko.
     static bool isSupported(const QLocale& locale);

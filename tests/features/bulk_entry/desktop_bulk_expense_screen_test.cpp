@@ -11,6 +11,7 @@
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
 #include "platform/xlsx/xlsx_reader.h"
+#include "platform/xlsx/zip_archive_reader.h"
 #include "services/category_service.h"
 #include "support/database_test_env.h"
 #include "support/scoped_language.h"
@@ -482,19 +483,36 @@ TEST_F(DesktopBulkExpenseScreenTest, TheTemplateButtonWritesThreeSheetsThatImpor
     ASSERT_TRUE(processEventsUntil([&] { return snackText(*screen) == "템플릿이 저장되었습니다"; }));
     QFile file(dialogs->saveAnswer);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto workbook = XlsxReader::read(file.readAll());
+    const QByteArray bytes = file.readAll();
+    const auto workbook = XlsxReader::read(bytes);
     ASSERT_TRUE(workbook.isSuccess());
     QStringList names;
     for (const XlsxSheet& sheet : workbook.value().sheets) names << sheet.name;
-    EXPECT_EQ(names.size(), 3);
-    EXPECT_TRUE(names.contains("지출내역") && names.contains("수입내역") && names.contains("사용안내")) << names.join(",").toStdString();
+    EXPECT_EQ(names, QStringList({"지출내역", "수입내역", "사용안내"}));
+    // The shared template: three expense examples named after the categories
+    // in their order, yellow #FFF2CC, and the sixteen guide lines.
+    const XlsxSheet& expenses = workbook.value().sheets[0];
+    EXPECT_EQ(expenses.usedRowCount(), 4);
+    EXPECT_EQ(expenses.rows[1].cell(2).text, "식비");
+    EXPECT_EQ(expenses.rows[2].cell(2).text, "기타");
+    EXPECT_EQ(expenses.rows[3].cell(1).text, "45000");
+    const XlsxSheet& guide = workbook.value().sheets[2];
+    EXPECT_EQ(guide.usedRowCount(), 16);
+    const auto line8 = std::find_if(guide.rows.begin(), guide.rows.end(), [](const XlsxRow& row) { return row.index == 7; });
+    ASSERT_NE(line8, guide.rows.end());
+    EXPECT_EQ(line8->cell(0).text, "[선택] 카테고리: 식비 / 기타");
+    ZipArchiveReader zip(bytes, XlsxLimits{});
+    ASSERT_TRUE(zip.open().isSuccess());
+    const QByteArray styles = zip.read(QStringLiteral("xl/styles.xml")).valueOr({});
+    EXPECT_TRUE(styles.contains("FFFFF2CC"));
+    EXPECT_FALSE(styles.contains("FFFFF59D"));
 
     dialogs->openAnswer = dialogs->saveAnswer;
     awaitTask(screen->importFromFile());
     EXPECT_EQ(screen->bannerText(), "");
     EXPECT_EQ(screen->model()->row(0).categoryId, QStringLiteral("food"));
     EXPECT_EQ(screen->model()->rowState(0), Grid::RowState::valid);
-    EXPECT_EQ(screen->model()->row(2).type, BulkEntryType::income);
+    EXPECT_EQ(screen->model()->row(3).type, BulkEntryType::income);
 
     dialogs->saveAnswer.clear();  // cancelled: no message
     SnackMessage::of(screen->window())->hide();

@@ -3,6 +3,7 @@
 #include "base/result.h"
 #include "l10n/app_language.h"
 #include "models/expense.h"
+#include "platform/xlsx/xlsx_workbook_writer.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,9 +22,6 @@ struct ExpenseExportOptions {
 
 // "expense_export_20261214_093015.xlsx"
 QString expenseExportFileName(const QDateTime& localTime);
-
-// The longest text a cell holds; longer texts are cut to it.
-constexpr int kXlsxCellTextLimit = 32767;
 
 // The export workbook as bytes: a header row (bold white on blue), then one
 // row per expense in the given order: date, amount, category name ("other"

@@ -1,9 +1,15 @@
 #include "features/spreadsheet/data/universal_import_service.h"
 
 #include "base/error.h"
+#include "features/expense/domain/expense_repository.h"
+#include "features/income/domain/income_category_repository.h"
+#include "features/income/domain/income_repository.h"
+#include "features/spreadsheet/data/ledger_sheet_layout.h"
+#include "features/spreadsheet/data/spreadsheet_ledger_stores.h"
+#include "platform/xlsx/xlsx_workbook_writer.h"
+#include "services/category_service.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
 
 #include <xlsxwriter.h>
 
@@ -11,59 +17,75 @@ namespace quillet {
 
 namespace {
 
-void writeRow(lxw_worksheet* sheet, int row, const QStringList& cells, lxw_format* format) {
-    for (int column = 0; column < cells.size(); ++column) {
-        const QByteArray text = cells[column].toUtf8();
-        bool isNumber = false;
-        const double number = cells[column].toDouble(&isNumber);
-        // Amounts go in as numbers, as a user would type them.
-        if (column == 1 && isNumber)
-            worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), number, format);
-        else
-            worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), text.constData(), format);
-    }
-}
-
-lxw_worksheet* addSheet(lxw_workbook* workbook, const QString& name) {
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, name.toUtf8().constData());
-    if (!sheet) throw Error(QStringLiteral("Cannot add the sheet ") + name);
-    return sheet;
+// Every cell of the template is text, dates and amounts too, so that the
+// file reads back exactly as written whatever the spreadsheet program does.
+void writeTemplateRow(lxw_worksheet* sheet, int row, const QStringList& cells, lxw_format* format) {
+    for (int column = 0; column < cells.size(); ++column)
+        worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column),
+                               XlsxWorkbookWriter::cellText(cells[column]).constData(), format);
 }
 
 }  // namespace
 
-QByteArray UniversalImportService::generateTemplateBytes(const ImportLocalizedStrings& strings) const {
-    QTemporaryDir folder;
-    if (!folder.isValid()) throw Error(QStringLiteral("No temporary folder for the template"));
-    const QString path = folder.filePath(QStringLiteral("template.xlsx"));
-    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
-    if (!workbook) throw Error(QStringLiteral("Cannot create the template workbook"));
-    lxw_format* header = workbook_add_format(workbook);
-    format_set_bold(header);
+UniversalImportService::UniversalImportService(SpreadsheetLedgerStores stores, CategoryService& categories)
+    : _stores(std::move(stores)), _categories(categories) {}
+
+UniversalImportService UniversalImportService::forPersonalLedger(ProviderContainer& container) {
+    return UniversalImportService(SpreadsheetLedgerStores::personal(container), CategoryService::instance());
+}
+
+QCoro::Task<QByteArray> UniversalImportService::generateTemplateBytes(ImportLocalizedStrings strings) const {
+    // Kept here: the service may be gone once the first wait is over.
+    const std::shared_ptr<IncomeCategoryRepository> incomeCategoryStore = _stores.incomeCategories;
+    const QList<Category> categories = co_await _categories.getCategories();
+    QList<IncomeCategory> incomeCategories;
+    if (incomeCategoryStore) {
+        Result<QList<IncomeCategory>> read = co_await incomeCategoryStore->getAll();
+        if (read.isSuccess()) incomeCategories = read.value();
+    }
+
+    XlsxWorkbookWriter writer;
+    if (!writer.isOpen()) throw Error(strings.importErrorFileCreation);
+    lxw_workbook* workbook = writer.workbook();
+    // This libxlsxwriter cannot rename a sheet: the sheets are made under
+    // their names, in their order.
+    lxw_worksheet* expenses = workbook_add_worksheet(workbook, strings.importSheetExpenses.toUtf8().constData());
+    lxw_worksheet* incomes = workbook_add_worksheet(workbook, strings.importSheetIncome.toUtf8().constData());
+    lxw_worksheet* guide = workbook_add_worksheet(workbook, strings.importSheetGuide.toUtf8().constData());
+    if (!expenses || !incomes || !guide) throw Error(strings.importErrorFileCreation);
+
+    lxw_format* header = writer.addHeaderFormat();
     lxw_format* example = workbook_add_format(workbook);
-    format_set_bg_color(example, 0xFFF59D);
+    format_set_bg_color(example, 0xFFF2CC);
     format_set_pattern(example, LXW_PATTERN_SOLID);
+    lxw_format* wrapped = workbook_add_format(workbook);
+    format_set_text_wrap(wrapped);
 
-    lxw_worksheet* expenses = addSheet(workbook, strings.expenseSheetName);
-    worksheet_set_column(expenses, 0, 4, 18, nullptr);
-    writeRow(expenses, 0, strings.expenseColumns, header);
-    writeRow(expenses, 1, strings.expenseExamples[0], example);
-    writeRow(expenses, 2, strings.expenseExamples[1], example);
+    writeLedgerSheetHeader(expenses, strings.importExpenseHeaders, header);
+    // Date and amount of the three examples; each takes the category of its
+    // place, the empty text when there are fewer categories.
+    const char* const examples[][2] = {{"2025-01-15", "15000"}, {"2025-01-14", "3500"}, {"2025-01-14", "45000"}};
+    for (int index = 0; index < 3; ++index) {
+        const QStringList cells{QString::fromLatin1(examples[index][0]), QString::fromLatin1(examples[index][1]),
+                                categories.value(index).name, QString(), QString()};
+        writeTemplateRow(expenses, index + 1, cells, example);
+    }
+    setLedgerSheetColumnWidths(expenses);
 
-    lxw_worksheet* incomes = addSheet(workbook, strings.incomeSheetName);
-    worksheet_set_column(incomes, 0, 4, 18, nullptr);
-    writeRow(incomes, 0, strings.incomeColumns, header);
-    writeRow(incomes, 1, strings.incomeExample, nullptr);
+    writeLedgerSheetHeader(incomes, strings.importIncomeHeaders, header);
+    const QString incomeCategory = incomeCategories.isEmpty() ? QString() : incomeCategories.first().name;
+    const QStringList incomeExample{QStringLiteral("2025-01-25"), QStringLiteral("3000000"), incomeCategory, QString(),
+                                    QString()};
+    writeTemplateRow(incomes, 1, incomeExample, example);
+    setLedgerSheetColumnWidths(incomes);
 
-    lxw_worksheet* guide = addSheet(workbook, strings.guideSheetName);
-    worksheet_set_column(guide, 0, 0, 90, nullptr);
-    for (int row = 0; row < strings.guideLines.size(); ++row)
-        writeRow(guide, row, {strings.guideLines[row]}, nullptr);
+    for (int line = 0; line < strings.importGuideLines.size(); ++line)
+        writeTemplateRow(guide, line, {strings.importGuideLines[line]}, wrapped);
+    worksheet_set_column(guide, 0, 0, 60, nullptr);
 
-    if (workbook_close(workbook) != LXW_NO_ERROR) throw Error(QStringLiteral("Cannot write the template workbook"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("Cannot read the template workbook back"));
-    return file.readAll();
+    Result<QByteArray> bytes = writer.finish();
+    if (bytes.isFailure()) throw Error(strings.importErrorFileCreation);
+    co_return std::move(bytes).value();
 }
 
 }  // namespace quillet

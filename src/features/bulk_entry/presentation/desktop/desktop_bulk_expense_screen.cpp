@@ -17,6 +17,7 @@
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "features/spreadsheet/data/universal_import_service.h"
 #include "l10n/app_language.h"
+#include "l10n/app_localizations.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "services/category_service.h"
 #include "theme/app_colors.h"
@@ -364,8 +365,10 @@ QCoro::Task<void> DesktopBulkExpenseScreen::downloadTemplate() {
         if (!self) co_return;
         QStringList incomeNames;
         for (const IncomeCategory& category : _model->incomeCategories()) incomeNames << category.name;
-        const QByteArray bytes = UniversalImportService().generateTemplateBytes(
-            buildImportLocalizedStrings(currentLanguage(), expenseNames, incomeNames));
+        const UniversalImportService service = UniversalImportService::forPersonalLedger(_container);
+        ImportLocalizedStrings strings = buildImportLocalizedStrings(AppLocalizations::current(), expenseNames, incomeNames);
+        const QByteArray bytes = co_await service.generateTemplateBytes(std::move(strings));
+        if (!self) co_return;
         const QString path = _container.read(fileDialogsProvider)
                                  ->saveFile(this, bulk_texts::templateDialogTitle(), bulk_texts::templateFileName(),
                                             {QStringLiteral("xlsx")});

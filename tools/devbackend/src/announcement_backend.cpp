@@ -181,11 +181,13 @@ DevReply appContentDemoPage(DevBackend& backend, const DevRequest& request) {
         return Json{{"ko", {{"title", ko}, {"summary", summary}}}, {"ja", {{"title", ja}}}, {"en", {{"title", en}}}};
     };
     publishAppContentPost(backend, Json{{"slug", toStd(QStringLiteral("demo-notice-") + stamp)},
+                                        {"created_at", toStd(appContentUtcText(now + 0))},
                                         {"kind", "notice"},
                                         {"texts", texts("새 기능 안내", "新機能のお知らせ", "What's new", "첫 줄\\n둘째 줄")},
                                         {"published_at", toStd(appContentUtcText(now))},
                                         {"surfaces", {{"board", true}, {"banner", false}}}});
     publishAppContentPost(backend, Json{{"slug", toStd(QStringLiteral("demo-banner-") + stamp)},
+                                        {"created_at", toStd(appContentUtcText(now + 1))},
                                         {"kind", "event"},
                                         {"texts", texts("이번 달 이벤트", "今月のイベント", "This month's event", "홈 배너로 보입니다")},
                                         {"published_at", toStd(appContentUtcText(now))},
@@ -193,6 +195,7 @@ DevReply appContentDemoPage(DevBackend& backend, const DevRequest& request) {
                                         {"surfaces", {{"board", true}, {"banner", true}}},
                                         {"payload", {{"expose_days", 3}}}});
     publishAppContentPost(backend, Json{{"slug", toStd(QStringLiteral("demo-popup-") + stamp)},
+                                        {"created_at", toStd(appContentUtcText(now + 2))},
                                         {"kind", "update"},
                                         {"texts", texts("업데이트 안내", "アップデートのお知らせ", "Update notice", "시작할 때 한 번 뜹니다")},
                                         {"published_at", toStd(appContentUtcText(now))},

@@ -88,7 +88,9 @@ std::optional<QString> nonBlankTrimmed(const Json& value) {
     return trimmed;
 }
 
-AppContentPopupConfig popupOf(const Json& value) {
+}  // namespace
+
+AppContentPopupConfig AppContentPopupConfig::fromJson(const Json& value) {
     AppContentPopupConfig popup;
     if (!value.is_object()) return popup;
     const Json& enabled = fieldOf(value, "enabled");
@@ -99,7 +101,7 @@ AppContentPopupConfig popupOf(const Json& value) {
     return popup;
 }
 
-AppContentSurfaces surfacesOf(const Json& value) {
+AppContentSurfaces AppContentSurfaces::fromJson(const Json& value) {
     AppContentSurfaces surfaces;
     if (!value.is_object()) return surfaces;
     const Json& board = fieldOf(value, "board");
@@ -109,7 +111,7 @@ AppContentSurfaces surfacesOf(const Json& value) {
     return surfaces;
 }
 
-AppContentAction actionOf(const Json& value) {
+AppContentAction AppContentAction::fromJson(const Json& value) {
     AppContentAction action;
     if (!value.is_object()) return action;
     action.type = appContentActionTypeFromWire(nonBlankTrimmed(fieldOf(value, "type")));
@@ -122,8 +124,6 @@ AppContentAction actionOf(const Json& value) {
     if (params.is_object()) action.params = mapOf(params);
     return action;
 }
-
-}  // namespace
 
 AppContentPost AppContentPost::fromJson(const Json& object) {
     if (!object.is_object()) throw std::invalid_argument("app content item is not an object: " + object.dump());
@@ -149,9 +149,9 @@ AppContentPost AppContentPost::fromJson(const Json& object) {
     const Json& pinned = fieldOf(object, "pinned");
     post.pinned = pinned.is_boolean() && pinned.get<bool>();
     post.priority = wholeNumberOf(fieldOf(object, "priority")).value_or(0);
-    post.popup = popupOf(fieldOf(object, "popup"));
-    post.surfaces = surfacesOf(fieldOf(object, "surfaces"));
-    post.action = actionOf(fieldOf(object, "action"));
+    post.popup = AppContentPopupConfig::fromJson(fieldOf(object, "popup"));
+    post.surfaces = AppContentSurfaces::fromJson(fieldOf(object, "surfaces"));
+    post.action = AppContentAction::fromJson(fieldOf(object, "action"));
     const Json& payload = fieldOf(object, "payload");
     if (payload.is_object()) post.payload = mapOf(payload);
     post.resolvedLocale = optionalTextOf(fieldOf(object, "resolved_locale"));

@@ -13,7 +13,11 @@
 
 namespace quillet {
 
+// Each record's fromJson takes the post's value under its key (any kind of
+// value; what is no object gives the defaults).
 struct AppContentPopupConfig {
+    static AppContentPopupConfig fromJson(const nlohmann::ordered_json& value);
+
     bool enabled = false;
     AppContentPopupFrequency frequency = AppContentPopupFrequency::once;
     std::optional<int> cooldownHours;
@@ -21,11 +25,15 @@ struct AppContentPopupConfig {
 
 // Read and kept; only board and banner are read, and nothing picks posts by them.
 struct AppContentSurfaces {
+    static AppContentSurfaces fromJson(const nlohmann::ordered_json& value);
+
     bool board = true;
     bool banner = false;
 };
 
 struct AppContentAction {
+    static AppContentAction fromJson(const nlohmann::ordered_json& value);
+
     AppContentActionType type = AppContentActionType::detail;
     std::optional<QString> target;
     std::optional<QUrl> url;

@@ -57,6 +57,11 @@ QCoro::Task<AppContentDetailRequest> detailRequestAfterVersion(ProviderContainer
 
 AnalyticsService& announcementAnalytics() { return AnalyticsService::instance(); }
 
+// A failed load reaches no screen, only the load analytics.
+void reportFailedAnnouncementLoad(const QString& surface, const QString& errorCode) {
+    announcementAnalytics().logAppContentLoadResult(surface, false, {}, {}, {}, {}, errorCode);
+}
+
 QCoro::Task<QList<AppContentPost>> loadBadgePreview(std::shared_ptr<AnnouncementRepository> repository,
                                                     QCoro::Task<AppContentRequest> pendingRequest) {
     AppContentRequest request = co_await std::move(pendingRequest);
@@ -71,7 +76,7 @@ QCoro::Task<QList<AppContentPost>> loadDashboardBanner(std::shared_ptr<Announcem
     AppContentRequest request = co_await std::move(pendingRequest);
     const Result<QList<AppContentPost>> result = co_await repository->fetchContent(std::move(request));
     if (result.isFailure()) {
-        announcementAnalytics().logAppContentLoadResult(surface, false, {}, {}, {}, {}, result.message());
+        reportFailedAnnouncementLoad(surface, result.message());
         co_return QList<AppContentPost>{};
     }
     QList<AppContentPost> kept;
@@ -90,7 +95,7 @@ QCoro::Task<std::optional<AppContentPost>> loadStartupPopup(ProviderContainer& c
     AppContentRequest request = co_await std::move(pendingRequest);
     const Result<QList<AppContentPost>> result = co_await repository->fetchContent(std::move(request));
     if (result.isFailure()) {
-        announcementAnalytics().logAppContentLoadResult(surface, false, {}, {}, {}, {}, result.message());
+        reportFailedAnnouncementLoad(surface, result.message());
         co_return std::nullopt;
     }
     const QString appVersion = co_await container.future(announcementAppVersionProvider);
@@ -112,7 +117,7 @@ QCoro::Task<std::optional<AppContentPost>> loadDetail(std::shared_ptr<Announceme
     AppContentDetailRequest request = co_await std::move(pendingRequest);
     const Result<std::optional<AppContentPost>> result = co_await repository->fetchDetail(std::move(request));
     if (result.isFailure()) {
-        announcementAnalytics().logAppContentLoadResult(surface, false, {}, {}, {}, {}, result.message());
+        reportFailedAnnouncementLoad(surface, result.message());
         co_return std::nullopt;
     }
     const int count = result.value() ? 1 : 0;

@@ -128,5 +128,24 @@ TEST_F(DevPagesTest, TheSharedLedgerPageGivesTheDemoAccountOneSharedLedger) {
         EXPECT_EQ(jsonString(row.value("created_by_user_id", Json())), partner);
 }
 
+TEST_F(DevPagesTest, TheAppContentPagePublishesANoticeABannerAndAPopup) {
+    QNetworkAccessManager browser;
+    ASSERT_EQ(await(fetch(browser, QUrl(backend().baseUrl() + QStringLiteral("/dev/app-content")))).status, 200);
+    const std::unique_ptr<BackendClient> desktop = newClient();
+    const auto slugs = [&](const char* surface) {
+        const Json answer = await(desktop->rpc(QStringLiteral("get_app_content_v1"),
+                                               Json{{"p_surface", surface}, {"p_locale", "ko-KR"}, {"p_platform", "windows"}, {"p_app_version", "1.0.0"},
+                                                    {"p_capabilities", {"dashboard_banner_v1", "kind:event_v1", "kind:notice_v1", "kind:update_v1",
+                                                                        "notice_board_v1", "startup_popup_v1"}},
+                                                    {"p_limit", 50}, {"p_cursor", nullptr}}));
+        QStringList found;
+        for (const Json& item : answer["items"]) found.append(jsonString(item["slug"]).section(QLatin1Char('-'), 0, 1));
+        return found;
+    };
+    EXPECT_EQ(slugs("board"), QStringList({"demo-notice", "demo-banner", "demo-popup"}));
+    EXPECT_EQ(slugs("dashboard_banner"), QStringList({"demo-banner"}));
+    EXPECT_EQ(slugs("startup_popup"), QStringList({"demo-popup"}));
+}
+
 }  // namespace
 }  // namespace quillet

@@ -1,3 +1,4 @@
+#include "announcement_access_cases.h"
 #include "dev_backend.h"
 #include "product_features.h"
 #include "shared_ledger_groups.h"
@@ -516,6 +517,121 @@ TEST_F(HostedAccessTest, ProceduresAnswerWithTheKeysTheDesktopReads) {
     query(QStringLiteral("\\set g '%1'\n").arg(group) + asCaller(Who::admin, QStringLiteral("SELECT delete_shared_ledger_group_v1(:'g') \\g /dev/null")));
     EXPECT_EQ(keysOf(Who::admin, QStringLiteral("list_deleted_shared_ledger_groups_v1()")),
               "deleted_at,deleted_by_user_id,group_id,group_name,member_role,member_status,owner_user_id,purge_after_at");
+}
+
+
+// The announcement posts of the development backend's test, seeded as the
+// backend's editors write them.
+class HostedAnnouncementTest : public HostedSchemaTest {
+protected:
+    void SetUp() override {
+        HostedSchemaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        QString script = QStringLiteral("TRUNCATE public.app_content_posts;\n");
+        int serial = 0;
+        for (const announcement_access::SeededPost& post : announcement_access::seededPosts()) {
+            script += QStringLiteral("INSERT INTO app_content_posts (id, slug, kind, texts, published_at, archive_at, surfaces, popup, pinned, priority, created_at) "
+                                     "VALUES (%1, %2, %3, %4::jsonb, now() + interval '%5 hours', %6, %7, %8, %9, %10, now() - interval '%11 hours');\n")
+                          .arg(sqlText(QLatin1String(post.id)), sqlText(QLatin1String(post.slug)), sqlText(QLatin1String(post.kind)),
+                               sqlText(QString::fromStdString(post.texts.dump())))
+                          .arg(post.publishedInHours)
+                          .arg(post.archivedInHours ? QStringLiteral("now() + interval '%1 hours'").arg(*post.archivedInHours) : QStringLiteral("NULL"),
+                               jsonbOf(post.surfaces), jsonbOf(post.popup), post.pinned ? QStringLiteral("true") : QStringLiteral("false"))
+                          .arg(post.priority)
+                          .arg(100 - serial++);
+        }
+        query(script);
+    }
+    static QString jsonbOf(const Json& value) {
+        return value.is_null() ? QStringLiteral("NULL") : sqlText(QString::fromStdString(value.dump())) + QStringLiteral("::jsonb");
+    }
+    static QString capabilitiesSql(bool withSurfaces = true) {
+        QStringList texts;
+        for (const Json& text : announcement_access::capabilitiesJson(withSurfaces)) texts.append(sqlText(jsonString(text)));
+        return QStringLiteral("ARRAY[%1]::text[]").arg(texts.join(QStringLiteral(", ")));
+    }
+    static QString contentCall(const char* surface, const char* locale, bool withSurfaces = true) {
+        return QStringLiteral("get_app_content_v1('%1', '%2', 'windows', '1.0.0', %3, 50, NULL)").arg(QLatin1String(surface), QLatin1String(locale),
+                                                                                                        capabilitiesSql(withSurfaces));
+    }
+    // One statement as the caller; its output.
+    QString asReader(announcement_access::Caller who, const QString& statement) {
+        const QString claims = who == announcement_access::Caller::signedOut
+                                   ? sqlText(QStringLiteral("{\"role\":\"anon\"}"))
+                                   : sqlText(QStringLiteral("{\"sub\":\"00000000-0000-4000-8000-0000000000c1\",\"role\":\"authenticated\"}"));
+        const QString role = who == announcement_access::Caller::signedOut ? QStringLiteral("anon") : QStringLiteral("authenticated");
+        return query(QStringLiteral("BEGIN;\nSELECT set_config('request.jwt.claims', %1, true) \\g /dev/null\nSET LOCAL ROLE %2;\n%3\nCOMMIT;\n")
+                         .arg(claims, role, statement));
+    }
+};
+
+TEST_F(HostedAnnouncementTest, EveryCallerReachesWhatTheAccessTableSaysAsInTheDevelopmentBackend) {
+    using namespace announcement_access;
+    QString script = QStringLiteral("CREATE TEMP TABLE case_outcomes (serial int, n bigint, code text);\nGRANT ALL ON case_outcomes TO anon, authenticated;\n");
+    const auto counted = [](const QString& write) { return QStringLiteral("WITH w AS (%1 RETURNING 1) SELECT count(*) INTO n FROM w").arg(write); };
+    int serial = 0;
+    for (const PostAccessCase& access : kPostAccessCases) {
+        QString statement;
+        switch (access.op) {
+        case PostOp::read: statement = QStringLiteral("SELECT count(*) INTO n FROM app_content_posts"); break;
+        case PostOp::insert: statement = counted(QStringLiteral("INSERT INTO app_content_posts (id, slug) VALUES ('mine-%1', 'mine-%1')").arg(serial)); break;
+        case PostOp::update: statement = counted(QStringLiteral("UPDATE app_content_posts SET kind = 'legal' WHERE id <> 'none'")); break;
+        case PostOp::remove: statement = counted(QStringLiteral("DELETE FROM app_content_posts WHERE id <> 'none'")); break;
+        case PostOp::listBoard: statement = QStringLiteral("SELECT jsonb_array_length(%1 -> 'items') INTO n").arg(contentCall("board", "ko-KR")); break;
+        case PostOp::detail:
+            statement = QStringLiteral("SELECT CASE WHEN jsonb_typeof(get_app_content_detail_v1('spring', 'en-US', 'windows', '1.0.0', %1) -> 'item') = 'object' "
+                                       "THEN 1 ELSE 0 END INTO n").arg(capabilitiesSql());
+            break;
+        case PostOp::countView: statement = QStringLiteral("PERFORM increment_app_content_view_v1('post-1')"); break;
+        }
+        const QString claims = access.who == Caller::signedOut ? sqlText(QStringLiteral("{\"role\":\"anon\"}"))
+                                                               : sqlText(QStringLiteral("{\"sub\":\"00000000-0000-4000-8000-0000000000c1\",\"role\":\"authenticated\"}"));
+        script += QStringLiteral("DO $case$\nDECLARE n bigint := 0; code text := '';\nBEGIN\n  BEGIN\n"
+                                 "    PERFORM set_config('request.jwt.claims', %1, true);\n    SET LOCAL ROLE %2;\n    %3;\n"
+                                 "  EXCEPTION WHEN OTHERS THEN code := SQLSTATE; n := 0;\n  END;\n  RESET ROLE;\n"
+                                 "  INSERT INTO case_outcomes VALUES (%4, n, code);\nEND\n$case$;\n")
+                      .arg(claims, access.who == Caller::signedOut ? QStringLiteral("anon") : QStringLiteral("authenticated"), statement)
+                      .arg(serial++);
+    }
+    script += QStringLiteral("SELECT serial || '|' || n || '|' || code FROM case_outcomes ORDER BY serial;\n");
+    const QStringList lines = query(script).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(std::size(kPostAccessCases)));
+    for (const QString& line : lines) {
+        const int index = line.section(QLatin1Char('|'), 0, 0).toInt();
+        const AccessOutcome actual{line.section(QLatin1Char('|'), 1, 1).toInt(), line.section(QLatin1Char('|'), 2, 2)};
+        EXPECT_EQ(actual, kPostAccessCases[index].outcome) << "case " << index << ", " << nameOf(kPostAccessCases[index].who);
+    }
+    EXPECT_EQ(query(QStringLiteral("SELECT string_agg(id || '=' || view_count, ',' ORDER BY id) FROM app_content_posts;")),
+              "post-1=2,post-2=0,post-3=0,post-4=0,post-5=0,post-6=0");
+}
+
+TEST_F(HostedAnnouncementTest, ProceduresAnswerTheShapesAndOrderOfTheDevelopmentBackend) {
+    using announcement_access::Caller;
+    const auto slugs = [&](const char* surface, const char* locale, bool withSurfaces = true) {
+        return asReader(Caller::signedOut, QStringLiteral("SELECT coalesce(string_agg(i ->> 'slug', ',' ORDER BY o), '') FROM "
+                                                          "jsonb_array_elements(%1 -> 'items') WITH ORDINALITY AS t(i, o);")
+                                               .arg(contentCall(surface, locale, withSurfaces)));
+    };
+    EXPECT_EQ(slugs("board", "en-US"), "event,spring");
+    EXPECT_EQ(slugs("dashboard_banner", "ko-KR"), "event,off-board");
+    EXPECT_EQ(slugs("startup_popup", "ko-KR"), "event");
+    EXPECT_EQ(slugs("board", "ko-KR", false), "");
+    const auto second = [&](const char* locale, const char* field) {
+        return asReader(Caller::signedIn, QStringLiteral("SELECT (%1 -> 'items' -> 1) ->> '%2';").arg(contentCall("board", locale), QLatin1String(field)));
+    };
+    EXPECT_EQ(second("en-US", "title"), "Spring notice");
+    EXPECT_EQ(second("en-US", "resolved_locale"), "en");
+    EXPECT_EQ(second("ja-JP", "resolved_locale"), "ko");
+    EXPECT_EQ(second("ko-KR", "summary"), "첫 줄\\n둘째 줄");
+    EXPECT_EQ(asReader(Caller::signedIn, QStringLiteral("SELECT string_agg(k, ',' ORDER BY k) FROM jsonb_object_keys(%1 -> 'items' -> 0) k;")
+                                             .arg(contentCall("board", "en-US"))),
+              "action,archive_at,banner_ends_at,banner_starts_at,banner_visibility_policy,body,cta_label,display_revision,ends_at,id,"
+              "image_url,kind,payload,pinned,popup,popup_ends_at,popup_starts_at,priority,published_at,resolved_locale,slug,starts_at,"
+              "summary,surfaces,title");
+    EXPECT_EQ(asReader(Caller::signedOut, QStringLiteral("SELECT get_app_content_detail_v1('later', 'ko-KR', 'windows', '1.0.0', %1)::text;").arg(capabilitiesSql())),
+              "{\"item\": null}");
+    const HostedCluster::Answer refused = cluster->psql(QStringLiteral("SELECT %1;").arg(contentCall("sidebar", "ko-KR")));
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("invalid_surface"))) << refused.err.toStdString();
 }
 
 }  // namespace

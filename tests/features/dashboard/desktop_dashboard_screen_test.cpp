@@ -4,6 +4,7 @@
 #include "app/navigator/desktop_screen_registry.h"
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
+#include "base/json.h"
 #include "core/shell/shell_providers.h"
 #include "features/account/presentation/desktop_session_view_model.h"
 #include "features/budget/data/budget_repository_impl.h"
@@ -276,10 +277,10 @@ TEST_F(DesktopDashboardScreenTest, MiniCardsColourByRateAndTreatAnInfiniteRateAs
 
 TEST_F(DesktopDashboardScreenTest, TheBannerCountsEachPostRevisionOncePerLifetime) {
     test::RecordedAnalytics analytics;
-    QList<AppContentPost> posts = {{QStringLiteral("p1"), QStringLiteral("spring"), QStringLiteral("notice"), std::nullopt, 1,
-                                    QStringLiteral("봄맞이 안내")},
-                                   {QStringLiteral("p2"), QStringLiteral("other"), QStringLiteral("event"), std::nullopt, 1,
-                                    QStringLiteral("두 번째")}};
+    const auto post = [](const char* id, const char* kind, const QString& title) {
+        return AppContentPost::fromJson(Json{{"id", id}, {"slug", id}, {"kind", kind}, {"title", toStd(title)}});
+    };
+    QList<AppContentPost> posts = {post("p1", "notice", QStringLiteral("봄맞이 안내")), post("p2", "event", QStringLiteral("두 번째"))};
     ProviderContainer& scope = makeContainer({dashboardAnnouncementBannerProvider.overrideWith(
         [&posts](Ref&) -> QCoro::Task<QList<AppContentPost>> {
             QList<AppContentPost> copy = posts;
@@ -295,8 +296,8 @@ TEST_F(DesktopDashboardScreenTest, TheBannerCountsEachPostRevisionOncePerLifetim
     ASSERT_EQ(impressions.size(), 1u);
     EXPECT_EQ(jsonString(impressions[0]["content_id"]), QStringLiteral("p1"));
     EXPECT_EQ(labelText(banner, "dashboard_announcement_title"), "봄맞이 안내");
-    EXPECT_TRUE(preferences->contains(AnnouncementSeenStore::bannerFirstExposedKey(QStringLiteral("p1"))));
-    EXPECT_FALSE(preferences->contains(AnnouncementSeenStore::bannerFirstExposedKey(QStringLiteral("p2"))));
+    EXPECT_TRUE(preferences->contains(AnnouncementSeenStore::bannerFirstExposedKey(posts[0])));
+    EXPECT_FALSE(preferences->contains(AnnouncementSeenStore::bannerFirstExposedKey(posts[1])));
 
     posts[0].displayRevision = 2;
     scope.invalidate(dashboardAnnouncementBannerProvider);
@@ -304,11 +305,11 @@ TEST_F(DesktopDashboardScreenTest, TheBannerCountsEachPostRevisionOncePerLifetim
 
     // The debug preview stores and counts nothing.
     scope.setState(debugDashboardBannerPreviewProvider, true);
-    posts[0] = {QStringLiteral("preview"), QString(), QStringLiteral("notice"), std::nullopt, 1, QStringLiteral("미리보기")};
+    posts[0] = post("preview", "notice", QStringLiteral("미리보기"));
     scope.invalidate(dashboardAnnouncementBannerProvider);
     ASSERT_TRUE(test::processEventsUntil([&] { return labelText(banner, "dashboard_announcement_title") == "미리보기"; }));
     EXPECT_EQ(analytics.count(QStringLiteral("app_content_impression")), 2);
-    EXPECT_FALSE(preferences->contains(AnnouncementSeenStore::bannerFirstExposedKey(QStringLiteral("preview"))));
+    EXPECT_FALSE(preferences->contains(AnnouncementSeenStore::bannerFirstExposedKey(posts[0])));
 }
 
 TEST_F(DesktopDashboardScreenTest, TheCycleExpensesGroupByDayAndShowAllOpensTheCycleSearch) {

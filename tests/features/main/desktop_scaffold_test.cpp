@@ -1,9 +1,11 @@
 #include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
 #include "app/navigator/desktop_navigator.h"
 #include "app/navigator/desktop_screen_registry.h"
+#include "base/json.h"
 #include "core/shell/shell_analytics.h"
 #include "core/shell/shell_providers.h"
 #include "core/shell/shell_sync_control.h"
+#include "features/announcement/domain/announcement_providers.h"
 #include "features/main/presentation/desktop/desktop_more_tab.h"
 #include "features/main/presentation/desktop/desktop_nav_button.h"
 #include "features/main/presentation/desktop/desktop_scaffold.h"
@@ -15,6 +17,7 @@
 #include "platform/prefs/preferences.h"
 #include "services/usage/app_config_service.h"
 #include "support/scripted_session_view_models.h"
+#include "widgets/new_badge_dot.h"
 #include "widgets/snack_message.h"
 #include "widgets/stand_in_page.h"
 
@@ -415,6 +418,31 @@ TEST(DesktopMoreTabTest, TheAiUsageItemFollowsTheLiveRateLimitFlag) {
         EXPECT_EQ(aiUsage() != nullptr, enabled);
     }
     config.setPreferences(nullptr);
+}
+
+TEST(DesktopMoreTabTest, TheNoticesDotFollowsTheBadgeWhileTheTabShows) {
+    const auto newPost = [] {
+        const QString published = Clock::current().now().addSecs(60).toUTC().toString(Qt::ISODateWithMs);
+        return AppContentPost::fromJson(Json{{"id", "p1"}, {"slug", "spring"}, {"published_at", toStd(published)}});
+    };
+    Shell shell({announcementBadgePreviewProvider.overrideWith([&](Ref&) -> QCoro::Task<QList<AppContentPost>> {
+        QList<AppContentPost> posts{newPost()};
+        co_return posts;
+    })});
+    auto* more = qobject_cast<DesktopMoreTab*>(shell.scaffold()->tabContent(5));
+    ASSERT_TRUE(more);
+    shell.scaffold()->onTabSelected(5);
+    const auto dotShown = [&] {
+        QWidget* tile = more->findChild<QWidget*>(QStringLiteral("more_menu_announcements"));
+        return tile && tile->findChild<NewBadgeDot*>() != nullptr;
+    };
+    shell.settle();
+    EXPECT_TRUE(dotShown());
+
+    shell.container->read(announcementSeenStoreProvider)->markDetailSeen(newPost());
+    shell.container->invalidate(announcementMenuBadgeProvider);
+    shell.settle();
+    EXPECT_FALSE(dotShown());
 }
 
 QCoro::Task<> awaitPage(DesktopNavigator* navigator, QString location, std::optional<QVariant>* result) {

@@ -5,6 +5,7 @@
 #include "dev_database.h"
 #include "dev_http_server.h"
 #include "analytics_and_usage_backend.h"
+#include "announcement_backend.h"
 #include "desktop_session_backend.h"
 #include "app_update_backend.h"
 #include "dev_pages.h"
@@ -111,12 +112,15 @@ void DevBackend::registerBuiltIns() {
     new SharedLedgerMembership(*this);
     registerSharedPaymentMethodsBackend(*this);
     registerSharedLedgerTables(*this);
+    registerAnnouncementBackend(*this);
+    registerAppContentDemoPage(*this);
 
     registerGeminiProxy(*this);
     registerPage({QStringLiteral("/"), [](const DevRequest&) {
                       return DevReply::html(200, DevPages::page(QStringLiteral("Quillet development backend"),
                                                                 QStringLiteral("<p><a href=\"/dev/pairing\">Approve a desktop</a></p>"
                                                                               "<p><a href=\"/dev/shared-ledgers\">Give the demo account a shared ledger</a></p>"
+                                                                              "<p><a href=\"/dev/app-content\">Publish a notice, a banner and a popup</a></p>"
                                                                               "<p><a href=\"/dev/app-update\">Show an update prompt</a></p>")));
                   }});
     registerAnalyticsAndUsage(*this);

@@ -41,11 +41,11 @@ void DashboardAnnouncementBanner::render(const QList<AppContentPost>& posts) {
 void DashboardAnnouncementBanner::logImpressionIfNeeded(const AppContentPost& post) {
     if (_container.read(debugDashboardBannerPreviewProvider)) return;
     _container.read(announcementSeenStoreProvider)->markBannerFirstExposedIfAbsent(post);
-    const QString key = post.id + QLatin1Char(':') + QString::number(post.displayRevision);
+    const QString key = post.revisionKey();
     if (_logged.contains(key)) return;
     _logged.insert(key);
     AnalyticsService::instance().logAppContentImpression(
-        AppContentRef{post.id, post.slug, post.kindWireName, QStringLiteral("dashboard_banner"), post.displayRevision}, 0,
+        AppContentRef{post.id, post.slug, wireOf(post.kind), QStringLiteral("dashboard_banner"), post.displayRevision}, 0,
         QStringLiteral("desktop_dashboard_banner"), post.imageUrl && !post.imageUrl->isEmpty());
 }
 

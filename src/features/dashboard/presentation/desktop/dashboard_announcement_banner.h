@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/announcement/domain/dashboard_banner_posts.h"
+#include "features/announcement/domain/announcement_providers.h"
 
 #include <QSet>
 #include <QWidget>

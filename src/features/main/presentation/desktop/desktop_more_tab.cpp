@@ -5,7 +5,7 @@
 #include "core/router/route_state.h"
 #include "core/shell/shell_analytics.h"
 #include "core/shell/shell_providers.h"
-#include "features/announcement/domain/announcement_menu_badge.h"
+#include "features/announcement/domain/announcement_providers.h"
 #include "features/main/presentation/desktop_nav_tab.h"
 #include "features/main/presentation/more_menu.h"
 #include "services/rate_limit_flag.h"
@@ -152,6 +152,8 @@ DesktopMoreTab::DesktopMoreTab(ProviderContainer& container, Navigator& navigato
     });
 
     container.listen(selectedTabIndexProvider, this, [this](const int&) { rebuild(); });
+    // The notices dot follows the badge while the tab shows.
+    container.listen(announcementMenuBadgeProvider, this, [this](const bool&) { rebuild(); });
     // The usage service learns the flag from the backend after start-up.
     connect(&AppConfigService::instance().rateLimitChanges(), &RateLimitFlagSignal::changed, this, [this] {
         _container.invalidate(rateLimitEnabledProvider);

@@ -26,7 +26,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(2, (height() - kToggleSwitchHeight) / 2.0, kToggleSwitchWidth, kToggleSwitchHeight);
-    QColor trackColour = isChecked() ? AppColors::primary : colors.borderStrong;
+    QColor trackColour = isChecked() ? AppColors::primary : colors.textHint;
     if (!isEnabled()) trackColour = isChecked() ? AppColors::primary.lighter(160) : colors.border;
     if (hasFocus()) {
         painter.setPen(QPen(AppColors::primaryDark, 2));

@@ -15,7 +15,7 @@
 #include "support/scripted_budget_repository.h"
 #include "theme/app_theme.h"
 
-#include "recording_notification_facility.h"
+#include "support/recording_notification_facility.h"
 
 #include <QApplication>
 

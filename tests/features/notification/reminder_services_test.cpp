@@ -6,7 +6,7 @@
 #include "features/notification/domain/scheduled_reminder_service.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/notifications/unavailable_notification_facility.h"
-#include "recording_notification_facility.h"
+#include "support/recording_notification_facility.h"
 #include "support/database_test_env.h"
 #include "support/log_capture.h"
 #include "support/scripted_budget_repository.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/notification/domain/notification_service.h"
+#include "features/notification/domain/notification_settings_data_source.h"
 #include "platform/notifications/local_notification_facility.h"
 
 #include <QDateTime>
@@ -73,6 +74,18 @@ public:
 
 private:
     std::shared_ptr<LocalNotificationFacility> _before;
+};
+
+// The settings row in memory, for tests of other screens that start reminders.
+class InMemoryNotificationSettings final : public NotificationSettingsDataSource {
+public:
+    NotificationSettings settings;
+
+    QCoro::Task<NotificationSettings> getSettings() override { co_return settings; }
+    QCoro::Task<int> updateSettings(NotificationSettings changed) override {
+        settings = changed;
+        co_return 1;
+    }
 };
 
 }  // namespace quillet::test

@@ -4,10 +4,9 @@
 
 #include <functional>
 
-class QLabel;
-
 namespace quillet {
 
+class NotificationToggleTile;
 class ToggleSwitch;
 
 // The switch that turns every reminder on or off, with a bell that rings
@@ -17,13 +16,10 @@ public:
     explicit MasterToggleSection(std::function<void(bool)> onToggled, QWidget* parent = nullptr);
 
     void render(bool masterEnabled);
-    ToggleSwitch* toggle() const { return _switch; }
+    ToggleSwitch* toggle() const;
 
 private:
-    QWidget* _row = nullptr;
-    QLabel* _icon = nullptr;
-    QLabel* _subtitle = nullptr;
-    ToggleSwitch* _switch = nullptr;
+    NotificationToggleTile* _row = nullptr;
 };
 
 }  // namespace quillet

@@ -1,3 +1,5 @@
+#include "app/navigator/desktop_navigator.h"
+#include "app/navigator/desktop_screen_registry.h"
 #include "features/notification/presentation/widgets/disabled_notice.h"
 #include "features/notification/presentation/widgets/master_toggle_section.h"
 #include "features/notification/presentation/widgets/notification_toggle_tile.h"
@@ -183,6 +185,41 @@ TEST_F(NotificationSettingsPageTest, AFailedLoadShowsItsMessageAndTheDefaults) {
     EXPECT_EQ(screen->viewModel()->state().settings, NotificationSettings{});
     EXPECT_TRUE(screen->masterSection()->toggle()->isChecked());
     EXPECT_EQ(tileStates(*screen), QStringList(4, QStringLiteral("on/enabled")));
+}
+
+// The route builds the page; leaving it releases the view model, so the next
+// visit reads the row afresh.
+TEST_F(NotificationSettingsPageTest, TheRouteOpensAFreshPageEachVisit) {
+    // The scaffold at "/" is not needed under the page.
+    const ScreenFactory registry = DesktopScreenRegistry().factory();
+    DesktopNavigator navigator(container(), [&registry](const PageContext& context) -> QWidget* {
+        if (context.page.screen == QStringLiteral("DesktopNotificationSettingsScreen")) return registry(context);
+        return new QWidget;
+    });
+    navigator.resize(900, 700);
+    navigator.show();
+    navigator.go(QStringLiteral("/"));
+    const auto visit = [&]() -> DesktopNotificationSettingsScreen* {
+        navigator.push(QStringLiteral("/settings/notification"));
+        DesktopNotificationSettingsScreen* screen = nullptr;
+        EXPECT_TRUE(processEventsUntil([&] {
+            screen = dynamic_cast<DesktopNotificationSettingsScreen*>(navigator.topScreen());
+            return screen && !screen->isShowingProgress();
+        }));
+        return screen;
+    };
+    DesktopNotificationSettingsScreen* first = visit();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->masterSection()->toggle()->isChecked());
+    NotificationSettings changed;
+    changed.masterEnabled = false;
+    store(changed);
+    navigator.pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    container().flushDisposals();
+    DesktopNotificationSettingsScreen* second = visit();
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->masterSection()->toggle()->isChecked());
 }
 
 }  // namespace

@@ -59,4 +59,9 @@ void installAppLocale(const QLocale& appLocale) {
     setCurrentLanguage(languageForLocale(appLocale));
 }
 
+std::shared_ptr<const AppLocalizations> lookupAppLocalizationsOrKorean(const QLocale& locale) {
+    if (!AppLocalizations::isSupported(locale)) return std::make_shared<const AppLocalizationsKo>();
+    return lookupAppLocalizations(locale);
+}
+
 }  // namespace quillet

@@ -100,6 +100,9 @@ const QList<QLocale>& supportedAppLocales();
 // throws Error("AppLocalizations.delegate failed to load unsupported locale
 // \"<name>\". ..."). Callers pass supported or resolved locales only.
 std::shared_ptr<const AppLocalizations> lookupAppLocalizations(const QLocale& locale);
+// The same, with the Korean object for a language that is not supported
+// (texts built outside any screen must still have one).
+std::shared_ptr<const AppLocalizations> lookupAppLocalizationsOrKorean(const QLocale& locale);
 
 // Makes `appLocale` the locale of the whole window: Qt's default locale and
 // the interface language that screens and AppLocalizations::of() follow.

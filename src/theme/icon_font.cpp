@@ -64,6 +64,8 @@ const QHash<QString, char32_t>& codePoints() {
         {QStringLiteral("group"), 0xe7ef},            {QStringLiteral("person"), 0xe7fd},
         {QStringLiteral("lock"), 0xe897},             {QStringLiteral("check"), 0xe5ca},
         {QStringLiteral("warning_amber"), 0xf083},
+        {QStringLiteral("notifications_active"), 0xe7f7}, {QStringLiteral("notifications_off"), 0xe7f6},
+        {QStringLiteral("warning"), 0xe002},
     };
     return table;
 }

@@ -29,7 +29,6 @@ const QHash<QString, Texts3>& titles() {
         {QStringLiteral("DesktopFeedbackScreen"), t("의견 보내기", "フィードバック", "Feedback")},
         {QStringLiteral("DesktopHelpScreen"), t("도움말", "ヘルプ", "Help")},
         {QStringLiteral("DesktopIncomeEntryScreen"), t("수입 입력", "収入入力", "Add income")},
-        {QStringLiteral("DesktopNotificationSettingsScreen"), t("알림 설정", "通知設定", "Notifications")},
         {QStringLiteral("DesktopSettingsScreen"), t("설정", "設定", "Settings")},
         {QStringLiteral("DesktopStatsWrapper"), t("통계", "統計", "Statistics")},
         {QStringLiteral("DesktopUsageScreen"), t("사용량", "使用量", "Usage")},

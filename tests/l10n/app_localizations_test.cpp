@@ -77,6 +77,9 @@ TEST(AppLocalizationsTest, LookupByLanguageAndTheUnsupportedError) {
     }
 
     EXPECT_FALSE(AppLocalizations::isSupported(QLocale("iw")));
+    // Texts made outside any screen fall back to Korean instead.
+    EXPECT_EQ(lookupAppLocalizationsOrKorean(QLocale("iw"))->language(), AppLanguage::Korean);
+    EXPECT_EQ(lookupAppLocalizationsOrKorean(QLocale(QLocale::Japanese))->language(), AppLanguage::Japanese);
     try {
         lookupAppLocalizations(QLocale("iw"));  // the withdrawn code becomes "he"
         FAIL() << "expected an error";

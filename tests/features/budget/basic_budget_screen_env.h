@@ -6,6 +6,7 @@
 #include "features/budget/presentation/basic_budget_store_provider.h"
 #include "features/budget/presentation/budget_settings_view_model.h"
 #include "features/budget/presentation/desktop/basic_budget_settings_screen.h"
+#include "features/notification/domain/reminder_service_providers.h"
 #include "features/stats/presentation/cycle_label_helper.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/prefs/preferences.h"
@@ -17,6 +18,7 @@
 #include "widgets/snack_message.h"
 
 #include "fake_basic_budget_store.h"
+#include "support/recording_notification_facility.h"
 #include "support/visible_dialog.h"
 
 #include <QApplication>
@@ -43,6 +45,9 @@ protected:
                 currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(currencyCode)),
                 basicBudgetStoreProvider.overrideWith([this](Ref&, const LedgerRef& ledger) -> std::shared_ptr<BasicBudgetStore> {
                     return ledger.isShared() ? sharedStore : personalStore;
+                }),
+                morningReminderServiceProvider.overrideWith([this](Ref&) {
+                    return std::make_shared<MorningReminderService>(reminderNotifications, notificationSettings);
                 }),
                 allCyclesProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<BudgetCycle>> {
                     ++cycleListings;
@@ -85,6 +90,10 @@ protected:
     std::shared_ptr<FakeBasicBudgetStore> personalStore = std::make_shared<FakeBasicBudgetStore>();
     std::shared_ptr<FakeBasicBudgetStore> sharedStore = std::make_shared<FakeBasicBudgetStore>();
     int cycleListings = 0;  // builds of allCyclesProvider
+    // The morning reminder that a personal save plans again.
+    std::shared_ptr<RecordingNotificationFacility> reminders = std::make_shared<RecordingNotificationFacility>();
+    NotificationService reminderNotifications{reminders};
+    std::shared_ptr<InMemoryNotificationSettings> notificationSettings = std::make_shared<InMemoryNotificationSettings>();
 
 private:
     std::unique_ptr<ProviderContainer> _container;

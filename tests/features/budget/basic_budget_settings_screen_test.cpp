@@ -83,6 +83,8 @@ TEST_F(BasicBudgetSettingsScreenTest, AFixedDailyAmountIsSavedAsTheCycleTotalAnd
     EXPECT_EQ(screen->form().dailyAmount, 10000);
     EXPECT_TRUE(screen->clearLink()->isVisibleTo(screen.get()));
     EXPECT_EQ(analytics.count("budget_set"), 1);
+    // A personal budget plans the morning reminder again.
+    EXPECT_TRUE(processEventsUntil([&] { return reminders->calls == QStringList{QStringLiteral("daily 4002 09:00")}; }));
 }
 
 TEST_F(BasicBudgetSettingsScreenTest, TheCycleDialogOnlyForAStoredBudgetWithAChangedStart) {
@@ -203,6 +205,7 @@ TEST_F(BasicBudgetSettingsScreenTest, RefusalsOfASharedLedgerAreWordedForTheUser
     sharedStore->saveFailure.reset();
     start(screen->onSavePressed());
     ASSERT_TRUE(processEventsUntil([&] { return snackText(*screen) == "Ledger budget saved."; }));
+    EXPECT_TRUE(reminders->calls.isEmpty());  // a separate ledger's budget has no reminder
 }
 
 TEST_F(BasicBudgetSettingsScreenTest, TheCategoryTileAndPreviewFollowTheFilterSheet) {

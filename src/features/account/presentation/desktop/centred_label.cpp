@@ -1,8 +1,5 @@
 #include "features/account/presentation/desktop/centred_label.h"
 
-#include <QScrollArea>
-#include <QVBoxLayout>
-
 namespace quillet {
 
 PhraseWrapLabel* centredLabel(const QString& text, const QString& objectName, QWidget* parent) {
@@ -10,27 +7,6 @@ PhraseWrapLabel* centredLabel(const QString& text, const QString& objectName, QW
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
     return label;
-}
-
-QVBoxLayout* addCentredScrollColumn(QBoxLayout* into, int maxWidth, const QMargins& pageMargins,
-                                    const QString& columnName) {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    into->addWidget(scroll, 1);
-    auto* page = new QWidget;
-    auto* pageLayout = new QHBoxLayout(page);
-    pageLayout->setContentsMargins(pageMargins);
-    auto* column = new QWidget(page);
-    column->setObjectName(columnName);
-    column->setMaximumWidth(maxWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    pageLayout->addWidget(column);
-    scroll->setWidget(page);
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(0);
-    return columnLayout;
 }
 
 void setPixelFont(QWidget* widget, int pixelSize, QFont::Weight weight) {

@@ -18,6 +18,7 @@
 #include "features/budget/presentation/desktop/budget_summary_card.h"
 #include "features/dashboard/domain/calendar_data_provider.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
+#include "features/notification/domain/reminder_service_providers.h"
 #include "features/stats/domain/monthly_review_service.h"
 #include "features/stats/presentation/cycle_label_helper.h"
 #include "l10n/app_language.h"
@@ -295,8 +296,15 @@ void BasicBudgetSettingsScreen::onStateChanged() {
                 : textIn(QStringLiteral("예산이 저장되었습니다"), QStringLiteral("予算が保存されました"), QStringLiteral("Budget saved"));
         SnackMessage::of(window())->showMessage(message, 4000, AppColors::success);
         notifyExpenseDataChanged(_container);
-        // The morning reminder would be rescheduled here for the personal
-        // ledger; reminders are not on the desktop yet.
+        // The morning reminder depends on a budget being set; it is planned
+        // again without waiting (its failures go to the unhandled-error guard).
+        if (!_ledger.isShared()) {
+            fireAndForget(
+                [](std::shared_ptr<MorningReminderService> service) -> QCoro::Task<void> {
+                    co_await service->scheduleMorningReminder();
+                }(_container.read(morningReminderServiceProvider)),
+                QStringLiteral("BasicBudgetSettings"));
+        }
         _reinitPending = true;
         _viewModel->send(LoadBudget{});
     } else if (const auto* error = std::get_if<BudgetSettingsError>(&state)) {

@@ -175,7 +175,10 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
         {QStringLiteral("DesktopUsageScreen"), standIn<DesktopUsageScreen>()},
         {QStringLiteral("DesktopAccountScreen"),
          [](const PageContext& context) -> QWidget* { return new DesktopAccountScreen(context.container, context.page.arguments); }},
-        {QStringLiteral("DesktopFeedbackScreen"), standIn<DesktopFeedbackScreen>()},
+        {QStringLiteral("DesktopFeedbackScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return DesktopFeedbackScreen::fromQuery(context.container, DesktopFeedbackScreen::queryOf(context.page.arguments));
+         }},
         {QStringLiteral("DesktopDebugMenuScreen"), standIn<DesktopDebugMenuScreen>()},
         {QStringLiteral("DesktopDashboardWrapper"),
          [](const PageContext& context) -> QWidget* {

@@ -6,6 +6,7 @@
 #include "dev_http_server.h"
 #include "analytics_and_usage_backend.h"
 #include "desktop_session_backend.h"
+#include "feedback_backend.h"
 #include "dev_pages.h"
 #include "personal_sync_backend.h"
 #include "rest_engine.h"
@@ -118,6 +119,7 @@ void DevBackend::registerBuiltIns() {
                                                                               "<p><a href=\"/dev/shared-ledgers\">Give the demo account a shared ledger</a></p>")));
                   }});
     registerAnalyticsAndUsage(*this);
+    registerFeedbackBackend(*this);
 }
 
 DevReply DevBackend::handle(DevRequest request) {

@@ -1,5 +1,6 @@
 #include "features/feedback/presentation/feedback_view_model.h"
 
+#include "base/log.h"
 #include "features/feedback/data/feedback_diagnostics.h"
 #include "features/feedback/domain/feedback_error_codes.h"
 #include "features/feedback/domain/feedback_providers.h"
@@ -11,6 +12,8 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSysInfo>
+
+#include <stdexcept>
 
 namespace quillet {
 
@@ -96,6 +99,7 @@ QCoro::Task<void> FeedbackViewModel::submit() {
         draft.contactConsent = consent;
         FeedbackSubmission submission = co_await builder(std::move(draft));
         if (!alive) co_return;
+        if (!useCase) throw std::logic_error("no feedback backend");
         result.emplace(co_await useCase->call(std::move(submission)));
     } catch (...) {
         raised = true;
@@ -131,7 +135,15 @@ const ValueProvider<FeedbackEntryAttribution> feedbackEntryAttributionProvider{
     [](Ref&) { return FeedbackEntryAttribution{}; }, QStringLiteral("feedbackEntryAttributionProvider"), /*autoDispose=*/true};
 
 std::shared_ptr<FeedbackViewModel> makeFeedbackViewModel(Ref& ref) {
-    return std::make_shared<FeedbackViewModel>(ref.watch(submitFeedbackUseCaseProvider), ref.watch(feedbackEntryAttributionProvider));
+    // A container without a backend client (a screen test of another page)
+    // still opens the form; a send there fails as "unknown".
+    std::shared_ptr<SubmitFeedbackUseCase> useCase;
+    try {
+        useCase = ref.watch(submitFeedbackUseCaseProvider);
+    } catch (const std::exception& error) {
+        log::warning(u"Feedback", QStringLiteral("no backend for sending: ") + messageOf(error));
+    }
+    return std::make_shared<FeedbackViewModel>(std::move(useCase), ref.watch(feedbackEntryAttributionProvider));
 }
 
 const AutoDisposeProvider<FeedbackViewModel> feedbackViewModelProvider{makeFeedbackViewModel,

@@ -3,6 +3,7 @@
 #include "features/feedback/data/feedback_remote_data_source.h"
 #include "features/feedback/data/supabase_feedback_repository.h"
 #include "platform/backend/backend_client_provider.h"
+#include "platform/state/provider_container.h"
 
 namespace quillet {
 

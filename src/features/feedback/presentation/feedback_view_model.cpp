@@ -5,6 +5,7 @@
 #include "features/feedback/domain/feedback_error_codes.h"
 #include "features/feedback/domain/feedback_providers.h"
 #include "features/feedback/domain/submit_feedback_use_case.h"
+#include "platform/state/provider_container.h"
 #include "services/analytics/analytics_service.h"
 #include "services/device/device_id_service.h"
 #include "services/device/platform_info.h"

@@ -239,9 +239,12 @@ QWidget* FeedbackFormView::buildThankYou() {
     connect(done, &QPushButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::of(this); navigator && navigator->canPop()) navigator->pop();
     });
-    layout->addWidget(done);
-    layout->setAlignment(done, Qt::AlignHCenter);
     done->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* doneRow = new QHBoxLayout;
+    doneRow->addStretch(1);
+    doneRow->addWidget(done, 4);
+    doneRow->addStretch(1);
+    layout->addLayout(doneRow);
 
     auto* another = new QPushButton(feedback_texts::sendAnother(), view);
     another->setObjectName(QStringLiteral("feedback_send_another"));

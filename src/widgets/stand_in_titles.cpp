@@ -26,7 +26,6 @@ const QHash<QString, Texts3>& titles() {
         {QStringLiteral("DesktopDisplaySettingsScreen"), t("화면 설정", "表示設定", "Display")},
         {QStringLiteral("DesktopExpenseEntryScreen"), t("지출 입력", "支出入力", "Add expense")},
         {QStringLiteral("DesktopExpenseWrapper"), t("지출 내역", "支出履歴", "Expenses")},
-        {QStringLiteral("DesktopFeedbackScreen"), t("의견 보내기", "フィードバック", "Feedback")},
         {QStringLiteral("DesktopHelpScreen"), t("도움말", "ヘルプ", "Help")},
         {QStringLiteral("DesktopIncomeEntryScreen"), t("수입 입력", "収入入力", "Add income")},
         {QStringLiteral("DesktopSettingsScreen"), t("설정", "設定", "Settings")},

@@ -3,6 +3,7 @@
 #include "product_features.h"
 #include "shared_ledger_groups.h"
 #include "shared_ledger_access_cases.h"
+#include "feedback_access_cases.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -363,6 +364,50 @@ TEST_F(HostedAccessTest, EveryCallerReachesWhatTheAccessTableSaysAsInTheDevelopm
         const AccessOutcome actual{line.section(QLatin1Char('|'), 1, 1).toInt(), line.section(QLatin1Char('|'), 2, 2)};
         EXPECT_EQ(actual, expected.at(serial).outcome) << expected.at(serial).label.toStdString();
     }
+}
+
+// Stored feedback is the function's alone: REST callers see and write none,
+// and the table itself keeps an address only with the consent.
+TEST_F(HostedSchemaTest, FeedbackCallersReachWhatTheFeedbackAccessTableSaysAsInTheDevelopmentBackend) {
+    using namespace feedback_access;
+    const QString user = QStringLiteral("00000000-0000-4000-8000-0000000000fb");
+    QString script = QStringLiteral("INSERT INTO auth.users (id) VALUES ('%1') ON CONFLICT DO NOTHING;\n"
+                                    "INSERT INTO public.app_feedback (type, message, device_id) VALUES ('bug', 'seeded', 'd');\n"
+                                    "CREATE TEMP TABLE feedback_outcomes (serial int, n bigint, code text);\n"
+                                    "GRANT ALL ON feedback_outcomes TO anon, authenticated;\n").arg(user);
+    int serial = 0;
+    for (const FeedbackAccessCase& access : kFeedbackAccessCases) {
+        const bool signedIn = access.caller == FeedbackCaller::user;
+        const QString claims = signedIn ? sqlText(QStringLiteral("{\"sub\":\"%1\",\"role\":\"authenticated\"}").arg(user))
+                                        : sqlText(QStringLiteral("{\"role\":\"anon\"}"));
+        const QString statement =
+            access.op == FeedbackOp::read
+                ? QStringLiteral("SELECT count(*) INTO n FROM public.app_feedback")
+                : QStringLiteral("WITH w AS (INSERT INTO public.app_feedback (type, message, device_id) VALUES ('bug', 'm', 'd') "
+                                 "RETURNING 1) SELECT count(*) INTO n FROM w");
+        script += QStringLiteral("DO $case$\nDECLARE n bigint := 0; code text := '';\nBEGIN\n  BEGIN\n"
+                                 "    PERFORM set_config('request.jwt.claims', %1, true);\n    SET LOCAL ROLE %2;\n    %3;\n"
+                                 "  EXCEPTION WHEN OTHERS THEN code := SQLSTATE; n := 0;\n  END;\n  RESET ROLE;\n"
+                                 "  INSERT INTO feedback_outcomes VALUES (%4, n, code);\nEND\n$case$;\n")
+                      .arg(claims, signedIn ? QStringLiteral("authenticated") : QStringLiteral("anon"), statement)
+                      .arg(serial++);
+    }
+    script += QStringLiteral("SELECT serial || '|' || n || '|' || code FROM feedback_outcomes ORDER BY serial;\n");
+    const QStringList lines = query(script).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(std::size(kFeedbackAccessCases)));
+    for (const QString& line : lines) {
+        const FeedbackAccessCase& expected = kFeedbackAccessCases[line.section(QLatin1Char('|'), 0, 0).toInt()];
+        EXPECT_EQ(line.section(QLatin1Char('|'), 1, 1).toInt(), expected.rows) << line.toStdString();
+        EXPECT_EQ(line.section(QLatin1Char('|'), 2, 2), QString::fromLatin1(expected.code)) << line.toStdString();
+    }
+
+    const HostedCluster::Answer noConsent = cluster->psql(QStringLiteral(
+        "INSERT INTO public.app_feedback (type, message, device_id, contact_email) VALUES ('bug', 'm', 'd', 'a@example.com');"));
+    EXPECT_NE(noConsent.exitCode, 0);
+    EXPECT_TRUE(noConsent.err.contains(QStringLiteral("check constraint"))) << noConsent.err.toStdString();
+    const HostedCluster::Answer blank = cluster->psql(
+        QStringLiteral("INSERT INTO public.app_feedback (type, message, device_id) VALUES ('bug', '   ', 'd');"));
+    EXPECT_NE(blank.exitCode, 0);
 }
 
 // A writer that took a version and has not committed yet holds back the

@@ -177,7 +177,10 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
          [](const PageContext& context) -> QWidget* { return new DesktopUsageScreen(context.page.arguments); }},
         {QStringLiteral("DesktopAccountScreen"),
          [](const PageContext& context) -> QWidget* { return new DesktopAccountScreen(context.container, context.page.arguments); }},
-        {QStringLiteral("DesktopFeedbackScreen"), standIn<DesktopFeedbackScreen>()},
+        {QStringLiteral("DesktopFeedbackScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return DesktopFeedbackScreen::fromQuery(context.container, DesktopFeedbackScreen::queryOf(context.page.arguments));
+         }},
         {QStringLiteral("DesktopDebugMenuScreen"), standIn<DesktopDebugMenuScreen>()},
         {QStringLiteral("DesktopDashboardWrapper"),
          [](const PageContext& context) -> QWidget* {

@@ -8,6 +8,7 @@
 #include "announcement_backend.h"
 #include "desktop_session_backend.h"
 #include "app_update_backend.h"
+#include "feedback_backend.h"
 #include "dev_pages.h"
 #include "personal_sync_backend.h"
 #include "rest_engine.h"
@@ -125,6 +126,7 @@ void DevBackend::registerBuiltIns() {
                   }});
     registerAnalyticsAndUsage(*this);
     registerAppUpdate(*this);
+    registerFeedbackBackend(*this);
 }
 
 DevReply DevBackend::handle(DevRequest request) {

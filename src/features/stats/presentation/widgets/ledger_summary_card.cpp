@@ -116,6 +116,7 @@ LedgerSummaryCardLayout layoutLedgerSummaryCard(const LedgerSummaryFigures& figu
     layout.labelFont = summaryFont(context, kSummaryBodyPx, QFont::Normal);
     layout.netLabelFont = summaryFont(context, kSummaryBodyPx, QFont::DemiBold);
     const int valuePx = figures.showIncome ? kSummaryTitleMediumPx : kSummaryTitleLargePx;
+    layout.valueBasePx = valuePx;
     const QFont measuredValue = summaryFont(context, valuePx, QFont::Bold);
     const QFont measuredLabel = summaryFont(context, kSummaryBodyPx, QFont::DemiBold);
     double L = 0;

@@ -77,6 +77,7 @@ struct LedgerSummaryCardLayout {
     };
     QRectF box;
     QFont labelFont, netLabelFont, valueFont, tileLabelFont, tileValueFont, footerFont;
+    int valueBasePx = 0;  // the value style before scaling: the large title for a lone expense row
     double valueScale = 1.0;
     double tileScale = 1.0;
     int columns = 0;

@@ -2,7 +2,8 @@
 
 #include "core/time/calendar.h"
 
-#include <QHash>
+#include <algorithm>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -31,15 +32,23 @@ QList<WeeklyExpenseData> weeklyExpenseDataOf(const QDate& month, const QList<Day
     const QDate firstMonday = monthStart.addDays(1 - monthStart.dayOfWeek());
     const QDate previousMonday = firstMonday.addDays(-7);
 
-    QHash<qint64, qint64> daySums;  // Julian day -> whole units
-    daySums.reserve(64);
+    // Day sums by the local midnights of the read span, found by search:
+    // no time-zone conversion per row, and daylight-saving days stay whole.
+    std::vector<qint64> midnights;
+    for (QDate day = previousMonday; day <= monthLast.addDays(1); day = day.addDays(1)) midnights.push_back(day.startOfDay().toMSecsSinceEpoch());
+    std::vector<qint64> daySums(midnights.size(), 0);
     for (const DaySpendingEntry& row : rows) {
         if (row.isExcludedFromBudget) continue;
-        const qint64 day = QDateTime::fromMSecsSinceEpoch(row.dateMs).date().toJulianDay();
-        qint64& sum = daySums[day];
+        const auto next = std::upper_bound(midnights.begin(), midnights.end(), row.dateMs);
+        if (next == midnights.begin() || next == midnights.end()) continue;
+        qint64& sum = daySums[size_t(next - midnights.begin() - 1)];
         sum = qint64(std::trunc(double(sum) + row.amount));
     }
-    const auto sumOf = [&](const QDate& day) { return daySums.value(day.toJulianDay(), 0); };
+    const auto sumOf = [&](const QDate& day) { return daySums[size_t(previousMonday.daysTo(day))]; };
+
+    // Seven names, formatted once rather than for every day.
+    QString weekdayLabels[8];
+    for (int weekday = 1; weekday <= 7; ++weekday) weekdayLabels[weekday] = weeklyExpenseWeekdayLabel(QDate(2024, 1, weekday), locale);
 
     qint64 previous = 0;
     for (int k = 0; k < 7; ++k) previous += sumOf(previousMonday.addDays(k));
@@ -52,7 +61,7 @@ QList<WeeklyExpenseData> weeklyExpenseDataOf(const QDate& month, const QList<Day
             const QDate day = weekStart.addDays(k);
             if (day < monthStart || day > monthLast) continue;
             const qint64 amount = sumOf(day);
-            week.days.append({day.startOfDay(), amount, weeklyExpenseWeekdayLabel(day, locale)});
+            week.days.append({day.startOfDay(), amount, weekdayLabels[day.dayOfWeek()]});
             week.total += amount;
         }
         if (!week.days.isEmpty()) {

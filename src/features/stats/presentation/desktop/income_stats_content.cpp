@@ -3,6 +3,7 @@
 #include "core/currency/currency_provider.h"
 #include "core/time/calendar.h"
 #include "features/stats/domain/calendar_month_cycle.h"
+#include "features/stats/presentation/desktop/stats_scroll_column.h"
 #include "features/stats/presentation/ledger_stats_providers.h"
 #include "features/stats/presentation/widgets/income_bar_chart.h"
 #include "features/stats/presentation/widgets/income_weekly_report.h"
@@ -12,7 +13,6 @@
 #include "widgets/plain_label.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,20 +24,11 @@ IncomeStatsContent::IncomeStatsContent(ProviderContainer& container, QDateTime m
     : QWidget(parent), _container(container), _month(std::move(month)), _ledger(std::move(ledger)), _navigator(navigator) {
     _selectedYear = _month.date().year();
     AnalyticsService::instance().logStatsSectionViewed(QStringLiteral("income_monthly"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("income_stats_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
-    _column = new QVBoxLayout(page);
-    _column->setContentsMargins(0, 0, 0, 24);
-    _column->setSpacing(16);
+    _column = addStatsScrollColumn(this, QStringLiteral("income_stats_scroll"));
     _header = header;
     if (_header) _column->addWidget(_header);
 
-    auto* sections = new QWidget(page);
+    auto* sections = new QWidget(_column->parentWidget());
     auto* sectionsLayout = new QVBoxLayout(sections);
     sectionsLayout->setContentsMargins(16, 0, 16, 0);
     sectionsLayout->setSpacing(12);
@@ -61,8 +52,6 @@ IncomeStatsContent::IncomeStatsContent(ProviderContainer& container, QDateTime m
     _weeklyReport->hide();
     _column->addWidget(sections);
     _column->addStretch(1);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
     watchIncomes();
 }
 

@@ -1,6 +1,7 @@
 #include "features/stats/presentation/desktop/monthly_report_content.h"
 
 #include "base/fire_and_forget.h"
+#include "features/stats/presentation/desktop/stats_scroll_column.h"
 #include "features/stats/presentation/monthly_report_loader.h"
 #include "features/stats/presentation/widgets/desktop_period_category_panel.h"
 #include "features/stats/presentation/widgets/weekly_report_tabs.h"
@@ -10,7 +11,6 @@
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -21,19 +21,8 @@ MonthlyReportContent::MonthlyReportContent(ProviderContainer& container, QDateTi
                                            QWidget* header, Navigator* navigator, QWidget* parent)
     : QWidget(parent), _container(container), _ledger(ledger), _range(std::move(range)), _navigator(navigator) {
     setFocusPolicy(Qt::StrongFocus);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("monthly_report_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
-    _column = new QVBoxLayout(page);
-    _column->setContentsMargins(0, 0, 0, 24);
-    _column->setSpacing(16);
+    _column = addStatsScrollColumn(this, QStringLiteral("monthly_report_scroll"));
     _column->addStretch(1);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
     _header = header;
     if (_header) _column->insertWidget(0, _header);
 
@@ -88,7 +77,9 @@ void MonthlyReportContent::render() {
         auto* padded = new QWidget(body);
         auto* paddedLayout = new QVBoxLayout(padded);
         paddedLayout->setContentsMargins(16, 0, 16, 0);
-        paddedLayout->addWidget(new DesktopPeriodCategoryPanel(_container, *_loader->review(), _range, _navigator, padded));
+        auto* categories = new DesktopPeriodCategoryPanel(_container, *_loader->review(), _range, _navigator, padded);
+        categories->setLedger(_ledger);
+        paddedLayout->addWidget(categories);
         layout->addWidget(padded);
         if (!_weeklyReport) {
             _weeklyReport = new WeeklyReportTabs(_container, _loader->month(), _ledger, _navigator, body);

@@ -4,6 +4,7 @@
 #include "core/router/navigator.h"
 #include "core/time/calendar.h"
 #include "features/income/domain/income_search_nav.h"
+#include "features/stats/presentation/widgets/weekly_report_week_view.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/scheme_colors.h"
@@ -52,10 +53,7 @@ double IncomeWeeklyReport::barFraction(int index) const {
     return std::clamp(double(_weeks.at(index).total) / double(_largest), 0.0, 1.0);
 }
 
-QString IncomeWeeklyReport::weekLabel(int index) {
-    const QString n = QString::number(index);
-    return tr3(n + QStringLiteral("주차"), QStringLiteral("第") + n + QStringLiteral("週"), QStringLiteral("Week ") + n);
-}
+QString IncomeWeeklyReport::weekLabel(int index) { return weeklyReportWeekLabel(index); }
 
 QString IncomeWeeklyReport::spanText(const IncomeWeek& week) {
     return QStringLiteral("%1/%2 ~ %3/%4").arg(week.start.month()).arg(week.start.day()).arg(week.end.month()).arg(week.end.day());

@@ -39,11 +39,6 @@ protected:
     }
 };
 
-QString weeklyReportTabLabel(int number) {
-    const QString n = QString::number(number);
-    return tr3(n + QStringLiteral("주차"), QStringLiteral("第") + n + QStringLiteral("週"), QStringLiteral("Week ") + n);
-}
-
 }  // namespace
 
 WeeklyReportTabs::WeeklyReportTabs(ProviderContainer& container, QDateTime month, LedgerRef ledger, Navigator* navigator, QWidget* parent)
@@ -142,7 +137,7 @@ void WeeklyReportTabs::render(const AsyncValue<QList<WeeklyExpenseData>>& state)
         }
         initTabs(int(_weeks.size()));
     }
-    for (int i = 0; i < _weeks.size(); ++i) _tabBar->setTabText(i, weeklyReportTabLabel(_weeks.at(i).weekNumber));
+    for (int i = 0; i < _weeks.size(); ++i) _tabBar->setTabText(i, weeklyReportWeekLabel(_weeks.at(i).weekNumber));
     _weekView->setWeek(_weeks.at(std::clamp(_selectedIndex, 0, int(_weeks.size()) - 1)));
     _shown = Shown::weeks;
     setFixedHeight(_tabBar->sizeHint().height() + 220);

@@ -43,6 +43,11 @@ QString weeklyReportCompactAmount(qint64 amount) {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(amount);
 }
 
+QString weeklyReportWeekLabel(int number) {
+    const QString n = QString::number(number);
+    return tr3(n + QStringLiteral("주차"), QStringLiteral("第") + n + QStringLiteral("週"), QStringLiteral("Week ") + n);
+}
+
 double weeklyReportBarHeight(qint64 amount, qint64 largest) {
     if (largest < 1) return 4;
     return std::clamp(double(amount) / double(largest) * 80.0, 4.0, 80.0);

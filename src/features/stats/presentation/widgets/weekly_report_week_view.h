@@ -26,6 +26,9 @@ std::optional<WeeklyReportBadge> weeklyReportBadge(const WeeklyExpenseData& week
 // else the grouped number.
 QString weeklyReportCompactAmount(qint64 amount);
 
+// "2주차" / "第2週" / "Week 2": the name of a week of a month.
+QString weeklyReportWeekLabel(int number);
+
 // The bar of a day: 4 px without spending, else its share of the week's
 // largest day on 80 px, never below 4.
 double weeklyReportBarHeight(qint64 amount, qint64 largest);

@@ -20,11 +20,7 @@ namespace quillet::test {
 namespace {
 
 Income incomeOn(double amount, const QDateTime& when) {
-    Income income;
-    income.id = QStringLiteral("i") + QString::number(when.toMSecsSinceEpoch());
-    income.amount = amount;
-    income.date = when.toMSecsSinceEpoch();
-    return income;
+    return scriptedIncome(QStringLiteral("i") + QString::number(when.toMSecsSinceEpoch()), amount, when);
 }
 
 QCoro::Task<std::shared_ptr<LedgerStatsSource>> readyIncomeSource(std::shared_ptr<LedgerStatsSource> source) { co_return source; }

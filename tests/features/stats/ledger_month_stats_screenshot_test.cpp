@@ -27,23 +27,6 @@ namespace {
 
 QCoro::Task<std::shared_ptr<LedgerStatsSource>> readyShotSource(std::shared_ptr<LedgerStatsSource> source) { co_return source; }
 
-Expense shotExpense(double amount, const QDateTime& when, const char* category) {
-    Expense expense;
-    expense.amount = amount;
-    expense.date = when.toMSecsSinceEpoch();
-    expense.categoryId = QString::fromLatin1(category);
-    return expense;
-}
-
-Income shotIncome(const char* id, double amount, const QDateTime& when, const char* category) {
-    Income income;
-    income.id = QString::fromLatin1(id);
-    income.amount = amount;
-    income.date = when.toMSecsSinceEpoch();
-    income.categoryId = QString::fromLatin1(category);
-    return income;
-}
-
 // The shared-ledger body of the statistics tab, expenses and incomes, for a
 // scripted group in the three languages, under screenshots/ledger_month_stats.
 // Nothing of the Japanese or English forms may stay Korean but the group's
@@ -55,12 +38,16 @@ TEST(LedgerMonthStatsScreenshotTest, RendersTheSharedBodyInEveryLanguage) {
     FakeClock clock{at(2025, 4, 16, 14, 30)};
     auto group = std::make_shared<ScriptedLedgerStatsSource>();
     group->names = {{"food", QStringLiteral("식비")}, {"cafe", QStringLiteral("카페")}, {"bus", QStringLiteral("교통")}};
-    group->expenses = {shotExpense(12000, at(2025, 4, 1, 12), "food"),  shotExpense(4500, at(2025, 4, 3, 9), "cafe"),
-                       shotExpense(38000, at(2025, 4, 8, 19), "food"),  shotExpense(1450, at(2025, 4, 9, 8), "bus"),
-                       shotExpense(65000, at(2025, 4, 14, 20), "food"), shotExpense(5200, at(2025, 4, 15, 10), "cafe"),
-                       shotExpense(23000, at(2025, 4, 16, 12), "food"), shotExpense(9000, at(2025, 3, 28, 12), "food")};
-    group->incomes = {shotIncome("a", 2500000, at(2025, 4, 10, 9), "salary"), shotIncome("b", 120000, at(2025, 4, 2, 9), "side"),
-                      shotIncome("c", 2500000, at(2025, 3, 10, 9), "salary")};
+    const auto spent = [](double amount, const QDateTime& when, const char* category) {
+        return scriptedExpense(amount, when, QString::fromLatin1(category));
+    };
+    group->expenses = {spent(12000, at(2025, 4, 1, 12), "food"),  spent(4500, at(2025, 4, 3, 9), "cafe"),
+                       spent(38000, at(2025, 4, 8, 19), "food"),  spent(1450, at(2025, 4, 9, 8), "bus"),
+                       spent(65000, at(2025, 4, 14, 20), "food"), spent(5200, at(2025, 4, 15, 10), "cafe"),
+                       spent(23000, at(2025, 4, 16, 12), "food"), spent(9000, at(2025, 3, 28, 12), "food")};
+    group->incomes = {scriptedIncome(QStringLiteral("a"), 2500000, at(2025, 4, 10, 9), QStringLiteral("salary")),
+                      scriptedIncome(QStringLiteral("b"), 120000, at(2025, 4, 2, 9), QStringLiteral("side")),
+                      scriptedIncome(QStringLiteral("c"), 2500000, at(2025, 3, 10, 9), QStringLiteral("salary"))};
     group->incomeCategories = {IncomeCategory{QStringLiteral("salary"), QStringLiteral("급여")}};
     const QStringList userData{"식비", "카페", "교통", "급여"};
     const LedgerRef ledger = LedgerRef::shared(QStringLiteral("g1"));

@@ -31,16 +31,8 @@ class LedgerStatsContentTest : public StatsContainerTest {
 protected:
     void SetUp() override {
         StatsContainerTest::SetUp();
-        Expense expense;
-        expense.amount = 4200;
-        expense.date = at(2025, 4, 3, 10).toMSecsSinceEpoch();
-        expense.categoryId = QStringLiteral("food");
-        group->expenses = {expense};
-        Income income;
-        income.id = QStringLiteral("pay");
-        income.amount = 10000;
-        income.date = at(2025, 4, 2, 9).toMSecsSinceEpoch();
-        group->incomes = {income};
+        group->expenses = {scriptedExpense(4200, at(2025, 4, 3, 10))};
+        group->incomes = {scriptedIncome(QStringLiteral("pay"), 10000, at(2025, 4, 2, 9))};
         std::shared_ptr<ScriptedLedgerStatsSource> scripted = group;
         int* builds = &sourceBuilds;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{

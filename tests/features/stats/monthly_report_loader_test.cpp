@@ -28,11 +28,7 @@ class MonthlyReportLoaderTest : public StatsContainerTest {
 protected:
     void SetUp() override {
         StatsContainerTest::SetUp();
-        Expense expense;
-        expense.amount = 1200;
-        expense.date = at(2025, 3, 5, 10).toMSecsSinceEpoch();
-        expense.categoryId = QStringLiteral("food");
-        source->expenses = {expense};
+        source->expenses = {scriptedExpense(1200, at(2025, 3, 5, 10))};
         std::shared_ptr<ScriptedLedgerStatsSource> scripted = source;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             appLocaleProvider.overrideWithValue(QLocale(QLocale::English, QLocale::UnitedStates)),

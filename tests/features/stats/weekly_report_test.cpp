@@ -98,10 +98,7 @@ TEST_P(WeeklyReportTest, ADaysSumIsCutToWholeUnitsAfterEveryExpense) {
 
 TEST_P(WeeklyReportTest, AGroupsWeeksComeFromItsSourceAndItsFailureIsAnError) {
     auto group = std::make_shared<ScriptedLedgerStatsSource>();
-    Expense expense;
-    expense.amount = 1234.5;
-    expense.date = at(2025, 4, 15, 9).toMSecsSinceEpoch();
-    group->expenses = {expense};
+    group->expenses = {scriptedExpense(1234.5, at(2025, 4, 15, 9))};
     container = std::make_unique<ProviderContainer>(koreanLocale({sharedLedgerStatsSourceFactoryProvider.overrideWithValue(
         [group](Ref&, const QString&, const QString&) { return readyWeeklySource(group); })}));
     const LedgerRef ledger = LedgerRef::shared(QStringLiteral("g1"));

@@ -98,4 +98,21 @@ private:
     }
 };
 
+// A live expense and an income of a scripted ledger.
+inline Expense scriptedExpense(double amount, const QDateTime& when, const QString& category = QStringLiteral("food")) {
+    Expense expense;
+    expense.amount = amount;
+    expense.date = when.toMSecsSinceEpoch();
+    expense.categoryId = category;
+    return expense;
+}
+inline Income scriptedIncome(const QString& id, double amount, const QDateTime& when, std::optional<QString> category = std::nullopt) {
+    Income income;
+    income.id = id;
+    income.amount = amount;
+    income.date = when.toMSecsSinceEpoch();
+    income.categoryId = std::move(category);
+    return income;
+}
+
 }  // namespace quillet::test

@@ -65,7 +65,6 @@ QLabel* logoMark(QWidget* parent) {
 DesktopSidebar::DesktopSidebar(ProviderContainer& container, std::shared_ptr<ShellSyncControl> sync, QWidget* parent)
     : QWidget(parent), _sync(std::move(sync)) {
     setObjectName(QStringLiteral("desktop_sidebar"));
-    const AppColors& colours = AppColors::of(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 16, 10, 16);
     layout->setSpacing(4);

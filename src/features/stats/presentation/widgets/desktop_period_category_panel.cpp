@@ -2,6 +2,7 @@
 
 #include "core/currency/currency_provider.h"
 #include "core/router/navigator.h"
+#include "features/expense_search/domain/search_entry_type.h"
 #include "features/stats/presentation/desktop_category_search_query.h"
 #include "features/stats/presentation/widgets/desktop_category_panel_body.h"
 #include "platform/state/provider_container.h"
@@ -30,7 +31,7 @@ DesktopPeriodCategoryPanel::DesktopPeriodCategoryPanel(ProviderContainer& contai
 
 void DesktopPeriodCategoryPanel::navigateToSearch(const std::optional<QString>& categoryId) {
     Navigator* navigator = _navigator ? _navigator : Navigator::of(this);
-    if (navigator) navigator->push(desktopPeriodCategorySearchLink(_range, categoryId));
+    if (navigator) navigator->push(desktopPeriodCategorySearchLink(_range, categoryId) + ledgerSearchScopeQuery(_ledger));
 }
 
 }  // namespace quillet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/shared_ledger/domain/ledger_ref.h"
 #include "features/stats/domain/category_analysis_entity.h"
 #include "features/stats/domain/stats_period_range.h"
 #include "features/stats/presentation/widgets/desktop_stats_card.h"
@@ -21,6 +22,8 @@ public:
                                Navigator* navigator = nullptr, QWidget* parent = nullptr);
 
     DesktopCategoryPanelBody* body() const { return _body; }
+    // The ledger whose expenses the rows search (the personal one unless set).
+    void setLedger(const LedgerRef& ledger) { _ledger = ledger; }
 
 private:
     void navigateToSearch(const std::optional<QString>& categoryId);
@@ -28,6 +31,7 @@ private:
     CategoryAnalysisEntity _analysis;
     StatsPeriodRange _range;
     Navigator* _navigator;
+    LedgerRef _ledger;
     DesktopCategoryPanelBody* _body = nullptr;
 };
 

@@ -1,0 +1,117 @@
+#include "features/stats/presentation/desktop/ledger_stats_summary_header.h"
+
+#include "base/fire_and_forget.h"
+#include "base/log.h"
+#include "core/currency/currency_provider.h"
+#include "core/router/navigator.h"
+#include "features/share_card/presentation/widgets/share_card_sheet.h"
+#include "features/stats/domain/category_analysis_service.h"
+#include "features/stats/domain/stats_period_label.h"
+#include "features/stats/presentation/ledger_stats_providers.h"
+#include "features/stats/presentation/ledger_summary_search_nav.h"
+#include "features/stats/presentation/widgets/ledger_summary_card.h"
+#include "platform/clock/clock.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace quillet {
+
+namespace {
+
+QCoro::Task<QList<CategoryAnalysisItem>> shareCategoriesOf(ProviderContainer& container, LedgerRef ledger, StatsDateRange range) {
+    const auto& provider = ledgerCategoryAnalysisServiceProvider(ledger);
+    auto listener = std::make_unique<QObject>();
+    container.listen(provider, listener.get(), [](const auto&) {});
+    try {
+        std::shared_ptr<CategoryAnalysisService> service = co_await container.future(provider);
+        const Result<CategoryAnalysisEntity> analysis =
+            co_await service->getAnalysis(range, stats::PeriodFilter::custom, /*excludeBudgetExcluded=*/true, /*includeBudgetInfo=*/false);
+        if (analysis.isSuccess()) co_return analysis.value().categories;
+    } catch (const std::exception& error) {
+        log::debug(u"ShareCard", QStringLiteral("category load failed: ") + QString::fromUtf8(error.what()));
+    }
+    co_return QList<CategoryAnalysisItem>{};
+}
+
+}  // namespace
+
+LedgerStatsSummaryHeader::LedgerStatsSummaryHeader(ProviderContainer& container, LedgerRef ledger, StatsPeriodRange range, bool showIncome,
+                                                   Navigator* navigator, QWidget* parent)
+    : QWidget(parent),
+      _container(container),
+      _ledger(std::move(ledger)),
+      _range(std::move(range)),
+      _showIncome(showIncome),
+      _navigator(navigator) {
+    setObjectName(QStringLiteral("ledger_stats_summary_header"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 16, 0, 8);
+    const QDateTime start = _range.start();
+    const QDateTime end = _range.effectiveEnd();
+    LedgerSummaryCardProps props;
+    props.periodDays = _range.elapsedDays();
+    props.incomeMode = _showIncome;
+    props.onExpenseTap = [this, start, end] { push(LedgerSummarySearchNav::expenseUrl(start, end, _ledger)); };
+    props.onIncomeTap = [this, start, end] { push(LedgerSummarySearchNav::incomeUrl(start, end, _ledger)); };
+    props.onNetTap = [this, start, end] { push(LedgerSummarySearchNav::netUrl(start, end, _ledger)); };
+    props.onBudgetReportTap = [this] { push(budgetReportLink(_ledger)); };
+    props.onShareTap = [this] { fireAndForget(share(), QStringLiteral("ShareCard")); };
+    _card = new LedgerSummaryCard(_container.read(currencyFormatterProvider), props, this);
+    layout->addWidget(_card);
+    watch();
+}
+
+QString LedgerStatsSummaryHeader::budgetReportLink(const LedgerRef& ledger) {
+    return ledger.isShared() ? QStringLiteral("/shared/budget/report") : QStringLiteral("/budget/report?source=stats_ledger_card");
+}
+
+void LedgerStatsSummaryHeader::watch() {
+    const LedgerRangeKey key{_range.effectiveEnd(), _ledger, _range.start()};
+    _container.listen(
+        ledgerPeriodSummaryProvider(key), this, [this](const auto&) { refreshCard(); }, /*fireImmediately=*/false);
+    _container.listen(
+        ledgerHasAnyIncomeProvider(_ledger), this, [this](const auto&) { refreshCard(); }, /*fireImmediately=*/false);
+    refreshCard();
+}
+
+void LedgerStatsSummaryHeader::refreshCard() {
+    const LedgerRangeKey key{_range.effectiveEnd(), _ledger, _range.start()};
+    const AsyncValue<PeriodLedgerSummary> summary = _container.read(ledgerPeriodSummaryProvider(key));
+    const AsyncValue<bool> hasAnyIncome = _container.read(ledgerHasAnyIncomeProvider(_ledger));
+    LedgerSummaryCardProps props = _card->props();
+    props.summary = summary.hasValue() ? *summary : PeriodLedgerSummary{};
+    props.hasAnyIncome = hasAnyIncome.hasValue() && *hasAnyIncome;
+    props.isSharing = _sharing;
+    _card->setProps(props);
+}
+
+void LedgerStatsSummaryHeader::push(const QString& location) {
+    Navigator* navigator = _navigator ? _navigator : Navigator::of(this);
+    if (navigator) navigator->push(location);
+}
+
+QCoro::Task<void> LedgerStatsSummaryHeader::share() {
+    if (_sharing) co_return;
+    QPointer<LedgerStatsSummaryHeader> self(this);
+    _sharing = true;
+    refreshCard();
+    const StatsDateRange range{_range.start(), _range.effectiveEnd()};
+    ProviderContainer& container = _container;
+    QList<CategoryAnalysisItem> categories = co_await shareCategoriesOf(container, _ledger, range);
+    if (!self) co_return;
+    _sharing = false;
+    refreshCard();
+    ShareCardSheetSource source;
+    source.entry = _ledger.isShared() ? QStringLiteral("shared_ledger") : QStringLiteral("stats");
+    source.summary = _card->props().summary;
+    source.categories = categories;
+    source.periodLabel = formatStatsPeriodLabel(_range);
+    source.inProgress = _range.end() >= Clock::current().now();
+    source.periodDays = _range.elapsedDays();
+    co_await showShareCardSheet(window(), container, std::move(source));
+}
+
+}  // namespace quillet

@@ -329,7 +329,7 @@ TEST_F(BatchQueuePageControllerTest, AFailingSharedSaveKeepsThePersonalItemsQueu
 
     // Without shared access the account text is the error.
     shared.failAt = 0;
-    shared.access = SharedLedgerAccessNeedsAccount{};
+    shared.access = SharedLedgerAccessAccountRequired{};
     const BatchQueueSaveOutcome refused = awaitTask(page->executeBulkSave(page->checkBulkSave().itemsToSave));
     EXPECT_EQ(*refused.failure, SharedQueueSaveFlow::accountRequiredText().en);
 }

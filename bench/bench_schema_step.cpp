@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
                     db->execute(QStringLiteral("INSERT INTO shared_expenses (group_id, shared_category_id, "
                                                "created_by_user_id, store, amount, date, cloud_id) "
                                                "VALUES (?, 'food', 'u1', 'Store', 1000, ?, ?)"),
-                                {group, qint64(i) * 60000, group + QStringLiteral("-%1").arg(i)});
+                                {group, qint64(i) * 60000, QString(group + QStringLiteral("-%1").arg(i))});
             }
         });
     }

@@ -35,7 +35,7 @@ void fillGroup(Database& db, const QString& group, int expenses, int incomes, in
             "VALUES (?, 'food', 'u1', 'Store', ?, ?, ?)"));
         for (int i = 0; i < expenses; ++i) {
             expense.bindAll({group, 1000.0 + i % 5000, qint64(1577836800000) + qint64(i) * 60000,
-                             group + QStringLiteral("-e%1").arg(i)});
+                             QString(group + QStringLiteral("-e%1").arg(i))});
             expense.step();
             expense.reset();
         }
@@ -43,14 +43,14 @@ void fillGroup(Database& db, const QString& group, int expenses, int incomes, in
             "INSERT INTO shared_incomes (group_id, created_by_user_id, amount, date, cloud_id) VALUES (?, 'u1', ?, ?, ?)"));
         for (int i = 0; i < incomes; ++i) {
             income.bindAll({group, 50000.0 + i, qint64(1577836800000) + qint64(i) * 600000,
-                            group + QStringLiteral("-i%1").arg(i)});
+                            QString(group + QStringLiteral("-i%1").arg(i))});
             income.step();
             income.reset();
         }
         Statement attachment = db.prepare(QStringLiteral(
             "INSERT INTO shared_expense_attachments (cloud_id, group_id, expense_cloud_id) VALUES (?, ?, ?)"));
         for (int i = 0; i < attachments; ++i) {
-            attachment.bindAll({group + QStringLiteral("-a%1").arg(i), group, group + QStringLiteral("-e%1").arg(i)});
+            attachment.bindAll({QString(group + QStringLiteral("-a%1").arg(i)), group, QString(group + QStringLiteral("-e%1").arg(i))});
             attachment.step();
             attachment.reset();
         }

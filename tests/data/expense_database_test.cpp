@@ -222,13 +222,7 @@ TEST(ExpenseDatabaseTest, AFailedMigrationStepLeavesAUsableFileThatTheNextStartC
         auto blocker = Database::open(env.databasePath());
         blocker->exec(QStringLiteral("CREATE VIEW idx_pending_deletes_created_at AS SELECT 1"));
     }
-    LogCapture logs;
-    auto probe = startTask(ExpenseDatabase::instance().database());
-    for (int i = 0; i < 10 && !probe->done; ++i) QCoreApplication::processEvents();
-    ASSERT_TRUE(probe->done);
-    EXPECT_TRUE(probe->error);
-    EXPECT_EQ(logs.count(QStringLiteral("[ExpenseDatabase] Init failed: ")), 1);
-    EXPECT_EQ(ExpenseDatabase::instance().openDatabase(), nullptr);
+    expectFailedOpening();
 
     {
         auto check = Database::open(env.databasePath());

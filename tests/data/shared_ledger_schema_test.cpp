@@ -1,6 +1,8 @@
 #include "core/database/database.h"
 #include "data/expense_core_field_contract.h"
+#include "data/expense_database.h"
 #include "data/shared_ledger_schema.h"
+#include "support/database_test_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -130,4 +132,22 @@ TEST(SharedLedgerSchemaTest, CloudIdsOfExpensesSpanGroupsWhileCategoriesAndBudge
     db->execute(budget, {QStringLiteral("g1")});
     EXPECT_THROW(db->execute(budget, {QStringLiteral("g1")}), std::exception);
     EXPECT_NO_THROW(db->execute(budget, {QStringLiteral("g2")}));
+}
+
+TEST(SharedLedgerSchemaTest, AFailingMirrorStepFailsTheOpeningAndLeavesTheFileForTheNextStart) {
+    DatabaseTestEnv env;
+    {
+        // A view by the groups table's name takes no column, so the archive columns cannot be added.
+        auto blocker = Database::open(env.databasePath());
+        blocker->exec(QStringLiteral("CREATE VIEW shared_groups AS SELECT 1 AS id"));
+    }
+    expectFailedOpening();
+    {
+        auto check = Database::open(env.databasePath());
+        EXPECT_FALSE(check->tableExists(QStringLiteral("shared_expenses")));  // the failed step left nothing
+        check->exec(QStringLiteral("DROP VIEW shared_groups"));
+    }
+    env.restart();
+    auto db = awaitTask(ExpenseDatabase::instance().database());
+    for (const QString& table : SharedLedgerSchema::localTables()) EXPECT_TRUE(db->tableExists(table)) << table.toStdString();
 }

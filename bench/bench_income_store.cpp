@@ -48,13 +48,6 @@ void report(const char* label, double measured, const char* bareLabel, double ba
     bench::ratios().add(label, measured, bare);
 }
 
-double microsOf(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1000.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,9 +124,9 @@ int main(int argc, char** argv) {
         batchIds << QStringLiteral("import-%1").arg(i);
         batch.append(generated(i, start.toMSecsSinceEpoch() + qint64(i % incomes) * step, batchIds.last()));
     }
-    const double import = microsOf([&] { (void)repository.saveAllForImport(batch); });
+    const double import = bench::microsOfOnce([&] { (void)repository.saveAllForImport(batch); });
     const QString now = QStringLiteral("2025-03-10T09:00:00.000");
-    const double bareImport = microsOf([&] {
+    const double bareImport = bench::microsOfOnce([&] {
         db->transaction([&] {
             Statement insert = db->prepare(QStringLiteral(
                 "INSERT INTO incomes (id, amount, category_id, date, source, memo, is_fixed_income, fixed_income_id, created_at, "
@@ -153,8 +146,8 @@ int main(int argc, char** argv) {
 
     QStringList bareIds;
     for (int i = 0; i < imported; ++i) bareIds << QStringLiteral("bare-%1").arg(i);
-    const double undo = microsOf([&] { (void)repository.deleteAllForImportUndo(batchIds); });
-    const double bareUndo = microsOf([&] {
+    const double undo = bench::microsOfOnce([&] { (void)repository.deleteAllForImportUndo(batchIds); });
+    const double bareUndo = bench::microsOfOnce([&] {
         db->transaction([&] {
             for (int from = 0; from < imported; from += kSqlIdsPerStatement) {
                 const QStringList ids = bareIds.mid(from, kSqlIdsPerStatement);

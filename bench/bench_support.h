@@ -69,6 +69,21 @@ inline qint64 readAllColumns(Statement& statement) {
     return sum;
 }
 
+// One run of the work, in microseconds.
+inline double microsOfOnce(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1000.0;
+}
+
+// A pair of timings with their ratio and its goal, kept for the last lines.
+inline void reportRatio(const char* label, double ours, const char* bareLabel, double bare, double goal) {
+    std::printf("%-44s %12.1f us\n%-44s %12.1f us\nratio %.2fx (goal <= %.1fx)\n\n", label, ours, bareLabel, bare,
+                ours / bare, goal);
+    ratios().add(label, ours, bare);
+}
+
 inline double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];

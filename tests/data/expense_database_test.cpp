@@ -5,6 +5,7 @@
 #include "data/expense_database.h"
 #include "data/legacy_data_repairs.h"
 #include "data/schema_migration.h"
+#include "data/shared_ledger_schema.h"
 #include "legacy_fixtures.h"
 #include "support/database_test_env.h"
 #include "support/log_capture.h"
@@ -221,13 +222,7 @@ TEST(ExpenseDatabaseTest, AFailedMigrationStepLeavesAUsableFileThatTheNextStartC
         auto blocker = Database::open(env.databasePath());
         blocker->exec(QStringLiteral("CREATE VIEW idx_pending_deletes_created_at AS SELECT 1"));
     }
-    LogCapture logs;
-    auto probe = startTask(ExpenseDatabase::instance().database());
-    for (int i = 0; i < 10 && !probe->done; ++i) QCoreApplication::processEvents();
-    ASSERT_TRUE(probe->done);
-    EXPECT_TRUE(probe->error);
-    EXPECT_EQ(logs.count(QStringLiteral("[ExpenseDatabase] Init failed: ")), 1);
-    EXPECT_EQ(ExpenseDatabase::instance().openDatabase(), nullptr);
+    expectFailedOpening();
 
     {
         auto check = Database::open(env.databasePath());
@@ -243,6 +238,25 @@ TEST(ExpenseDatabaseTest, AFailedMigrationStepLeavesAUsableFileThatTheNextStartC
     EXPECT_EQ(schemaDump(*db, true), newFileSchemaSorted());
 }
 
+TEST(ExpenseDatabaseTest, ClearUserDataEmptiesEveryTableOfANewFileTheSharedMirrorsIncluded) {
+    DatabaseTestEnv env;
+    auto db = awaitTask(ExpenseDatabase::instance().database());
+    db->exec(QStringLiteral(
+        "INSERT INTO shared_groups (id, name, owner_user_id) VALUES ('g1', 'Home', 'u1');"
+        "INSERT INTO shared_members (group_id, user_id) VALUES ('g1', 'u1');"
+        "INSERT INTO shared_expenses (group_id, shared_category_id, created_by_user_id, store, amount, date) "
+        "VALUES ('g1', 'food', 'u1', 'Mart', 5.0, 1);"
+        "INSERT INTO shared_expense_attachments (cloud_id, group_id, expense_cloud_id) VALUES ('a1', 'g1', 'e1');"));
+
+    LogCapture logs;
+    awaitTask(ExpenseDatabase::instance().clearUserData());
+    EXPECT_TRUE(logs.contains(QStringLiteral("[ExpenseDatabase] User data cleared (41/41 tables)"))) << logs.lines().join('\n').toStdString();
+    for (const QString& table : SharedLedgerSchema::localTables()) {
+        EXPECT_TRUE(db->tableExists(table)) << table.toStdString();
+        EXPECT_EQ(count(*db, table), 0) << table.toStdString();
+    }
+}
+
 TEST(ExpenseDatabaseTest, ClearUserDataEmptiesTheTablesThatExistAndReseedsIncomeCategories) {
     DatabaseTestEnv env;
     auto db = awaitTask(ExpenseDatabase::instance().database());
@@ -253,8 +267,8 @@ TEST(ExpenseDatabaseTest, ClearUserDataEmptiesTheTablesThatExistAndReseedsIncome
 
     LogCapture logs;
     awaitTask(ExpenseDatabase::instance().clearUserData());
-    // 27 of the listed tables exist (the payment-method mirror among them), and two were dropped.
-    EXPECT_TRUE(logs.contains(QStringLiteral("[ExpenseDatabase] User data cleared (25/41 tables)"))) << logs.lines().join('\n').toStdString();
+    // All 41 listed tables exist on a new file, the fifteen shared-ledger mirrors among them; two were dropped.
+    EXPECT_TRUE(logs.contains(QStringLiteral("[ExpenseDatabase] User data cleared (39/41 tables)"))) << logs.lines().join('\n').toStdString();
     EXPECT_EQ(count(*db, QStringLiteral("expenses")), 0);
     EXPECT_EQ(count(*db, QStringLiteral("categories")), 0);
     EXPECT_EQ(count(*db, QStringLiteral("income_categories")), 4);

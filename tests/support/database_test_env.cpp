@@ -7,12 +7,25 @@
 #include "data/expense_database.h"
 #include "models/expense_image_path_helper.h"
 #include "platform/paths/app_paths.h"
+#include "support/log_capture.h"
 
 #include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace quillet::test {
+
+void expectFailedOpening() {
+    LogCapture logs;
+    auto probe = startTask(ExpenseDatabase::instance().database());
+    for (int i = 0; i < 10 && !probe->done; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(probe->done);
+    EXPECT_TRUE(probe->error);
+    EXPECT_EQ(logs.count(QStringLiteral("[ExpenseDatabase] Init failed: ")), 1);
+    EXPECT_EQ(ExpenseDatabase::instance().openDatabase(), nullptr);
+}
 
 DatabaseTestEnv::DatabaseTestEnv() {
     AppPaths::setApplicationSupportFolderOverride(_dir.path());

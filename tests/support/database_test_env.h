@@ -63,6 +63,11 @@ std::shared_ptr<TaskProbe<T>> startTask(QCoro::Task<T> task) {
     return probe;
 }
 
+// Opens the expense database and expects the opening to fail at once: the
+// error reaches the caller, "[ExpenseDatabase] Init failed: " is logged
+// once and no connection is kept.
+void expectFailedOpening();
+
 // A normalised description of a file's tables, columns, constraints and
 // indexes: one line each, tables and indexes by name. With sortColumns the
 // columns of a table are listed by name (files that gained columns later

@@ -329,7 +329,7 @@ TEST_F(BatchQueuePageControllerTest, AFailingSharedSaveKeepsThePersonalItemsQueu
 
     // Without shared access the account text is the error.
     shared.failAt = 0;
-    shared.access = SharedLedgerAccessNeedsAccount{};
+    shared.access = SharedLedgerAccessAccountRequired{};
     const BatchQueueSaveOutcome refused = awaitTask(page->executeBulkSave(page->checkBulkSave().itemsToSave));
     EXPECT_EQ(*refused.failure, SharedQueueSaveFlow::accountRequiredText().en);
 }
@@ -357,8 +357,9 @@ TEST_F(BatchQueuePageControllerTest, AnImageGoesOnlyWhenNothingElseNamesItAndItL
     ASSERT_TRUE(QFile::link(target, link));
     database->execute(QStringLiteral("INSERT INTO expenses (store, amount, categoryId, date, imagePath) VALUES ('s', 1, 'other', 1, 'expensed.jpg')"));
     database->execute(QStringLiteral("INSERT INTO expense_attachments (id, expense_cloud_id, file_name) VALUES ('m', 'c', 'memo.jpg')"));
-    database->execute(QStringLiteral("CREATE TABLE shared_expenses (id INTEGER PRIMARY KEY, image_path TEXT, deleted_at TEXT)"));
-    database->execute(QStringLiteral("INSERT INTO shared_expenses (image_path) VALUES (?)"), {sharedFile});
+    database->execute(QStringLiteral("INSERT INTO shared_expenses (group_id, shared_category_id, created_by_user_id, store, "
+                                     "amount, date, imagePath) VALUES ('g', 'cat', 'u', 's', 1, 1, ?)"),
+                      {sharedFile});
 
     BatchImageItem withLink = completed("holder", 1);
     withLink.linkedSources = {LinkedSource{.sourceType = PaymentSourceType::gallery, .imagePath = linked}};

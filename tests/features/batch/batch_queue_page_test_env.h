@@ -64,10 +64,9 @@ struct MemorySharedLedger {
             if (ledger->failAt == int(ledger->saved.size()) + 1) co_return Failure(QStringLiteral("Shared category not found"));
             ledger->saved.append(expense);
             Database& db = *ExpenseDatabase::instance().openDatabase();
-            db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS shared_expenses (id INTEGER PRIMARY KEY, group_id TEXT, "
-                                      "image_path TEXT, deleted_at TEXT)"));
-            db.execute(QStringLiteral("INSERT INTO shared_expenses (group_id, image_path) VALUES (?, ?)"),
-                       {expense.groupId, expense.imagePath.value_or(QString())});
+            db.execute(QStringLiteral("INSERT INTO shared_expenses (group_id, shared_category_id, created_by_user_id, "
+                                      "store, amount, date, imagePath) VALUES (?, 'cat', 'u', ?, 0, 0, ?)"),
+                       {expense.groupId, expense.store, expense.imagePath.value_or(QString())});
             co_return Success<qint64>{qint64(ledger->saved.size())};
         }
     };

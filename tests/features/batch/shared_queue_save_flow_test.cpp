@@ -44,8 +44,8 @@ TEST(SharedQueueSaveFlowTest, AnItemOutsideTheUsersGroupsOrWithoutAccessIsRefuse
     const Case cases[] = {
         {kAccess, "g-home", nullptr},
         {kAccess, "g-gone", &SharedQueueSaveFlow::separateLedgerText()},
-        {SharedLedgerAccessNeedsAccount{}, "g-home", &SharedQueueSaveFlow::accountRequiredText()},
-        {SharedLedgerAccessNeedsFirstGroup{}, std::nullopt, &SharedQueueSaveFlow::accountRequiredText()},
+        {SharedLedgerAccessAccountRequired{}, "g-home", &SharedQueueSaveFlow::accountRequiredText()},
+        {SharedLedgerAccessSetupRequired{}, std::nullopt, &SharedQueueSaveFlow::accountRequiredText()},
     };
     for (const AppLanguage language : {AppLanguage::Korean, AppLanguage::Japanese, AppLanguage::English}) {
         for (const Case& c : cases) {

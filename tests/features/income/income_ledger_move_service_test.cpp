@@ -331,7 +331,7 @@ TEST_F(IncomeLedgerMoveServiceTest, ThePolicyDecidesBeforeAnythingMoves) {
         {known, personal, false, IncomeLedgerMoveBlocked{IncomeLedgerMoveBlock::offline}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.source.text().toStdString() + " -> " + c.target.text().toStdString());
+        SCOPED_TRACE(c.source.toString().toStdString() + " -> " + c.target.toString().toStdString());
         EXPECT_EQ(IncomeLedgerMovePolicy::evaluate({kG1, kG2}, c.online, c.source, c.target), c.want);
     }
 }

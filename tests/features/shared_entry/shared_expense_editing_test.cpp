@@ -239,7 +239,7 @@ TEST_F(SharedEntryTest, ANewEntryWhoseLedgerBecameInaccessibleFallsBackOnceAndAn
 
     screen.reset();
     container.reset();
-    access = SharedLedgerAccessNeedsAccount{};
+    access = SharedLedgerAccessAccountRequired{};
     const qint64 id = shared->add(sharedRow(QStringLiteral("Bakery"), 5000));
     openEdit(id);
     EXPECT_EQ(screen->ledger(), LedgerRef::shared(QStringLiteral("g1")));

@@ -174,7 +174,7 @@ TEST_P(YearlyBarChartsTest, AWeekBarOpensItsWholeWeekWithTheGroupOfASharedLedger
                                         {at(2025, 3, 10), at(2025, 3, 16, 23, 59, 59, 999)}};
     script->data = stackedChartOf(StatsChartAxis::week, weeks, {{0}, {4000}}, {"식비"});
     for (const LedgerRef& ledger : {LedgerRef::personal(), kGroup}) {
-        SCOPED_TRACE(ledger.text().toStdString());
+        SCOPED_TRACE(ledger.toString().toStdString());
         auto* chart = new YearlyExpenseBarChart(*container, {.axis = StatsChartAxis::week, .selectedYear = 2025, .ledger = ledger},
                                                 &navigator());
         ASSERT_TRUE(settledOn(*chart, StatsStackedBarChart::Shown::chart));

@@ -105,13 +105,9 @@ protected:
     }
     int storageRequests(const QByteArray& method) { return requests(method, QStringLiteral("/storage/v1/object")); }
 
-    // Mirrors of shared ledgers as the shared-ledger store keeps them, with
-    // a bucket rule that lets members reach "g/<group>/...".
+    // The backend tables of the shared-ledger mirrors (the local ones come
+    // with the file), with a bucket rule that lets members reach "g/<group>/...".
     void addSharedLedgerMirrors() {
-        db->exec(QStringLiteral("CREATE TABLE shared_expenses (cloud_id TEXT, group_id TEXT, imagePath TEXT, image_uploaded_at TEXT, "
-                                "image_purged_at TEXT, deleted_at TEXT)"));
-        db->exec(QStringLiteral("CREATE TABLE shared_expense_attachments (cloud_id TEXT, group_id TEXT, file_name TEXT, "
-                                "image_uploaded_at TEXT, image_purged_at TEXT, deleted_at TEXT)"));
         for (const char* table : {"sync_shared_expenses", "sync_shared_expense_attachments"}) {
             backend().registerTable({.name = QString::fromLatin1(table),
                                      .primaryKey = {QStringLiteral("group_id"), QStringLiteral("cloud_id")},
@@ -124,7 +120,9 @@ protected:
                                   }});
     }
     void addSharedExpense(const QString& groupId, const QString& cloudId, const QString& imagePath) {
-        db->execute(QStringLiteral("INSERT INTO shared_expenses (cloud_id, group_id, imagePath) VALUES (?, ?, ?)"), {cloudId, groupId, imagePath});
+        db->execute(QStringLiteral("INSERT INTO shared_expenses (cloud_id, group_id, imagePath, shared_category_id, "
+                                   "created_by_user_id, store, amount, date) VALUES (?, ?, ?, 'food', 'u', 'Mart', 1000, 0)"),
+                    {cloudId, groupId, imagePath});
         backend().writeRow(QStringLiteral("sync_shared_expenses"), Json{{"group_id", toStd(groupId)}, {"cloud_id", toStd(cloudId)}});
     }
 
@@ -179,7 +177,9 @@ TEST_F(ExpenseImageSyncServiceTest, APassKeepsToItsCaps) {
     // 25 rows whose files are not on this machine: all examined, none tried.
     for (int i = 0; i < 25; ++i) addExpense(QStringLiteral("gone-%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("gone-%1.jpg").arg(i));
     await(images->kick());
-    ASSERT_EQ(images->lastPassWalks().size(), 2u);  // expenses, then the attachments
+    // expenses, the attachments, then the two shared-ledger mirrors (empty here)
+    ASSERT_EQ(images->lastPassWalks().size(), 4u);
+    EXPECT_EQ(images->lastPassWalks()[2].rows, 0);
     EXPECT_EQ(images->lastPassWalks()[0].rows, 25);
     EXPECT_EQ(images->lastPassWalks()[0].attempts, 0);
     EXPECT_EQ(storageRequests("PUT"), 0);

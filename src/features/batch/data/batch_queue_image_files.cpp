@@ -48,7 +48,7 @@ bool BatchQueueImageFiles::isNamedByStoredRows(Database& database, const QString
     static const Column columns[] = {
         {"expenses", "SELECT 1 FROM expenses WHERE imagePath IN (?, ?) LIMIT 1"},
         {"expense_attachments", "SELECT 1 FROM expense_attachments WHERE file_name IN (?, ?) LIMIT 1"},
-        {"shared_expenses", "SELECT 1 FROM shared_expenses WHERE image_path IN (?, ?) LIMIT 1"},
+        {"shared_expenses", "SELECT 1 FROM shared_expenses WHERE imagePath IN (?, ?) LIMIT 1"},
     };
     try {
         for (const Column& column : columns) {

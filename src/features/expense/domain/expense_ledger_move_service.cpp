@@ -39,7 +39,7 @@ QString ExpenseLedgerMoveService::targetCloudIdFor(const QString& sourceCloudId)
 }
 
 QString ExpenseLedgerMoveService::inFlightKey(const LedgerRef& source, qint64 localId) {
-    return source.text() + QLatin1Char(':') + QString::number(localId);
+    return source.toString() + QLatin1Char(':') + QString::number(localId);
 }
 
 bool ExpenseLedgerMoveService::isInFlight(const QString& key) { return inFlightKeys().isHeld(key); }

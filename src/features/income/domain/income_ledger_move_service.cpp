@@ -38,7 +38,7 @@ QString IncomeLedgerMoveService::targetCloudIdFor(const QString& sourceCloudId) 
 }
 
 QString IncomeLedgerMoveService::inFlightKey(const IncomeMoveSource& source) {
-    return ledgerOfSource(source).text() + QLatin1Char(':') + sourceRefOf(source);
+    return ledgerOfSource(source).toString() + QLatin1Char(':') + sourceRefOf(source);
 }
 
 bool IncomeLedgerMoveService::isAnyMoveInFlight() { return !incomeMoveClaims().isEmpty(); }

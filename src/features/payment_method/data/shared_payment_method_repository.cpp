@@ -197,7 +197,7 @@ QCoro::Task<Result<void>> SharedPaymentMethodRepository::remove(QString id) {
             .eq(QStringLiteral("cloud_id"), toStd(id))
             .select(QStringLiteral("cloud_id"));
         const std::vector<Json> changed = co_await query.rows();
-        if (changed.empty()) throw SharedLedgerRemoteNoRowsAffected(kCloudTableName + QStringLiteral(" soft delete"));
+        ensureSharedRemoteRowsAffected(Json(changed), kCloudTableName + QStringLiteral(" soft delete"));
         const std::shared_ptr<Database> db = co_await _database.database();
         db->execute(QStringLiteral("UPDATE shared_payment_methods SET deleted_at = ?, updated_at = ?, is_dirty = 0, "
                                    "source_device = 'desktop' WHERE group_id = ? AND id = ?"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/shared_ledger/domain/ledger_ref.h"
+#include "features/shared_ledger/domain/shared_ledger_group.h"
 #include "platform/state/provider.h"
 
 #include <QHash>
@@ -12,16 +13,11 @@
 namespace quillet {
 
 // Where the user stands with shared ledgers. Only the ready state carries
-// the groups; the others say why there is nothing to show yet.
-struct SharedLedgerAccessNeedsAccount {};
-struct SharedLedgerAccessNeedsFirstGroup {};
-
-// A shared ledger the user belongs to, as the ledger choosers list it.
-struct SharedLedgerGroup {
-    QString id;
-    QString name;
-    bool operator==(const SharedLedgerGroup&) const = default;
-};
+// the groups; the others say why there is nothing to show: no signed-in
+// account, no active group yet, or the group list could not be loaded.
+struct SharedLedgerAccessAccountRequired {};
+struct SharedLedgerAccessSetupRequired {};
+struct SharedLedgerAccessError {};
 
 struct SharedLedgerAccessReady {
     QStringList activeGroupIds;
@@ -36,12 +32,12 @@ struct SharedLedgerAccessReady {
         return list;
     }
 };
-using SharedLedgerAccess =
-    std::variant<SharedLedgerAccessNeedsAccount, SharedLedgerAccessNeedsFirstGroup, SharedLedgerAccessReady>;
+using SharedLedgerAccess = std::variant<SharedLedgerAccessAccountRequired, SharedLedgerAccessSetupRequired,
+                                        SharedLedgerAccessReady, SharedLedgerAccessError>;
 
 // Until the shared-ledger data is in place the user has no shared access.
 inline const FutureProvider<SharedLedgerAccess> sharedLedgerAccessProvider{
-    [](Ref&) -> QCoro::Task<SharedLedgerAccess> { co_return SharedLedgerAccessNeedsAccount{}; },
+    [](Ref&) -> QCoro::Task<SharedLedgerAccess> { co_return SharedLedgerAccessAccountRequired{}; },
     QStringLiteral("sharedLedgerAccessProvider")};
 
 // The ledger scope the user chose, personal at start.
@@ -51,15 +47,28 @@ inline const StateProvider<LedgerScope> ledgerScopeProvider{LedgerScope::persona
 // access state selects.
 inline const StateProvider<QString> chosenSharedGroupIdProvider{QString(), QStringLiteral("chosenSharedGroupIdProvider")};
 
-// The ledger scope in force: the chosen one, except that a shared choice
-// falls back to personal while the user still needs an account or a first
-// ledger. While the access loads or has failed it stays shared.
+// The ledger scope in force. A shared choice stays shared while the access
+// is being determined, after an error and when loading the groups failed
+// (the shared screens show their own loading or error view); it falls back
+// to personal only when the access says there is no account or no group. A
+// reload judges by the value it keeps.
+inline LedgerScope effectiveLedgerScope(LedgerScope chosen, const AsyncValue<SharedLedgerAccess>& access) {
+    if (chosen == LedgerScope::personal) return LedgerScope::personal;
+    if (access.hasValue()) {
+        const bool shown = std::holds_alternative<SharedLedgerAccessReady>(*access) ||
+                           std::holds_alternative<SharedLedgerAccessError>(*access);
+        return shown ? LedgerScope::shared : LedgerScope::personal;
+    }
+    if (access.isLoading || access.hasError()) return LedgerScope::shared;
+    return LedgerScope::personal;
+}
+
+// Watches the access only while the choice is shared.
 inline const ValueProvider<LedgerScope> effectiveLedgerScopeProvider{
     [](Ref& ref) {
-        if (ref.watch(ledgerScopeProvider) == LedgerScope::personal) return LedgerScope::personal;
-        const AsyncValue<SharedLedgerAccess> access = ref.watch(sharedLedgerAccessProvider);
-        if (access.hasValue() && !std::holds_alternative<SharedLedgerAccessReady>(*access)) return LedgerScope::personal;
-        return LedgerScope::shared;
+        const LedgerScope chosen = ref.watch(ledgerScopeProvider);
+        if (chosen == LedgerScope::personal) return LedgerScope::personal;
+        return effectiveLedgerScope(chosen, ref.watch(sharedLedgerAccessProvider));
     },
     QStringLiteral("effectiveLedgerScopeProvider")};
 

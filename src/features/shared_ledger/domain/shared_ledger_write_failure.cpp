@@ -1,5 +1,6 @@
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 
+#include "base/json.h"
 #include "base/result.h"
 #include "platform/backend/backend_errors.h"
 
@@ -27,6 +28,10 @@ QString sharedLedgerWriteFailureMessage(const QString& prefix, const std::except
     } catch (...) {
     }
     return prefix + QStringLiteral(": ") + describeException(error);
+}
+
+void ensureSharedRemoteRowsAffected(const Json& rows, const QString& label) {
+    if (!rows.is_array() || rows.empty()) throw SharedLedgerRemoteNoRowsAffected(label);
 }
 
 bool isSharedLedgerNotAuthorized(const QString& message) { return message.contains(kNotAuthorized); }

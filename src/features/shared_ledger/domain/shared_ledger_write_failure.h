@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <exception>
 
 namespace quillet {
@@ -13,7 +15,7 @@ namespace quillet {
 class SharedLedgerRemoteNoRowsAffected : public Error {
 public:
     explicit SharedLedgerRemoteNoRowsAffected(const QString& label)
-        : Error(QStringLiteral("No rows affected: ") + label), _label(label) {}
+        : Error(QStringLiteral("SharedLedgerRemoteNoRowsAffected(") + label + QLatin1Char(')')), _label(label) {}
     const QString& label() const { return _label; }
 
 private:
@@ -24,6 +26,12 @@ private:
 // refusal (42501, row-level security, no row changed), "duplicate_unique:
 // <prefix>" for a uniqueness conflict, else "<prefix>: <error>".
 QString sharedLedgerWriteFailureMessage(const QString& prefix, const std::exception_ptr& error);
+
+// Passes when the backend's answer to an update or soft delete is a list
+// holding a row; anything else (an empty list, no value, a single map) means
+// the access rules filtered the write, and raises
+// SharedLedgerRemoteNoRowsAffected with the label ("<table> <operation>").
+void ensureSharedRemoteRowsAffected(const nlohmann::ordered_json& rows, const QString& label);
 
 bool isSharedLedgerNotAuthorized(const QString& message);
 bool isSharedLedgerDuplicate(const QString& message);

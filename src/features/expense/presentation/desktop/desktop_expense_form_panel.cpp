@@ -616,7 +616,7 @@ void DesktopExpenseFormPanel::renderLedgerField(const ExpenseEntryReady& form, b
     const std::optional<ExpenseLedgerMoveBlock> block = _screen.syncLedgerMoveBlock(form);
     const LedgerRef& ledger = _screen.ledger();
     const QString name = _screen.ledgerDisplayName(ledger);
-    QStringList key{ledger.text(), name, block ? QString::number(int(*block)) : QStringLiteral("-")};
+    QStringList key{ledger.toString(), name, block ? QString::number(int(*block)) : QStringLiteral("-")};
     for (const SharedLedgerGroup& group : groups) key << group.id + QLatin1Char('=') + group.name;
     const QString joined = key.join(QLatin1Char('|'));
     if (joined == _ledgerFieldKey) return;

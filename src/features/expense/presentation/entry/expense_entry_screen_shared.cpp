@@ -66,7 +66,7 @@ bool ExpenseEntryScreen::renderSharedLoad() {
 }
 
 QString ExpenseEntryScreen::ledgerPanelKey() const {
-    QString key = _ledger.text();
+    QString key = _ledger.toString();
     for (const SharedLedgerGroup& group : _shared->knownGroups()) key += u'|' + group.id + u'=' + group.name;
     return key;
 }

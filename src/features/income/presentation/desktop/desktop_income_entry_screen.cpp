@@ -456,7 +456,7 @@ void DesktopIncomeEntryScreen::renderForm(const IncomeEntryReady& form) {
 void DesktopIncomeEntryScreen::renderLedgerRow() {
     const QList<SharedLedgerGroup> groups = knownGroups();
     _ledgerRow->setVisible(!groups.isEmpty());
-    QStringList key{_selectedLedger.text()};
+    QStringList key{_selectedLedger.toString()};
     for (const SharedLedgerGroup& group : groups) key << group.id + QLatin1Char('=') + group.name;
     const QString joined = key.join(QLatin1Char('|'));
     if (groups.isEmpty() || joined == _ledgerKey) return;

@@ -45,7 +45,7 @@ void SharedLedgerGate::render() {
         setCurrentIndex(addWidget(loading));
         return;
     }
-    if (!access.hasValue()) {
+    if (!access.hasValue() || std::holds_alternative<SharedLedgerAccessError>(*access)) {
         dropContent();
         setCurrentIndex(addWidget(errorView()));
         return;
@@ -53,7 +53,7 @@ void SharedLedgerGate::render() {
     const auto* ready = std::get_if<SharedLedgerAccessReady>(&*access);
     if (!ready) {
         dropContent();
-        const bool needsAccount = std::holds_alternative<SharedLedgerAccessNeedsAccount>(*access);
+        const bool needsAccount = std::holds_alternative<SharedLedgerAccessAccountRequired>(*access);
         setCurrentIndex(addWidget(messageView(
             needsAccount ? tr3(QStringLiteral("별도 가계부를 쓰려면 로그인하세요."), QStringLiteral("サブ家計簿を使うにはログインしてください。"),
                                QStringLiteral("Sign in to use separate ledgers."))

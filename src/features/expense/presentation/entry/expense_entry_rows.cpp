@@ -24,8 +24,13 @@ EntryFieldRow::EntryFieldRow(const QString& label, QWidget* content, bool expand
     : QFrame(parent), _label(new QLabel(label, this)), _content(content), _expandable(expandable) {
     _label->setTextFormat(Qt::PlainText);
     _content->setParent(this);
-    setMinimumHeight(int(entryFieldMinHeight(1.0)));
+    setMinimumHeight(int(entryFieldMinHeight(1.0, _baseMinHeight)));
     restyle();
+}
+
+void EntryFieldRow::setBaseMinimumHeight(double base) {
+    _baseMinHeight = base;
+    place();
 }
 
 void EntryFieldRow::setActive(bool active) {
@@ -54,7 +59,7 @@ void EntryFieldRow::place() {
     const int innerWidth = std::max(0, width() - 40);
     const double labelWidth = entryFieldLabelWidth(1.0, innerWidth);
     _stacked = entryFieldStacksLabel(1.0, innerWidth);
-    const int minHeight = int(entryFieldMinHeight(1.0));
+    const int minHeight = int(entryFieldMinHeight(1.0, _baseMinHeight));
     if (_stacked) {
         const int labelHeight = _label->sizeHint().height();
         _label->setGeometry(20, vertical, innerWidth, labelHeight);

@@ -19,6 +19,8 @@ public:
     void setActive(bool active);
     bool isActive() const { return _active; }
     void setLabel(const QString& label);
+    // The least height at a text scale of 1 (52 unless set).
+    void setBaseMinimumHeight(double base);
     QWidget* content() const { return _content; }
     // A click anywhere on the row (its content's own clicks included).
     void setTapAction(std::function<void()> action) { _onTap = std::move(action); }
@@ -35,6 +37,7 @@ private:
     QLabel* _label;
     QWidget* _content;
     bool _expandable;
+    double _baseMinHeight = 52;
     bool _active = false;
     bool _stacked = false;
     std::function<void()> _onTap;

@@ -5,7 +5,6 @@
 #include "core/currency/currency_provider.h"
 #include "core/router/navigator.h"
 #include "core/shell/shell_providers.h"
-#include "core/text/memo_newline.h"
 #include "core/utils/date_time_merge.h"
 #include "features/expense/presentation/desktop/desktop_entry_pickers.h"
 #include "features/expense/presentation/entry/expense_entry_form_rules.h"
@@ -59,26 +58,6 @@ const QString kIncomeEntryScreenTag = QStringLiteral("IncomeEntry");
 constexpr int kIncomeRowMinHeight = 56;
 constexpr int kIncomeDoneFocusMs = 100;
 
-QLabel* incomeEntryLabel(const QString& text, int pixelSize, QWidget* parent, bool bold = false) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
-}
-
-QPushButton* incomeDateTimeChip(const QString& objectName, const QString& icon, QWidget* parent) {
-    auto* chip = new QPushButton(parent);
-    chip->setObjectName(objectName);
-    chip->setFlat(true);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setIcon(IconFont::icon(icon, QColor(0x5A, 0x7C, 0x79), 18));
-    chip->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px 0; font-size: 15px; text-align: left; }"));
-    return chip;
-}
-
 EntryFieldRow* incomeRow(const QString& label, QWidget* content, const QString& objectName, bool expandable = false) {
     auto* row = new EntryFieldRow(label, content, expandable);
     if (!objectName.isEmpty()) row->setObjectName(objectName);
@@ -120,7 +99,7 @@ IncomeEntryScreen::IncomeEntryScreen(ProviderContainer& container, const QVarian
     closeButton->setToolTip(tr3(QStringLiteral("닫기"), QStringLiteral("閉じる"), QStringLiteral("Close")));
     connect(closeButton, &QPushButton::clicked, this, [this] { close(false); });
     row->addWidget(closeButton);
-    auto* title = incomeEntryLabel(isEditMode() ? tr3(QStringLiteral("수입 수정"), QStringLiteral("収入編集"), QStringLiteral("Edit Income"))
+    auto* title = entryRowLabel(isEditMode() ? tr3(QStringLiteral("수입 수정"), QStringLiteral("収入編集"), QStringLiteral("Edit Income"))
                                                 : tr3(QStringLiteral("수입 입력"), QStringLiteral("収入入力"), QStringLiteral("Income Entry")),
                                    18, bar, true);
     title->setObjectName(QStringLiteral("income_entry_title"));
@@ -151,7 +130,7 @@ IncomeEntryScreen::IncomeEntryScreen(ProviderContainer& container, const QVarian
     (new QVBoxLayout(_loadingPage))->addWidget(new ProgressSpinner(32, _loadingPage), 0, Qt::AlignCenter);
     auto* errorPage = new QWidget(_body);
     errorPage->setObjectName(QStringLiteral("income_entry_error"));
-    _errorText = incomeEntryLabel(QString(), 15, errorPage);
+    _errorText = entryRowLabel(QString(), 15, errorPage);
     _errorText->setObjectName(QStringLiteral("income_entry_error_text"));
     _errorText->setAlignment(Qt::AlignCenter);
     (new QVBoxLayout(errorPage))->addWidget(_errorText, 0, Qt::AlignCenter);
@@ -215,8 +194,8 @@ QWidget* IncomeEntryScreen::buildForm() {
     auto* chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(16);
-    _dateChip = incomeDateTimeChip(QStringLiteral("income_entry_date_field"), QStringLiteral("calendar_today"), chips);
-    _timeChip = incomeDateTimeChip(QStringLiteral("income_entry_time_field"), QStringLiteral("schedule"), chips);
+    _dateChip = entryChipButton(QStringLiteral("income_entry_date_field"), QStringLiteral("calendar_today"), chips);
+    _timeChip = entryChipButton(QStringLiteral("income_entry_time_field"), QStringLiteral("schedule"), chips);
     connect(_dateChip, &QPushButton::clicked, this, [this] { fireAndForget(showDatePicker(), kIncomeEntryScreenTag); });
     connect(_timeChip, &QPushButton::clicked, this, [this] { fireAndForget(showTimePicker(), kIncomeEntryScreenTag); });
     chipRow->addWidget(_dateChip);
@@ -224,14 +203,14 @@ QWidget* IncomeEntryScreen::buildForm() {
     chipRow->addStretch(1);
     rows->addWidget(incomeRow(tr3(QStringLiteral("일시"), QStringLiteral("日時"), QStringLiteral("Date & Time")), chips, QString(), true));
 
-    _categoryText = incomeEntryLabel(QString(), 15, nullptr);
+    _categoryText = entryRowLabel(QString(), 15, nullptr);
     _categoryText->setObjectName(QStringLiteral("income_entry_category_text"));
     _categoryRow = incomeRow(tr3(QStringLiteral("카테고리"), QStringLiteral("カテゴリー"), QStringLiteral("Category")), _categoryText,
                              QStringLiteral("income_entry_category_field"));
     _categoryRow->setTapAction([this] { startEditing(EntryStepController::kCategory); });
     rows->addWidget(_categoryRow);
 
-    _amountText = incomeEntryLabel(QString(), 16, nullptr, true);
+    _amountText = entryRowLabel(QString(), 16, nullptr, true);
     _amountText->setObjectName(QStringLiteral("income_entry_amount_text"));
     _amountRow = incomeRow(tr3(QStringLiteral("금액"), QStringLiteral("金額"), QStringLiteral("Amount")), _amountText,
                            QStringLiteral("income_entry_amount_field"));
@@ -258,15 +237,10 @@ QWidget* IncomeEntryScreen::buildForm() {
             AnalyticsService::instance().logEntrySuggestionPicked(QStringLiteral("income_source"));
         });
 
-    auto* memo = new QWidget;
-    auto* memoRow = new QHBoxLayout(memo);
-    memoRow->setContentsMargins(0, 0, 0, 0);
-    _memoField = new QPlainTextEdit(memo);
-    _memoField->setObjectName(QStringLiteral("income_entry_memo_field"));
-    _memoField->setFrameShape(QFrame::NoFrame);
-    _memoField->setTabChangesFocus(true);
-    _memoField->setStyleSheet(QStringLiteral("font-size: 15px; background: transparent;"));
-    _memoField->setPlaceholderText(tr3(QStringLiteral("선택 사항"), QStringLiteral("任意"), QStringLiteral("Optional")));
+    const EntryMemoBox memoBox = buildEntryMemoBox(QStringLiteral("income_entry_memo_field"), QStringLiteral("income_entry_memo_newline"));
+    QWidget* memo = memoBox.box;
+    _memoField = memoBox.field;
+    _memoNewline = memoBox.newline;
     // One to four lines: it grows with the text up to four.
     const int line = _memoField->fontMetrics().lineSpacing();
     _memoField->setFixedHeight(line + 12);
@@ -278,31 +252,18 @@ QWidget* IncomeEntryScreen::buildForm() {
         if (!_settingTexts) send(UpdateIncomeMemo{_memoField->toPlainText()});
     });
     _memoField->installEventFilter(this);
-    memoRow->addWidget(_memoField, 1);
-    _memoNewline = new QPushButton(memo);
-    _memoNewline->setObjectName(QStringLiteral("income_entry_memo_newline"));
-    _memoNewline->setFlat(true);
-    _memoNewline->setFocusPolicy(Qt::NoFocus);
-    _memoNewline->setIcon(IconFont::icon(QStringLiteral("keyboard_return"), QColor(0x94, 0xA3, 0xB8), 18));
-    _memoNewline->setToolTip(tr3(QStringLiteral("줄바꿈"), QStringLiteral("改行"), QStringLiteral("New line")));
-    _memoNewline->hide();
     connect(_memoNewline, &QPushButton::clicked, this, [this] {
-        const QTextCursor cursor = _memoField->textCursor();
-        const TextFieldValue next =
-            insertNewlineAtSelection({_memoField->toPlainText(), cursor.selectionStart(), cursor.selectionEnd()});
-        _settingTexts = true;
-        _memoField->setPlainText(next.text);
-        _settingTexts = false;
-        QTextCursor moved = _memoField->textCursor();
-        moved.setPosition(next.selectionStart);
-        _memoField->setTextCursor(moved);
-        send(UpdateIncomeMemo{next.text});
+        const QString text = breakMemoLineAtCaret(_memoField, [this](const QString& next) {
+            _settingTexts = true;
+            _memoField->setPlainText(next);
+            _settingTexts = false;
+        });
+        send(UpdateIncomeMemo{text});
     });
-    memoRow->addWidget(_memoNewline, 0, Qt::AlignTop);
     _memoRow = incomeRow(tr3(QStringLiteral("메모"), QStringLiteral("メモ"), QStringLiteral("Memo")), memo, QString(), true);
     rows->addWidget(_memoRow);
 
-    _errorLine = incomeEntryLabel(QString(), 14, card);
+    _errorLine = entryRowLabel(QString(), 14, card);
     _errorLine->setObjectName(QStringLiteral("income_entry_error_line"));
     _errorLine->setWordWrap(true);
     _errorLine->setContentsMargins(20, 8, 20, 8);
@@ -506,7 +467,7 @@ QWidget* IncomeEntryScreen::buildCategoryPanel(const IncomeEntryReady& form) {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(16, 12, 16, 16);
     layout->addWidget(
-        incomeEntryLabel(tr3(QStringLiteral("카테고리 선택"), QStringLiteral("カテゴリー選択"), QStringLiteral("Select Category")), 16, panel, true));
+        entryRowLabel(tr3(QStringLiteral("카테고리 선택"), QStringLiteral("カテゴリー選択"), QStringLiteral("Select Category")), 16, panel, true));
     auto* scroll = new QScrollArea(panel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -533,11 +494,7 @@ QString IncomeEntryScreen::amountDisplayText() const {
 
 // ---- input aids ----
 
-void IncomeEntryScreen::removeTextFocus() {
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && isAncestorOf(focused)) focused->clearFocus();
-    setFocus(Qt::OtherFocusReason);
-}
+void IncomeEntryScreen::removeTextFocus() { takeEntryFocus(this); }
 
 void IncomeEntryScreen::openKeypadOn(qint64 formAmount) {
     // An expression left open stays: the keys go on extending it.
@@ -730,38 +687,13 @@ void IncomeEntryScreen::switchToExpense() {
 // ---- keys and focus ----
 
 void IncomeEntryScreen::keyPressEvent(QKeyEvent* event) {
-    const int step = _steps->activeStep();
-    if (step == EntryStepController::kAmount) {
-        if (const std::optional<QString> key = keypadKeyForKeyPress(event->key(), event->text(), true)) {
-            pressAmountKey(*key);
-            event->accept();
-            return;
-        }
-    }
-    if (event->key() == Qt::Key_Escape && EntryStepController::isPanelStep(step)) {
-        _steps->setStep(EntryStepController::kNone);
-        event->accept();
-        return;
-    }
+    if (handleEntryPanelKey(*_steps, event, [this](const QString& key) { pressAmountKey(key); })) return;
     QWidget::keyPressEvent(event);
 }
 
 bool IncomeEntryScreen::eventFilter(QObject* watched, QEvent* event) {
-    const bool textField = watched == _sourceField || watched == _memoField;
-    if (textField && event->type() == QEvent::FocusIn) {
-        _steps->enterTextInput();
-        render();
-    } else if (textField && event->type() == QEvent::FocusOut) {
-        render();
-    } else if (watched == _memoField && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // The keyboard's "done": Enter leaves the memo (Shift+Enter breaks the line).
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
-            removeTextFocus();
-            _steps->setStep(EntryStepController::kNone);
-            return true;
-        }
-    }
+    if (handleEntryTextFieldEvent(*_steps, watched, event, _sourceField, _memoField, [this] { render(); }, [this] { removeTextFocus(); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -391,6 +391,40 @@ TEST_F(IncomeEntryScreenTest, TheExpenseTabReplacesThePageAndCarriesTheLedger) {
     EXPECT_EQ(top->arguments.value(QStringLiteral("date")).toDateTime(), day);
 }
 
+TEST_F(IncomeEntryScreenTest, DeleteAsksFirstAMissingIncomeShowsNotFoundAndNoGroupsMeanNoLedgerRow) {
+    const ScopedLanguage english(AppLanguage::English);
+    const QString cloudId = storedShared(8000);
+    IncomeEntryScreen* screen = open(QStringLiteral("/income/edit/") + cloudId);
+    ASSERT_TRUE(screen);
+    tap(screen, QStringLiteral("income_entry_delete_button"));
+    press(QStringLiteral("incomeDeleteDialog"), QStringLiteral("cancelButton"));
+    EXPECT_EQ(sharedIncomes->liveCount(), 1);
+    tap(screen, QStringLiteral("income_entry_delete_button"));
+    press(QStringLiteral("incomeDeleteDialog"), QStringLiteral("deleteButton"));
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(**result, QVariant(true));
+    EXPECT_EQ(sharedIncomes->liveCount(), 0);
+    EXPECT_EQ(SnackMessage::of(&window)->text(), QStringLiteral("Income deleted"));
+
+    screen = pushPage<IncomeEntryScreen>(QStringLiteral("/income/edit/missing"), {{QStringLiteral("sharedGroupId"), QStringLiteral("g1")}});
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(processEventsUntil([&] {
+        clock.advance(0);
+        return std::holds_alternative<IncomeEntryError>(screen->state());
+    }));
+    settleAll();
+    EXPECT_EQ(child<QLabel>(screen, QStringLiteral("income_entry_error_text"))->text(), QStringLiteral("Income not found"));
+    tap(screen, QStringLiteral("income_entry_close_button"));
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(**result, QVariant(false));
+
+    groups.clear();
+    container->invalidate(sharedLedgerAccessProvider);
+    screen = open(QStringLiteral("/income/add"));
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(shows(screen, QStringLiteral("income_entry_ledger_field")));
+}
+
 TEST_F(IncomeEntryScreenTest, SourceSuggestionsComeFromTheChosenLedger) {
     storedShared(1000);  // "Rent" in g1
     storedPersonal(2000, QStringLiteral("Salary"));

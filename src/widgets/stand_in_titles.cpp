@@ -34,7 +34,6 @@ const QHash<QString, Texts3>& titles() {
         {QStringLiteral("DesktopWeeklySummaryScreen"), t("주간 요약", "週間サマリー", "Weekly summary")},
         {QStringLiteral("ExpenseSearchScreen"), t("지출 검색", "支出検索", "Search expenses")},
         {QStringLiteral("ForceUpdateScreen"), t("업데이트 필요", "アップデートが必要です", "Update required")},
-        {QStringLiteral("IncomeEntryScreen"), t("수입 입력", "収入入力", "Add income")},
         {QStringLiteral("PaymentMethodManagementScreen"), t("결제 수단 관리", "支払い方法の管理", "Payment methods")},
         {QStringLiteral("SharedBasicBudgetSettingsScreen"), t("공유 가계부 기본 예산", "共有家計簿の基本予算", "Shared basic budget")},
         {QStringLiteral("SharedBudgetReportScreen"), t("공유 예산 리포트", "共有予算レポート", "Shared budget report")},

@@ -145,7 +145,8 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
                  return new DesktopIncomeEntryScreen(scope, arguments);
              });
          }},
-        {QStringLiteral("IncomeEntryScreen"), standIn<IncomeEntryScreen>()},
+        {QStringLiteral("IncomeEntryScreen"),
+         [](const PageContext& context) -> QWidget* { return new IncomeEntryScreen(context.container, context.page.arguments); }},
         {QStringLiteral("DesktopBatchQueueScreen"),
          [](const PageContext& context) -> QWidget* {
              return new DesktopBatchQueueScreen(context.container, context.page.arguments);

@@ -1,5 +1,4 @@
-#include "features/income/income_store_test_env.h"
-#include "in_memory_shared_income.h"
+#include "income_entry_page_test_env.h"
 
 #include "features/account/data/auth_repository.h"
 #include "support/database_test_env.h"
@@ -48,103 +47,17 @@
 namespace quillet::test {
 namespace {
 
-// Answers every move with success and records what it was asked.
-class RecordingIncomeMoveService : public IncomeLedgerMoveService {
-public:
-    RecordingIncomeMoveService() : IncomeLedgerMoveService(Dependencies{}) {}
-    QList<IncomeLedgerMoveRequest> requests;
-    QCoro::Task<Result<IncomeLedgerMoveOutcome>> move(IncomeLedgerMoveRequest request) override {
-        requests.append(request);
-        co_return Success<IncomeLedgerMoveOutcome>{{}};
-    }
-};
-
-// The income side panel in a window over a real local database, a user of
-// the development backend signed in, shared ledgers in memory (none until a
-// test names some) and a fixed clock.
-class DesktopIncomeEntryScreenTest : public DevBackendFixture {
+// The income side panel, opened through the router.
+class DesktopIncomeEntryScreenTest : public IncomeEntryPageTest {
 protected:
-    void SetUp() override {
-        DevBackendFixture::SetUp();
-        client = signedInClient(QStringLiteral("income@example.com"));
-        database = awaitTask(ExpenseDatabase::instance().database());
-        ExpenseDatabase::instance().setRowPushTarget(&push);
-        auto source = std::make_unique<FakeConnectivitySource>();
-        source->kinds = {QStringLiteral("wifi")};
-        auto connection = std::make_shared<ConnectivityService>(std::move(source));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(prefsDir.path() + QStringLiteral("/prefs.json"))),
-            currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
-            connectivityServiceProvider.overrideWithValue(connection),
-            authRepositoryProvider.overrideWith([this](Ref&) {
-                AuthRepository::Dependencies auth;
-                auth.client = client.get();
-                return std::make_shared<AuthRepository>(auth);
-            }),
-            sharedIncomeRepositoryProvider.overrideWithValue(sharedIncomes),
-            sharedIncomeCategoryRepositoryProvider.overrideWithValue(sharedCategories),
-            incomeLedgerMoveServiceProvider.overrideWithValue(mover),
-            sharedLedgerAccessProvider.overrideWith([this](Ref&) -> QCoro::Task<SharedLedgerAccess> {
-                SharedLedgerAccessReady ready;
-                for (const SharedLedgerGroup& group : groups) {
-                    ready.activeGroupIds << group.id;
-                    ready.groupNames.insert(group.id, group.name);
-                }
-                co_return ready;
-            }),
-        });
-        window.resize(1400, 900);
-        navigator = new DesktopNavigator(*container, DesktopScreenRegistry().factory(), nullptr, &window);
-        navigator->resize(1400, 900);
-        navigator->go(QStringLiteral("/settings"));
-        window.show();
-    }
-    void TearDown() override {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* open = qobject_cast<QDialog*>(top); open && open->isVisible()) open->reject();
-        QApplication::processEvents();
-        delete navigator;
-        container.reset();
-        ExpenseDatabase::instance().setRowPushTarget(nullptr);
-    }
-
-    static void settle() {
-        for (int i = 0; i < 6; ++i) QApplication::processEvents();
-    }
     DesktopIncomeEntryScreen* open(const QString& location, const QVariantMap& extra = {}) {
-        result = std::make_shared<std::optional<QVariant>>();
-        fireAndForget([](DesktopNavigator* navigator, QString where, QVariant extra,
-                         std::shared_ptr<std::optional<QVariant>> into) -> QCoro::Task<> {
-            const QVariant popped = co_await navigator->pushForResult(where, extra);
-            *into = popped;
-        }(navigator, location, extra.isEmpty() ? QVariant() : QVariant(extra), result));
-        auto* screen = navigator->topScreen()->findChild<DesktopIncomeEntryScreen*>();
+        auto* screen = pushPage<DesktopIncomeEntryScreen>(location, extra);
         if (!screen) return nullptr;
         processEventsUntil([&] { return std::holds_alternative<IncomeEntryReady>(screen->state()); });
         settle();
         return screen;
     }
     static const IncomeEntryReady& form(const DesktopIncomeEntryScreen* screen) { return std::get<IncomeEntryReady>(screen->state()); }
-    bool closed() {
-        const bool done = processEventsUntil([&] { return navigator->depth() == 1 && result->has_value(); }, 2000);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return done;
-    }
-    QDialog* topDialog(const QString& name, int waitMs = 1000) {
-        QDialog* found = nullptr;
-        processEventsUntil([&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->objectName() == name && top->isVisible()) found = qobject_cast<QDialog*>(top);
-            return found != nullptr;
-        }, waitMs);
-        return found;
-    }
-    void press(const QString& dialogName, const QString& button) {
-        QDialog* dialog = topDialog(dialogName);
-        ASSERT_TRUE(dialog) << dialogName.toStdString();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
-        settle();
-    }
     static QLineEdit* amountField(QWidget* screen) { return screen->findChild<QLineEdit*>(QStringLiteral("desktop_income_amount_field")); }
     static QLineEdit* sourceField(QWidget* screen) { return screen->findChild<QLineEdit*>(QStringLiteral("desktop_income_source_field")); }
     static QPushButton* saveButton(QWidget* screen) { return screen->findChild<QPushButton*>(QStringLiteral("desktop_income_save_button")); }
@@ -159,17 +72,6 @@ protected:
         Q_EMIT box->activated(index);
         settle();
     }
-    QString storedPersonal(double amount = 3000000, const QString& source = QStringLiteral("Salary")) {
-        Income income;
-        income.amount = amount;
-        income.categoryId = QStringLiteral("income_salary");
-        income.date = QDateTime(QDate(2025, 3, 5), QTime(8, 15)).toMSecsSinceEpoch();
-        income.source = source;
-        return repository.save(income).valueOr({});
-    }
-    Row stored(const QString& id) { return *database->queryFirst("SELECT * FROM incomes WHERE id = ?", {id}); }
-    int liveIncomes() { return database->queryValue("SELECT COUNT(*) FROM incomes WHERE deleted_at IS NULL").toInt(); }
-    int dataVersion() { return container->read(expenseDataVersionProvider); }
 public:
     // Picks the time in the picker the time button opens.
     void pickTime(QWidget* screen, QTime time) {
@@ -180,23 +82,6 @@ public:
         picker->accept();
         settle();
     }
-
-protected:
-    DatabaseTestEnv env;
-    FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 30, 15, 250))};
-    RecordingPushTarget push;
-    std::shared_ptr<Database> database;
-    std::unique_ptr<BackendClient> client;
-    IncomeRepositoryImpl repository{IncomeDataSource(ExpenseStoreContext{.pushTarget = [this] { return &push; }})};
-    TempDir prefsDir;
-    QList<SharedLedgerGroup> groups;
-    std::shared_ptr<InMemorySharedIncomes> sharedIncomes = std::make_shared<InMemorySharedIncomes>();
-    std::shared_ptr<InMemorySharedIncomeCategories> sharedCategories = std::make_shared<InMemorySharedIncomeCategories>();
-    std::shared_ptr<RecordingIncomeMoveService> mover = std::make_shared<RecordingIncomeMoveService>();
-    std::unique_ptr<ProviderContainer> container;
-    QWidget window;
-    DesktopNavigator* navigator = nullptr;
-    std::shared_ptr<std::optional<QVariant>> result;
 };
 
 TEST_F(DesktopIncomeEntryScreenTest, ANewIncomeIsSavedAnEditUpdatedAndADeleteAskedFirst) {

@@ -31,9 +31,10 @@ qint64 wholeNumberOf(const QString& text) {
     return parsed ? value : 0;
 }
 
-// Leaves calculation mode with the amount `n`.
+// Leaves calculation mode with the amount `n`, which is then the typed one.
 void finishExpression(EntryAmountKeyOutcome& outcome, qint64 n) {
     outcome.amount = n;
+    outcome.keypad.keypadAmount = n;
     outcome.keypad.expression.clear();
     outcome.keypad.isExpressionMode = false;
 }
@@ -48,7 +49,7 @@ EntryAmountKeypad EntryAmountKeypad::openedOn(qint64 formAmount) {
 }
 
 EntryAmountKeyOutcome pressAmountKey(const EntryAmountKeypad& keypad, const QString& key, qint64 formAmount,
-                                     bool queueEditMode) {
+                                     const EntryAmountKeyRules& rules) {
     EntryAmountKeyOutcome outcome{keypad, std::nullopt, std::nullopt, false};
     EntryAmountKeypad& next = outcome.keypad;
     const bool calculating = keypad.isExpressionMode && !keypad.expression.isEmpty();
@@ -57,7 +58,6 @@ EntryAmountKeyOutcome pressAmountKey(const EntryAmountKeypad& keypad, const QStr
         if (calculating) {
             const qint64 n = CalculatorUtils::evaluateExpression(keypad.expression);
             finishExpression(outcome, n);
-            next.keypadAmount = n;
         }
         outcome.activeStep = -1;
     } else if (key == QLatin1String("backspace")) {
@@ -77,22 +77,20 @@ EntryAmountKeyOutcome pressAmountKey(const EntryAmountKeypad& keypad, const QStr
         const qint64 n = calculating ? CalculatorUtils::evaluateExpression(keypad.expression) : formAmount;
         if (n > 0) {
             finishExpression(outcome, n);
-            outcome.activeStep = queueEditMode ? -1 : 2;
-            outcome.focusStoreField = !queueEditMode;
+            outcome.activeStep = rules.doneClosesPanel ? -1 : 2;
+            outcome.focusStoreField = !rules.doneClosesPanel;
         }
     } else if (key == QLatin1String("=")) {
         if (calculating) {
             const qint64 n = CalculatorUtils::evaluateExpression(keypad.expression);
             finishExpression(outcome, n);
             next.replaceOnNextDigit = true;
-            next.keypadAmount = n;
         }
     } else if (key == QLatin1String("00") || key == QLatin1String("000")) {
-        const bool triple = key.size() == 3;
         if (keypad.isExpressionMode) {
-            if (keypad.expression.size() < (triple ? 17 : 18)) next.expression += key;
+            if (keypad.expression.size() < rules.groupedExpressionLimit - key.size()) next.expression += key;
         } else if (!keypad.replaceOnNextDigit && keypad.keypadAmount >= 1 &&
-                   digitCount(keypad.keypadAmount) <= (triple ? 6 : 7)) {
+                   digitCount(keypad.keypadAmount) <= rules.groupedDigitLimit - key.size()) {
             next.keypadAmount = wholeNumberOf(QString::number(keypad.keypadAmount) + key);
             outcome.amount = next.keypadAmount;
         }

@@ -28,16 +28,35 @@ struct EntryAmountKeypad {
 struct EntryAmountKeyOutcome {
     EntryAmountKeypad keypad;
     std::optional<qint64> amount;   // sent to the form as UpdateAmount
-    std::optional<int> activeStep;  // -1 closes the panel; 2 moves on to the store field
-    bool focusStoreField = false;   // 100 ms later
+    std::optional<int> activeStep;  // -1 closes the panel; 2 moves on to the next text field
+    bool focusStoreField = false;   // that field takes the focus 100 ms later
+};
+
+// Where the expense and income forms take the keys differently.
+struct EntryAmountKeyRules {
+    // "00" and "000" join an expression shorter than this minus their length...
+    int groupedExpressionLimit = 20;
+    // ...and a typed amount of at most this minus their length digits.
+    int groupedDigitLimit = 9;
+    // "done" closes the panel instead of moving on to the next text field.
+    bool doneClosesPanel = false;
+
+    // The expense form: "00" / "000" below 18 / 17 characters and up to 7 / 6 digits.
+    static EntryAmountKeyRules expense(bool queueEditMode) { return {20, 9, queueEditMode}; }
+    // The income form: "00" / "000" below 20 / 19 characters and up to 8 / 7 digits.
+    static EntryAmountKeyRules income() { return {22, 10, false}; }
 };
 
 // Keys: "0".."9", "00", "000", "+", "-", "×", "÷", "=", "close",
 // "backspace", "done". An amount typed digit by digit keeps at most 10
-// digits; an expression at most 20 characters (18 before "00", 17 before
-// "000"). Keys that do not apply change nothing.
+// digits (held in 64 bits); an expression at most 20 characters, less for
+// the grouped zeros (see the rules). Keys that do not apply change nothing.
 EntryAmountKeyOutcome pressAmountKey(const EntryAmountKeypad& keypad, const QString& key, qint64 formAmount,
-                                     bool queueEditMode);
+                                     const EntryAmountKeyRules& rules);
+inline EntryAmountKeyOutcome pressAmountKey(const EntryAmountKeypad& keypad, const QString& key, qint64 formAmount,
+                                            bool queueEditMode) {
+    return pressAmountKey(keypad, key, formAmount, EntryAmountKeyRules::expense(queueEditMode));
+}
 
 // What the unit-price keypad of the purchase items is working on.
 struct EntryUnitPriceKeypad {

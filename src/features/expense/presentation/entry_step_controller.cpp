@@ -60,11 +60,16 @@ void EntryStepController::enterTextInput() {
         return;
     }
     update(kTextInput, true, _pendingPanelStep);
-    singleShot(kPanelToKeyboardMs, this, [this] { update(_activeStep, false, _pendingPanelStep); });
+    // Only the latest switch ends it: an earlier timer leaves a newer one running.
+    const int sequence = ++_handoffSequence;
+    singleShot(kPanelToKeyboardMs, this, [this, sequence] {
+        if (sequence == _handoffSequence) update(_activeStep, false, _pendingPanelStep);
+    });
 }
 
 void EntryStepController::closeForPicker() {
     if (_removeFocus) _removeFocus();
+    ++_handoffSequence;
     update(kNone, false, kNoPendingStep);
 }
 

@@ -62,6 +62,7 @@ private:
     int _activeStep = kCategory;
     bool _isKeyboardSwitching = false;
     int _pendingPanelStep = kNoPendingStep;
+    int _handoffSequence = 0;  // cancels the end of an earlier keyboard switch
 };
 
 }  // namespace quillet

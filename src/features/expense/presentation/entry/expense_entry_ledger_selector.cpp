@@ -114,9 +114,19 @@ void ExpenseEntryLedgerSelector::onFieldTapped() {
 }
 
 QWidget* ExpenseEntryLedgerSelector::buildPanel(QWidget* parent) {
+    QPointer<QWidget> screen(_host.entryWidget());
+    return buildEntryLedgerPanel(parent, QStringLiteral("expense_entry_ledger_panel"), _host.currentLedger(),
+                                 _session.ledgerName(LedgerRef::personal()), _session.knownGroups(),
+                                 [this, screen](const LedgerRef& ledger) {
+                                     if (screen) fireAndForget(onPicked(ledger), kExpenseEntryLedgerSelectorTag);
+                                 });
+}
+
+QWidget* buildEntryLedgerPanel(QWidget* parent, const QString& objectName, const LedgerRef& current, const QString& personalName,
+                               const QList<SharedLedgerGroup>& groups, const std::function<void(const LedgerRef&)>& onPick) {
     auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("expense_entry_ledger_panel"));
-    panel->setStyleSheet(QStringLiteral("#expense_entry_ledger_panel { border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
+    panel->setObjectName(objectName);
+    panel->setStyleSheet(QStringLiteral("#%1 { border-top-left-radius: 16px; border-top-right-radius: 16px; }").arg(objectName));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(16, 12, 16, 16);
     auto* heading = new QLabel(tr3(QStringLiteral("가계부"), QStringLiteral("家計簿"), QStringLiteral("Ledger")), panel);
@@ -132,18 +142,13 @@ QWidget* ExpenseEntryLedgerSelector::buildPanel(QWidget* parent) {
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 4, 0, 0);
     rows->setSpacing(2);
-    const LedgerRef current = _host.currentLedger();
-    QPointer<QWidget> screen(_host.entryWidget());
     const auto addRow = [&](const QString& key, const QString& icon, const QString& name, const LedgerRef& ledger) {
         QPushButton* row = ledgerRow(key, icon, name, current == ledger, list);
-        QObject::connect(row, &QPushButton::clicked, row, [this, screen, ledger] {
-            if (screen) fireAndForget(onPicked(ledger), kExpenseEntryLedgerSelectorTag);
-        });
+        QObject::connect(row, &QPushButton::clicked, row, [onPick, ledger] { onPick(ledger); });
         rows->addWidget(row);
     };
-    addRow(QStringLiteral("ledger_dropdown_item_personal"), QStringLiteral("person"), _session.ledgerName(LedgerRef::personal()),
-           LedgerRef::personal());
-    for (const SharedLedgerGroup& group : _session.knownGroups())
+    addRow(QStringLiteral("ledger_dropdown_item_personal"), QStringLiteral("person"), personalName, LedgerRef::personal());
+    for (const SharedLedgerGroup& group : groups)
         addRow(QStringLiteral("ledger_dropdown_item_") + group.id, QStringLiteral("group"), group.name, LedgerRef::shared(group.id));
     rows->addStretch(1);
     scroll->setWidget(list);

@@ -8,11 +8,20 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
 
 namespace quillet {
+
+struct SharedLedgerGroup;
+
+// The ledger panel of the entry screens: the title, the main ledger and then
+// every group, the current one bold and checked. A row's click calls `onPick`
+// with its ledger.
+QWidget* buildEntryLedgerPanel(QWidget* parent, const QString& objectName, const LedgerRef& current, const QString& personalName,
+                               const QList<SharedLedgerGroup>& groups, const std::function<void(const LedgerRef&)>& onPick);
 
 class EntryFieldRow;
 class ExpenseEntryLedgerMoves;

@@ -1,14 +1,23 @@
 #include "features/expense/presentation/entry/expense_entry_rows.h"
 
+#include "core/text/memo_newline.h"
+#include "features/expense/presentation/entry_amount_keypad.h"
+#include "features/expense/presentation/entry_step_controller.h"
+#include "l10n/app_language.h"
 #include "theme/app_colors.h"
+#include "theme/icon_font.h"
 #include "widgets/entry_field_metrics.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace quillet {
 
@@ -24,8 +33,13 @@ EntryFieldRow::EntryFieldRow(const QString& label, QWidget* content, bool expand
     : QFrame(parent), _label(new QLabel(label, this)), _content(content), _expandable(expandable) {
     _label->setTextFormat(Qt::PlainText);
     _content->setParent(this);
-    setMinimumHeight(int(entryFieldMinHeight(1.0)));
+    setMinimumHeight(int(entryFieldMinHeight(1.0, _baseMinHeight)));
     restyle();
+}
+
+void EntryFieldRow::setBaseMinimumHeight(double base) {
+    _baseMinHeight = base;
+    place();
 }
 
 void EntryFieldRow::setActive(bool active) {
@@ -54,7 +68,7 @@ void EntryFieldRow::place() {
     const int innerWidth = std::max(0, width() - 40);
     const double labelWidth = entryFieldLabelWidth(1.0, innerWidth);
     _stacked = entryFieldStacksLabel(1.0, innerWidth);
-    const int minHeight = int(entryFieldMinHeight(1.0));
+    const int minHeight = int(entryFieldMinHeight(1.0, _baseMinHeight));
     if (_stacked) {
         const int labelHeight = _label->sizeHint().height();
         _label->setGeometry(20, vertical, innerWidth, labelHeight);
@@ -132,6 +146,102 @@ bool EntryCheckRow::value() const { return _box->isChecked(); }
 void EntryCheckRow::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && _onChange) _onChange(!_box->isChecked());
+}
+
+bool handleEntryPanelKey(EntryStepController& steps, QKeyEvent* event, const std::function<void(const QString&)>& pressAmountKey) {
+    const int step = steps.activeStep();
+    if (step == EntryStepController::kAmount) {
+        if (const std::optional<QString> key = keypadKeyForKeyPress(event->key(), event->text(), true)) {
+            pressAmountKey(*key);
+            event->accept();
+            return true;
+        }
+    }
+    if (event->key() == Qt::Key_Escape && EntryStepController::isPanelStep(step)) {
+        steps.setStep(EntryStepController::kNone);
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+bool handleEntryTextFieldEvent(EntryStepController& steps, QObject* watched, QEvent* event, const QWidget* line,
+                               const QPlainTextEdit* memo, const std::function<void()>& refresh,
+                               const std::function<void()>& removeFocus) {
+    const bool textField = watched == line || watched == memo;
+    if (textField && event->type() == QEvent::FocusIn) {
+        steps.enterTextInput();
+        refresh();
+    } else if (textField && event->type() == QEvent::FocusOut) {
+        refresh();
+    } else if (watched == memo && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The keyboard's done action.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+            removeFocus();
+            steps.setStep(EntryStepController::kNone);
+            return true;
+        }
+    }
+    return false;
+}
+
+void takeEntryFocus(QWidget* screen) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && screen->isAncestorOf(focused)) focused->clearFocus();
+    screen->setFocus(Qt::OtherFocusReason);
+}
+
+QLabel* entryRowLabel(const QString& text, int pixelSize, QWidget* parent, bool bold) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* entryChipButton(const QString& objectName, const QString& icon, QWidget* parent) {
+    auto* chip = new QPushButton(parent);
+    chip->setObjectName(objectName);
+    chip->setFlat(true);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setIcon(IconFont::icon(icon, QColor(0x5A, 0x7C, 0x79), 18));
+    chip->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px 0; font-size: 15px; text-align: left; }"));
+    return chip;
+}
+
+EntryMemoBox buildEntryMemoBox(const QString& fieldName, const QString& newlineName) {
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* field = new QPlainTextEdit(box);
+    field->setObjectName(fieldName);
+    field->setFrameShape(QFrame::NoFrame);
+    field->setTabChangesFocus(true);
+    field->setStyleSheet(QStringLiteral("font-size: 15px; background: transparent;"));
+    field->setPlaceholderText(tr3(QStringLiteral("선택 사항"), QStringLiteral("任意"), QStringLiteral("Optional")));
+    row->addWidget(field, 1);
+    auto* newline = new QPushButton(box);
+    newline->setObjectName(newlineName);
+    newline->setFlat(true);
+    newline->setFocusPolicy(Qt::NoFocus);
+    newline->setIcon(IconFont::icon(QStringLiteral("keyboard_return"), QColor(0x94, 0xA3, 0xB8), 18));
+    newline->setToolTip(tr3(QStringLiteral("줄바꿈"), QStringLiteral("改行"), QStringLiteral("New line")));
+    newline->hide();
+    row->addWidget(newline, 0, Qt::AlignTop);
+    return {box, field, newline};
+}
+
+QString breakMemoLineAtCaret(QPlainTextEdit* memo, const std::function<void(const QString&)>& setText) {
+    const QTextCursor cursor = memo->textCursor();
+    const TextFieldValue next = insertNewlineAtSelection({memo->toPlainText(), cursor.selectionStart(), cursor.selectionEnd()});
+    setText(next.text);
+    QTextCursor moved = memo->textCursor();
+    moved.setPosition(next.selectionStart);
+    memo->setTextCursor(moved);
+    return next.text;
 }
 
 }  // namespace quillet

@@ -71,23 +71,7 @@ const QColor kExpenseEntryScreenTeal(0x00, 0xB4, 0xB4);
 constexpr int kScrollIntoViewMs = 250;
 
 QLabel* plainLabel(const QString& text, int pixelSize, QWidget* parent, bool bold = false) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
-}
-
-QPushButton* chipButton(const QString& objectName, const QString& icon, QWidget* parent) {
-    auto* chip = new QPushButton(parent);
-    chip->setObjectName(objectName);
-    chip->setFlat(true);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setIcon(IconFont::icon(icon, QColor(0x5A, 0x7C, 0x79), 18));
-    chip->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px 0; font-size: 15px; text-align: left; }"));
-    return chip;
+    return entryRowLabel(text, pixelSize, parent, bold);
 }
 
 QFrame* card(QWidget* parent, const QString& objectName) {
@@ -344,8 +328,8 @@ void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
     auto* chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(16);
-    _dateChip = chipButton(QStringLiteral("expense_entry_date_field"), QStringLiteral("calendar_today"), chips);
-    _timeChip = chipButton(QStringLiteral("expense_entry_time_field"), QStringLiteral("schedule"), chips);
+    _dateChip = entryChipButton(QStringLiteral("expense_entry_date_field"), QStringLiteral("calendar_today"), chips);
+    _timeChip = entryChipButton(QStringLiteral("expense_entry_time_field"), QStringLiteral("schedule"), chips);
     connect(_dateChip, &QPushButton::clicked, this, [this] { fireAndForget(showDatePicker(), kExpenseEntryScreenTag); });
     connect(_timeChip, &QPushButton::clicked, this, [this] { fireAndForget(showTimePicker(), kExpenseEntryScreenTag); });
     chipRow->addWidget(_dateChip);
@@ -454,40 +438,19 @@ void ExpenseEntryScreen::buildFormRows(QVBoxLayout* card) {
             AnalyticsService::instance().logEntrySuggestionPicked(QStringLiteral("expense_store"));
         });
 
-    auto* memo = new QWidget;
-    auto* memoRow = new QHBoxLayout(memo);
-    memoRow->setContentsMargins(0, 0, 0, 0);
-    _memoField = new QPlainTextEdit(memo);
-    _memoField->setObjectName(QStringLiteral("expense_entry_memo_field"));
-    _memoField->setFrameShape(QFrame::NoFrame);
-    _memoField->setTabChangesFocus(true);
-    _memoField->setStyleSheet(QStringLiteral("font-size: 15px; background: transparent;"));
-    _memoField->setPlaceholderText(tr3(QStringLiteral("선택 사항"), QStringLiteral("任意"), QStringLiteral("Optional")));
+    const EntryMemoBox memoBox = buildEntryMemoBox(QStringLiteral("expense_entry_memo_field"), QStringLiteral("expense_entry_memo_newline"));
+    QWidget* memo = memoBox.box;
+    _memoField = memoBox.field;
+    _memoNewlineButton = memoBox.newline;
     _memoField->setFixedHeight(_memoField->fontMetrics().lineSpacing() * 2 + 12);
     connect(_memoField, &QPlainTextEdit::textChanged, this, [this] {
         if (_memoField->property("programmatic").toBool()) return;
         send(UpdateMemo{_memoField->toPlainText()});
     });
     _memoField->installEventFilter(this);
-    memoRow->addWidget(_memoField, 1);
-    _memoNewlineButton = new QPushButton(memo);
-    _memoNewlineButton->setObjectName(QStringLiteral("expense_entry_memo_newline"));
-    _memoNewlineButton->setFlat(true);
-    _memoNewlineButton->setFocusPolicy(Qt::NoFocus);
-    _memoNewlineButton->setIcon(IconFont::icon(QStringLiteral("keyboard_return"), QColor(0x94, 0xA3, 0xB8), 18));
-    _memoNewlineButton->setToolTip(tr3(QStringLiteral("줄바꿈"), QStringLiteral("改行"), QStringLiteral("New line")));
-    _memoNewlineButton->hide();
     connect(_memoNewlineButton, &QPushButton::clicked, this, [this] {
-        QTextCursor cursor = _memoField->textCursor();
-        TextFieldValue value{_memoField->toPlainText(), cursor.selectionStart(), cursor.selectionEnd()};
-        const TextFieldValue next = insertNewlineAtSelection(value);
-        setMemoText(next.text);
-        QTextCursor moved = _memoField->textCursor();
-        moved.setPosition(next.selectionStart);
-        _memoField->setTextCursor(moved);
-        send(UpdateMemo{next.text});
+        send(UpdateMemo{breakMemoLineAtCaret(_memoField, [this](const QString& text) { setMemoText(text); })});
     });
-    memoRow->addWidget(_memoNewlineButton, 0, Qt::AlignTop);
     _memoRow = new EntryFieldRow(tr3(QStringLiteral("메모"), QStringLiteral("メモ"), QStringLiteral("Memo")), memo, true);
     card->addWidget(_memoRow);
 
@@ -847,11 +810,7 @@ int ExpenseEntryScreen::activeStep() const { return _steps->activeStep(); }
 
 void ExpenseEntryScreen::setActiveStep(int step) { _steps->setStep(step); }
 
-void ExpenseEntryScreen::removeTextFocus() {
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && isAncestorOf(focused)) focused->clearFocus();
-    setFocus(Qt::OtherFocusReason);
-}
+void ExpenseEntryScreen::removeTextFocus() { takeEntryFocus(this); }
 
 void ExpenseEntryScreen::startEditing(int step, std::optional<qint64> currentAmount) {
     if (step == EntryStepController::kAmount) setAmountKeypad(EntryAmountKeypad::openedOn(currentAmount.value_or(0)));
@@ -990,40 +949,21 @@ void ExpenseEntryScreen::pickPaymentMethod(const std::optional<QString>& payment
 }
 
 void ExpenseEntryScreen::keyPressEvent(QKeyEvent* event) {
-    const int step = _steps->activeStep();
-    if (step == EntryStepController::kAmount || step == EntryStepController::kUnitPrice) {
-        const bool amount = step == EntryStepController::kAmount;
-        if (auto key = keypadKeyForKeyPress(event->key(), event->text(), amount)) {
-            if (amount) pressAmountKey(*key);
-            else pressUnitPriceKey(*key);
+    if (_steps->activeStep() == EntryStepController::kUnitPrice) {
+        if (auto key = keypadKeyForKeyPress(event->key(), event->text(), false)) {
+            pressUnitPriceKey(*key);
             event->accept();
             return;
         }
     }
-    if (event->key() == Qt::Key_Escape && EntryStepController::isPanelStep(step)) {
-        _steps->setStep(EntryStepController::kNone);
-        event->accept();
-        return;
-    }
+    if (handleEntryPanelKey(*_steps, event, [this](const QString& key) { pressAmountKey(key); })) return;
     QWidget::keyPressEvent(event);
 }
 
 bool ExpenseEntryScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _readyPage && event->type() == QEvent::Resize) layoutQueueEditSaveBar();
-    if ((watched == _storeField || watched == _memoField) && event->type() == QEvent::FocusIn) {
-        _steps->enterTextInput();
-        render();
-    } else if ((watched == _storeField || watched == _memoField) && event->type() == QEvent::FocusOut) {
-        render();
-    } else if (watched == _memoField && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // The keyboard's done action: Enter leaves the memo (Shift+Enter breaks the line).
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
-            removeTextFocus();
-            _steps->setStep(EntryStepController::kNone);
-            return true;
-        }
-    }
+    if (handleEntryTextFieldEvent(*_steps, watched, event, _storeField, _memoField, [this] { render(); }, [this] { removeTextFocus(); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

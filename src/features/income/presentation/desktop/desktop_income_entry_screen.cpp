@@ -7,14 +7,14 @@
 #include "core/router/navigator.h"
 #include "core/shell/shell_providers.h"
 #include "core/utils/date_time_merge.h"
-#include "core/utils/event_loop_turn.h"
 #include "data/default_categories.h"
 #include "features/expense/presentation/desktop/desktop_entry_pickers.h"
-#include "features/expense/presentation/widgets/expense_entry_dialog_frame.h"
 #include "features/expense/presentation/widgets/expense_entry_dialogs.h"
 #include "features/expense/presentation/widgets/expense_save_button_label.h"
 #include "features/income/data/income_data_source.h"
+#include "features/income/presentation/desktop/income_delete_dialog.h"
 #include "features/income/presentation/desktop/income_ledger_move_flow.h"
+#include "features/income/presentation/income_entry_form_helpers.h"
 #include "features/income/presentation/income_entry_view_model.h"
 #include "features/income/presentation/income_ledger_move_texts.h"
 #include "features/shared_ledger/presentation/widgets/ledger_dropdown_chip.h"
@@ -47,7 +47,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -62,37 +61,10 @@ constexpr int kIncomeAmountMaxDigits = 10;
 // The item data that names a category entry of the drop-down.
 constexpr int kIncomeCategoryKeyRole = Qt::UserRole + 1;
 
-QString incomeCancelText() { return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")); }
-
 QString incomeCurrencySuffix(const QString& code) {
     if (code == QLatin1String("USD")) return QStringLiteral("$");
     if (code == QLatin1String("JPY")) return QStringLiteral("円");
     return QStringLiteral("원");
-}
-
-QString incomeSeedLanguageCode() {
-    switch (currentLanguage()) {
-        case AppLanguage::Korean: return QStringLiteral("ko");
-        case AppLanguage::Japanese: return QStringLiteral("ja");
-        case AppLanguage::English: break;
-    }
-    return QStringLiteral("en");
-}
-
-QDateTime incomeArgumentDate(const QVariantMap& arguments) {
-    const QVariant value = arguments.value(QStringLiteral("date"));
-    if (value.metaType() != QMetaType::fromType<QDateTime>()) return {};
-    return value.toDateTime();
-}
-
-// Shows one of the screen's dialogs; done once its button has acted.
-QCoro::Task<> runIncomeDialog(ExpenseEntryDialogFrame* dialog) {
-    QPointer<ExpenseEntryDialogFrame> alive(dialog);
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
-    // A button closes its dialog before it runs its action.
-    co_await nextEventLoopTurn();
-    if (alive) alive->deleteLater();
 }
 
 }  // namespace
@@ -103,7 +75,7 @@ DesktopIncomeEntryScreen::DesktopIncomeEntryScreen(ProviderContainer& container,
     setFocusPolicy(Qt::StrongFocus);
     const QString id = arguments.value(QStringLiteral("incomeId")).toString();
     if (!id.isEmpty()) _incomeId = id;
-    if (const QDateTime date = incomeArgumentDate(arguments); date.isValid()) _initialDate = date;
+    if (const QDateTime date = incomeEntryArgumentDate(arguments); date.isValid()) _initialDate = date;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -498,9 +470,7 @@ void DesktopIncomeEntryScreen::renderCategories(const IncomeEntryReady& form) {
 QCoro::Task<void> DesktopIncomeEntryScreen::onLedgerSelected(LedgerRef target) {
     if (target == _selectedLedger) co_return;
     _selectedLedger = target;
-    const bool shared = target.isShared();
-    send(SwitchIncomeLedger{shared ? target.sharedGroupId : std::nullopt,
-                            shared ? DefaultCategories::incomeCategories(incomeSeedLanguageCode()) : QList<DefaultCategory>()});
+    send(SwitchIncomeLedger{target.isShared() ? target.sharedGroupId : std::nullopt, incomeEntrySeeds(target)});
     render();
 }
 
@@ -518,13 +488,7 @@ QCoro::Task<void> DesktopIncomeEntryScreen::confirmAndMoveLedger() {
     const IncomeEntryReady* form = ready();
     if (!form || !_originalLedger || !_incomeId) co_return;
     _moveRequested = true;
-    IncomeLedgerMoveFields fields;
-    fields.amount = double(form->amount);
-    fields.date = form->date;
-    fields.source = form->source;
-    fields.memo = form->memo;
-    fields.isFixedIncome = form->isFixedIncome;
-    if (!form->categoryId.isEmpty()) fields.categoryId = form->categoryId;
+    const IncomeLedgerMoveFields fields = incomeLedgerMoveFields(*form);
     QPointer<DesktopIncomeEntryScreen> self(this);
     std::function<void()> onConfirmed = [self] {
         if (!self) return;
@@ -559,16 +523,8 @@ QCoro::Task<void> DesktopIncomeEntryScreen::confirmAndMoveLedger() {
 
 QCoro::Task<void> DesktopIncomeEntryScreen::confirmDelete() {
     QPointer<DesktopIncomeEntryScreen> self(this);
-    auto confirmed = std::make_shared<bool>(false);
-    auto* dialog = new ExpenseEntryDialogFrame(this, QStringLiteral("incomeDeleteDialog"));
-    dialog->addTitle(tr3(QStringLiteral("수입 삭제"), QStringLiteral("収入削除"), QStringLiteral("Delete Income")));
-    dialog->addText(tr3(QStringLiteral("이 수입 기록을 삭제하시겠어요?"), QStringLiteral("この収入記録を削除しますか？"),
-                        QStringLiteral("Delete this income record?")));
-    dialog->addButton(QStringLiteral("cancelButton"), incomeCancelText(), ExpenseEntryDialogFrame::Style::plain, {});
-    dialog->addButton(QStringLiteral("deleteButton"), tr3(QStringLiteral("삭제"), QStringLiteral("削除"), QStringLiteral("Delete")),
-                      ExpenseEntryDialogFrame::Style::danger, [confirmed] { *confirmed = true; });
-    co_await runIncomeDialog(dialog);
-    if (!self || !*confirmed) co_return;
+    const bool confirmed = co_await askDeleteIncome(this);
+    if (!self || !confirmed) co_return;
     send(DeleteIncome{});
 }
 

@@ -424,7 +424,7 @@ void IncomeEntryScreen::renderBottomSlot(const IncomeEntryReady& form) {
     } else if (step == EntryStepController::kAmount) {
         key = QStringLiteral("amount");
     } else if (step == EntryStepController::kLedger) {
-        key = QStringLiteral("ledger|") + _ledger.text();
+        key = QStringLiteral("ledger|") + _ledger.toString();
         for (const SharedLedgerGroup& group : knownGroups()) key += u'|' + group.id + u'=' + group.name;
     } else if (_steps->isKeyboardSwitching()) {
         key = QStringLiteral("handoff");

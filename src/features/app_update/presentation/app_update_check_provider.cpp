@@ -1,5 +1,7 @@
 #include "features/app_update/presentation/app_update_check_provider.h"
 
+#include "base/log.h"
+#include "base/result.h"
 #include "build_config.h"
 #include "core/shell/shell_providers.h"
 #include "features/app_update/data/app_update_repository.h"
@@ -7,6 +9,7 @@
 #include "features/app_update/data/supabase_update_data_source.h"
 #include "features/app_update/domain/version_comparator.h"
 #include "platform/backend/backend_client_provider.h"
+#include "platform/prefs/preferences.h"
 #include "platform/state/provider_container.h"
 
 #include <qcoro/qcorotask.h>
@@ -23,8 +26,17 @@ QString desktopLatestVersion(const std::optional<AppUpdateConfig>& config) {
 
 const FutureProvider<UpdateCheckResult> appUpdateCheckProvider{
     [](Ref& ref) -> QCoro::Task<UpdateCheckResult> {
-        auto preferences = ref.read(sharedPreferencesProvider);
-        auto backend = ref.read(backendClientProvider);
+        std::shared_ptr<Preferences> preferences;
+        std::shared_ptr<BackendClient> backend;
+        try {
+            preferences = ref.read(sharedPreferencesProvider);
+            backend = ref.read(backendClientProvider);
+        } catch (const std::exception& error) {
+            // A window without the preferences or the backend (a test's)
+            // checks nothing; the check never fails to its readers.
+            log::warning(QStringLiteral("AppUpdate"), QStringLiteral("업데이트 체크 실패: ") + messageOf(error));
+            co_return UpdateCheckResult::noneWithoutConfig;
+        }
         auto remote = std::make_shared<SupabaseUpdateDataSource>(*backend);
         AppUpdateService service(std::make_shared<AppUpdateRepository>(preferences, remote));
         UpdateCheckResult result = co_await service.checkForUpdate(currentAppVersion());

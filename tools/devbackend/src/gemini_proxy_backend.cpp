@@ -1,5 +1,7 @@
 #include "gemini_proxy_backend.h"
 
+#include "analytics_and_usage_backend.h"
+
 #include "dev_backend.h"
 
 #include <QDateTime>
@@ -132,6 +134,8 @@ DevReply GeminiProxyBackend::handle(const FunctionRequest& request) {
         }
         int& used = _usageByDevice[deviceId];
         used += int(items.size());
+        // The same counter the usage procedures read, as the hosted proxy keeps it.
+        recordAiUsage(_backend, request.userId, deviceId, int(items.size()));
         const Json usage{{"processed", items.size()},  {"rate_limited", 0},
                          {"daily_count", used},         {"daily_limit", kDailyLimit},
                          {"daily_remaining", kDailyLimit - used}, {"monthly_count", used},
@@ -141,7 +145,10 @@ DevReply GeminiProxyBackend::handle(const FunctionRequest& request) {
 
     const QString text = jsonString(body.value("text", Json()));
     const qsizetype imageBytes = QByteArray::fromBase64(QByteArray::fromStdString(body.value("image", std::string()))).size();
-    if (type == QLatin1String("payment_vision")) ++_usageByDevice[deviceId];
+    if (type == QLatin1String("payment_vision")) {
+        ++_usageByDevice[deviceId];
+        recordAiUsage(_backend, request.userId, deviceId, 1);
+    }
     return DevReply::json(200, modelEnvelope(modelTextFor(type, text, categories, imageBytes)));
 }
 

@@ -133,6 +133,12 @@ TEST(RecipeExecutorTest, ReadsTypedCellsAndGapsAndStopsAfterFiveThousandRows) {
     EXPECT_EQ(result.entries[1].amount, 2);  // a formula by its stored result
     EXPECT_EQ(result.entries.last().rowIndex, 5000);
 
+    // Unchecked, a start before the first row reads from row 0 rather than off the sheet.
+    recipe.dataStartRow = -2;
+    const RecipeParseResult early = RecipeExecutor::execute(workbook, recipe);
+    EXPECT_EQ(early.entries.size(), 4996);  // rows 0 to 4997: the header and row 2 ignored
+    EXPECT_EQ(early.ignoredRows, 2);
+
     recipe.sheet = QStringLiteral("Gone");
     const RecipeParseResult none = RecipeExecutor::execute(workbook, recipe);
     EXPECT_TRUE(none.entries.isEmpty() && none.skipped.isEmpty());

@@ -39,6 +39,8 @@ TEST(XlsxReaderTest, KeepsSheetOrderNamesAndTypedCells) {
     EXPECT_FALSE(workbook.date1904);
     const XlsxSheet& sheet = workbook.sheets[1];
     EXPECT_EQ(sheet.usedRowCount(), 6);
+    EXPECT_EQ(sheet.columnCount, 5);  // up to "last" in column E, whatever the other rows hold
+    EXPECT_EQ(workbook.sheets[0].columnCount, 1);
     ASSERT_EQ(sheet.rows.size(), 5);  // the empty fifth row is not kept
 
     const XlsxRow& first = sheet.rows[1];

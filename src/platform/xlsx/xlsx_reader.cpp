@@ -4,6 +4,8 @@
 #include "platform/xlsx/xlsx_parts.h"
 #include "platform/xlsx/zip_archive_reader.h"
 
+#include <algorithm>
+
 namespace quillet {
 
 namespace {
@@ -57,6 +59,8 @@ XlsxWorkbook decode(ZipArchiveReader& archive, const XlsxLimits& limits) {
         XlsxSheet sheet;
         sheet.name = entry.name;
         sheet.rows = xlsx::parseWorksheet(required(archive.read(relationship->target)), context);
+        for (const XlsxRow& row : sheet.rows)
+            if (!row.cells.isEmpty()) sheet.columnCount = std::max(sheet.columnCount, row.cells.last().first + 1);
         workbook.sheets.append(std::move(sheet));
     }
     return workbook;

@@ -22,6 +22,9 @@ struct XlsxRow {
 struct XlsxSheet {
     QString name;
     QList<XlsxRow> rows;  // rows that hold at least one value, ascending
+    // The number of columns up to the last one holding a value in any row (0
+    // for an empty sheet); the reader sets it, so nobody walks every row for it.
+    int columnCount = 0;
 
     // The number of rows up to the last one holding a value (0 for an empty sheet).
     int usedRowCount() const { return rows.isEmpty() ? 0 : rows.last().index + 1; }

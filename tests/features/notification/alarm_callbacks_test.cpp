@@ -40,28 +40,18 @@ public:
     }
 };
 
-// Keys written to the preferences file the callbacks read, removed afterwards.
+// The preferences file the callbacks read; keys added through `store` are
+// removed afterwards.
 class ScopedAlarmPreferences {
 public:
     ~ScopedAlarmPreferences() {
-        Preferences preferences(Preferences::defaultFilePath());
-        for (const QString& key : _keys) preferences.remove(key);
+        for (const QString& key : store.keys())
+            if (!_before.contains(key)) store.remove(key);
     }
-    void setBool(const QString& key, bool value) {
-        Preferences(Preferences::defaultFilePath()).setBool(key, value);
-        _keys << key;
-    }
-    void setInt(const QString& key, qint64 value) {
-        Preferences(Preferences::defaultFilePath()).setInt(key, value);
-        _keys << key;
-    }
-    void setString(const QString& key, const QString& value) {
-        Preferences(Preferences::defaultFilePath()).setString(key, value);
-        _keys << key;
-    }
+    Preferences store{Preferences::defaultFilePath()};
 
 private:
-    QStringList _keys;
+    QStringList _before = store.keys();
 };
 
 // One time zone's database file and clock, on 2025-03-12 20:00 local time
@@ -310,7 +300,7 @@ TEST(AlarmCallbacksTest, EveningTextsPerSummaryAndLanguage) {
 
 TEST(AlarmCallbacksTest, VouchersAreAnnouncedOneAndFiveDaysAhead) {
     ScopedAlarmPreferences preferences;
-    preferences.setString(QStringLiteral("selected_language"), QStringLiteral("ko"));
+    preferences.store.setString(QStringLiteral("selected_language"), QStringLiteral("ko"));
     forEachZone([](AlarmWorld& world) {
         auto facility = std::make_shared<test::RecordingNotificationFacility>();
         test::ScopedNotificationFacility installed(facility);
@@ -367,10 +357,10 @@ TEST(AlarmCallbacksTest, EachCallbackShowsThenSetsItsAlarmAgain) {
          "Monthly notification error: ", "show 4001 Time for your monthly settlement", "alarm 104"},
     };
     ScopedAlarmPreferences preferences;
-    preferences.setString(QStringLiteral("selected_language"), QStringLiteral("en"));
-    preferences.setString(QStringLiteral("selected_currency"), QStringLiteral("USD"));
-    preferences.setInt(QStringLiteral("alarm_evening_hour"), 21);
-    preferences.setInt(QStringLiteral("alarm_evening_minute"), 30);
+    preferences.store.setString(QStringLiteral("selected_language"), QStringLiteral("en"));
+    preferences.store.setString(QStringLiteral("selected_currency"), QStringLiteral("USD"));
+    preferences.store.setInt(QStringLiteral("alarm_evening_hour"), 21);
+    preferences.store.setInt(QStringLiteral("alarm_evening_minute"), 30);
     auto alarms = std::make_shared<RecordingAlarmFacility>();
     const std::shared_ptr<BackgroundAlarmFacility> desktopAlarms = AlarmSchedulerService::alarmFacility();
     AlarmSchedulerService::setAlarmFacility(alarms);
@@ -379,7 +369,7 @@ TEST(AlarmCallbacksTest, EachCallbackShowsThenSetsItsAlarmAgain) {
         world.addBudget(310000);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            preferences.setBool(c.enablingKey, true);
+            preferences.store.setBool(c.enablingKey, true);
             {
                 auto facility = std::make_shared<test::RecordingNotificationFacility>();
                 test::ScopedNotificationFacility installed(facility);
@@ -404,14 +394,14 @@ TEST(AlarmCallbacksTest, EachCallbackShowsThenSetsItsAlarmAgain) {
                 EXPECT_EQ(alarms->calls, QStringList{c.alarm});
             }
             // Switched off, the alarm stays unset.
-            preferences.setBool(c.enablingKey, false);
+            preferences.store.setBool(c.enablingKey, false);
             alarms->calls.clear();
             awaitTask(c.callback());
             EXPECT_TRUE(alarms->calls.isEmpty());
         }
 
         // The voucher alarm follows its own switch too.
-        preferences.setBool(QStringLiteral("alarm_gifticon_expiry_enabled"), true);
+        preferences.store.setBool(QStringLiteral("alarm_gifticon_expiry_enabled"), true);
         alarms->calls.clear();
         awaitTask(AlarmSchedulerService::_onGifticonExpiryAlarm());
         EXPECT_EQ(alarms->calls, QStringList{QStringLiteral("alarm 105")});

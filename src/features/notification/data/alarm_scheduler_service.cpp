@@ -49,50 +49,26 @@ Preferences alarmPreferences() { return Preferences(Preferences::defaultFilePath
 // The texts and keys of one callback.
 struct AlarmCallbackLines {
     int alarmId;
-    QString enablingKey;
-    QString triggered;
-    QString workError;
-    QString rescheduleError;
+    const char* enablingKey;
+    const char* triggered;
+    const char* workError;
+    const char* rescheduleError;
 };
 
-const AlarmCallbackLines& morningLines() {
-    static const AlarmCallbackLines lines{AlarmSchedulerService::kMorningAlarmId, QStringLiteral("alarm_morning_enabled"),
-                                          QStringLiteral("Morning alarm triggered!"),
-                                          QStringLiteral("Morning notification error: "),
-                                          QStringLiteral("Morning reschedule error: ")};
-    return lines;
-}
-
-const AlarmCallbackLines& eveningLines() {
-    static const AlarmCallbackLines lines{AlarmSchedulerService::kEveningAlarmId, QStringLiteral("alarm_evening_enabled"),
-                                          QStringLiteral("Evening alarm triggered!"),
-                                          QStringLiteral("Evening notification error: "),
-                                          QStringLiteral("Evening reschedule error: ")};
-    return lines;
-}
-
-const AlarmCallbackLines& weeklyLines() {
-    static const AlarmCallbackLines lines{AlarmSchedulerService::kWeeklyAlarmId, QStringLiteral("alarm_weekly_enabled"),
-                                          QStringLiteral("Weekly alarm triggered!"),
-                                          QStringLiteral("Weekly notification error: "),
-                                          QStringLiteral("Weekly reschedule error: ")};
-    return lines;
-}
-
-const AlarmCallbackLines& monthlyLines() {
-    static const AlarmCallbackLines lines{AlarmSchedulerService::kMonthlyAlarmId, QStringLiteral("alarm_monthly_enabled"),
-                                          QStringLiteral("Monthly alarm triggered!"),
-                                          QStringLiteral("Monthly notification error: "),
-                                          QStringLiteral("Monthly reschedule error: ")};
-    return lines;
-}
-
-const AlarmCallbackLines& gifticonExpiryLines() {
-    static const AlarmCallbackLines lines{
-        AlarmSchedulerService::kGifticonExpiryAlarmId, QStringLiteral("alarm_gifticon_expiry_enabled"),
-        QStringLiteral("Gifticon expiry alarm triggered!"), QStringLiteral("Gifticon expiry error: "),
-        QStringLiteral("Gifticon expiry reschedule error: ")};
-    return lines;
+const AlarmCallbackLines& callbackLines(int alarmId) {
+    static const AlarmCallbackLines lines[] = {
+        {AlarmSchedulerService::kMorningAlarmId, "alarm_morning_enabled", "Morning alarm triggered!",
+         "Morning notification error: ", "Morning reschedule error: "},
+        {AlarmSchedulerService::kEveningAlarmId, "alarm_evening_enabled", "Evening alarm triggered!",
+         "Evening notification error: ", "Evening reschedule error: "},
+        {AlarmSchedulerService::kWeeklyAlarmId, "alarm_weekly_enabled", "Weekly alarm triggered!",
+         "Weekly notification error: ", "Weekly reschedule error: "},
+        {AlarmSchedulerService::kMonthlyAlarmId, "alarm_monthly_enabled", "Monthly alarm triggered!",
+         "Monthly notification error: ", "Monthly reschedule error: "},
+        {AlarmSchedulerService::kGifticonExpiryAlarmId, "alarm_gifticon_expiry_enabled",
+         "Gifticon expiry alarm triggered!", "Gifticon expiry error: ", "Gifticon expiry reschedule error: "},
+    };
+    return lines[alarmId - AlarmSchedulerService::kMorningAlarmId];
 }
 
 // A callback started by an alarm runs before any window: without the
@@ -103,8 +79,9 @@ void ensureApplicationReady() {
 
 // The callback's frame: the trigger line, its own work, then the alarm set
 // again whether or not the work went through.
-QCoro::Task<void> runAlarmCallback(const AlarmCallbackLines& lines, std::function<QCoro::Task<void>()> work) {
-    log::info(kAlarmCallbackTag, lines.triggered);
+QCoro::Task<void> runAlarmCallback(int alarmId, std::function<QCoro::Task<void>()> work) {
+    const AlarmCallbackLines& lines = callbackLines(alarmId);
+    log::info(kAlarmCallbackTag, QString::fromUtf8(lines.triggered));
     try {
         ensureApplicationReady();
         // Made before the wait: g++ 12 destroys a converted temporary of a
@@ -112,13 +89,13 @@ QCoro::Task<void> runAlarmCallback(const AlarmCallbackLines& lines, std::functio
         QCoro::Task<void> working = work();
         co_await std::move(working);
     } catch (...) {
-        log::error(kAlarmCallbackTag, lines.workError + describeException(std::current_exception()));
+        log::error(kAlarmCallbackTag, QString::fromUtf8(lines.workError) + describeException(std::current_exception()));
     }
     try {
-        QCoro::Task<void> rescheduling = AlarmSchedulerService::_rescheduleAlarm(lines.alarmId, lines.enablingKey);
+        QCoro::Task<void> rescheduling = AlarmSchedulerService::_rescheduleAlarm(lines.alarmId, QString::fromUtf8(lines.enablingKey));
         co_await std::move(rescheduling);
     } catch (...) {
-        log::error(kAlarmCallbackTag, lines.rescheduleError + describeException(std::current_exception()));
+        log::error(kAlarmCallbackTag, QString::fromUtf8(lines.rescheduleError) + describeException(std::current_exception()));
     }
 }
 
@@ -318,7 +295,7 @@ QCoro::Task<void> AlarmSchedulerService::_rescheduleAlarm(int alarmId, QString e
 }
 
 QCoro::Task<void> AlarmSchedulerService::_onMorningAlarm() {
-    return runAlarmCallback(morningLines(), []() -> QCoro::Task<void> {
+    return runAlarmCallback(kMorningAlarmId, []() -> QCoro::Task<void> {
         const std::optional<qint64> remaining = co_await calculateRemainingBudgetFromDb();
         if (!remaining) {
             log::info(kAlarmCallbackTag, QStringLiteral("Budget not set, skipping morning notification"));
@@ -331,7 +308,7 @@ QCoro::Task<void> AlarmSchedulerService::_onMorningAlarm() {
 }
 
 QCoro::Task<void> AlarmSchedulerService::_onEveningAlarm() {
-    return runAlarmCallback(eveningLines(), []() -> QCoro::Task<void> {
+    return runAlarmCallback(kEveningAlarmId, []() -> QCoro::Task<void> {
         const std::optional<EveningSummary> summary = co_await calculateEveningSummaryFromDb();
         if (!summary) {
             log::info(kAlarmCallbackTag, QStringLiteral("DB error, skipping notification"));
@@ -345,21 +322,21 @@ QCoro::Task<void> AlarmSchedulerService::_onEveningAlarm() {
 }
 
 QCoro::Task<void> AlarmSchedulerService::_onWeeklyAlarm() {
-    return runAlarmCallback(weeklyLines(), []() -> QCoro::Task<void> {
+    return runAlarmCallback(kWeeklyAlarmId, []() -> QCoro::Task<void> {
         const std::shared_ptr<const AppLocalizations> texts = _getLocalizations();
         co_await _showNotification(texts->notifWeeklyTitle(), texts->notifWeeklyBody(), NotificationIds::kWeeklyReminder);
     });
 }
 
 QCoro::Task<void> AlarmSchedulerService::_onMonthlyAlarm() {
-    return runAlarmCallback(monthlyLines(), []() -> QCoro::Task<void> {
+    return runAlarmCallback(kMonthlyAlarmId, []() -> QCoro::Task<void> {
         const std::shared_ptr<const AppLocalizations> texts = _getLocalizations();
         co_await _showNotification(texts->notifMonthlyTitle(), texts->notifMonthlyBody(), NotificationIds::kOneShot);
     });
 }
 
 QCoro::Task<void> AlarmSchedulerService::_onGifticonExpiryAlarm() {
-    return runAlarmCallback(gifticonExpiryLines(), showGifticonExpiries);
+    return runAlarmCallback(kGifticonExpiryAlarmId, showGifticonExpiries);
 }
 
 }  // namespace quillet

@@ -400,6 +400,12 @@ TEST(AlarmCallbacksTest, EachCallbackShowsThenSetsItsAlarmAgain) {
             EXPECT_TRUE(alarms->calls.isEmpty());
         }
 
+        // Only the five alarms are ever set.
+        preferences.store.setBool(QStringLiteral("alarm_morning_enabled"), true);
+        alarms->calls.clear();
+        for (int outside : {100, 106}) awaitTask(AlarmSchedulerService::_rescheduleAlarm(outside, "alarm_morning_enabled"));
+        EXPECT_TRUE(alarms->calls.isEmpty());
+
         // The voucher alarm follows its own switch too.
         preferences.store.setBool(QStringLiteral("alarm_gifticon_expiry_enabled"), true);
         alarms->calls.clear();
@@ -420,6 +426,23 @@ TEST(AlarmCallbacksTest, MorningShowsNothingWithoutABudget) {
             EXPECT_TRUE(facility->calls.isEmpty());
             EXPECT_TRUE(logs.contains(QStringLiteral("[AlarmCallback] Budget not set, skipping morning notification")));
         }
+    });
+}
+
+TEST(AlarmCallbacksTest, AFailedCalculationSkipsBothBudgetReminders) {
+    forEachZone([](AlarmWorld& world) {
+        world.addBudget(310000);
+        world.database->execute(QStringLiteral("ALTER TABLE expenses RENAME TO expenses_elsewhere"));
+        auto facility = std::make_shared<test::RecordingNotificationFacility>();
+        test::ScopedNotificationFacility installed(facility);
+        test::LogCapture logs;
+        EXPECT_EQ(world.summary(), "none");
+        EXPECT_EQ(logs.count(QStringLiteral("[AlarmCallback] Budget calculation error: ")), 1);
+        awaitTask(AlarmSchedulerService::_onEveningAlarm());
+        EXPECT_TRUE(logs.contains(QStringLiteral("[AlarmCallback] DB error, skipping notification")));
+        awaitTask(AlarmSchedulerService::_onMorningAlarm());
+        EXPECT_TRUE(logs.contains(QStringLiteral("[AlarmCallback] Budget not set, skipping morning notification")));
+        EXPECT_TRUE(facility->calls.isEmpty());
     });
 }
 

@@ -228,7 +228,10 @@ void AlarmSchedulerService::setAlarmFacility(std::shared_ptr<BackgroundAlarmFaci
 QCoro::Task<std::optional<EveningSummary>> AlarmSchedulerService::calculateEveningSummaryFromDb() {
     try {
         std::shared_ptr<Database> database = co_await DatabaseHelper::instance().database();
-        co_return eveningSummaryOf(*database, Clock::current().now());
+        // One read transaction: both sums and the rows they depend on come
+        // from the same state of the file, under one lock.
+        const QDateTime now = Clock::current().now();
+        co_return database->transaction([&] { return eveningSummaryOf(*database, now); });
     } catch (...) {
         log::error(kAlarmCallbackTag,
                    QStringLiteral("Budget calculation error: ") + describeException(std::current_exception()));

@@ -1,5 +1,7 @@
 #include "features/notification/domain/challenge_encouragement_service.h"
 
+#include "core/currency/currency_config.h"
+#include "core/currency/currency_formatter.h"
 #include "features/notification/domain/notification_service.h"
 #include "features/notification/domain/notification_settings_data_source.h"
 #include "l10n/app_localizations.h"
@@ -24,8 +26,37 @@ ChallengeEncouragementService::ChallengeEncouragementService(NotificationService
                                                              QLocale locale)
     : _notifications(notifications), _settings(std::move(settings)), _locale(std::move(locale)) {}
 
-std::shared_ptr<const AppLocalizations> ChallengeEncouragementService::l10n() const {
-    return lookupAppLocalizationsOrKorean(_locale);
+std::shared_ptr<const AppLocalizations> ChallengeEncouragementService::_lookupL10n(const QLocale& locale) {
+    return lookupAppLocalizationsOrKorean(locale);
+}
+
+QString ChallengeEncouragementService::_formatAmount(qint64 amount, const CurrencyConfig& currency) {
+    // The formatter wants a held configuration; each currency is one stateless constant.
+    return CurrencyFormatter(CurrencyConfig::fromCode(currency.code())).formatSigned(amount);
+}
+
+QString ChallengeEncouragementService::buildBudgetTitle(qint64 remaining, const CurrencyConfig& currency,
+                                                        const QLocale& locale) {
+    const std::shared_ptr<const AppLocalizations> texts = _lookupL10n(locale);
+    if (remaining < 0) return texts->notifEveningTitleOverBudget(_formatAmount(-remaining, currency));
+    return texts->notifEveningTitle(_formatAmount(remaining, currency));
+}
+
+QString ChallengeEncouragementService::buildEveningTitle(const EveningSummary& summary, const CurrencyConfig& currency,
+                                                         const QLocale& locale) {
+    if (const auto* budget = std::get_if<EveningRemainingBudget>(&summary))
+        return buildBudgetTitle(budget->remaining, currency, locale);
+    const qint64 spent = std::get<EveningTodaySpent>(summary).todaySpent;
+    const std::shared_ptr<const AppLocalizations> texts = _lookupL10n(locale);
+    if (spent < 1)
+        return texts->pick({QStringLiteral("오늘 지출 기록이 없어요"), QStringLiteral("今日はまだ支出の記録がありません"),
+                            QStringLiteral("No spending recorded today")});
+    return texts->notifEveningTitleSpent(_formatAmount(spent, currency));
+}
+
+QString ChallengeEncouragementService::buildEveningBody(const EveningSummary& summary, const AppLocalizations& texts) {
+    const auto* spent = std::get_if<EveningTodaySpent>(&summary);
+    return spent && spent->todaySpent < 1 ? eveningMissedExpenseText(texts) : eveningWrapUpText(texts);
 }
 
 QString ChallengeEncouragementService::eveningMissedExpenseText(const AppLocalizations& texts) {
@@ -44,7 +75,7 @@ QCoro::Task<void> ChallengeEncouragementService::scheduleDailyEncouragement() {
         co_await cancelDailyEncouragement();
         co_return;
     }
-    const std::shared_ptr<const AppLocalizations> texts = l10n();
+    const std::shared_ptr<const AppLocalizations> texts = _lookupL10n(_locale);
     co_await _notifications.scheduleDailyNotification(
         eveningReminderPayload(),
         QTime(settings.challengeReminderHour, settings.challengeReminderMinute), eveningMissedExpenseText(*texts),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/notification/domain/evening_summary.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -13,6 +15,7 @@ class Task;
 namespace quillet {
 
 class AppLocalizations;
+class CurrencyConfig;
 class NotificationService;
 class NotificationSettingsDataSource;
 
@@ -31,12 +34,21 @@ public:
     static QString eveningMissedExpenseText(const AppLocalizations& texts);
     static QString eveningWrapUpText(const AppLocalizations& texts);
 
+    // The evening alarm's title, in the language of `locale`: the budget
+    // title when a budget is set, else what was spent today.
+    static QString buildEveningTitle(const EveningSummary& summary, const CurrencyConfig& currency, const QLocale& locale);
+    // The missed-expense nudge when nothing was spent without a budget, else the wrap-up.
+    static QString buildEveningBody(const EveningSummary& summary, const AppLocalizations& texts);
+    // What is left, or by how much today went over (the amount unsigned).
+    static QString buildBudgetTitle(qint64 remaining, const CurrencyConfig& currency, const QLocale& locale);
+    // "12,345원", "980円", "$1,500"; "0" before the symbol for nothing.
+    static QString _formatAmount(qint64 amount, const CurrencyConfig& currency);
+    // The texts of the locale, Korean when it has none.
+    static std::shared_ptr<const AppLocalizations> _lookupL10n(const QLocale& locale);
+
     const QLocale& locale() const { return _locale; }
 
 private:
-    // The texts of the service's locale, Korean when it has none.
-    std::shared_ptr<const AppLocalizations> l10n() const;
-
     NotificationService& _notifications;
     std::shared_ptr<NotificationSettingsDataSource> _settings;
     QLocale _locale;

@@ -56,7 +56,7 @@ XlsxWorkbook decode(ZipArchiveReader& archive, const XlsxLimits& limits) {
         if (relationship == relationships.constEnd()) throw Error(QStringLiteral("Sheet without a part: ") + entry.name);
         XlsxSheet sheet;
         sheet.name = entry.name;
-        sheet.rows = xlsx::parseWorksheet(required(archive.read(relationship->target)), context);
+        xlsx::parseWorksheet(required(archive.read(relationship->target)), context, sheet);
         workbook.sheets.append(std::move(sheet));
     }
     return workbook;

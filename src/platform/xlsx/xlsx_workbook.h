@@ -22,6 +22,9 @@ struct XlsxRow {
 struct XlsxSheet {
     QString name;
     QList<XlsxRow> rows;  // rows that hold at least one value, ascending
+    // Reading stopped at the limits' sheet row budget: a row holding a value
+    // lies beyond it, and `rows` holds only those within it.
+    bool overRowBudget = false;
 
     // The number of rows up to the last one holding a value (0 for an empty sheet).
     int usedRowCount() const { return rows.isEmpty() ? 0 : rows.last().index + 1; }

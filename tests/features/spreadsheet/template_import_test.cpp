@@ -91,6 +91,18 @@ protected:
                           !row.value("deleted_at").isNull()});
         return found;
     }
+    // Distinct expenses of one store over thirty days, rows from 1.
+    static QList<PendingImportExpense> shopExpenses(int count) {
+        QList<PendingImportExpense> pending;
+        for (int index = 0; index < count; ++index) {
+            Expense expense;
+            expense.store = QStringLiteral("Shop");
+            expense.amount = 100 + index;
+            expense.date = localMidnight(QDate(2025, 1, 1).addDays(index % 30));
+            pending.append({expense, index + 1});
+        }
+        return pending;
+    }
     int count(const QString& table) {
         return db().query(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).first().value("n").toInt();
     }
@@ -366,14 +378,7 @@ TEST_F(TemplateImportTest, AFailedChunkKeepsTheOthersAndTheirUndo) {
     auto expenses = std::make_shared<FailingChunkExpenseRepository>(2);
     const UniversalImportService importer(expenses, CategoryService::instance(), container.read(incomeRepositoryProvider),
                                           container.read(incomeCategoryRepositoryProvider));
-    QList<PendingImportExpense> pending;
-    for (int index = 0; index < 1200; ++index) {
-        Expense expense;
-        expense.store = QStringLiteral("Shop");
-        expense.amount = 100 + index;
-        expense.date = localMidnight(QDate(2025, 1, 1).addDays(index % 30));
-        pending.append({expense, index + 1});
-    }
+    const QList<PendingImportExpense> pending = shopExpenses(1200);
     const ImportLocalizedStrings ko = importStrings(QLocale::Korean);
     const ImportResult result = awaitTask(importer.savePendingEntries({}, "수입내역", ko, pending, {}, 0));
     ASSERT_TRUE(result.isSuccess);
@@ -389,15 +394,8 @@ TEST_F(TemplateImportTest, AFailedChunkKeepsTheOthersAndTheirUndo) {
 }
 
 TEST_F(TemplateImportTest, StatementsAreBatchedPerKind) {
-    QList<PendingImportExpense> expenses;
+    const QList<PendingImportExpense> expenses = shopExpenses(1001);
     QList<PendingImportIncome> incomes;
-    for (int index = 0; index < 1001; ++index) {
-        Expense expense;
-        expense.store = QStringLiteral("Shop");
-        expense.amount = 100 + index;
-        expense.date = localMidnight(QDate(2025, 1, 1).addDays(index % 30));
-        expenses.append({expense, index + 1});
-    }
     for (int index = 0; index < 3; ++index) {
         Income income;
         income.amount = 1000 + index;

@@ -26,6 +26,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <tuple>
+#include <type_traits>
 
 #include <xlsxwriter.h>
 
@@ -114,6 +116,30 @@ QString templateImportRowMessage(const TemplateRowOutcome& outcome, int rowNumbe
                                                                   : strings.importErrorDateFormatInvalid(rowNumber);
 }
 
+// Every row of a sheet after its header: an entry through `take`, or a
+// message (after `prefix`) and one more skip; silent skips count too.
+template <typename Take>
+void readTemplateSheetRows(const XlsxSheet& sheet, const QString& prefix, const ImportLocalizedStrings& strings,
+                           QStringList& errors, int& skipped, Take take) {
+    for (const XlsxRow& row : sheet.rows) {
+        if (row.index < 1) continue;
+        const int rowNumber = row.index + 1;
+        try {
+            const TemplateRowOutcome outcome = TemplateRowParser::parse(row);
+            if (outcome.kind == TemplateRowOutcome::Kind::parsed && outcome.row.date.year() >= 2000) {
+                take(outcome.row, row.index);
+                continue;
+            }
+            if (const QString message = templateImportRowMessage(outcome, rowNumber, strings); !message.isEmpty())
+                errors << prefix + message;
+            ++skipped;
+        } catch (...) {
+            errors << prefix + strings.importErrorParseFailed(rowNumber);
+            ++skipped;
+        }
+    }
+}
+
 // The local day's window that holds every date of the list: from the
 // earliest day's midnight to the midnight after the latest day.
 std::pair<qint64, qint64> importDateWindow(const QList<qint64>& dates) {
@@ -134,109 +160,115 @@ struct ImportSaveTally {
     QStringList incomeIds;
 };
 
-QCoro::Task<void> saveImportExpenses(std::shared_ptr<ExpenseRepository> store, QList<PendingImportExpense> pending,
-                                     const ImportLocalizedStrings& strings, ImportSaveTally& tally) {
+// The content keys of pending entries, their dates and their stores (or
+// sources), each store once, in first-seen order.
+struct ImportKeyedEntries {
     QStringList keys;
-    QStringList stores;
-    QSet<QString> storeSet;
+    QStringList parties;
     QList<qint64> dates;
-    keys.reserve(pending.size());
-    for (const PendingImportExpense& entry : pending) {
-        keys << ImportEntryIds::expenseContentKey(entry.expense.date, entry.expense.amount, entry.expense.store);
-        dates << entry.expense.date;
-        if (!storeSet.contains(entry.expense.store)) {
-            storeSet.insert(entry.expense.store);
-            stores << entry.expense.store;
+};
+
+template <typename Pending, typename Describe>
+ImportKeyedEntries keyImportEntries(const QList<Pending>& pending, Describe describe) {
+    ImportKeyedEntries keyed;
+    QSet<QString> seen;
+    keyed.keys.reserve(pending.size());
+    for (const Pending& entry : pending) {
+        const auto [key, party, date] = describe(entry);
+        keyed.keys << key;
+        keyed.dates << date;
+        if (!seen.contains(party)) {
+            seen.insert(party);
+            keyed.parties << party;
         }
     }
-    const QStringList derivedIds = ImportEntryIds::importIds(keys);
+    return keyed;
+}
+
+// One chunk of the kept entries, each under its id, with their row indexes.
+template <typename Pending, typename Take>
+auto importChunk(const QList<Pending>& pending, const ImportDeduplicationPlan& plan, qsizetype from, Take take) {
+    const qsizetype to = std::min<qsizetype>(from + UniversalImportService::kImportChunkSize, plan.keptPositions.size());
+    std::pair<QList<std::decay_t<decltype(take(pending.first(), QString()))>>, QList<int>> chunk;
+    for (qsizetype kept = from; kept < to; ++kept) {
+        const Pending& entry = pending[plan.keptPositions[kept]];
+        chunk.first << take(entry, plan.keptIds[kept]);
+        chunk.second << entry.rowIndex;
+    }
+    return chunk;
+}
+
+// The ids a chunk saved; every position that failed (all of them when the
+// store failed outright) becomes a save-failure message and one more skip.
+template <typename Id>
+QList<Id> takeImportChunkReport(const Result<BasicBatchSaveReport<Id>>& report, const QList<int>& rows,
+                                const QString& prefix, const ImportLocalizedStrings& strings, ImportSaveTally& tally) {
+    for (int index = 0; index < rows.size(); ++index) {
+        if (report.isSuccess() && !report.value().failedIndexes.contains(index)) continue;
+        tally.errors << prefix + strings.importErrorSaveFailed(rows[index] + 1);
+        ++tally.skipped;
+    }
+    return report.isSuccess() ? report.value().savedIds : QList<Id>{};
+}
+
+QCoro::Task<void> saveImportExpenses(std::shared_ptr<ExpenseRepository> store, QList<PendingImportExpense> pending,
+                                     const ImportLocalizedStrings& strings, ImportSaveTally& tally) {
+    const ImportKeyedEntries keyed = keyImportEntries(pending, [](const PendingImportExpense& entry) {
+        const Expense& expense = entry.expense;
+        return std::tuple{ImportEntryIds::expenseContentKey(expense.date, expense.amount, expense.store), expense.store,
+                          expense.date};
+    });
+    const QStringList derivedIds = ImportEntryIds::importIds(keyed.keys);
     // A lookup that fails finds nothing; the other one still catches repeats.
     const QSet<QString> existing = store->getExistingCloudIdsForImport(derivedIds).valueOr({});
-    const auto [start, end] = importDateWindow(dates);
+    const auto [start, end] = importDateWindow(keyed.dates);
     QList<StoredImportContent> stored;
-    for (const ImportDedupRow& row : store->getContentRowsForImportDedup(start, stores, end).valueOr({}))
+    for (const ImportDedupRow& row : store->getContentRowsForImportDedup(start, keyed.parties, end).valueOr({}))
         stored.append({ImportEntryIds::expenseContentKey(row.date, row.amount, row.store), row.cloudId, row.deleted});
 
-    const ImportDeduplicationPlan plan = ImportDeduplication::plan(keys, derivedIds, existing, stored);
+    const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
     tally.duplicates += plan.duplicates;
     tally.previouslyDeleted += plan.previouslyDeleted;
     for (qsizetype from = 0; from < plan.keptPositions.size(); from += UniversalImportService::kImportChunkSize) {
-        const qsizetype to = std::min<qsizetype>(from + UniversalImportService::kImportChunkSize, plan.keptPositions.size());
-        QList<Expense> chunk;
-        QList<int> rows;
-        for (qsizetype kept = from; kept < to; ++kept) {
-            Expense expense = pending[plan.keptPositions[kept]].expense;
-            expense.cloudId = plan.keptIds[kept];
-            chunk << std::move(expense);
-            rows << pending[plan.keptPositions[kept]].rowIndex;
-        }
-        Result<BatchSaveReport> report = co_await store->saveAllForImport(std::move(chunk));
-        QSet<int> failed;
-        if (report.isSuccess()) {
-            tally.expenseIds << report.value().savedIds;
-            tally.expensesSaved += int(report.value().savedIds.size());
-            failed = report.value().failedIndexes;
-        } else {
-            for (int index = 0; index < rows.size(); ++index) failed.insert(index);
-        }
-        for (int index = 0; index < rows.size(); ++index) {
-            if (!failed.contains(index)) continue;
-            tally.errors << strings.importErrorSaveFailed(rows[index] + 1);
-            ++tally.skipped;
-        }
+        auto [chunk, rows] = importChunk(pending, plan, from, [](const PendingImportExpense& entry, const QString& id) {
+            Expense expense = entry.expense;
+            expense.cloudId = id;
+            return expense;
+        });
+        const Result<BatchSaveReport> report = co_await store->saveAllForImport(std::move(chunk));
+        const QList<qint64> saved = takeImportChunkReport(report, rows, QString(), strings, tally);
+        tally.expenseIds << saved;
+        tally.expensesSaved += int(saved.size());
     }
 }
 
 void saveImportIncomes(IncomeRepository& store, const QList<PendingImportIncome>& pending, const QString& rowLabel,
                        const ImportLocalizedStrings& strings, ImportSaveTally& tally) {
-    QStringList keys;
-    QStringList sources;
-    QSet<QString> sourceSet;
-    QList<qint64> dates;
-    keys.reserve(pending.size());
-    for (const PendingImportIncome& entry : pending) {
-        keys << ImportEntryIds::incomeContentKey(entry.income.date, entry.income.amount, entry.income.source);
-        dates << entry.income.date;
-        const QString source = entry.income.source.value_or(QString());
-        if (!sourceSet.contains(source)) {
-            sourceSet.insert(source);
-            sources << source;
-        }
-    }
-    const QStringList derivedIds = ImportEntryIds::importIds(keys);
+    const ImportKeyedEntries keyed = keyImportEntries(pending, [](const PendingImportIncome& entry) {
+        const Income& income = entry.income;
+        return std::tuple{ImportEntryIds::incomeContentKey(income.date, income.amount, income.source),
+                          income.source.value_or(QString()), income.date};
+    });
+    const QStringList derivedIds = ImportEntryIds::importIds(keyed.keys);
     const QSet<QString> existing = store.getExistingIdsForImport(derivedIds).valueOr({});
-    const auto [start, end] = importDateWindow(dates);
+    const auto [start, end] = importDateWindow(keyed.dates);
     QList<StoredImportContent> stored;
-    for (const IncomeImportDedupRow& row : store.getContentRowsForImportDedup(start, sources, end).valueOr({}))
+    for (const IncomeImportDedupRow& row : store.getContentRowsForImportDedup(start, keyed.parties, end).valueOr({}))
         stored.append({ImportEntryIds::incomeContentKey(row.date, row.amount, row.source), row.id, row.deleted});
 
-    const ImportDeduplicationPlan plan = ImportDeduplication::plan(keys, derivedIds, existing, stored);
+    const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
     tally.duplicates += plan.duplicates;
     tally.previouslyDeleted += plan.previouslyDeleted;
+    const QString prefix = rowLabel + QLatin1Char(' ');
     for (qsizetype from = 0; from < plan.keptPositions.size(); from += UniversalImportService::kImportChunkSize) {
-        const qsizetype to = std::min<qsizetype>(from + UniversalImportService::kImportChunkSize, plan.keptPositions.size());
-        QList<Income> chunk;
-        QList<int> rows;
-        for (qsizetype kept = from; kept < to; ++kept) {
-            Income income = pending[plan.keptPositions[kept]].income;
-            income.id = plan.keptIds[kept];
-            chunk << std::move(income);
-            rows << pending[plan.keptPositions[kept]].rowIndex;
-        }
-        const Result<IncomeBatchSaveReport> report = store.saveAllForImport(chunk);
-        QSet<int> failed;
-        if (report.isSuccess()) {
-            tally.incomeIds << report.value().savedIds;
-            tally.incomesSaved += int(report.value().savedIds.size());
-            failed = report.value().failedIndexes;
-        } else {
-            for (int index = 0; index < rows.size(); ++index) failed.insert(index);
-        }
-        for (int index = 0; index < rows.size(); ++index) {
-            if (!failed.contains(index)) continue;
-            tally.errors << rowLabel + QLatin1Char(' ') + strings.importErrorSaveFailed(rows[index] + 1);
-            ++tally.skipped;
-        }
+        const auto [chunk, rows] = importChunk(pending, plan, from, [](const PendingImportIncome& entry, const QString& id) {
+            Income income = entry.income;
+            income.id = id;
+            return income;
+        });
+        const QStringList saved = takeImportChunkReport(store.saveAllForImport(chunk), rows, prefix, strings, tally);
+        tally.incomeIds << saved;
+        tally.incomesSaved += int(saved.size());
     }
 }
 
@@ -327,34 +359,18 @@ QCoro::Task<ImportResult> importTemplateWorkbook(std::shared_ptr<ExpenseReposito
 
     int skipped = 0;
     QList<PendingImportExpense> pendingExpenses;
-    if (expenseSheet) {
-        for (const XlsxRow& row : expenseSheet->rows) {
-            if (row.index < 1) continue;
-            const int rowNumber = row.index + 1;
-            try {
-                const TemplateRowOutcome outcome = TemplateRowParser::parse(row);
-                if (outcome.kind != TemplateRowOutcome::Kind::parsed || outcome.row.date.year() < 2000) {
-                    if (const QString message = templateImportRowMessage(outcome, rowNumber, strings); !message.isEmpty())
-                        errors << message;
-                    ++skipped;
-                    continue;
-                }
-                const TemplateParsedRow& parsed = outcome.row;
-                Expense expense;
-                expense.categoryId = categoryIdByName.value(parsed.category, defaultCategoryId);
-                expense.store = !parsed.store.isEmpty()      ? parsed.store
-                                : !parsed.category.isEmpty() ? parsed.category
-                                                             : categoryNameById.value(expense.categoryId);
-                expense.amount = parsed.amount;
-                expense.date = templateImportMidnight(parsed.date);
-                if (!parsed.memo.isEmpty()) expense.memo = parsed.memo;
-                pendingExpenses.append({std::move(expense), row.index});
-            } catch (...) {
-                errors << strings.importErrorParseFailed(rowNumber);
-                ++skipped;
-            }
-        }
-    }
+    if (expenseSheet)
+        readTemplateSheetRows(*expenseSheet, QString(), strings, errors, skipped, [&](const TemplateParsedRow& parsed, int rowIndex) {
+            Expense expense;
+            expense.categoryId = categoryIdByName.value(parsed.category, defaultCategoryId);
+            expense.store = !parsed.store.isEmpty()      ? parsed.store
+                            : !parsed.category.isEmpty() ? parsed.category
+                                                         : categoryNameById.value(expense.categoryId);
+            expense.amount = parsed.amount;
+            expense.date = templateImportMidnight(parsed.date);
+            if (!parsed.memo.isEmpty()) expense.memo = parsed.memo;
+            pendingExpenses.append({std::move(expense), rowIndex});
+        });
 
     QList<PendingImportIncome> pendingIncomes;
     if (incomeSheet) {
@@ -364,34 +380,19 @@ QCoro::Task<ImportResult> importTemplateWorkbook(std::shared_ptr<ExpenseReposito
             if (read.isSuccess())
                 for (const IncomeCategory& category : read.value()) incomeCategoryIdByName.insert(category.name, category.id);
         }
-        const QString prefix = incomeSheet->name + QLatin1Char(' ');
-        for (const XlsxRow& row : incomeSheet->rows) {
-            if (row.index < 1) continue;
-            const int rowNumber = row.index + 1;
-            try {
-                const TemplateRowOutcome outcome = TemplateRowParser::parse(row);
-                if (outcome.kind != TemplateRowOutcome::Kind::parsed || outcome.row.date.year() < 2000) {
-                    if (const QString message = templateImportRowMessage(outcome, rowNumber, strings); !message.isEmpty())
-                        errors << prefix + message;
-                    ++skipped;
-                    continue;
-                }
-                const TemplateParsedRow& parsed = outcome.row;
-                Income income;
-                if (const auto found = incomeCategoryIdByName.constFind(parsed.category);
-                    found != incomeCategoryIdByName.constEnd())
-                    income.categoryId = *found;
-                if (!parsed.store.isEmpty()) income.source = parsed.store;
-                else if (!parsed.category.isEmpty()) income.source = parsed.category;
-                income.amount = parsed.amount;
-                income.date = templateImportMidnight(parsed.date);
-                if (!parsed.memo.isEmpty()) income.memo = parsed.memo;
-                pendingIncomes.append({std::move(income), row.index});
-            } catch (...) {
-                errors << prefix + strings.importErrorParseFailed(rowNumber);
-                ++skipped;
-            }
-        }
+        readTemplateSheetRows(*incomeSheet, incomeSheet->name + QLatin1Char(' '), strings, errors, skipped,
+                              [&](const TemplateParsedRow& parsed, int rowIndex) {
+                                  Income income;
+                                  if (const auto found = incomeCategoryIdByName.constFind(parsed.category);
+                                      found != incomeCategoryIdByName.constEnd())
+                                      income.categoryId = *found;
+                                  if (!parsed.store.isEmpty()) income.source = parsed.store;
+                                  else if (!parsed.category.isEmpty()) income.source = parsed.category;
+                                  income.amount = parsed.amount;
+                                  income.date = templateImportMidnight(parsed.date);
+                                  if (!parsed.memo.isEmpty()) income.memo = parsed.memo;
+                                  pendingIncomes.append({std::move(income), rowIndex});
+                              });
     }
 
     const QString incomeRowLabel = incomeSheet ? incomeSheet->name : QString();

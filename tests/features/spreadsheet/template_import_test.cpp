@@ -137,6 +137,23 @@ TEST(ImportEntryIdsTest, IdsAndTextsAreExact) {
     EXPECT_EQ(ImportEntryIds::dateKey(localMidnight({987, 3, 4})), "987-03-04");
 }
 
+TEST(ImportResultTest, SummaryLines) {
+    const ImportLocalizedStrings ko = importStrings(QLocale::Korean);
+    const struct {
+        ImportResult result;
+        const char* summary;
+    } cases[] = {
+        {ImportResult::success({}, 10, 2, {}, {}, {}, ko, 12), "총 12건 중 10건 가져오기 완료"},
+        {ImportResult::success({}, 10, 2, {}, {}, {}, std::nullopt, 12), "Imported 10 of 12 records"},
+        {ImportResult::failure("broken", {"row 2"}), "broken"},
+        {ImportResult::failure(""), "Unknown error"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.result.summary(), c.summary);
+    const ImportResult failed = ImportResult::failure("broken", {"row 2"});
+    EXPECT_EQ(failed.errors, QStringList{"row 2"});
+    EXPECT_FALSE(failed.strings.has_value());
+}
+
 TEST_F(TemplateImportTest, TheSameFileTwiceSavesNothingTheSecondTime) {
     QList<QStringList> rows;
     for (int day = 1; day <= 12; ++day) rows << QStringList{QStringLiteral("2025-01-%1").arg(day), "1000", "식비", "마트"};

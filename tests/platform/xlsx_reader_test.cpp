@@ -213,3 +213,32 @@ TEST(XlsxReaderTest, ElementsNestedPastTheBoundMakeAMalformedPartAtAnyDepth) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(XlsxReaderTest, TheSheetRowBudgetStopsAtTheFirstValuePastIt) {
+    XlsxLimits limits;
+    limits.sheetRowBudget = 3;
+    const struct {
+        const char* name;
+        QByteArray rows;
+        bool over;
+        int kept;
+    } cases[] = {
+        {"within the budget", "<row r=\"1\"><c><v>1</v></c></row><row r=\"3\"><c><v>3</v></c></row>", false, 2},
+        {"formatted blank rows past it", "<row r=\"1\"><c><v>1</v></c></row><row r=\"9\" s=\"1\"><c r=\"A9\" s=\"1\"/></row>",
+         false, 1},
+        {"a value past it", "<row r=\"1\"><c><v>1</v></c></row><row r=\"4\"><c><v>4</v></c></row><row r=\"5\">malformed",
+         true, 1},
+    };
+    for (const auto& c : cases) {
+        const Result<XlsxWorkbook> read = XlsxReader::read(test::handWrittenWorkbook(c.rows), limits);
+        ASSERT_TRUE(read.isSuccess()) << c.name << ": " << read.message().toStdString();
+        EXPECT_EQ(read.value().sheets[0].overRowBudget, c.over) << c.name;
+        EXPECT_EQ(read.value().sheets[0].rows.size(), c.kept) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace quillet

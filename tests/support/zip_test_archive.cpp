@@ -28,6 +28,19 @@ QByteArray zipArchive(const QList<std::pair<QString, QByteArray>>& entries) {
 
 namespace {
 
+QByteArray nested(int levels, const QByteArray& inner) {
+    return QByteArray("<x>").repeated(levels) + inner + QByteArray("</x>").repeated(levels);
+}
+
+// Puts `insert` before the last occurrence of `closing` in the named entry.
+void insertBefore(QList<std::pair<QString, QByteArray>>& entries, const QString& name, const QByteArray& closing,
+                  const QByteArray& insert) {
+    for (auto& [entryName, content] : entries)
+        if (entryName == name) content.insert(content.lastIndexOf(closing), insert);
+}
+
+}  // namespace
+
 QList<std::pair<QString, QByteArray>> handWrittenWorkbookEntries(const QByteArray& sheetXml, const QByteArray& sharedStringsXml,
                                                                  const QByteArray& stylesXml,
                                                                  const QByteArray& workbookPrAttributes) {
@@ -56,19 +69,6 @@ QList<std::pair<QString, QByteArray>> handWrittenWorkbookEntries(const QByteArra
     if (!stylesXml.isEmpty()) entries.append({QStringLiteral("xl/styles.xml"), stylesXml});
     return entries;
 }
-
-QByteArray nested(int levels, const QByteArray& inner) {
-    return QByteArray("<x>").repeated(levels) + inner + QByteArray("</x>").repeated(levels);
-}
-
-// Puts `insert` before the last occurrence of `closing` in the named entry.
-void insertBefore(QList<std::pair<QString, QByteArray>>& entries, const QString& name, const QByteArray& closing,
-                  const QByteArray& insert) {
-    for (auto& [entryName, content] : entries)
-        if (entryName == name) content.insert(content.lastIndexOf(closing), insert);
-}
-
-}  // namespace
 
 QByteArray handWrittenWorkbook(const QByteArray& sheetXml, const QByteArray& sharedStringsXml,
                                const QByteArray& stylesXml, const QByteArray& workbookPrAttributes) {

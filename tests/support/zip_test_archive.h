@@ -12,6 +12,12 @@ namespace quillet::test {
 // by hand: parts libxlsxwriter never writes, damaged or hostile ones.
 QByteArray zipArchive(const QList<std::pair<QString, QByteArray>>& entries);
 
+// The parts of handWrittenWorkbook, for tests that add parts of their own.
+QList<std::pair<QString, QByteArray>> handWrittenWorkbookEntries(const QByteArray& sheetXml,
+                                                                 const QByteArray& sharedStringsXml = {},
+                                                                 const QByteArray& stylesXml = {},
+                                                                 const QByteArray& workbookPrAttributes = {});
+
 // The smallest workbook around one sheet's XML, with optional shared strings
 // and styles and the workbook part's <workbookPr> attributes.
 QByteArray handWrittenWorkbook(const QByteArray& sheetXml, const QByteArray& sharedStringsXml = {},

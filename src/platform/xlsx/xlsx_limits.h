@@ -13,6 +13,10 @@ struct XlsxLimits {
     qint64 maxTotalBytes = 256LL * 1024 * 1024;
     int maxRows = 1048576;
     int maxColumns = 16384;
+    // Used rows read per sheet, 0 for no budget. A sheet that passes it is
+    // read no further and comes back marked `overRowBudget`, so a caller
+    // with a row limit refuses a huge sheet without building its cells.
+    int sheetRowBudget = 0;
 };
 
 }  // namespace quillet

@@ -251,21 +251,28 @@ QList<XlsxNumberKind> parseCellStyles(const QByteArray& xml) {
     return styles;
 }
 
-QList<XlsxRow> parseWorksheet(const QByteArray& xml, const SheetContext& context) {
-    QList<XlsxRow> rows;
+void parseWorksheet(const QByteArray& xml, const SheetContext& context, XlsxSheet& sheet) {
+    QList<XlsxRow>& rows = sheet.rows;
+    const int budget = context.limits.sheetRowBudget;
     PartReader reader(xml);
     XlsxRow row;
     int nextRow = 0;
     int nextColumn = 0;
     bool inRow = false;
+    // Rows without a value past the budget are harmless (formatted blanks);
+    // the first one with a value ends the reading.
     const auto closeRow = [&] {
-        if (inRow && row.hasValues()) rows.append(std::move(row));
+        if (inRow && row.hasValues()) {
+            if (budget > 0 && row.index >= budget) sheet.overRowBudget = true;
+            else rows.append(std::move(row));
+        }
         row = {};
         inRow = false;
+        return !sheet.overRowBudget;
     };
     while (reader.nextStart()) {
         if (reader.isStart(QLatin1StringView("row"))) {
-            closeRow();
+            if (!closeRow()) return;
             const QString number = reader.attribute(QLatin1StringView("r"));
             const int index = number.isEmpty() ? nextRow : number.toInt() - 1;
             if (index < 0 || index >= context.limits.maxRows || (!rows.isEmpty() && index <= rows.last().index))
@@ -287,10 +294,14 @@ QList<XlsxRow> parseWorksheet(const QByteArray& xml, const SheetContext& context
             nextColumn = column + 1;
             XlsxCell cell = readCell(reader, context);
             if (!cell.isEmpty()) row.cells.append({column, std::move(cell)});
+            // A value past the budget is enough to know.
+            if (budget > 0 && row.index >= budget && row.hasValues()) {
+                sheet.overRowBudget = true;
+                return;
+            }
         }
     }
     closeRow();
-    return rows;
 }
 
 }  // namespace quillet::xlsx

@@ -43,6 +43,8 @@ struct SheetContext {
     bool date1904 = false;
     const XlsxLimits& limits;
 };
-QList<XlsxRow> parseWorksheet(const QByteArray& xml, const SheetContext& context);
+// The rows of a worksheet into `sheet`; at the limits' row budget it stops
+// and marks the sheet.
+void parseWorksheet(const QByteArray& xml, const SheetContext& context, XlsxSheet& sheet);
 
 }  // namespace quillet::xlsx

@@ -58,7 +58,7 @@ XlsxWorkbook decode(ZipArchiveReader& archive, const XlsxLimits& limits) {
         if (relationship == relationships.constEnd()) throw Error(QStringLiteral("Sheet without a part: ") + entry.name);
         XlsxSheet sheet;
         sheet.name = entry.name;
-        sheet.rows = xlsx::parseWorksheet(required(archive.read(relationship->target)), context);
+        xlsx::parseWorksheet(required(archive.read(relationship->target)), context, sheet);
         for (const XlsxRow& row : sheet.rows)
             if (!row.cells.isEmpty()) sheet.columnCount = std::max(sheet.columnCount, row.cells.last().first + 1);
         workbook.sheets.append(std::move(sheet));

@@ -25,6 +25,9 @@ struct XlsxSheet {
     // The number of columns up to the last one holding a value in any row (0
     // for an empty sheet); the reader sets it, so nobody walks every row for it.
     int columnCount = 0;
+    // Reading stopped at the limits' sheet row budget: a row holding a value
+    // lies beyond it, and `rows` holds only those within it.
+    bool overRowBudget = false;
 
     // The number of rows up to the last one holding a value (0 for an empty sheet).
     int usedRowCount() const { return rows.isEmpty() ? 0 : rows.last().index + 1; }

@@ -6,10 +6,28 @@
 #include "features/income/domain/income_repository.h"
 #include "features/spreadsheet/data/ledger_sheet_layout.h"
 #include "features/spreadsheet/data/spreadsheet_ledger_stores.h"
+#include "features/spreadsheet/domain/import_deduplication.h"
+#include "features/spreadsheet/domain/import_entry_ids.h"
+#include "features/spreadsheet/domain/template_row_parser.h"
+#include "platform/xlsx/xlsx_reader.h"
 #include "platform/xlsx/xlsx_workbook_writer.h"
 #include "services/category_service.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QHash>
+#include <QPromise>
+#include <QSet>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <tuple>
+#include <type_traits>
 
 #include <xlsxwriter.h>
 
@@ -25,10 +43,378 @@ void writeTemplateRow(lxw_worksheet* sheet, int row, const QStringList& cells, l
                                XlsxWorkbookWriter::cellText(cells[column]).constData(), format);
 }
 
+
+// The file as the worker thread read and decoded it.
+struct TemplateImportDecoded {
+    enum class Outcome { decoded, notFound, tooLarge, failed };
+    Outcome outcome = Outcome::failed;
+    XlsxWorkbook workbook;
+    QString error;
+};
+
+TemplateImportDecoded decodeTemplateImportFile(const QString& path) {
+    TemplateImportDecoded decoded;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        decoded.outcome = QFileInfo(path).isFile() ? TemplateImportDecoded::Outcome::failed
+                                                   : TemplateImportDecoded::Outcome::notFound;
+        decoded.error = file.errorString();
+        return decoded;
+    }
+    // One byte past the limit is enough to refuse, without reading the rest.
+    const QByteArray bytes = file.read(UniversalImportService::kMaxImportFileBytes + 1);
+    if (bytes.size() > UniversalImportService::kMaxImportFileBytes) {
+        decoded.outcome = TemplateImportDecoded::Outcome::tooLarge;
+        return decoded;
+    }
+    XlsxLimits limits;
+    limits.maxFileBytes = UniversalImportService::kMaxImportFileBytes;
+    // A sheet with more rows than the limit and its header is refused anyway.
+    limits.sheetRowBudget = UniversalImportService::kMaxImportRows + 1;
+    Result<XlsxWorkbook> workbook = XlsxReader::read(bytes, limits);
+    if (workbook.isFailure()) {
+        decoded.error = workbook.message();
+        return decoded;
+    }
+    decoded.outcome = TemplateImportDecoded::Outcome::decoded;
+    decoded.workbook = std::move(workbook).value();
+    return decoded;
+}
+
+// Reading and decoding off the caller's thread: both are pure.
+QCoro::Task<TemplateImportDecoded> decodeTemplateImportOnWorker(QString path) {
+    auto promise = std::make_shared<QPromise<TemplateImportDecoded>>();
+    QFuture<TemplateImportDecoded> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path = std::move(path)] {
+        promise->addResult(decodeTemplateImportFile(path));
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
+const XlsxSheet* templateImportSheetNamed(const XlsxWorkbook& workbook, const QStringList& names) {
+    for (const QString& name : names)
+        for (const XlsxSheet& sheet : workbook.sheets)
+            if (sheet.name == name) return &sheet;
+    return nullptr;
+}
+
+bool templateImportSheetHasRows(const XlsxSheet& sheet) { return !sheet.rows.isEmpty() || sheet.overRowBudget; }
+
+int templateImportDataRows(const XlsxSheet* sheet) {
+    return sheet ? std::max(0, sheet->usedRowCount() - 1) : 0;
+}
+
+qint64 templateImportMidnight(const QDate& day) { return QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch(); }
+
+// The message of a row that gave no entry, empty for a silent skip.
+QString templateImportRowMessage(const TemplateRowOutcome& outcome, int rowNumber, const ImportLocalizedStrings& strings) {
+    if (outcome.kind == TemplateRowOutcome::Kind::skippedSilently) return {};
+    if (outcome.kind == TemplateRowOutcome::Kind::parsed) return strings.importErrorDateTooOld(rowNumber);
+    return outcome.reason == TemplateRowSkipReason::invalidAmount ? strings.importErrorAmountInvalid(rowNumber)
+                                                                  : strings.importErrorDateFormatInvalid(rowNumber);
+}
+
+// Every row of a sheet after its header: an entry through `take`, or a
+// message (after `prefix`) and one more skip; silent skips count too.
+template <typename Take>
+void readTemplateSheetRows(const XlsxSheet& sheet, const QString& prefix, const ImportLocalizedStrings& strings,
+                           QStringList& errors, int& skipped, Take take) {
+    for (const XlsxRow& row : sheet.rows) {
+        if (row.index < 1) continue;
+        const int rowNumber = row.index + 1;
+        try {
+            const TemplateRowOutcome outcome = TemplateRowParser::parse(row);
+            if (outcome.kind == TemplateRowOutcome::Kind::parsed && outcome.row.date.year() >= 2000) {
+                take(outcome.row, row.index);
+                continue;
+            }
+            if (const QString message = templateImportRowMessage(outcome, rowNumber, strings); !message.isEmpty())
+                errors << prefix + message;
+            ++skipped;
+        } catch (...) {
+            errors << prefix + strings.importErrorParseFailed(rowNumber);
+            ++skipped;
+        }
+    }
+}
+
+// The local day's window that holds every date of the list: from the
+// earliest day's midnight to the midnight after the latest day.
+std::pair<qint64, qint64> importDateWindow(const QList<qint64>& dates) {
+    const auto [earliest, latest] = std::minmax_element(dates.cbegin(), dates.cend());
+    const QDate first = QDateTime::fromMSecsSinceEpoch(*earliest).date();
+    const QDate last = QDateTime::fromMSecsSinceEpoch(*latest).date();
+    return {templateImportMidnight(first), templateImportMidnight(last.addDays(1))};
+}
+
+struct ImportSaveTally {
+    QStringList errors;
+    int skipped = 0;
+    int duplicates = 0;
+    int previouslyDeleted = 0;
+    int expensesSaved = 0;
+    int incomesSaved = 0;
+    QList<qint64> expenseIds;
+    QStringList incomeIds;
+};
+
+// The content keys of pending entries, their dates and their stores (or
+// sources), each store once, in first-seen order.
+struct ImportKeyedEntries {
+    QStringList keys;
+    QStringList parties;
+    QList<qint64> dates;
+};
+
+template <typename Pending, typename Describe>
+ImportKeyedEntries keyImportEntries(const QList<Pending>& pending, Describe describe) {
+    ImportKeyedEntries keyed;
+    QSet<QString> seen;
+    keyed.keys.reserve(pending.size());
+    for (const Pending& entry : pending) {
+        const auto [key, party, date] = describe(entry);
+        keyed.keys << key;
+        keyed.dates << date;
+        if (!seen.contains(party)) {
+            seen.insert(party);
+            keyed.parties << party;
+        }
+    }
+    return keyed;
+}
+
+// One chunk of the kept entries, each under its id, with their row indexes.
+template <typename Pending, typename Take>
+auto importChunk(const QList<Pending>& pending, const ImportDeduplicationPlan& plan, qsizetype from, Take take) {
+    const qsizetype to = std::min<qsizetype>(from + UniversalImportService::kImportChunkSize, plan.keptPositions.size());
+    std::pair<QList<std::decay_t<decltype(take(pending.first(), QString()))>>, QList<int>> chunk;
+    for (qsizetype kept = from; kept < to; ++kept) {
+        const Pending& entry = pending[plan.keptPositions[kept]];
+        chunk.first << take(entry, plan.keptIds[kept]);
+        chunk.second << entry.rowIndex;
+    }
+    return chunk;
+}
+
+// The ids a chunk saved; every position that failed (all of them when the
+// store failed outright) becomes a save-failure message and one more skip.
+template <typename Id>
+QList<Id> takeImportChunkReport(const Result<BasicBatchSaveReport<Id>>& report, const QList<int>& rows,
+                                const QString& prefix, const ImportLocalizedStrings& strings, ImportSaveTally& tally) {
+    for (int index = 0; index < rows.size(); ++index) {
+        if (report.isSuccess() && !report.value().failedIndexes.contains(index)) continue;
+        tally.errors << prefix + strings.importErrorSaveFailed(rows[index] + 1);
+        ++tally.skipped;
+    }
+    return report.isSuccess() ? report.value().savedIds : QList<Id>{};
+}
+
+QCoro::Task<void> saveImportExpenses(std::shared_ptr<ExpenseRepository> store, QList<PendingImportExpense> pending,
+                                     const ImportLocalizedStrings& strings, ImportSaveTally& tally) {
+    const ImportKeyedEntries keyed = keyImportEntries(pending, [](const PendingImportExpense& entry) {
+        const Expense& expense = entry.expense;
+        return std::tuple{ImportEntryIds::expenseContentKey(expense.date, expense.amount, expense.store), expense.store,
+                          expense.date};
+    });
+    const QStringList derivedIds = ImportEntryIds::importIds(keyed.keys);
+    // A lookup that fails finds nothing; the other one still catches repeats.
+    const QSet<QString> existing = store->getExistingCloudIdsForImport(derivedIds).valueOr({});
+    const auto [start, end] = importDateWindow(keyed.dates);
+    QList<StoredImportContent> stored;
+    for (const ImportDedupRow& row : store->getContentRowsForImportDedup(start, keyed.parties, end).valueOr({}))
+        stored.append({ImportEntryIds::expenseContentKey(row.date, row.amount, row.store), row.cloudId, row.deleted});
+
+    const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
+    tally.duplicates += plan.duplicates;
+    tally.previouslyDeleted += plan.previouslyDeleted;
+    for (qsizetype from = 0; from < plan.keptPositions.size(); from += UniversalImportService::kImportChunkSize) {
+        auto [chunk, rows] = importChunk(pending, plan, from, [](const PendingImportExpense& entry, const QString& id) {
+            Expense expense = entry.expense;
+            expense.cloudId = id;
+            return expense;
+        });
+        const Result<BatchSaveReport> report = co_await store->saveAllForImport(std::move(chunk));
+        const QList<qint64> saved = takeImportChunkReport(report, rows, QString(), strings, tally);
+        tally.expenseIds << saved;
+        tally.expensesSaved += int(saved.size());
+    }
+}
+
+void saveImportIncomes(IncomeRepository& store, const QList<PendingImportIncome>& pending, const QString& rowLabel,
+                       const ImportLocalizedStrings& strings, ImportSaveTally& tally) {
+    const ImportKeyedEntries keyed = keyImportEntries(pending, [](const PendingImportIncome& entry) {
+        const Income& income = entry.income;
+        return std::tuple{ImportEntryIds::incomeContentKey(income.date, income.amount, income.source),
+                          income.source.value_or(QString()), income.date};
+    });
+    const QStringList derivedIds = ImportEntryIds::importIds(keyed.keys);
+    const QSet<QString> existing = store.getExistingIdsForImport(derivedIds).valueOr({});
+    const auto [start, end] = importDateWindow(keyed.dates);
+    QList<StoredImportContent> stored;
+    for (const IncomeImportDedupRow& row : store.getContentRowsForImportDedup(start, keyed.parties, end).valueOr({}))
+        stored.append({ImportEntryIds::incomeContentKey(row.date, row.amount, row.source), row.id, row.deleted});
+
+    const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
+    tally.duplicates += plan.duplicates;
+    tally.previouslyDeleted += plan.previouslyDeleted;
+    const QString prefix = rowLabel + QLatin1Char(' ');
+    for (qsizetype from = 0; from < plan.keptPositions.size(); from += UniversalImportService::kImportChunkSize) {
+        const auto [chunk, rows] = importChunk(pending, plan, from, [](const PendingImportIncome& entry, const QString& id) {
+            Income income = entry.income;
+            income.id = id;
+            return income;
+        });
+        const QStringList saved = takeImportChunkReport(store.saveAllForImport(chunk), rows, prefix, strings, tally);
+        tally.incomeIds << saved;
+        tally.incomesSaved += int(saved.size());
+    }
+}
+
+// The saving step, apart from the service so that it outlives it.
+QCoro::Task<ImportResult> saveImportEntries(std::shared_ptr<ExpenseRepository> expenseStore,
+                                            std::shared_ptr<IncomeRepository> incomeStore, QStringList errors,
+                                            QString incomeRowLabel, ImportLocalizedStrings strings,
+                                            QList<PendingImportExpense> pendingExpenses,
+                                            QList<PendingImportIncome> pendingIncomes, int skippedCount) {
+    try {
+        ImportSaveTally tally;
+        tally.errors = std::move(errors);
+        tally.skipped = skippedCount;
+        if (!pendingExpenses.isEmpty())
+            co_await saveImportExpenses(expenseStore, std::move(pendingExpenses), strings, tally);
+        if (!pendingIncomes.isEmpty() && incomeStore)
+            saveImportIncomes(*incomeStore, pendingIncomes, incomeRowLabel, strings, tally);
+
+        QStringList notices;
+        if (tally.duplicates > 0) notices << strings.importInfoDuplicatesSkipped(tally.duplicates);
+        if (tally.previouslyDeleted > 0) notices << strings.importInfoDeletedSkipped(tally.previouslyDeleted);
+        const int saved = tally.expensesSaved + tally.incomesSaved;
+        if (saved > 0 || tally.duplicates > 0 || tally.previouslyDeleted > 0) {
+            const int total = saved + tally.skipped + tally.duplicates + tally.previouslyDeleted;
+            co_return ImportResult::success(std::move(tally.errors), saved, tally.incomesSaved, std::move(notices),
+                                            std::move(tally.expenseIds), std::move(tally.incomeIds), std::move(strings),
+                                            total);
+        }
+        co_return ImportResult::failure(strings.importErrorNoImportableData, std::move(tally.errors));
+    } catch (const std::exception& error) {
+        co_return ImportResult::failure(strings.importErrorGeneric(QString::fromUtf8(error.what())));
+    } catch (...) {
+        co_return ImportResult::failure(strings.importErrorGeneric(QStringLiteral("Unknown error")));
+    }
+}
+
+// Steps after decoding; throws what it cannot handle, the caller turns that
+// into the generic failure.
+QCoro::Task<ImportResult> importTemplateWorkbook(std::shared_ptr<ExpenseRepository> expenseStore, CategoryService& categoryService,
+                                                 std::shared_ptr<IncomeRepository> incomeStore,
+                                                 std::shared_ptr<IncomeCategoryRepository> incomeCategoryStore,
+                                                 XlsxWorkbook workbook, ImportLocalizedStrings strings) {
+    if (workbook.sheets.isEmpty()) throw Error(QStringLiteral("The workbook has no sheets"));
+    // Sheets are told apart by address: the list stays const so it never
+    // detaches (the worker's future still shares it).
+    const QStringList expenseNames{strings.importSheetExpenses, QStringLiteral("지출내역"), QStringLiteral("Expenses"),
+                                   QStringLiteral("支出一覧")};
+    const QStringList incomeNames{strings.importSheetIncome, QStringLiteral("수입내역"), QStringLiteral("Income"),
+                                  QStringLiteral("収入一覧")};
+    const QStringList guideNames{strings.importSheetGuide, QStringLiteral("사용안내"), QStringLiteral("Guide"),
+                                 QStringLiteral("使い方ガイド")};
+
+    const XlsxSheet* expenseSheet = templateImportSheetNamed(workbook, expenseNames);
+    if (!expenseSheet)
+        for (const XlsxSheet& sheet : std::as_const(workbook.sheets))
+            if (!guideNames.contains(sheet.name) && !incomeNames.contains(sheet.name)) {
+                expenseSheet = &sheet;
+                break;
+            }
+    const XlsxSheet* incomeSheet = incomeStore ? templateImportSheetNamed(workbook, incomeNames) : nullptr;
+    if (incomeSheet && !templateImportSheetHasRows(*incomeSheet)) incomeSheet = nullptr;
+    if ((!expenseSheet || !templateImportSheetHasRows(*expenseSheet)) && !incomeSheet)
+        co_return ImportResult::failure(strings.importErrorNoData);
+
+    const bool overBudget = (expenseSheet && expenseSheet->overRowBudget) || (incomeSheet && incomeSheet->overRowBudget);
+    if (overBudget || templateImportDataRows(expenseSheet) + templateImportDataRows(incomeSheet) >
+                          UniversalImportService::kMaxImportRows)
+        co_return ImportResult::failure(strings.importErrorTooManyRows(UniversalImportService::kMaxImportRows));
+
+    QStringList errors;
+    int ignored = 0;
+    for (const XlsxSheet& sheet : std::as_const(workbook.sheets))
+        if (&sheet != expenseSheet && &sheet != incomeSheet && !guideNames.contains(sheet.name) &&
+            !incomeNames.contains(sheet.name) && templateImportSheetHasRows(sheet))
+            ++ignored;
+    if (ignored > 0) errors << strings.importWarningSheetsIgnored(ignored);
+
+    const QList<Category> categories = co_await categoryService.getCategories();
+    if (categories.isEmpty()) throw Error(QStringLiteral("No categories"));
+    QHash<QString, QString> categoryIdByName;
+    QHash<QString, QString> categoryNameById;
+    for (const Category& category : categories) {
+        categoryIdByName.insert(category.name, category.id);
+        categoryNameById.insert(category.id, category.name);
+    }
+    const QString defaultCategoryId =
+        categoryNameById.contains(QStringLiteral("other")) ? QStringLiteral("other") : categories.first().id;
+
+    int skipped = 0;
+    QList<PendingImportExpense> pendingExpenses;
+    if (expenseSheet)
+        readTemplateSheetRows(*expenseSheet, QString(), strings, errors, skipped, [&](const TemplateParsedRow& parsed, int rowIndex) {
+            Expense expense;
+            expense.categoryId = categoryIdByName.value(parsed.category, defaultCategoryId);
+            expense.store = !parsed.store.isEmpty()      ? parsed.store
+                            : !parsed.category.isEmpty() ? parsed.category
+                                                         : categoryNameById.value(expense.categoryId);
+            expense.amount = parsed.amount;
+            expense.date = templateImportMidnight(parsed.date);
+            if (!parsed.memo.isEmpty()) expense.memo = parsed.memo;
+            pendingExpenses.append({std::move(expense), rowIndex});
+        });
+
+    QList<PendingImportIncome> pendingIncomes;
+    if (incomeSheet) {
+        QHash<QString, QString> incomeCategoryIdByName;
+        if (incomeCategoryStore) {
+            const Result<QList<IncomeCategory>> read = co_await incomeCategoryStore->getAll();
+            if (read.isSuccess())
+                for (const IncomeCategory& category : read.value()) incomeCategoryIdByName.insert(category.name, category.id);
+        }
+        readTemplateSheetRows(*incomeSheet, incomeSheet->name + QLatin1Char(' '), strings, errors, skipped,
+                              [&](const TemplateParsedRow& parsed, int rowIndex) {
+                                  Income income;
+                                  if (const auto found = incomeCategoryIdByName.constFind(parsed.category);
+                                      found != incomeCategoryIdByName.constEnd())
+                                      income.categoryId = *found;
+                                  if (!parsed.store.isEmpty()) income.source = parsed.store;
+                                  else if (!parsed.category.isEmpty()) income.source = parsed.category;
+                                  income.amount = parsed.amount;
+                                  income.date = templateImportMidnight(parsed.date);
+                                  if (!parsed.memo.isEmpty()) income.memo = parsed.memo;
+                                  pendingIncomes.append({std::move(income), rowIndex});
+                              });
+    }
+
+    const QString incomeRowLabel = incomeSheet ? incomeSheet->name : QString();
+    ImportResult result = co_await saveImportEntries(std::move(expenseStore), std::move(incomeStore), std::move(errors),
+                                                     incomeRowLabel, std::move(strings), std::move(pendingExpenses),
+                                                     std::move(pendingIncomes), skipped);
+    co_return result;
+}
+
 }  // namespace
 
+UniversalImportService::UniversalImportService(std::shared_ptr<ExpenseRepository> expenses, CategoryService& categories,
+                                               std::shared_ptr<IncomeRepository> incomes,
+                                               std::shared_ptr<IncomeCategoryRepository> incomeCategories)
+    : _expenses(std::move(expenses)),
+      _categories(categories),
+      _incomes(std::move(incomes)),
+      _incomeCategories(std::move(incomeCategories)) {}
+
 UniversalImportService::UniversalImportService(SpreadsheetLedgerStores stores, CategoryService& categories)
-    : _stores(std::move(stores)), _categories(categories) {}
+    : UniversalImportService(std::move(stores.expenses), categories, std::move(stores.incomes),
+                             std::move(stores.incomeCategories)) {}
 
 UniversalImportService UniversalImportService::forPersonalLedger(ProviderContainer& container) {
     return UniversalImportService(SpreadsheetLedgerStores::personal(container), CategoryService::instance());
@@ -36,7 +422,7 @@ UniversalImportService UniversalImportService::forPersonalLedger(ProviderContain
 
 QCoro::Task<QByteArray> UniversalImportService::generateTemplateBytes(ImportLocalizedStrings strings) const {
     // Kept here: the service may be gone once the first wait is over.
-    const std::shared_ptr<IncomeCategoryRepository> incomeCategoryStore = _stores.incomeCategories;
+    const std::shared_ptr<IncomeCategoryRepository> incomeCategoryStore = _incomeCategories;
     const QList<Category> categories = co_await _categories.getCategories();
     QList<IncomeCategory> incomeCategories;
     if (incomeCategoryStore) {
@@ -86,6 +472,57 @@ QCoro::Task<QByteArray> UniversalImportService::generateTemplateBytes(ImportLoca
     Result<QByteArray> bytes = writer.finish();
     if (bytes.isFailure()) throw Error(strings.importErrorFileCreation);
     co_return std::move(bytes).value();
+}
+
+QCoro::Task<ImportResult> UniversalImportService::importFromXls(QString path, ImportLocalizedStrings strings) const {
+    // Kept here: the service may be gone once the first wait is over.
+    std::shared_ptr<ExpenseRepository> expenseStore = _expenses;
+    CategoryService& categoryService = _categories;
+    std::shared_ptr<IncomeRepository> incomeStore = _incomes;
+    std::shared_ptr<IncomeCategoryRepository> incomeCategoryStore = _incomeCategories;
+    try {
+        if (!QFileInfo(path).isFile()) co_return ImportResult::failure(strings.importErrorFileNotFound);
+        TemplateImportDecoded decoded = co_await decodeTemplateImportOnWorker(path);
+        switch (decoded.outcome) {
+            case TemplateImportDecoded::Outcome::notFound:
+                co_return ImportResult::failure(strings.importErrorFileNotFound);
+            case TemplateImportDecoded::Outcome::tooLarge:
+                co_return ImportResult::failure(strings.importErrorTooManyRows(kMaxImportRows));
+            case TemplateImportDecoded::Outcome::failed:
+                co_return ImportResult::failure(strings.importErrorGeneric(decoded.error));
+            case TemplateImportDecoded::Outcome::decoded: break;
+        }
+        ImportResult result = co_await importTemplateWorkbook(std::move(expenseStore), categoryService, std::move(incomeStore),
+                                                              std::move(incomeCategoryStore), std::move(decoded.workbook),
+                                                              strings);
+        co_return result;
+    } catch (const std::exception& error) {
+        co_return ImportResult::failure(strings.importErrorGeneric(QString::fromUtf8(error.what())));
+    } catch (...) {
+        co_return ImportResult::failure(strings.importErrorGeneric(QStringLiteral("Unknown error")));
+    }
+}
+
+QCoro::Task<ImportResult> UniversalImportService::savePendingEntries(QStringList errors, QString incomeRowLabel,
+                                                                     ImportLocalizedStrings strings,
+                                                                     QList<PendingImportExpense> pendingExpenses,
+                                                                     QList<PendingImportIncome> pendingIncomes,
+                                                                     int skippedCount) const {
+    std::shared_ptr<ExpenseRepository> expenseStore = _expenses;
+    std::shared_ptr<IncomeRepository> incomeStore = _incomes;
+    ImportResult result = co_await saveImportEntries(std::move(expenseStore), std::move(incomeStore), std::move(errors),
+                                                     std::move(incomeRowLabel), std::move(strings),
+                                                     std::move(pendingExpenses), std::move(pendingIncomes), skippedCount);
+    co_return result;
+}
+
+int UniversalImportService::undoImport(const ImportResult& result) const {
+    int removed = 0;
+    if (!result.importedExpenseIds.isEmpty() && _expenses)
+        removed += _expenses->deleteAllForImportUndo(result.importedExpenseIds).valueOr(0);
+    if (!result.importedIncomeIds.isEmpty() && _incomes)
+        removed += _incomes->deleteAllForImportUndo(result.importedIncomeIds).valueOr(0);
+    return removed;
 }
 
 }  // namespace quillet

@@ -391,7 +391,9 @@ TEST_F(GeminiServiceTest, RepliesNestedTooDeepGiveTheAiErrorTexts) {
 TEST_F(GeminiServiceTest, ReportAndRecipeReadOneObject) {
     const Result<Json> report = run(service->requestAiReport("payload"));
     ASSERT_TRUE(report.isSuccess()) << report.message().toStdString();
-    EXPECT_EQ(report.value()["summary"], "Report over 7 characters");
+    // A payload that holds no figures gets a narrative without placeholders.
+    EXPECT_EQ(report.value()["sections"][0]["id"], "main");
+    EXPECT_EQ(report.value()["sections"][0]["body"], "이번 주기 지출을 정리했어요.");
     EXPECT_TRUE(run(service->requestImportRecipe({"식비"}, "date,amount")).has_value());
 
     const std::pair<QString, QString> reportCases[] = {

@@ -66,6 +66,29 @@ protected:
     }
     std::shared_ptr<AiReportCoordinator> coordinator() { return container.read(aiReportCoordinatorProvider); }
 
+    struct Outcome {
+        QString outcome;
+        std::optional<AiReportKey> key;
+        bool regenerated = false;
+        std::optional<QString> detail;
+    };
+    // The coordinator with a narrative that is there at once, its outcomes recorded.
+    std::shared_ptr<AiReportCoordinator> recordingCoordinator() {
+        AiReportCoordinatorPorts ports;
+        ports.narrate = [](AiReportPayload payload) -> QCoro::Task<Result<AiReportEntity>> {
+            AiReportEntity report;
+            report.sections.append({QStringLiteral("main"), QStringLiteral("Steady spending.")});
+            report.fingerprint = payload.fingerprint;
+            co_return Success<AiReportEntity>{report};
+        };
+        ports.onOutcome = [this](const QString& outcome, const std::optional<AiReportKey>& key, bool regenerated,
+                                 const std::optional<QString>& detail, std::optional<bool>) {
+            outcomes.push_back({outcome, key, regenerated, detail});
+        };
+        return std::make_shared<AiReportCoordinator>(AdServiceReportAdGate{}, std::move(ports));
+    }
+    std::vector<Outcome> outcomes;
+
     qint64 budget = 300000;
     int entries = 3;
     bool payloadFails = false;
@@ -91,6 +114,7 @@ protected:
             connectivity = fake.get();
             return std::make_shared<ConnectivityService>(std::move(fake));
         }),
+        aiReportCoordinatorProvider.overrideWith([this](Ref&) { return recordingCoordinator(); }),
         aiReportPayloadBuilderProvider.overrideWithValue([this](AiReportRequest request) -> QCoro::Task<AiReportPayload> {
             requests.push_back(request);
             checksWhenPayloadBuilt = connectivity ? connectivity->checks : 0;
@@ -173,13 +197,26 @@ TEST_F(BudgetReportActionsTest, EligibilityIsOfflineThenNoBudgetThenNotEnoughDat
         screen->openAiReportSheet();
         settleEvents();
         EXPECT_EQ(connectivity->checks, checksWhenPayloadBuilt + 1);  // once, after the payload
-        const AiReportCoordinator::Call& last = coordinator()->calls().back();
+        ASSERT_FALSE(outcomes.empty());
+        const Outcome last = outcomes.back();
+        ASSERT_TRUE(last.key);
+        EXPECT_EQ(last.key->text(), "personal/budget_cycle@2025-03-01~2025-03-31");
+        auto* sheet = screen->findChild<AiReportSheet*>();
+        ASSERT_TRUE(sheet);
         if (c.reason) {
-            EXPECT_EQ(last.name, "markIneligible");
-            EXPECT_EQ(last.reason, c.reason);
+            EXPECT_EQ(last.outcome, "ineligible");
+            EXPECT_EQ(last.detail, reasonName(*c.reason));
+            ASSERT_TRUE(std::holds_alternative<AiReportIneligible>(coordinator()->state()));
+            EXPECT_EQ(std::get<AiReportIneligible>(coordinator()->state()).reason, *c.reason);
         } else {
-            EXPECT_EQ(last.name, "request");
-            EXPECT_EQ(last.key.text(), "personal/budget_cycle@2025-03-01~2025-03-31");
+            EXPECT_EQ(last.outcome, "generated");
+            EXPECT_FALSE(last.regenerated);
+            EXPECT_EQ(sheet->stateText(), "Steady spending.");
+            // The sheet's regenerate goes the same way and asks for a new narrative.
+            sheet->findChild<QPushButton*>("ai_report_sheet_regenerate")->click();
+            settleEvents();
+            EXPECT_EQ(outcomes.back().outcome, "generated");
+            EXPECT_TRUE(outcomes.back().regenerated);
         }
         EXPECT_EQ(requests.back().previousCycle, monthCycle(2025, 2));
     }
@@ -190,15 +227,13 @@ TEST_F(BudgetReportActionsTest, AFailureWhileBuildingTheRequestEndsInTheFailureV
     auto screen = openReport();
     screen->openAiReportSheet();
     settleEvents();
-    EXPECT_EQ(coordinator()->phase(), AiReportCoordinator::Phase::failed);
     auto* sheet = screen->findChild<AiReportSheet*>();
     ASSERT_TRUE(sheet);
+    // The failure view with the message, no spinner left running and no retry.
     EXPECT_EQ(sheet->stateText(), "Failed to read the cycle's expenses");
-
-    payloadFails = false;
-    sheet->findChild<QPushButton*>("ai_report_sheet_regenerate")->click();
-    settleEvents();
-    EXPECT_EQ(coordinator()->calls().back().name, "regenerate");
+    EXPECT_TRUE(sheet->findChild<QWidget*>("ai_report_sheet_spinner")->isHidden());
+    EXPECT_TRUE(sheet->findChild<QPushButton*>("ai_report_sheet_regenerate")->isHidden());
+    EXPECT_TRUE(outcomes.empty());  // nothing was asked of the coordinator but clear
 }
 
 TEST_F(BudgetReportActionsTest, ACustomPeriodWithOnlyACarryOverIsRefusedAsNoBudget) {
@@ -225,7 +260,9 @@ TEST_F(BudgetReportActionsTest, ACustomPeriodWithOnlyACarryOverIsRefusedAsNoBudg
     EXPECT_EQ(requests.back().budgetAmount, 20000);
     EXPECT_FALSE(requests.back().previousCycle);  // the oldest period
     EXPECT_TRUE(requests.back().previousCategoryFilter.isEmpty());
-    EXPECT_EQ(coordinator()->calls().back().reason, AiReportIneligibleReason::noBudget);
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_EQ(outcomes.back().detail, "noBudget");
+    EXPECT_EQ(outcomes.back().key->scope, "custom:trip");
 }
 
 }  // namespace

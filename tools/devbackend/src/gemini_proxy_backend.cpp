@@ -35,6 +35,65 @@ QString categoryIn(const QString& text, const Json& categories) {
     return QStringLiteral("기타");
 }
 
+// Whether the payload holds a number or text at the path of object keys.
+bool payloadHolds(const Json& payload, std::initializer_list<const char*> keys) {
+    const Json* at = &payload;
+    for (const char* key : keys) {
+        if (!at->is_object() || !at->contains(key)) return false;
+        at = &(*at)[key];
+    }
+    return at->is_number() || at->is_string();
+}
+
+bool firstCategoryHolds(const Json& payload, const char* key) {
+    const Json categories = payload.is_object() ? payload.value("categories", Json()) : Json();
+    return categories.is_array() && !categories.empty() && categories[0].is_object() &&
+           categories[0].contains(key) && (categories[0][key].is_number() || categories[0][key].is_string());
+}
+
+// A narrative as the model writes it: templates only, every figure a
+// placeholder into the payload, so the application fills in its own numbers.
+Json reportNarrative(const QString& payloadText, const QString& locale) {
+    const Json payload = parseJson(payloadText.toUtf8());
+    const int lang = locale == QLatin1String("en") ? 2 : locale == QLatin1String("ja") ? 1 : 0;
+    auto pick = [lang](const char* ko, const char* ja, const char* en) { return QString::fromUtf8(lang == 2 ? en : lang == 1 ? ja : ko); };
+
+    Json sections = Json::array();
+    QString headline;
+    if (payloadHolds(payload, {"budget", "usagePct"}) && payloadHolds(payload, {"budget", "spent"})) {
+        headline = pick("예산의 {{budget.usagePct}}를 썼어요", "予算の{{budget.usagePct}}を使いました",
+                        "{{budget.usagePct}} of the budget used");
+        sections.push_back(Json{{"id", "main"},
+                                {"body", pick("이번 주기에 {{budget.spent}}를 써서 예산의 {{budget.usagePct}}를 사용했어요.",
+                                              "今期は{{budget.spent}}を使い、予算の{{budget.usagePct}}に達しました。",
+                                              "You spent {{budget.spent}} this cycle, {{budget.usagePct}} of your budget.")}});
+    } else if (payloadHolds(payload, {"ledger", "spent"})) {
+        sections.push_back(Json{{"id", "main"},
+                                {"body", pick("이번 주기 지출은 {{ledger.spent}}예요.", "今期の支出は{{ledger.spent}}です。",
+                                              "You spent {{ledger.spent}} this cycle.")}});
+    } else {
+        sections.push_back(Json{{"id", "main"},
+                                {"body", pick("이번 주기 지출을 정리했어요.", "今期の支出をまとめました。",
+                                              "Here is this cycle's spending.")}});
+    }
+    if (firstCategoryHolds(payload, "name") && firstCategoryHolds(payload, "sharePct"))
+        sections.push_back(Json{{"id", "notable"},
+                                {"body", pick("{{categories[0].name}} 지출이 {{categories[0].sharePct}}로 가장 많아요.",
+                                              "最も多いのは{{categories[0].name}}で、{{categories[0].sharePct}}です。",
+                                              "{{categories[0].name}} takes the largest share, {{categories[0].sharePct}}.")}});
+    if (payloadHolds(payload, {"period", "remainingDays"}))
+        sections.push_back(Json{{"id", "action"},
+                                {"body", pick("남은 {{period.remainingDays}} 동안 하루 지출을 점검해 보세요.",
+                                              "残り{{period.remainingDays}}、毎日の支出を見直しましょう。",
+                                              "Check your daily spending for the {{period.remainingDays}} left.")}});
+    Json tips = Json::array();
+    if (payloadHolds(payload, {"budget", "dailyAllowanceLeft"}))
+        tips.push_back(pick("하루 {{budget.dailyAllowanceLeft}} 안에서 써 보세요.", "一日{{budget.dailyAllowanceLeft}}以内を目安にしましょう。",
+                            "Try to stay within {{budget.dailyAllowanceLeft}} a day."));
+    tips.push_back(pick("작은 지출도 빠짐없이 기록해 보세요.", "小さな支出も記録しましょう。", "Log the small purchases too."));
+    return Json{{"headline", headline}, {"sections", sections}, {"tips", tips}};
+}
+
 }  // namespace
 
 GeminiProxyBackend::GeminiProxyBackend(DevBackend& backend) : QObject(&backend), _backend(backend) {
@@ -73,7 +132,7 @@ Json GeminiProxyBackend::modelEnvelope(const QString& text) {
 }
 
 QString GeminiProxyBackend::modelTextFor(const QString& type, const QString& text, const Json& categories,
-                                         qsizetype imageBytes) const {
+                                         qsizetype imageBytes, const QString& locale) const {
     for (const auto& [needle, modelText] : _modelRules) {
         if (text.contains(needle)) return modelText;
     }
@@ -84,8 +143,7 @@ QString GeminiProxyBackend::modelTextFor(const QString& type, const QString& tex
         return QStringLiteral("Here is the receipt:\n") + QString::fromUtf8(dumpJson(Json::array({payment})));
     }
     if (type == QLatin1String("ai_report")) {
-        return QString::fromUtf8(dumpJson(Json{{"summary", QStringLiteral("Report over %1 characters").arg(text.size())},
-                                               {"highlights", Json::array()}}));
+        return QString::fromUtf8(dumpJson(reportNarrative(text, locale)));
     }
     if (type == QLatin1String("import_recipe")) {
         return QString::fromUtf8(dumpJson(Json{{"headerRow", 0}, {"columns", Json::object()}}));
@@ -149,7 +207,8 @@ DevReply GeminiProxyBackend::handle(const FunctionRequest& request) {
         ++_usageByDevice[deviceId];
         recordAiUsage(_backend, request.userId, deviceId, 1);
     }
-    return DevReply::json(200, modelEnvelope(modelTextFor(type, text, categories, imageBytes)));
+    const QString locale = jsonString(body.value("locale", Json()));
+    return DevReply::json(200, modelEnvelope(modelTextFor(type, text, categories, imageBytes, locale)));
 }
 
 void registerGeminiProxy(DevBackend& backend) {

@@ -28,8 +28,10 @@ struct GeminiProxyReply {
 // - otherwise a text reads as "<store> <amount>" (the first run of digits,
 //   commas allowed, is the amount; a category name it contains is the
 //   category, else "기타"), an image as one payment at "Dev Mart" whose
-//   amount follows from the image's size, a report and a recipe as fixed
-//   objects.
+//   amount follows from the image's size, a recipe as a fixed object, and a
+//   report as a narrative in the request's locale whose placeholders name
+//   only paths the sent payload holds (budget figures when there is a
+//   budget, the first category, the remaining days) plus a tip.
 // Tests queue error replies (each code, a 503, a held reply) that are played
 // before the rules, one per request.
 class GeminiProxyBackend : public QObject {
@@ -56,7 +58,8 @@ public:
     DevReply handle(const FunctionRequest& request);
 
 private:
-    QString modelTextFor(const QString& type, const QString& text, const Json& categories, qsizetype imageBytes) const;
+    QString modelTextFor(const QString& type, const QString& text, const Json& categories, qsizetype imageBytes,
+                         const QString& locale = {}) const;
 
     DevBackend& _backend;
     std::vector<std::pair<QString, QString>> _modelRules;

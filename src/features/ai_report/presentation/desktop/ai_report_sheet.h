@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -12,14 +13,18 @@ namespace quillet {
 
 class AiReportCoordinator;
 
-// The AI report sheet: what the coordinator's state is, with a regenerate
-// action once a run has ended. A stand-in until the AI spending report's
-// own sheet exists.
+// The AI report sheet: the coordinator's state as text (the narrative once
+// loaded), with a regenerate or retry action where one helps. A stand-in
+// until the report's own sheet with its number cards exists.
 class AiReportSheet : public QFrame {
     Q_OBJECT
 public:
     AiReportSheet(std::shared_ptr<AiReportCoordinator> coordinator, std::function<void()> regenerate,
                   QWidget* parent = nullptr);
+
+    // The request could not be put together (the payload failed): the
+    // sheet ends on this message, with no retry, whatever the coordinator shows.
+    void showRequestFailure(const QString& message);
 
     // The text shown for the current state.
     QString stateText() const;
@@ -28,6 +33,7 @@ private:
     void render();
 
     std::shared_ptr<AiReportCoordinator> _coordinator;
+    std::optional<QString> _requestFailure;
     QLabel* _text = nullptr;
     QPushButton* _regenerate = nullptr;
 };

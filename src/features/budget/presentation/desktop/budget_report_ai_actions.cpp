@@ -24,6 +24,19 @@ namespace {
 
 QSet<QString> idSet(const QStringList& ids) { return QSet<QString>(ids.begin(), ids.end()); }
 
+// A request that could not be put together (the payload failed) ends in the
+// sheet's failure view instead of leaving it spinning.
+QCoro::Task<void> requestShowingFailure(std::function<QCoro::Task<void>(bool)> action, bool regenerate,
+                                        std::shared_ptr<QPointer<AiReportSheet>> sheet, QPointer<QWidget> screen) {
+    try {
+        co_await action(regenerate);
+    } catch (...) {
+        const QString message = describeException(std::current_exception());
+        if (*sheet) (*sheet)->showRequestFailure(message);
+        if (screen) SnackMessage::of(screen->window())->showMessage(message);
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<AiReportCoordinator> BudgetReportScreen::aiReportCoordinator() {
@@ -67,20 +80,16 @@ QCoro::Task<void> BudgetReportScreen::runAiReport() {
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     const QPointer<BudgetReportScreen> alive(this);
-    layout->addWidget(new AiReportSheet(coordinator, [alive, requestAction] {
-        if (alive) fireAndForget(requestAction(true), QStringLiteral("[BudgetReport]"));
-    }, dialog));
+    const auto shownSheet = std::make_shared<QPointer<AiReportSheet>>();
+    auto* sheet = new AiReportSheet(coordinator, [alive, requestAction, shownSheet] {
+        if (alive)
+            fireAndForget(requestShowingFailure(requestAction, true, shownSheet, alive.data()), QStringLiteral("[BudgetReport]"));
+    }, dialog);
+    *shownSheet = sheet;
+    layout->addWidget(sheet);
     dialog->show();
 
-    try {
-        co_await requestAction(false);
-    } catch (...) {
-        // A request that could not be put together ends in the sheet's
-        // failure view instead of leaving it spinning.
-        const QString message = describeException(std::current_exception());
-        coordinator->fail(message);
-        if (alive) SnackMessage::of(alive->window())->showMessage(message);
-    }
+    co_await requestShowingFailure(requestAction, false, shownSheet, this);
 }
 
 QCoro::Task<void> BudgetReportScreen::requestAiReport(BudgetCycle cycle, MonthlyReviewEntity review, QString other,

@@ -18,6 +18,8 @@
 
 #include <QUuid>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,18 +42,19 @@ public:
     }
 };
 
-// The preferences file the callbacks read; keys added through `store` are
-// removed afterwards.
+// The preferences file the callbacks read: a scratch file of this test, so
+// that tests running side by side never see each other's language.
 class ScopedAlarmPreferences {
 public:
-    ~ScopedAlarmPreferences() {
-        for (const QString& key : store.keys())
-            if (!_before.contains(key)) store.remove(key);
-    }
-    Preferences store{Preferences::defaultFilePath()};
+    ScopedAlarmPreferences() { AlarmSchedulerService::setPreferencesFile(_path); }
+    ~ScopedAlarmPreferences() { AlarmSchedulerService::setPreferencesFile(QString()); }
 
 private:
-    QStringList _before = store.keys();
+    QTemporaryDir _folder;
+    QString _path = _folder.filePath(QStringLiteral("preferences.json"));
+
+public:
+    Preferences store{_path};
 };
 
 // One time zone's database file and clock, on 2025-03-12 20:00 local time

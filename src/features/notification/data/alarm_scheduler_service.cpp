@@ -43,8 +43,21 @@ std::shared_ptr<BackgroundAlarmFacility>& alarmFacilitySlot() {
     return facility;
 }
 
+QString& alarmPreferencesPathSlot() {
+    static QString path;
+    return path;
+}
+
 // Read afresh on every run: an alarm fires long after the last one.
-Preferences alarmPreferences() { return Preferences(Preferences::defaultFilePath()); }
+Preferences alarmPreferences() {
+    const QString& path = alarmPreferencesPathSlot();
+    return Preferences(path.isEmpty() ? Preferences::defaultFilePath() : path);
+}
+
+// The saved language of those preferences over the system's.
+QLocale alarmLocale() {
+    return resolveAppLocale(platformPrimaryLocale(), alarmPreferences().getString(QString::fromLatin1(kSelectedLanguageKey)));
+}
 
 // The texts and keys of one callback.
 struct AlarmCallbackLines {
@@ -219,6 +232,8 @@ QCoro::Task<void> showGifticonExpiries() {
 
 }  // namespace
 
+void AlarmSchedulerService::setPreferencesFile(const QString& path) { alarmPreferencesPathSlot() = path; }
+
 std::shared_ptr<BackgroundAlarmFacility> AlarmSchedulerService::alarmFacility() { return alarmFacilitySlot(); }
 
 void AlarmSchedulerService::setAlarmFacility(std::shared_ptr<BackgroundAlarmFacility> facility) {
@@ -261,7 +276,7 @@ QCoro::Task<std::optional<qint64>> AlarmSchedulerService::calculateRemainingBudg
 
 std::shared_ptr<const AppLocalizations> AlarmSchedulerService::_getLocalizations() {
     try {
-        return lookupAppLocalizations(resolveAppLocaleFromPrefs());
+        return lookupAppLocalizations(alarmLocale());
     } catch (...) {
         return lookupAppLocalizationsOrKorean(QLocale(QLocale::Korean, QLocale::SouthKorea));
     }
@@ -318,7 +333,7 @@ QCoro::Task<void> AlarmSchedulerService::_onEveningAlarm() {
             co_return;
         }
         const QString title =
-            ChallengeEncouragementService::buildEveningTitle(*summary, *_getCurrencyConfig(), resolveAppLocaleFromPrefs());
+            ChallengeEncouragementService::buildEveningTitle(*summary, *_getCurrencyConfig(), alarmLocale());
         const QString body = ChallengeEncouragementService::buildEveningBody(*summary, *_getLocalizations());
         co_await _showNotification(title, body, NotificationIds::kEveningReminder);
     });

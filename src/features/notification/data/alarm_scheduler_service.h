@@ -65,6 +65,9 @@ public:
 
     // The desktop's facility, which does nothing, unless one was offered
     // (tests install a recording one).
+    // The preferences file the callbacks read (the application's own unless
+    // a test points elsewhere; empty restores it).
+    static void setPreferencesFile(const QString& path);
     static std::shared_ptr<BackgroundAlarmFacility> alarmFacility();
     static void setAlarmFacility(std::shared_ptr<BackgroundAlarmFacility> facility);
 };

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 
 namespace quillet {
@@ -19,6 +21,14 @@ public:
     DashboardAnnouncementBanner(ProviderContainer& container, QWidget* parent = nullptr);
 
     const QSet<QString>& loggedImpressions() const { return _logged; }
+    // The post shown, if any.
+    const std::optional<AppContentPost>& shownPost() const { return _shown; }
+    // What a click does (a post without an action takes none).
+    void tap();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void render(const QList<AppContentPost>& posts);
@@ -26,6 +36,7 @@ private:
 
     ProviderContainer& _container;
     QSet<QString> _logged;  // post id ":" display revision
+    std::optional<AppContentPost> _shown;
     QLabel* _title = nullptr;
 };
 

@@ -104,15 +104,15 @@ void AnnouncementListItem::paintEvent(QPaintEvent*) {
 
     QRect area = textArea(width());
     int y = area.top();
-    row_painting::setFont(painter, 12, QFont::Bold);
+    painter.setFont(row_painting::pixelFont(12, QFont::Bold));
     painter.setPen(style.foreground);
     row_painting::drawElided(painter, QRect(area.left(), y, area.width(), kKindLineHeight), announcementKindLabel(_post.kind));
     y += kKindLineHeight;
-    row_painting::setFont(painter, 15, QFont::DemiBold);
+    painter.setFont(row_painting::pixelFont(15, QFont::DemiBold));
     painter.setPen(colours.textPrimary);
     row_painting::drawElided(painter, QRect(area.left(), y, area.width(), kTitleLineHeight), _post.title);
     y += kTitleLineHeight;
-    row_painting::setFont(painter, kSummaryPixelSize);
+    painter.setFont(row_painting::pixelFont(kSummaryPixelSize));
     painter.setPen(colours.textSecondary);
     for (const QString& line : summaryLines(width())) {
         painter.drawText(QRect(area.left(), y, area.width(), kSummaryLineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);

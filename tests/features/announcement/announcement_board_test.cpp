@@ -9,11 +9,11 @@
 #include "features/announcement/presentation/widgets/announcement_list_item.h"
 #include "features/announcement/presentation/widgets/announcement_style.h"
 #include "support/painted_texts.h"
+#include "support/png_page.h"
 #include "support/scoped_language.h"
 #include "theme/app_theme.h"
 #include "widgets/network_image_view.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -312,17 +312,7 @@ TEST(AnnouncementListUiStateTest, StatesCompareByValueAndReadAsText) {
 TEST_F(AnnouncementDetailTest, Screenshots) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/announcement"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    backend().registerPage({QStringLiteral("/test/notice.png"), [](const devbackend::DevRequest&) {
-                                QImage image(720, 300, QImage::Format_RGB32);
-                                image.fill(QColor(0xA8, 0x55, 0xF7));
-                                QByteArray bytes;
-                                QBuffer buffer(&bytes);
-                                image.save(&buffer, "PNG");
-                                devbackend::DevReply reply;
-                                reply.contentType = "image/png";
-                                reply.body = bytes;
-                                return reply;
-                            }});
+    test::servePngPage(backend(), QStringLiteral("/test/notice.png"), QSize(720, 300), QColor(0xA8, 0x55, 0xF7));
     const char* kinds[] = {"notice", "event", "feature", "emergency", "maintenance", "legal", "update"};
     int priority = 10;
     for (const char* kind : kinds)

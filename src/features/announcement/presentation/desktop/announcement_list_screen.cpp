@@ -12,6 +12,7 @@
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/refresh_tool_button.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -58,13 +59,7 @@ AnnouncementListScreen::AnnouncementListScreen(ProviderContainer& container, Nav
     layout->setSpacing(12);
 
     auto* header = new PageHeader(titleText(), this);
-    auto* refreshButton = new QToolButton(header);
-    refreshButton->setObjectName(QStringLiteral("announcementRefreshButton"));
-    refreshButton->setAutoRaise(true);
-    refreshButton->setCursor(Qt::PointingHandCursor);
-    refreshButton->setFont(IconFont::font(20));
-    refreshButton->setText(IconFont::glyph(QStringLiteral("refresh")));
-    refreshButton->setToolTip(tr3(QStringLiteral("새로고침 (F5)"), QStringLiteral("更新 (F5)"), QStringLiteral("Refresh (F5)")));
+    QToolButton* refreshButton = refreshToolButton(QStringLiteral("announcementRefreshButton"), header);
     connect(refreshButton, &QToolButton::clicked, this, &AnnouncementListScreen::refresh);
     header->addAction(refreshButton);
     layout->addWidget(header);

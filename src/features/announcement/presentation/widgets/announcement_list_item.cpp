@@ -6,6 +6,7 @@
 #include "widgets/new_badge_dot.h"
 #include "widgets/row_painting.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -78,6 +79,15 @@ void AnnouncementListItem::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
     const int wanted = heightForWidth(width());
     if (minimumHeight() != wanted) setFixedHeight(wanted);
+}
+
+void AnnouncementListItem::keyPressEvent(QKeyEvent* event) {
+    // Enter opens the row as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void AnnouncementListItem::paintEvent(QPaintEvent*) {

@@ -15,7 +15,9 @@ class ProviderContainer;
 
 // The first banner post of the announcement board under the home's date,
 // with 16 below; nothing while the posts load, after a failure or without
-// posts. Each post revision is counted once per banner lifetime.
+// posts. Each post revision is counted once per banner lifetime. A click (or
+// Enter with the focus) follows the post's action; a post without one takes
+// no click.
 class DashboardAnnouncementBanner : public QWidget {
 public:
     DashboardAnnouncementBanner(ProviderContainer& container, QWidget* parent = nullptr);

@@ -172,6 +172,7 @@ protected:
                                              {"cta_label", row["texts"]["en"].value("cta_label", Json())},
                                              {"image_url", row.value("image_url", Json())},
                                              {"action", row.value("action", Json())},
+                                             {"banner_visibility_policy", row["banner_visibility_policy"]},
                                              {"display_revision", row["display_revision"]}});
     }
     std::vector<std::unique_ptr<AnnouncementDetailScreen>> screens;
@@ -230,6 +231,20 @@ TEST_F(AnnouncementDetailTest, TheSamePostTwiceInARunIsReportedTwiceAndCountedOn
     EXPECT_EQ(requests(kViewProcedure), 1);
     const Json stored = backend().rows(devbackend::kAppContentPostsTable).front();
     EXPECT_EQ(stored["view_count"], 1);
+    EXPECT_TRUE(container->read(announcementSeenStoreProvider)->isDetailSeen(post));
+}
+
+TEST_F(AnnouncementDetailTest, OpeningABannerThatHidesAfterItsDetailDropsItFromTheHome) {
+    const AppContentPost post = postOf(publish("banner", {{"banner_visibility_policy", "hide_after_detail"},
+                                                          {"surfaces", {{"board", true}, {"banner", true}}}}));
+    QList<AppContentPost> banner;
+    QObject watcher;
+    container->listen(dashboardAnnouncementBannerProvider, &watcher, [&](const AsyncValue<QList<AppContentPost>>& posts) {
+        if (!posts.isLoading && posts.hasValue()) banner = *posts;
+    }, /*fireImmediately=*/true);
+    ASSERT_TRUE(test::processEventsUntil([&] { return banner.size() == 1; }));
+    open(QStringLiteral("/announcements/banner?source_surface=dashboard_banner"), post.toVariant());
+    ASSERT_TRUE(test::processEventsUntil([&] { return banner.isEmpty(); }));
     EXPECT_TRUE(container->read(announcementSeenStoreProvider)->isDetailSeen(post));
 }
 

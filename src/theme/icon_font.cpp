@@ -66,6 +66,8 @@ const QHash<QString, char32_t>& codePoints() {
         {QStringLiteral("warning_amber"), 0xf083},
         {QStringLiteral("notifications_active"), 0xe7f7}, {QStringLiteral("notifications_off"), 0xe7f6},
         {QStringLiteral("warning"), 0xe002},
+        {QStringLiteral("celebration"), 0xea65},      {QStringLiteral("auto_awesome"), 0xe65f},
+        {QStringLiteral("open_in_new"), 0xe89e},
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include "widgets/network_image_loader.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -62,6 +63,11 @@ void NetworkImageView::paintEvent(QPaintEvent*) {
         const QSize fitted = _image.size().scaled(size(), Qt::KeepAspectRatio);
         const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (_cornerRadius > 0) {
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(target), _cornerRadius, _cornerRadius);
+            painter.setClipPath(clip);
+        }
         painter.drawImage(target, _image);
         return;
     }

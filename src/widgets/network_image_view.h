@@ -18,6 +18,8 @@ public:
     explicit NetworkImageView(int maxHeight, bool showsProgress, QWidget* parent = nullptr);
 
     void setAddress(const QString& address);
+    // Rounds the picture's corners (square by default).
+    void setCornerRadius(int radius) { _cornerRadius = radius; }
     State state() const { return _state; }
     const QImage& image() const { return _image; }
     // The loaded share of the bytes, or -1 while the size is unknown.
@@ -42,6 +44,7 @@ private:
     QImage _image;
     qreal _fraction = -1;
     int _spin = 0;
+    int _cornerRadius = 0;
     NetworkImageLoader* _loader;
 };
 

@@ -92,8 +92,12 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
                  tr3(QStringLiteral("지출을 불러오지 못했어요."), QStringLiteral("支出を読み込めませんでした。"),
                      QStringLiteral("Could not load the expense.")));
          }},
-        {QStringLiteral("AnnouncementListScreen"), standIn<AnnouncementListScreen>()},
-        {QStringLiteral("AnnouncementDetailScreen"), standIn<AnnouncementDetailScreen>()},
+        {QStringLiteral("AnnouncementListScreen"),
+         [](const PageContext& context) -> QWidget* { return new AnnouncementListScreen(context.container, &context.navigator); }},
+        {QStringLiteral("AnnouncementDetailScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return new AnnouncementDetailScreen(context.container, context.page.arguments);
+         }},
         {QStringLiteral("DesktopSettingsScreen"), standIn<DesktopSettingsScreen>()},
         {QStringLiteral("DesktopDisplaySettingsScreen"), standIn<DesktopDisplaySettingsScreen>()},
         {QStringLiteral("DesktopCurrencySettingsScreen"), standIn<DesktopCurrencySettingsScreen>()},

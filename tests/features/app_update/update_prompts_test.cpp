@@ -13,6 +13,7 @@
 #include "platform/clock/fake_clock.h"
 #include "platform/prefs/preferences.h"
 #include "support/dev_backend_fixture.h"
+#include "support/png_page.h"
 #include "support/scoped_language.h"
 #include "support/temp_dir.h"
 #include "widgets/network_image_loader.h"
@@ -272,17 +273,7 @@ TEST_F(UpdatePromptsTest, ImagesComeOverTheWebOnlyAndAFailureLeavesNothing) {
 TEST_F(UpdatePromptsTest, Screenshots) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/app_update"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    backend().registerPage({QStringLiteral("/test/banner.png"), [](const devbackend::DevRequest&) {
-                                QImage image(640, 240, QImage::Format_RGB32);
-                                image.fill(QColor(0x00, 0xB4, 0xB4));
-                                QByteArray bytes;
-                                QBuffer buffer(&bytes);
-                                image.save(&buffer, "PNG");
-                                devbackend::DevReply reply;
-                                reply.contentType = "image/png";
-                                reply.body = bytes;
-                                return reply;
-                            }});
+    test::servePngPage(backend(), QStringLiteral("/test/banner.png"), QSize(640, 240), QColor(0x00, 0xB4, 0xB4));
     AppUpdateConfig config = recommendedConfig(QStringLiteral("99.0.0"));
     config.recommendedMessage = QStringLiteral("Faster statistics and shared ledgers.");
     config.recommendedImageUrl = backend().baseUrl() + QStringLiteral("/test/banner.png");

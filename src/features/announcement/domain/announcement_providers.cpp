@@ -154,6 +154,12 @@ QCoro::Task<AppContentDetailRequest> buildAppContentDetailRequest(Ref& ref, QStr
     return detailRequestAfterVersion(ref.container(), watchedContext(ref), std::move(slug));
 }
 
+QCoro::Task<AppContentRequest> readAppContentRequest(ProviderContainer& container, int limit, AppContentSurface surface) {
+    AnnouncementRequestContext context{container.read(announcementLocaleTagProvider), container.read(announcementPlatformProvider),
+                                       container.read(announcementCapabilitiesProvider)};
+    return contentRequestAfterVersion(container, std::move(context), limit, surface);
+}
+
 QList<AppContentPost> debugDashboardBannerPreviewPosts() {
     const auto preview = [](const char* id, const char* kind, const QString& title, const Json& summary, bool pinned, int priority) {
         return AppContentPost::fromJson(Json{{"id", id},

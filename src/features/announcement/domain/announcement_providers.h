@@ -58,6 +58,8 @@ QStringList announcementCapabilitiesOf(bool newInstall, bool internalTester);
 // the asking object's first wait.
 QCoro::Task<AppContentRequest> buildAppContentRequest(Ref& ref, int limit, AppContentSurface surface);
 QCoro::Task<AppContentDetailRequest> buildAppContentDetailRequest(Ref& ref, QString slug);
+// The same from outside a build (a view model's reload): the context is read.
+QCoro::Task<AppContentRequest> readAppContentRequest(ProviderContainer& container, int limit, AppContentSurface surface);
 
 // The two fixed posts of the developer switch.
 QList<AppContentPost> debugDashboardBannerPreviewPosts();

@@ -179,4 +179,11 @@ std::optional<int> AppContentPost::bannerExposeDays() const {
     return days;
 }
 
+QVariant AppContentPost::toVariant() const { return QVariant::fromValue(*this); }
+
+std::optional<AppContentPost> AppContentPost::fromVariant(const QVariant& value) {
+    if (value.metaType() != QMetaType::fromType<AppContentPost>()) return std::nullopt;
+    return *static_cast<const AppContentPost*>(value.constData());
+}
+
 }  // namespace quillet

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <nlohmann/json_fwd.hpp>
@@ -21,6 +22,8 @@ struct AppContentPopupConfig {
     bool enabled = false;
     AppContentPopupFrequency frequency = AppContentPopupFrequency::once;
     std::optional<int> cooldownHours;
+
+    bool operator==(const AppContentPopupConfig&) const = default;
 };
 
 // Read and kept; only board and banner are read, and nothing picks posts by them.
@@ -29,6 +32,8 @@ struct AppContentSurfaces {
 
     bool board = true;
     bool banner = false;
+
+    bool operator==(const AppContentSurfaces&) const = default;
 };
 
 struct AppContentAction {
@@ -38,6 +43,8 @@ struct AppContentAction {
     std::optional<QString> target;
     std::optional<QUrl> url;
     QVariantMap params;
+
+    bool operator==(const AppContentAction&) const = default;
 };
 
 // One post (an announcement) as the backend delivers it. Built only by
@@ -82,6 +89,13 @@ public:
 
     // "id:revision": the key of the per-run sets and of the banner's impression.
     QString revisionKey() const { return id + QLatin1Char(':') + QString::number(displayRevision); }
+
+    // Field by field (the notice board's states compare their lists).
+    bool operator==(const AppContentPost&) const = default;
+
+    // The post as a route's extra value, and back; anything else is no post.
+    QVariant toVariant() const;
+    static std::optional<AppContentPost> fromVariant(const QVariant& value);
 
 private:
     AppContentPost() = default;

@@ -1,11 +1,15 @@
 #include "features/dashboard/presentation/desktop/dashboard_announcement_banner.h"
 
+#include "base/fire_and_forget.h"
+#include "features/announcement/presentation/widgets/announcement_banner_tap.h"
 #include "platform/state/provider_container.h"
 #include "services/analytics/analytics_service.h"
 #include "theme/app_colors.h"
 #include "widgets/plain_label.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -29,13 +33,39 @@ DashboardAnnouncementBanner::DashboardAnnouncementBanner(ProviderContainer& cont
 
 void DashboardAnnouncementBanner::render(const QList<AppContentPost>& posts) {
     if (posts.isEmpty()) {
+        _shown.reset();
         hide();
         return;
     }
     const AppContentPost& first = posts.first();
+    _shown = first;
     logImpressionIfNeeded(first);
     _title->setText(first.title);
+    const bool tappable = first.action.type != AppContentActionType::none;
+    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
     show();
+}
+
+void DashboardAnnouncementBanner::tap() {
+    if (!_shown || _shown->action.type == AppContentActionType::none) return;
+    fireAndForget(handleAnnouncementBannerTap(_container, this, *_shown), QStringLiteral("DashboardAnnouncementBanner.tap"));
+}
+
+void DashboardAnnouncementBanner::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        tap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void DashboardAnnouncementBanner::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DashboardAnnouncementBanner::logImpressionIfNeeded(const AppContentPost& post) {

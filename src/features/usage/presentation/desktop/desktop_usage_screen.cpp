@@ -10,6 +10,7 @@
 #include "theme/icon_font.h"
 #include "widgets/page_header.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/refresh_tool_button.h"
 #include "widgets/snack_message.h"
 
 #include <QHBoxLayout>
@@ -86,13 +87,7 @@ DesktopUsageScreen::DesktopUsageScreen(AppConfigService& config, const AdService
     layout->setSpacing(12);
 
     auto* header = new PageHeader(tr3(QStringLiteral("AI 분석 사용량"), QStringLiteral("AI分析使用量"), QStringLiteral("AI Analysis Usage")), this);
-    _refresh = new QToolButton(header);
-    _refresh->setObjectName(QStringLiteral("usageRefreshButton"));
-    _refresh->setAutoRaise(true);
-    _refresh->setCursor(Qt::PointingHandCursor);
-    _refresh->setFont(IconFont::font(20));
-    _refresh->setText(IconFont::glyph(QStringLiteral("refresh")));
-    _refresh->setToolTip(tr3(QStringLiteral("새로고침 (F5)"), QStringLiteral("更新 (F5)"), QStringLiteral("Refresh (F5)")));
+    _refresh = refreshToolButton(QStringLiteral("usageRefreshButton"), header);
     connect(_refresh, &QToolButton::clicked, this, &DesktopUsageScreen::loadUsage);
     header->addAction(_refresh);
     layout->addWidget(header);

@@ -8,6 +8,7 @@
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "services/analytics/analytics_service.h"
+#include "features/settings/presentation/desktop/settings_info_tint.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/box_decoration.h"
@@ -85,7 +86,7 @@ DesktopCurrencySettingsScreen::DesktopCurrencySettingsScreen(ProviderContainer& 
     auto* info = new QFrame(_content);
     info->setObjectName(QStringLiteral("currency_info_box"));
     info->setStyleSheet(QStringLiteral("#currency_info_box { %1 }")
-                            .arg(BoxDecoration{AppColors::primary.lighter(190), 12, std::nullopt}.styleSheet()));
+                            .arg(BoxDecoration{settingsInfoTint(), 12, std::nullopt}.styleSheet()));
     auto* infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(16, 14, 16, 14);
     infoRow->setSpacing(10);

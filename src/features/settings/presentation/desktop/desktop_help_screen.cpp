@@ -3,6 +3,7 @@
 #include "features/settings/presentation/desktop/faq_item.h"
 #include "widgets/titled_page_column.h"
 #include "l10n/app_language.h"
+#include "features/settings/presentation/desktop/settings_info_tint.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/box_decoration.h"
@@ -112,7 +113,7 @@ DesktopHelpScreen::DesktopHelpScreen(QWidget* parent) : QWidget(parent) {
     auto* contact = new QFrame(this);
     contact->setObjectName(QStringLiteral("help_contact_box"));
     contact->setStyleSheet(QStringLiteral("#help_contact_box { %1 }")
-                               .arg(BoxDecoration{AppColors::primary.lighter(190), 12, std::nullopt}.styleSheet()));
+                               .arg(BoxDecoration{settingsInfoTint(), 12, std::nullopt}.styleSheet()));
     auto* row = new QHBoxLayout(contact);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);

@@ -4,16 +4,16 @@
 #include "base/log.h"
 #include "core/router/navigator.h"
 #include "features/account/presentation/desktop_session_view_model.h"
-#include "widgets/titled_page_column.h"
 #include "platform/state/provider_container.h"
 #include "services/device/device_id_service.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
-#include "widgets/box_decoration.h"
 #include "widgets/confirm_overlay.h"
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
 #include "widgets/snack_message.h"
+#include "widgets/surface_card.h"
+#include "widgets/titled_page_column.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,17 +29,6 @@ namespace quillet {
 namespace {
 
 constexpr int kActivationSnackMs = 4000;
-
-QFrame* debugCard(const QString& name, QWidget* parent) {
-    auto* card = new QFrame(parent);
-    card->setObjectName(name);
-    const AppColors& colours = AppColors::of(parent);
-    card->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(name, BoxDecoration{colours.surface, 12, colours.border}.styleSheet()));
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(16, 8, 16, 8);
-    rows->setSpacing(0);
-    return card;
-}
 
 // A label and value row; `row` receives the row so that it can be hidden.
 QLabel* debugInfoRow(QFrame* card, const QString& label, const QString& valueName, QWidget** row = nullptr) {
@@ -95,7 +84,7 @@ DesktopDebugMenuScreen::DesktopDebugMenuScreen(ProviderContainer& container, Nav
     frame.header->setBackAction([this] { goBack(); });
 
     frame.column->addWidget(plainLabel(QStringLiteral("세션 정보"), QStringLiteral("debug_session_heading"), this, 15, QFont::DemiBold));
-    QFrame* info = debugCard(QStringLiteral("debug_session_card"), this);
+    QFrame* info = surfaceCard(QStringLiteral("debug_session_card"), this);
     _state = debugInfoRow(info, QStringLiteral("상태"), QStringLiteral("debug_state"));
     _expiry = debugInfoRow(info, QStringLiteral("만료"), QStringLiteral("debug_expiry"), &_expiryRow);
     _userId = debugInfoRow(info, QStringLiteral("User ID"), QStringLiteral("debug_user_id"), &_userRow);
@@ -103,7 +92,7 @@ DesktopDebugMenuScreen::DesktopDebugMenuScreen(ProviderContainer& container, Nav
     frame.column->addWidget(info);
 
     frame.column->addWidget(plainLabel(QStringLiteral("세션 제어"), QStringLiteral("debug_control_heading"), this, 15, QFont::DemiBold));
-    QFrame* controls = debugCard(QStringLiteral("debug_control_card"), this);
+    QFrame* controls = surfaceCard(QStringLiteral("debug_control_card"), this);
     _deactivate = debugActionRow(controls, QStringLiteral("세션 비활성화"), QStringLiteral("로컬 세션 즉시 만료 (타이머 취소)"),
                                  QStringLiteral("stop_circle"), AppColors::danger, QStringLiteral("debug_deactivate"));
     auto* line = new QFrame(controls);

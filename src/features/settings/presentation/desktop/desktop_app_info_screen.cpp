@@ -5,14 +5,14 @@
 #include "core/router/navigator.h"
 #include "features/app_update/presentation/app_update_check_provider.h"
 #include "features/settings/presentation/desktop/open_source_licenses_page.h"
-#include "widgets/titled_page_column.h"
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/app_icon_view.h"
-#include "widgets/box_decoration.h"
 #include "widgets/plain_label.h"
+#include "widgets/surface_card.h"
+#include "widgets/titled_page_column.h"
 #include "widgets/url_launcher.h"
 
 #include <QFrame>
@@ -29,17 +29,6 @@ namespace quillet {
 namespace {
 
 const QString kAppInfoUnknown = QStringLiteral("-");
-
-QFrame* appInfoBox(const QString& name, QWidget* parent) {
-    auto* box = new QFrame(parent);
-    box->setObjectName(name);
-    const AppColors& colours = AppColors::of(parent);
-    box->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(name, BoxDecoration{colours.surface, 12, colours.border}.styleSheet()));
-    auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(16, 6, 16, 6);
-    rows->setSpacing(0);
-    return box;
-}
 
 // A label on the left, its value on the right; returns the value label.
 QLabel* appInfoValueRow(QFrame* box, const QString& label, const QString& valueName) {
@@ -87,14 +76,14 @@ DesktopAppInfoScreen::DesktopAppInfoScreen(ProviderContainer& container, QWidget
     frame.column->addWidget(tagline);
     frame.column->addSpacing(12);
 
-    QFrame* versions = appInfoBox(QStringLiteral("app_info_versions"), this);
+    QFrame* versions = surfaceCard(QStringLiteral("app_info_versions"), this, QMargins(16, 6, 16, 6));
     _version = appInfoValueRow(versions, tr3(QStringLiteral("버전"), QStringLiteral("バージョン"), QStringLiteral("Version")),
                                QStringLiteral("app_info_version"));
     _build = appInfoValueRow(versions, tr3(QStringLiteral("빌드"), QStringLiteral("ビルド"), QStringLiteral("Build")),
                              QStringLiteral("app_info_build"));
     frame.column->addWidget(versions);
 
-    QFrame* links = appInfoBox(QStringLiteral("app_info_links"), this);
+    QFrame* links = surfaceCard(QStringLiteral("app_info_links"), this, QMargins(16, 6, 16, 6));
     connect(appInfoLinkRow(links, tr3(QStringLiteral("개인정보처리방침"), QStringLiteral("プライバシーポリシー"), QStringLiteral("Privacy Policy")),
                            QStringLiteral("app_info_privacy")),
             &QPushButton::clicked, this, &DesktopAppInfoScreen::openPrivacyPolicy);

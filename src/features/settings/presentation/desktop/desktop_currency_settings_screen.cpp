@@ -4,20 +4,17 @@
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "features/settings/presentation/desktop/currency_tile.h"
-#include "widgets/titled_page_column.h"
+#include "features/settings/presentation/desktop/settings_info_box.h"
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "services/analytics/analytics_service.h"
-#include "features/settings/presentation/desktop/settings_info_tint.h"
 #include "theme/app_colors.h"
-#include "theme/icon_font.h"
-#include "widgets/box_decoration.h"
 #include "widgets/confirm_overlay.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/snack_message.h"
+#include "widgets/titled_page_column.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -83,25 +80,12 @@ DesktopCurrencySettingsScreen::DesktopCurrencySettingsScreen(ProviderContainer& 
         _tiles.push_back(tile);
         column->addWidget(tile);
     }
-    auto* info = new QFrame(_content);
-    info->setObjectName(QStringLiteral("currency_info_box"));
-    info->setStyleSheet(QStringLiteral("#currency_info_box { %1 }")
-                            .arg(BoxDecoration{settingsInfoTint(), 12, std::nullopt}.styleSheet()));
-    auto* infoRow = new QHBoxLayout(info);
-    infoRow->setContentsMargins(16, 14, 16, 14);
-    infoRow->setSpacing(10);
-    auto* infoIcon = new QLabel(IconFont::glyph(QStringLiteral("info_outline")), info);
-    infoIcon->setFont(IconFont::font(20));
-    infoIcon->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primaryDark.name()));
-    infoRow->addWidget(infoIcon, 0, Qt::AlignTop);
-    QLabel* infoText = plainLabel(
+    column->addWidget(settingsInfoBox(
+        QStringLiteral("currency_info"), QStringLiteral("info_outline"), QString(),
         tr3(QStringLiteral("통화 변경 시 금액 표시 형식과 통화 기호가 변경됩니다. 기존 데이터는 유지됩니다."),
             QStringLiteral("通貨変更時、金額表示形式と通貨記号が変更されます。既存データは保持されます。"),
             QStringLiteral("Changing currency updates amount format and currency symbol. Your data is preserved.")),
-        QStringLiteral("currency_info_text"), info, 13);
-    infoText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primaryDark.name()));
-    infoRow->addWidget(infoText, 1);
-    column->addWidget(info);
+        _content));
     _pages->addWidget(_content);
 
     container.listen(currencyConfigProvider, this, [this](const auto&) { render(); });

@@ -2,7 +2,6 @@
 
 #include "base/fire_and_forget.h"
 #include "core/theme/theme_mode_provider.h"
-#include "widgets/titled_page_column.h"
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "services/analytics/analytics_service.h"
@@ -10,6 +9,7 @@
 #include "theme/icon_font.h"
 #include "widgets/box_decoration.h"
 #include "widgets/plain_label.h"
+#include "widgets/titled_page_column.h"
 
 #include <QFrame>
 #include <QRadioButton>

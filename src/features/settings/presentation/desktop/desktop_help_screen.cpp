@@ -1,15 +1,12 @@
 #include "features/settings/presentation/desktop/desktop_help_screen.h"
 
 #include "features/settings/presentation/desktop/faq_item.h"
-#include "widgets/titled_page_column.h"
+#include "features/settings/presentation/desktop/settings_info_box.h"
 #include "l10n/app_language.h"
-#include "features/settings/presentation/desktop/settings_info_tint.h"
 #include "theme/app_colors.h"
-#include "theme/icon_font.h"
-#include "widgets/box_decoration.h"
 #include "widgets/plain_label.h"
+#include "widgets/titled_page_column.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <array>
@@ -110,31 +107,13 @@ DesktopHelpScreen::DesktopHelpScreen(QWidget* parent) : QWidget(parent) {
         frame.column->addWidget(item);
     }
 
-    auto* contact = new QFrame(this);
-    contact->setObjectName(QStringLiteral("help_contact_box"));
-    contact->setStyleSheet(QStringLiteral("#help_contact_box { %1 }")
-                               .arg(BoxDecoration{settingsInfoTint(), 12, std::nullopt}.styleSheet()));
-    auto* row = new QHBoxLayout(contact);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(12);
-    auto* icon = new QLabel(IconFont::glyph(QStringLiteral("email")), contact);
-    icon->setFont(IconFont::font(24));
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primaryDark.name()));
-    row->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addWidget(plainLabel(tr3(QStringLiteral("추가 문의"), QStringLiteral("その他のお問い合わせ"),
-                                    QStringLiteral("Additional Questions")),
-                                QStringLiteral("help_contact_title"), contact, 15, QFont::DemiBold));
-    QLabel* body = plainLabel(
+    frame.column->addWidget(settingsInfoBox(
+        QStringLiteral("help_contact"), QStringLiteral("email"),
+        tr3(QStringLiteral("추가 문의"), QStringLiteral("その他のお問い合わせ"), QStringLiteral("Additional Questions")),
         tr3(QStringLiteral("위 내용으로 해결되지 않는 문제가 있으신가요?\n앱 정보에서 개발자 이메일로 문의해주세요."),
             QStringLiteral("上記の内容で解決しない問題がありますか？\nアプリ情報から開発者メールでお問い合わせください。"),
             QStringLiteral("Still have questions?\nContact the developer via email in App Info.")),
-        QStringLiteral("help_contact_text"), contact, 13);
-    body->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primaryDark.name()));
-    texts->addWidget(body);
-    row->addLayout(texts, 1);
-    frame.column->addWidget(contact);
+        this));
     frame.column->addStretch(1);
 }
 

@@ -1,11 +1,11 @@
 #include "features/settings/presentation/desktop/open_source_licenses_page.h"
 
-#include "widgets/titled_page_column.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "widgets/app_icon_view.h"
 #include "widgets/box_decoration.h"
 #include "widgets/plain_label.h"
+#include "widgets/titled_page_column.h"
 
 #include <QFrame>
 #include <QVBoxLayout>

@@ -20,6 +20,10 @@ PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) 
     back->setCursor(Qt::PointingHandCursor);
     back->setIcon(IconFont::icon(QStringLiteral("arrow_back"), AppColors::primary, 20));
     connect(back, &QPushButton::clicked, this, [this] {
+        if (_backAction) {
+            _backAction();
+            return;
+        }
         if (auto* navigator = Navigator::of(this)) navigator->maybePop();
     });
     _layout->addWidget(back);

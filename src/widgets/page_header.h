@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 class QLabel;
 
@@ -15,10 +17,13 @@ public:
 
     QLabel* title() const { return _title; }
     void addAction(QWidget* action);
+    // Replaces what the back arrow does (by default: pop through the guard).
+    void setBackAction(std::function<void()> action) { _backAction = std::move(action); }
 
 private:
     QLabel* _title;
     QHBoxLayout* _layout;
+    std::function<void()> _backAction;
 };
 
 }  // namespace quillet

@@ -52,6 +52,11 @@ public:
         calls << QStringLiteral("logout");
         co_return;
     }
+    QCoro::Task<void> deactivateSession() override {
+        calls << QStringLiteral("deactivateSession");
+        show(DesktopSessionUiState::needsActivation());
+        co_return;
+    }
     QCoro::Task<bool> extendSession() override {
         calls << QStringLiteral("extendSession");
         co_await delay(extendLatencyMs);

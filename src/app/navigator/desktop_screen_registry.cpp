@@ -98,12 +98,16 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
          [](const PageContext& context) -> QWidget* {
              return new AnnouncementDetailScreen(context.container, context.page.arguments);
          }},
-        {QStringLiteral("DesktopSettingsScreen"), standIn<DesktopSettingsScreen>()},
-        {QStringLiteral("DesktopDisplaySettingsScreen"), standIn<DesktopDisplaySettingsScreen>()},
-        {QStringLiteral("DesktopCurrencySettingsScreen"), standIn<DesktopCurrencySettingsScreen>()},
+        {QStringLiteral("DesktopSettingsScreen"),
+         [](const PageContext& context) -> QWidget* { return new DesktopSettingsScreen(context.container, &context.navigator); }},
+        {QStringLiteral("DesktopDisplaySettingsScreen"),
+         [](const PageContext& context) -> QWidget* { return new DesktopDisplaySettingsScreen(context.container); }},
+        {QStringLiteral("DesktopCurrencySettingsScreen"),
+         [](const PageContext& context) -> QWidget* { return new DesktopCurrencySettingsScreen(context.container); }},
         {QStringLiteral("DesktopDataManagementScreen"), standIn<DesktopDataManagementScreen>()},
-        {QStringLiteral("DesktopAppInfoScreen"), standIn<DesktopAppInfoScreen>()},
-        {QStringLiteral("DesktopHelpScreen"), standIn<DesktopHelpScreen>()},
+        {QStringLiteral("DesktopAppInfoScreen"),
+         [](const PageContext& context) -> QWidget* { return new DesktopAppInfoScreen(context.container); }},
+        {QStringLiteral("DesktopHelpScreen"), [](const PageContext&) -> QWidget* { return new DesktopHelpScreen(); }},
         {QStringLiteral("SharedExpenseEntryRouteScreen"), standIn<SharedExpenseEntryRouteScreen>()},
         {QStringLiteral("SharedLedgerManagementScreen"), standIn<SharedLedgerManagementScreen>()},
         {QStringLiteral("SharedBudgetReportScreen"),
@@ -186,7 +190,8 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
          [](const PageContext& context) -> QWidget* {
              return DesktopFeedbackScreen::fromQuery(context.container, DesktopFeedbackScreen::queryOf(context.page.arguments));
          }},
-        {QStringLiteral("DesktopDebugMenuScreen"), standIn<DesktopDebugMenuScreen>()},
+        {QStringLiteral("DesktopDebugMenuScreen"),
+         [](const PageContext& context) -> QWidget* { return new DesktopDebugMenuScreen(context.container, &context.navigator); }},
         {QStringLiteral("DesktopDashboardWrapper"),
          [](const PageContext& context) -> QWidget* {
              return new DesktopDashboardWrapper(context.container, &context.navigator);

@@ -110,7 +110,13 @@ std::shared_ptr<const CurrencyConfig> detectCurrencyFromDevice() {
 }
 
 VoidResult saveCurrencySelection(Preferences& preferences, const QString& code) {
-    if (!preferences.setString(QString::fromLatin1(kSelectedCurrencyKey), code)) {
+    const QString key = QString::fromLatin1(kSelectedCurrencyKey);
+    const std::optional<QString> previous = preferences.getString(key);
+    if (!preferences.setString(key, code)) {
+        // The store keeps a value it could not write; put the old one back so
+        // that a later rebuild does not show a currency that was never saved.
+        if (previous) preferences.setString(key, *previous);
+        else preferences.remove(key);
         return Failure(QStringLiteral("Failed to save the currency selection"));
     }
     return ok();

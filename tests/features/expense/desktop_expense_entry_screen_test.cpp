@@ -71,7 +71,7 @@ protected:
         window.resize(1200, 800);
         navigator = new DesktopNavigator(*container, DesktopScreenRegistry().factory(), nullptr, &window);
         navigator->resize(1200, 800);
-        navigator->go(QStringLiteral("/settings"));
+        navigator->go(QStringLiteral("/help"));
         window.show();
     }
     void TearDown() override {

@@ -86,7 +86,7 @@ protected:
         window.resize(1400, 900);
         navigator = new DesktopNavigator(*container, DesktopScreenRegistry().factory(), nullptr, &window);
         navigator->resize(1400, 900);
-        navigator->go(QStringLiteral("/settings"));
+        navigator->go(QStringLiteral("/help"));
         window.show();
     }
     void TearDown() override {

@@ -243,7 +243,7 @@ TEST(DesktopScaffoldTest, DataChangeRefreshesTheVisibleTabAtOnceAndOthersWhenSel
 
 TEST(DesktopScaffoldTest, SelectingTheCurrentTabClosesPagesButLogsNothing) {
     Shell shell;
-    shell.navigator->push(QStringLiteral("/settings"));
+    shell.navigator->push(QStringLiteral("/help"));
     shell.scaffold()->onTabSelected(0);
     EXPECT_EQ(shell.navigator->depth(), 1);
     EXPECT_TRUE(shell.analytics->events.isEmpty());
@@ -339,7 +339,7 @@ TEST(DesktopScaffoldTest, OnlyTheSelectedTabLooksSelectedAndEscapeClosesTheTopPa
     EXPECT_EQ(calendarTab->focusPolicy(), Qt::TabFocus);
 
     // Escape that no field takes closes the side panel, then the routed page.
-    shell.navigator->push(QStringLiteral("/settings"));
+    shell.navigator->push(QStringLiteral("/help"));
     const int depth = shell.navigator->depth();
     QTest::keyClick(shell.field, Qt::Key_Escape);
     shell.settle();
@@ -355,7 +355,7 @@ TEST(DesktopScaffoldTest, AClosedPanelLeavesNoFocusOnASidebarTab) {
     QApplication::processEvents();
     const QList<DesktopNavButton*> tabs = shell.scaffold()->findChildren<DesktopNavButton*>();
     ASSERT_EQ(tabs.size(), 6);
-    for (const QString& location : {QStringLiteral("/expense/add"), QStringLiteral("/settings")}) {
+    for (const QString& location : {QStringLiteral("/expense/add"), QStringLiteral("/help")}) {
         SCOPED_TRACE(location.toStdString());
         shell.navigator->push(location);
         shell.settle();

@@ -4,6 +4,7 @@
 #include "features/expense_image/data/expense_attachment_store_provider.h"
 #include "features/expense_image/data/expense_image_lookup.h"
 #include "features/expense_image/domain/expense_attachment_store.h"
+#include "features/settings/data/expense_image_preview_notifier.h"
 #include "models/expense_image_path_helper.h"
 #include "features/sync/data/sync_providers.h"
 #include "platform/prefs/preferences.h"
@@ -27,8 +28,7 @@ QString ExpenseListImageLoader::reloadKey(const Expense& expense, int version) {
 }
 
 bool ExpenseListImageLoader::previewEnabled(ProviderContainer& container) {
-    const std::shared_ptr<Preferences> preferences = sharedPreferencesOrNone(container);
-    return !preferences || preferences->boolValue(kPreviewPreference, true);
+    return container.read(expenseImagePreviewProvider)->enabled();
 }
 
 ExpenseAttachmentListCache::Loader ExpenseListImageLoader::allAttachments(ProviderContainer& container,

@@ -35,13 +35,12 @@ struct ExpenseListImageLoad {
 class ExpenseListImageLoader {
 public:
     static constexpr int kMaxTiles = 3;
-    static inline const QString kPreviewPreference = QStringLiteral("expense_image_preview_enabled");
 
     // "<imagePath>|<cloudId>|<version>", a missing value written "null".
     static QString reloadKey(const Expense& expense, int version);
     static QCoro::Task<ExpenseListImageLoad> load(ProviderContainer& container, Expense expense,
                                                   std::optional<QString> groupId);
-    // Whether expense screens show image previews (default on).
+    // Whether expense screens show image previews (the settings' switch).
     static bool previewEnabled(ProviderContainer& container);
     // Every live photo memo of the ledger, grouped by expense.
     static ExpenseAttachmentListCache::Loader allAttachments(ProviderContainer& container,

@@ -1,5 +1,6 @@
 #include "features/main/presentation/desktop/desktop_scaffold.h"
 
+#include "core/currency/currency_provider.h"
 #include "core/router/navigator.h"
 #include "core/shell/shell_analytics.h"
 #include "core/shell/shell_providers.h"
@@ -69,9 +70,10 @@ DesktopScaffold::DesktopScaffold(ProviderContainer& container, Navigator& naviga
     _content->setObjectName(QStringLiteral("desktop_tab_content"));
     layout->addWidget(_content, 1);
 
-    _tabs = {new DesktopDashboardWrapper(container, &navigator), new DesktopCalendarScreen(container), new DesktopExpenseWrapper(container),
-             new DesktopStatsWrapper(), new DesktopBudgetReportWrapper(container, &navigator), new DesktopMoreTab(container, navigator)};
-    for (QWidget* tab : _tabs) _content->addWidget(tab);
+    for (int index = 0; index < kDesktopNavTabCount; ++index) {
+        _tabs[static_cast<size_t>(index)] = makeTab(index);
+        _content->addWidget(_tabs[static_cast<size_t>(index)]);
+    }
 
     connect(_sidebar, &DesktopSidebar::tabClicked, this, &DesktopScaffold::onTabSelected);
     connect(_sidebar, &DesktopSidebar::addManualRequested, this, &DesktopScaffold::pushExpenseAdd);
@@ -93,12 +95,39 @@ DesktopScaffold::DesktopScaffold(ProviderContainer& container, Navigator& naviga
         if (rose) refreshDesktopTabIfNeeded(_container, selectedTab());
     });
     container.listen(selectedTabIndexProvider, this, [this](const int& index) { showSelected(index); });
+    container.listen(currencyFormatterProvider, this, [this](const auto&) { rebuildAmountTabs(); });
 
     _shortcutFilter = new ScaffoldShortcutFilter(this);
     qApp->installEventFilter(_shortcutFilter);
 }
 
 DesktopScaffold::~DesktopScaffold() { qApp->removeEventFilter(_shortcutFilter); }
+
+QWidget* DesktopScaffold::makeTab(int index) {
+    switch (static_cast<DesktopNavTab>(index)) {
+        case DesktopNavTab::dashboard: return new DesktopDashboardWrapper(_container, &_navigator);
+        case DesktopNavTab::calendar: return new DesktopCalendarScreen(_container);
+        case DesktopNavTab::expense: return new DesktopExpenseWrapper(_container);
+        case DesktopNavTab::stats: return new DesktopStatsWrapper();
+        case DesktopNavTab::budgetReport: return new DesktopBudgetReportWrapper(_container, &_navigator);
+        case DesktopNavTab::more: break;
+    }
+    return new DesktopMoreTab(_container, _navigator);
+}
+
+void DesktopScaffold::rebuildAmountTabs() {
+    for (const DesktopNavTab tab : {DesktopNavTab::dashboard, DesktopNavTab::expense, DesktopNavTab::budgetReport}) {
+        const int index = static_cast<int>(tab);
+        QWidget* old = _tabs[static_cast<size_t>(index)];
+        QWidget* rebuilt = makeTab(index);
+        _content->insertWidget(index, rebuilt);
+        _content->removeWidget(old);
+        _tabs[static_cast<size_t>(index)] = rebuilt;
+        old->hide();
+        old->deleteLater();
+    }
+    _content->setCurrentIndex(selectedTab());
+}
 
 int DesktopScaffold::selectedTab() const { return _container.read(selectedTabIndexProvider); }
 

@@ -17,7 +17,8 @@ class SnackMessage;
 // The main window frame at "/": the sidebar and, beside it, the six tabs,
 // all built once and kept alive. It owns the keyboard shortcuts (wherever the
 // focus is, while it exists), takes receipt images dropped on the window,
-// and reloads a tab's data when the tab is shown after the data changed.
+// reloads a tab's data when the tab is shown after the data changed, and
+// rebuilds the tabs that show amounts when the currency changes.
 class DesktopScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +51,10 @@ private:
     void pushExpenseAdd();
     void showSelected(int index);
     void setDragging(bool dragging);
+    QWidget* makeTab(int index);
+    // The tabs that keep a currency formatter from their construction are
+    // built anew when the currency changes; the others follow it themselves.
+    void rebuildAmountTabs();
 
     ProviderContainer& _container;
     Navigator& _navigator;

@@ -1,15 +1,37 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class DesktopAppInfoScreen : public StandInPage {
+class ProviderContainer;
+
+// "/app-info": the icon, name and tagline, the version and build (shown as
+// "-" until read), the privacy policy in the browser and the open-source
+// licences.
+class DesktopAppInfoScreen : public QWidget {
 public:
-    explicit DesktopAppInfoScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("DesktopAppInfoScreen"), arguments, parent) {}
+    explicit DesktopAppInfoScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    void openPrivacyPolicy();
+    void openLicenses();
+
+private:
+    struct PackageInfo {
+        QString version;
+        QString buildNumber;
+    };
+    void loadPackageInfo();
+    void render();
+
+    ProviderContainer& _container;
+    std::optional<PackageInfo> _packageInfo;
+    QLabel* _version = nullptr;
+    QLabel* _build = nullptr;
 };
 
 }  // namespace quillet

@@ -1,15 +1,29 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include <QWidget>
+
+#include <array>
+
+class QFrame;
+class QRadioButton;
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class DesktopDisplaySettingsScreen : public StandInPage {
+class ProviderContainer;
+
+// "/settings/display": the theme, as three radio rows (follow the system,
+// light, dark). A choice applies at once and is stored in the background.
+class DesktopDisplaySettingsScreen : public QWidget {
 public:
-    explicit DesktopDisplaySettingsScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("DesktopDisplaySettingsScreen"), arguments, parent) {}
+    explicit DesktopDisplaySettingsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+private:
+    void choose(int mode);
+    void render();
+
+    ProviderContainer& _container;
+    QFrame* _card = nullptr;
+    std::array<QRadioButton*, 3> _rows{};
 };
 
 }  // namespace quillet

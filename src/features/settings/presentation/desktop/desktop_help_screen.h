@@ -1,15 +1,23 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include <QWidget>
+
+#include <vector>
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class DesktopHelpScreen : public StandInPage {
+class FaqItem;
+
+// "/help": the frequently asked questions, each opened in place, and where
+// to ask further.
+class DesktopHelpScreen : public QWidget {
 public:
-    explicit DesktopHelpScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("DesktopHelpScreen"), arguments, parent) {}
+    explicit DesktopHelpScreen(QWidget* parent = nullptr);
+
+    const std::vector<FaqItem*>& items() const { return _items; }
+
+private:
+    std::vector<FaqItem*> _items;
 };
 
 }  // namespace quillet

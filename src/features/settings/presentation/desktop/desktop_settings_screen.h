@@ -1,15 +1,23 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include <QWidget>
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class DesktopSettingsScreen : public StandInPage {
+class Navigator;
+class ProviderContainer;
+
+// "/settings": only a progress indicator. Once drawn, if still shown, it
+// selects the More tab of the main page and goes there.
+class DesktopSettingsScreen : public QWidget {
 public:
-    explicit DesktopSettingsScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("DesktopSettingsScreen"), arguments, parent) {}
+    DesktopSettingsScreen(ProviderContainer& container, Navigator* navigator, QWidget* parent = nullptr);
+
+private:
+    void openMoreTab();
+
+    ProviderContainer& _container;
+    Navigator* _navigator;
 };
 
 }  // namespace quillet

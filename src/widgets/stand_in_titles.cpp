@@ -29,7 +29,6 @@ const QHash<QString, Texts3>& titles() {
         {QStringLiteral("DesktopHelpScreen"), t("도움말", "ヘルプ", "Help")},
         {QStringLiteral("DesktopIncomeEntryScreen"), t("수입 입력", "収入入力", "Add income")},
         {QStringLiteral("DesktopSettingsScreen"), t("설정", "設定", "Settings")},
-        {QStringLiteral("DesktopStatsWrapper"), t("통계", "統計", "Statistics")},
         {QStringLiteral("DesktopUsageScreen"), t("사용량", "使用量", "Usage")},
         {QStringLiteral("DesktopWeeklySummaryScreen"), t("주간 요약", "週間サマリー", "Weekly summary")},
         {QStringLiteral("ExpenseSearchScreen"), t("지출 검색", "支出検索", "Search expenses")},

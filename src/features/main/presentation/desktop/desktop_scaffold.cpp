@@ -70,7 +70,7 @@ DesktopScaffold::DesktopScaffold(ProviderContainer& container, Navigator& naviga
     layout->addWidget(_content, 1);
 
     _tabs = {new DesktopDashboardWrapper(container, &navigator), new DesktopCalendarScreen(container), new DesktopExpenseWrapper(container),
-             new DesktopStatsWrapper(), new DesktopBudgetReportWrapper(container, &navigator), new DesktopMoreTab(container, navigator)};
+             new DesktopStatsWrapper(container, &navigator), new DesktopBudgetReportWrapper(container, &navigator), new DesktopMoreTab(container, navigator)};
     for (QWidget* tab : _tabs) _content->addWidget(tab);
 
     connect(_sidebar, &DesktopSidebar::tabClicked, this, &DesktopScaffold::onTabSelected);

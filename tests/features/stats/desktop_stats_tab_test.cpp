@@ -447,6 +447,10 @@ TEST_P(DesktopIncomeBodiesTest, AKnownCategoryRowOpensItsIncomeSearch) {
     auto* panel = static_cast<DesktopIncomeCategoryPanel*>(layout->panel());
     ASSERT_TRUE(processEventsUntil([&] { return panel->rows().size() == 2 && panel->rows().at(0)->isClickable(); }));
     EXPECT_EQ(panel->rows().at(1)->nameLabel()->text(), QStringLiteral("기타"));
+    // Rows of an earlier render are out of sight, though deleted only later.
+    int shownRows = 0;
+    for (QWidget* row : panel->findChildren<QWidget*>(QStringLiteral("income_category_row"))) shownRows += row->isVisibleTo(panel) ? 1 : 0;
+    EXPECT_EQ(shownRows, 2);
     EXPECT_FALSE(panel->rows().at(1)->isClickable());
     DesktopIncomeCategoryRow* row = panel->rows().at(0);
     QTest::mouseClick(row, Qt::LeftButton);

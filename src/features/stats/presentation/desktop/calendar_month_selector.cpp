@@ -4,7 +4,7 @@
 #include "features/expense_search/presentation/desktop/expense_tab_month_selector.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
-#include "theme/icon_font.h"
+#include "widgets/icon_tool_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,12 +20,7 @@ CalendarMonthSelector::CalendarMonthSelector(int year, int month, OnChanged onCh
     row->setSpacing(4);
     const QColor glyph = AppColors::of(this).textPrimary;
     auto arrow = [&](const QString& name, const QString& icon, const QString& tip, int months) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(name);
-        button->setIcon(IconFont::icon(icon, glyph, 20));
-        button->setToolTip(tip);
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
+        QToolButton* button = iconToolButton(name, icon, glyph, tip, this);
         connect(button, &QToolButton::clicked, this, [this, months] { step(months); });
         return button;
     };

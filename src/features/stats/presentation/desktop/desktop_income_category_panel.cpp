@@ -89,6 +89,10 @@ void DesktopIncomeCategoryPanel::render() {
     }
 
     const bool compareOn = _container.read(compareToggleProvider)->state();
+    // Watched values may report again unchanged; the rows stay then.
+    RenderedInputs inputs{names, _previous, compareOn};
+    if (_rendered && *_rendered == inputs) return;
+    _rendered = std::move(inputs);
     {
         const QSignalBlocker quiet(_compareSwitch);
         _compareSwitch->setChecked(compareOn);

@@ -6,6 +6,7 @@
 #include "platform/state/provider_container.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 
@@ -45,6 +46,13 @@ private:
     std::optional<CalendarMonthKey> _compareKey;
     Navigator* _navigator;
     std::optional<QMap<QString, qint64>> _previous;
+    struct RenderedInputs {
+        QHash<QString, QString> names;
+        std::optional<QMap<QString, qint64>> previous;
+        bool compareOn = false;
+        bool operator==(const RenderedInputs&) const = default;
+    };
+    std::optional<RenderedInputs> _rendered;
     QCheckBox* _compareSwitch;
     QList<DesktopIncomeCategoryRow*> _rows;
 };

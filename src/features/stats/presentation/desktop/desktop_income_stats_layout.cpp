@@ -65,8 +65,15 @@ bool DesktopIncomeStatsLayout::isLoading() const { return _stack->currentWidget(
 void DesktopIncomeStatsLayout::showProgress() { _stack->setCurrentWidget(_progress); }
 
 void DesktopIncomeStatsLayout::showFigures(const QList<DesktopKpiTile*>& tiles, QWidget* panel, QWidget* chartCard) {
-    for (DesktopKpiTile* tile : _tiles) tile->deleteLater();
-    if (_panel && _panel != panel) _panel->deleteLater();
+    // Hidden at once: they are only deleted on a later turn.
+    for (DesktopKpiTile* tile : _tiles) {
+        tile->hide();
+        tile->deleteLater();
+    }
+    if (_panel && _panel != panel) {
+        _panel->hide();
+        _panel->deleteLater();
+    }
     if (_chartCard && _chartCard != chartCard) {
         _cards->removeWidget(_chartCard);
         _chartCard->hide();

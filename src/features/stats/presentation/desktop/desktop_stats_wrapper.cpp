@@ -22,6 +22,7 @@
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/entry_type_segmented_style.h"
+#include "widgets/icon_tool_button.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -215,11 +216,7 @@ QWidget* DesktopStatsWrapper::buildPeriodNav() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     auto arrow = [&](const QString& name, const QString& icon, bool forward) {
-        auto* button = new QToolButton(nav);
-        button->setObjectName(name);
-        button->setIcon(IconFont::icon(icon, glyph, 20));
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
+        QToolButton* button = iconToolButton(name, icon, glyph, QString(), nav);
         connect(button, &QToolButton::clicked, this, [this, forward] { navigatePeriod(forward); });
         return button;
     };

@@ -23,7 +23,6 @@ const QHash<QString, Texts3>& titles() {
         {QStringLiteral("DesktopExpenseEntryScreen"), t("지출 입력", "支出入力", "Add expense")},
         {QStringLiteral("DesktopExpenseWrapper"), t("지출 내역", "支出履歴", "Expenses")},
         {QStringLiteral("DesktopIncomeEntryScreen"), t("수입 입력", "収入入力", "Add income")},
-        {QStringLiteral("DesktopStatsWrapper"), t("통계", "統計", "Statistics")},
         {QStringLiteral("DesktopUsageScreen"), t("사용량", "使用量", "Usage")},
         {QStringLiteral("DesktopWeeklySummaryScreen"), t("주간 요약", "週間サマリー", "Weekly summary")},
         {QStringLiteral("ExpenseSearchScreen"), t("지출 검색", "支出検索", "Search expenses")},

@@ -169,7 +169,8 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
              return new DesktopCategoryDetailScreen(context.container,
                                                     context.page.arguments.value(QStringLiteral("categoryId")).toString());
          }},
-        {QStringLiteral("DesktopStatsWrapper"), standIn<DesktopStatsWrapper>()},
+        {QStringLiteral("DesktopStatsWrapper"),
+         [](const PageContext& context) -> QWidget* { return new DesktopStatsWrapper(context.container, &context.navigator); }},
         {QStringLiteral("PaymentMethodManagementScreen"),
          [](const PageContext& context) -> QWidget* {
              return new PaymentMethodManagementScreen(context.container, context.page.arguments);

@@ -9,4 +9,9 @@ BudgetCycle calendarMonthCycle(int year, int month) {
     return BudgetCycle{first.startOfDay(), calendar::endOfDay(calendar::lastDayOfMonth(first)), 1, false};
 }
 
+BudgetCycle previousCalendarMonthCycle(int year, int month) {
+    const QDate previous = calendar::normalizedDate(year, month - 1, 1);
+    return calendarMonthCycle(previous.year(), previous.month());
+}
+
 }  // namespace quillet

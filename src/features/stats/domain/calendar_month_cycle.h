@@ -8,4 +8,8 @@ namespace quillet {
 // the desktop statistics views show calendar months.
 BudgetCycle calendarMonthCycle(int year, int month);
 
+// The calendar month before (year, month); January gives December of the
+// year before.
+BudgetCycle previousCalendarMonthCycle(int year, int month);
+
 }  // namespace quillet

@@ -5,7 +5,7 @@
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
-#include "theme/icon_font.h"
+#include "widgets/icon_tool_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,12 +32,7 @@ ExpenseTabMonthSelector::ExpenseTabMonthSelector(ProviderContainer& container, Q
     row->setSpacing(4);
     const QColor glyph = AppColors::of(this).textPrimary;
     auto arrow = [&](const QString& name, const QString& icon, const QString& tip, int months) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(name);
-        button->setIcon(IconFont::icon(icon, glyph, 20));
-        button->setToolTip(tip);
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
+        QToolButton* button = iconToolButton(name, icon, glyph, tip, this);
         connect(button, &QToolButton::clicked, this, [this, months] { changeMonth(months); });
         return button;
     };

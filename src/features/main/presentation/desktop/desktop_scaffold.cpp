@@ -108,7 +108,7 @@ QWidget* DesktopScaffold::makeTab(int index) {
         case DesktopNavTab::dashboard: return new DesktopDashboardWrapper(_container, &_navigator);
         case DesktopNavTab::calendar: return new DesktopCalendarScreen(_container);
         case DesktopNavTab::expense: return new DesktopExpenseWrapper(_container);
-        case DesktopNavTab::stats: return new DesktopStatsWrapper();
+        case DesktopNavTab::stats: return new DesktopStatsWrapper(_container, &_navigator);
         case DesktopNavTab::budgetReport: return new DesktopBudgetReportWrapper(_container, &_navigator);
         case DesktopNavTab::more: break;
     }

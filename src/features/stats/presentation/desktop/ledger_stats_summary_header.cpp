@@ -5,9 +5,9 @@
 #include "core/currency/currency_provider.h"
 #include "core/router/navigator.h"
 #include "features/share_card/presentation/widgets/share_card_sheet.h"
-#include "features/stats/domain/category_analysis_service.h"
 #include "features/stats/domain/stats_period_label.h"
 #include "features/stats/presentation/ledger_stats_providers.h"
+#include "features/stats/presentation/range_category_analysis.h"
 #include "features/stats/presentation/ledger_summary_search_nav.h"
 #include "features/stats/presentation/widgets/ledger_summary_card.h"
 #include "platform/clock/clock.h"
@@ -22,17 +22,9 @@ namespace quillet {
 namespace {
 
 QCoro::Task<QList<CategoryAnalysisItem>> shareCategoriesOf(ProviderContainer& container, LedgerRef ledger, StatsDateRange range) {
-    const auto& provider = ledgerCategoryAnalysisServiceProvider(ledger);
-    auto listener = std::make_unique<QObject>();
-    container.listen(provider, listener.get(), [](const auto&) {});
-    try {
-        std::shared_ptr<CategoryAnalysisService> service = co_await container.future(provider);
-        const Result<CategoryAnalysisEntity> analysis =
-            co_await service->getAnalysis(range, stats::PeriodFilter::custom, /*excludeBudgetExcluded=*/true, /*includeBudgetInfo=*/false);
-        if (analysis.isSuccess()) co_return analysis.value().categories;
-    } catch (const std::exception& error) {
-        log::debug(u"ShareCard", QStringLiteral("category load failed: ") + QString::fromUtf8(error.what()));
-    }
+    const Result<CategoryAnalysisEntity> analysis = co_await loadRangeCategoryAnalysis(container, std::move(ledger), range);
+    if (analysis.isSuccess()) co_return analysis.value().categories;
+    log::debug(u"ShareCard", QStringLiteral("category load failed: ") + analysis.message());
     co_return QList<CategoryAnalysisItem>{};
 }
 

@@ -40,6 +40,8 @@ public:
                                      const std::optional<StatsDateRange>& currentRange);
 
     const std::optional<StatsDateRange>& chosenRange() const { return _chosen; }
+    // The range the dialog was opened with (what "Pick dates" starts from).
+    const std::optional<StatsDateRange>& currentRange() const { return _current; }
     void chooseChip(StatsQuickChip chip);
     // "Pick dates": the dialog closes once the calendar gives a range and
     // stays open when the calendar is dismissed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "features/budget/domain/budget_cycle.h"
 #include "features/stats/domain/monthly_review_entity.h"
 #include "features/stats/presentation/widgets/desktop_stats_card.h"
 #include "platform/state/provider_container.h"

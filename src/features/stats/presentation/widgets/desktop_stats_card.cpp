@@ -43,7 +43,12 @@ DesktopStatsCard::DesktopStatsCard(const QString& title, const QString& iconName
 }
 
 void DesktopStatsCard::setContent(QWidget* content) {
-    if (_content) _content->deleteLater();
+    // Out of sight at once: the old content is only deleted on a later turn.
+    if (_content) {
+        _layout->removeWidget(_content);
+        _content->hide();
+        _content->deleteLater();
+    }
     _content = content;
     if (_content) {
         _content->setParent(this);
@@ -52,7 +57,11 @@ void DesktopStatsCard::setContent(QWidget* content) {
 }
 
 void DesktopStatsCard::setTrailing(QWidget* trailing) {
-    if (_trailing) _trailing->deleteLater();
+    if (_trailing) {
+        _header->removeWidget(_trailing);
+        _trailing->hide();
+        _trailing->deleteLater();
+    }
     _trailing = trailing;
     if (_trailing) {
         _trailing->setParent(this);

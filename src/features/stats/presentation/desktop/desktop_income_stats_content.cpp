@@ -1,0 +1,122 @@
+#include "features/stats/presentation/desktop/desktop_income_stats_content.h"
+
+#include "core/currency/currency_formatter.h"
+#include "core/currency/currency_provider.h"
+#include "features/income/data/cycle_income_providers.h"
+#include "features/stats/domain/calendar_month_cycle.h"
+#include "features/stats/domain/income_key_figures.h"
+#include "features/stats/domain/period_ledger_summary.h"
+#include "features/stats/presentation/desktop/desktop_income_category_panel.h"
+#include "features/stats/presentation/desktop/desktop_income_stats_layout.h"
+#include "features/stats/presentation/widgets/desktop_kpi_tile.h"
+#include "features/stats/presentation/widgets/income_bar_chart.h"
+#include "l10n/app_language.h"
+#include "platform/clock/clock.h"
+#include "theme/app_colors.h"
+
+#include <QVBoxLayout>
+
+namespace quillet {
+
+namespace {
+
+std::optional<QList<Income>> incomesOf(const AsyncValue<QList<Income>>& state) {
+    return state.hasValue() ? std::optional(*state) : std::nullopt;
+}
+
+QString monthlyIncomeChartTitle(int year) {
+    const QString word = DesktopIncomeStatsLayout::incomeWord();
+    const QString number = QString::number(year);
+    return tr3(number + QStringLiteral("년 월별 ") + word + QStringLiteral(" 추이"),
+               number + QStringLiteral("年 月別") + word + QStringLiteral("推移"),
+               number + QStringLiteral(" monthly ") + word.toLower() + QStringLiteral(" trend"));
+}
+
+}  // namespace
+
+DesktopIncomeStatsContent::DesktopIncomeStatsContent(ProviderContainer& container, int year, int month, Navigator* navigator,
+                                                     QWidget* parent)
+    : QWidget(parent), _container(container), _navigator(navigator), _year(year), _month(month) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _layout = new DesktopIncomeStatsLayout(this);
+    layout->addWidget(_layout);
+    watch();
+}
+
+void DesktopIncomeStatsContent::setMonth(int year, int month) {
+    if (year == _year && month == _month) return;
+    const bool sameYear = year == _year;
+    _year = year;
+    _month = month;
+    if (!sameYear && _chartCard) {
+        _chartCard->deleteLater();
+        _chartCard = nullptr;
+    }
+    watch();
+}
+
+void DesktopIncomeStatsContent::watch() {
+    _incomesSubscription.cancel();
+    _previousSubscription.cancel();
+    _incomes.reset();
+    _previousIncomes.reset();
+    const BudgetCycle cycle = calendarMonthCycle(_year, _month);
+    const BudgetCycle previous = previousCalendarMonthCycle(_year, _month);
+    _incomesSubscription = _container.listen(
+        cycleIncomesProvider({cycle.start, cycle.end}), this,
+        [this](const AsyncValue<QList<Income>>& state) {
+            _incomes = incomesOf(state);
+            render();
+        },
+        /*fireImmediately=*/false);
+    _previousSubscription = _container.listen(
+        cycleIncomesProvider({previous.start, previous.end}), this,
+        [this](const AsyncValue<QList<Income>>& state) {
+            _previousIncomes = incomesOf(state);
+            render();
+        },
+        /*fireImmediately=*/false);
+    _incomes = incomesOf(_container.read(cycleIncomesProvider({cycle.start, cycle.end})));
+    _previousIncomes = incomesOf(_container.read(cycleIncomesProvider({previous.start, previous.end})));
+    render();
+}
+
+void DesktopIncomeStatsContent::render() {
+    if (!_incomes) {
+        _layout->showProgress();
+        return;
+    }
+    const BudgetCycle cycle = calendarMonthCycle(_year, _month);
+    const StatsDateRange range = resolveLedgerRangeForCycle(cycle, Clock::current().now());
+    QList<Income> shown;
+    for (const Income& income : *_incomes)
+        if (income.date <= range.end.toMSecsSinceEpoch()) shown.append(income);
+    // Days by calendar date: a month with a daylight-saving change keeps its length.
+    const IncomeKeyFigures figures = incomeKeyFigures(shown, calendarDaysBetween(range.start, range.end));
+    std::optional<qint64> change;
+    if (_previousIncomes) change = figures.total - roundedIncomeTotal(*_previousIncomes);
+
+    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    QList<DesktopKpiTile*> tiles = DesktopIncomeStatsLayout::baseTiles(figures, *formatter);
+    const bool rising = !change || *change >= 0;
+    const QString changeText =
+        !change ? QStringLiteral("-") : (*change < 0 ? QStringLiteral("-") : QStringLiteral("+")) + formatter->format(*change);
+    tiles.append(new DesktopKpiTile(tr3(QStringLiteral("전월 대비"), QStringLiteral("前月比"), QStringLiteral("vs last month")), changeText,
+                                    rising ? QStringLiteral("trending_up") : QStringLiteral("trending_down"),
+                                    rising ? AppColors::success : AppColors::amber));
+
+    auto* panel = new DesktopIncomeCategoryPanel(_container, shown, figures.total, range.start, range.end,
+                                                 CalendarMonthKey{_month, _year}, _navigator);
+    if (!_chartCard) {
+        YearlyChartParams params;
+        params.axis = StatsChartAxis::month;
+        params.anchor = QDate(_year, 1, 1).startOfDay();
+        params.selectedYear = _year;
+        params.embedded = true;
+        _chartCard = DesktopIncomeStatsLayout::chartCard(_container, monthlyIncomeChartTitle(_year), params);
+    }
+    _layout->showFigures(tiles, panel, _chartCard);
+}
+
+}  // namespace quillet

@@ -1,0 +1,55 @@
+#include "features/stats/presentation/widgets/desktop_kpi_tile.h"
+
+#include "theme/app_colors.h"
+#include "theme/icon_font.h"
+#include "widgets/box_decoration.h"
+#include "widgets/plain_label.h"
+#include "widgets/row_painting.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillet {
+
+namespace {
+
+const QColor kKpiLabelLight = QColor::fromRgba(0xFF5A7C79);
+const QColor kKpiLabelDark = QColor::fromRgba(0xFFA0A0A0);
+
+}  // namespace
+
+DesktopKpiTile::DesktopKpiTile(const QString& label, const QString& value, const QString& iconName, QColor colour, QWidget* parent)
+    : QWidget(parent), _iconName(iconName), _colour(colour) {
+    setObjectName(QStringLiteral("stats_kpi_tile"));
+    const bool dark = AppColors::of(parent ? parent : this).isDark;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(10);
+    auto* icon = new QLabel(IconFont::glyph(iconName), this);
+    icon->setFont(IconFont::font(20));
+    icon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
+    row->addWidget(icon);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    _label = plainLabel(label, QStringLiteral("stats_kpi_label"), this, 11, QFont::Medium);
+    _label->setWordWrap(false);
+    _label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(cssColour(dark ? kKpiLabelDark : kKpiLabelLight)));
+    column->addWidget(_label);
+    _value = plainLabel(value, QStringLiteral("stats_kpi_value"), this, 16, QFont::Bold);
+    _value->setWordWrap(false);
+    _value->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
+    column->addWidget(_value);
+    row->addLayout(column, 1);
+}
+
+void DesktopKpiTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    BoxDecoration{row_painting::withAlpha(_colour, 0.06), 12, row_painting::withAlpha(_colour, 0.15), 1}.paint(
+        painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+}  // namespace quillet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ready_shared_access.h"
 #include "core/database/database.h"
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
@@ -49,7 +50,7 @@ public:
 // expenses saved, refusing the n-th save when asked. A saved expense is
 // also written to the local mirror table, as the shared store does.
 struct MemorySharedLedger {
-    SharedLedgerAccess access = SharedLedgerAccessReady{{QStringLiteral("g-home")}, QStringLiteral("g-home")};
+    SharedLedgerAccess access = test::readyAccess({QStringLiteral("g-home")});
     QList<SharedCategory> categories{{QStringLiteral("c-food"), QStringLiteral("g-home"), QStringLiteral("식비")}};
     std::optional<QString> userId = QStringLiteral("user-1");
     int failAt = 0;  // 1-based; 0: never

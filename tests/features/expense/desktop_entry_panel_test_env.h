@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ready_shared_access.h"
 #include "fake_file_dialogs.h"
 
 #include "app/navigator/desktop_navigator.h"
@@ -68,11 +69,7 @@ struct MemoryLedgers {
     bool failAttach = false;
 
     SharedLedgerAccess access() const {
-        SharedLedgerAccessReady ready;
-        for (const SharedLedgerGroup& group : groups) ready.activeGroupIds << group.id;
-        ready.selectedGroupId = groups.isEmpty() ? QString() : groups.first().id;
-        for (const SharedLedgerGroup& group : groups) ready.groupNames.insert(group.id, group.name);
-        return ready;
+        return test::readyAccess(groups);
     }
 
     struct Repository : SharedExpenseRepository {

@@ -1,3 +1,4 @@
+#include "support/ready_shared_access.h"
 #include "fake_ledger_search_source.h"
 #include "in_memory_income_repository.h"
 
@@ -191,7 +192,7 @@ protected:
                                  fileDialogsProvider.overrideWithValue(dialogs),
                                  incomeRepositoryProvider.overrideWithValue(incomes),
                                  sharedLedgerAccessProvider.overrideWithValue(
-                                     SharedLedgerAccessReady{{QStringLiteral("g1"), QStringLiteral("g2")}, QStringLiteral("g1")}),
+                                     test::readyAccess({QStringLiteral("g1"), QStringLiteral("g2")})),
                                  ledgerMonthStoreProvider.overrideWith(
                                      [this](Ref&, const LedgerRef&) -> std::shared_ptr<LedgerMonthStore> { return sharedMonths; })}};
 };

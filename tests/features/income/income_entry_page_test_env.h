@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ready_shared_access.h"
 #include "features/income/income_store_test_env.h"
 #include "in_memory_shared_income.h"
 
@@ -75,11 +76,7 @@ protected:
             incomeLedgerMoveServiceProvider.overrideWithValue(mover),
             entryKeyboardInsetProvider.overrideWithValue(keyboard),
             sharedLedgerAccessProvider.overrideWith([this](Ref&) -> QCoro::Task<SharedLedgerAccess> {
-                SharedLedgerAccessReady ready;
-                for (const SharedLedgerGroup& group : groups) {
-                    ready.activeGroupIds << group.id;
-                    ready.groupNames.insert(group.id, group.name);
-                }
+                SharedLedgerAccessReady ready = test::readyAccess(groups);
                 co_return ready;
             }),
         });

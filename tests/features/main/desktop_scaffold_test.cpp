@@ -1,3 +1,4 @@
+#include "support/ready_shared_access.h"
 #include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
 #include "app/navigator/desktop_navigator.h"
 #include "app/navigator/desktop_screen_registry.h"
@@ -142,7 +143,7 @@ TEST(DesktopScaffoldTest, ShortcutsActWhileATextFieldHasTheFocus) {
 
 TEST(DesktopScaffoldTest, NewExpenseOnTheSharedHistoryTabFollowsTheLedgerAccess) {
     Shell ready({effectiveLedgerScopeProvider.overrideWithValue(LedgerScope::shared),
-                 sharedLedgerAccessProvider.overrideWithValue(SharedLedgerAccessReady{{QStringLiteral("g1")}, QStringLiteral("g1")})});
+                 sharedLedgerAccessProvider.overrideWithValue(test::readyAccess({QStringLiteral("g1")}))});
     QApplication::processEvents();
     QTest::keyClick(ready.field, Qt::Key_3, Qt::ControlModifier);
     QTest::keyClick(ready.field, Qt::Key_N, Qt::ControlModifier);

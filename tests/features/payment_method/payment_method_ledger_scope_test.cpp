@@ -1,3 +1,4 @@
+#include "support/ready_shared_access.h"
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
 #include "core/database/database.h"
@@ -44,10 +45,9 @@ protected:
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
             backendClientProvider.overrideWithValue(member),
-            sharedLedgerAccessProvider.overrideWithValue(SharedLedgerAccessReady{
-                {QStringLiteral("g1"), QStringLiteral("g2")},
-                QStringLiteral("g1"),
-                {{QStringLiteral("g1"), QStringLiteral("Family")}, {QStringLiteral("g2"), QStringLiteral("Trip")}}})});
+            sharedLedgerAccessProvider.overrideWithValue(test::readyAccess(
+                {QStringLiteral("g1"), QStringLiteral("g2")}, QStringLiteral("g1"),
+                {{QStringLiteral("g1"), QStringLiteral("Family")}, {QStringLiteral("g2"), QStringLiteral("Trip")}}))});
     }
     void TearDown() override { container.reset(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ready_shared_access.h"
 #include "features/entry_screen/entry_screen_test_env.h"
 
 #include "features/expense_image/data/expense_attachment_store_provider.h"
@@ -180,9 +181,7 @@ protected:
     }
 
     static SharedLedgerAccessReady ready(QStringList ids, const QString& selected) {
-        SharedLedgerAccessReady value{ids, selected};
-        value.groupNames = {{QStringLiteral("g1"), QStringLiteral("Home")}, {QStringLiteral("g2"), QStringLiteral("Trip")}};
-        return value;
+        return test::readyAccess(ids, selected, {{QStringLiteral("g1"), QStringLiteral("Home")}, {QStringLiteral("g2"), QStringLiteral("Trip")}});
     }
     void changeAccess(SharedLedgerAccess value) {
         access = std::move(value);

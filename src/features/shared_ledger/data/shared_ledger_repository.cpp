@@ -185,64 +185,67 @@ QCoro::Task<Result<QList<SharedLedgerMember>>> SharedLedgerRepository::getMember
     }
 }
 
+QCoro::Task<Result<void>> SharedLedgerRepository::changeGroup(QString procedure, Json args, QString failurePrefix,
+                                                               MirrorStep mirror) {
+    try {
+        const Json answer = co_await callRpc(std::move(procedure), std::move(args));
+        co_await mirror(answer);
+        co_return ok();
+    } catch (...) {
+        co_return failureFromCurrent(failurePrefix);
+    }
+}
+
 QCoro::Task<Result<void>> SharedLedgerRepository::leaveGroup(QString groupId) {
     const QString group = groupId.trimmed();
     if (group.isEmpty()) co_return Failure(kGroupIdRequired);
     const std::optional<QString> userId = currentUserId();
     if (!userId) co_return Failure(kAccountRequired);
-    try {
-        Json args = Json::object();
-        args["p_group_id"] = toStd(group);
-        co_await callRpc(QStringLiteral("leave_shared_ledger_group_v1"), std::move(args));
-        co_await _local->markGroupLeft(group, *userId);
-        co_return ok();
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to leave shared ledger group: "));
-    }
+    Json args = Json::object();
+    args["p_group_id"] = toStd(group);
+    const QString procedure = QStringLiteral("leave_shared_ledger_group_v1");
+    const QString prefix = QStringLiteral("Failed to leave shared ledger group: ");
+    MirrorStep mirror = [this, group, user = *userId](const Json&) { return _local->markGroupLeft(group, user); };
+    co_return co_await changeGroup(procedure, std::move(args), prefix, std::move(mirror));
 }
 
 QCoro::Task<Result<void>> SharedLedgerRepository::deleteGroup(QString groupId) {
     const QString group = groupId.trimmed();
     if (group.isEmpty()) co_return Failure(kGroupIdRequired);
-    try {
-        Json args = Json::object();
-        args["p_group_id"] = toStd(group);
-        co_await callRpc(QStringLiteral("delete_shared_ledger_group_v1"), std::move(args));
-        co_await _local->markGroupDeleted(currentUserId(), group);
-        co_return ok();
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to delete shared ledger group: "));
-    }
+    Json args = Json::object();
+    args["p_group_id"] = toStd(group);
+    const QString procedure = QStringLiteral("delete_shared_ledger_group_v1");
+    const QString prefix = QStringLiteral("Failed to delete shared ledger group: ");
+    MirrorStep mirror = [this, group](const Json&) { return _local->markGroupDeleted(currentUserId(), group); };
+    co_return co_await changeGroup(procedure, std::move(args), prefix, std::move(mirror));
+}
+
+QCoro::Task<void> SharedLedgerRepository::restoreInMirror(QString groupId) {
+    co_await _local->markGroupRestored(groupId);
+    const std::optional<QString> userId = currentUserId();
+    if (userId) co_await refreshActiveGroups(*userId);
 }
 
 QCoro::Task<Result<void>> SharedLedgerRepository::restoreDeletedGroup(QString groupId) {
     const QString group = groupId.trimmed();
     if (group.isEmpty()) co_return Failure(kGroupIdRequired);
-    try {
-        Json args = Json::object();
-        args["p_group_id"] = toStd(group);
-        co_await callRpc(QStringLiteral("restore_shared_ledger_group_v1"), std::move(args));
-        co_await _local->markGroupRestored(group);
-        const std::optional<QString> userId = currentUserId();
-        if (userId) co_await refreshActiveGroups(*userId);
-        co_return ok();
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to restore shared ledger group: "));
-    }
+    Json args = Json::object();
+    args["p_group_id"] = toStd(group);
+    const QString procedure = QStringLiteral("restore_shared_ledger_group_v1");
+    const QString prefix = QStringLiteral("Failed to restore shared ledger group: ");
+    MirrorStep mirror = [this, group](const Json&) { return restoreInMirror(group); };
+    co_return co_await changeGroup(procedure, std::move(args), prefix, std::move(mirror));
 }
 
 QCoro::Task<Result<void>> SharedLedgerRepository::permanentlyDeleteGroup(QString groupId) {
     const QString group = groupId.trimmed();
     if (group.isEmpty()) co_return Failure(kGroupIdRequired);
-    try {
-        Json args = Json::object();
-        args["p_group_id"] = toStd(group);
-        co_await callRpc(QStringLiteral("permanently_delete_shared_ledger_group_v1"), std::move(args));
-        co_await _local->purgeGroup(group);
-        co_return ok();
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to permanently delete shared ledger group: "));
-    }
+    Json args = Json::object();
+    args["p_group_id"] = toStd(group);
+    const QString procedure = QStringLiteral("permanently_delete_shared_ledger_group_v1");
+    const QString prefix = QStringLiteral("Failed to permanently delete shared ledger group: ");
+    MirrorStep mirror = [this, group](const Json&) { return _local->purgeGroup(group); };
+    co_return co_await changeGroup(procedure, std::move(args), prefix, std::move(mirror));
 }
 
 QCoro::Task<Result<QList<DeletedSharedLedgerGroup>>> SharedLedgerRepository::getDeletedGroups() {
@@ -261,16 +264,13 @@ QCoro::Task<Result<void>> SharedLedgerRepository::renameGroup(QString groupId, Q
     if (group.isEmpty()) co_return Failure(kGroupIdRequired);
     const QString trimmed = name.trimmed();
     if (!validGroupName(trimmed)) co_return Failure(QStringLiteral("invalid_group_name"));
-    try {
-        Json args = Json::object();
-        args["p_group_id"] = toStd(group);
-        args["p_name"] = toStd(trimmed);
-        co_await callRpc(QStringLiteral("rename_shared_ledger_group_v1"), std::move(args));
-        co_await _local->updateGroupName(group, trimmed);
-        co_return ok();
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to rename shared ledger group: "));
-    }
+    Json args = Json::object();
+    args["p_group_id"] = toStd(group);
+    args["p_name"] = toStd(trimmed);
+    const QString procedure = QStringLiteral("rename_shared_ledger_group_v1");
+    const QString prefix = QStringLiteral("Failed to rename shared ledger group: ");
+    MirrorStep mirror = [this, group, trimmed](const Json&) { return _local->updateGroupName(group, trimmed); };
+    co_return co_await changeGroup(procedure, std::move(args), prefix, std::move(mirror));
 }
 
 QCoro::Task<Result<void>> SharedLedgerRepository::claimOwnership(QString groupId) {
@@ -278,19 +278,18 @@ QCoro::Task<Result<void>> SharedLedgerRepository::claimOwnership(QString groupId
     if (group.isEmpty()) co_return Failure(kGroupIdRequired);
     const std::optional<QString> userId = currentUserId();
     if (!userId) co_return Failure(kAccountRequired);
-    try {
-        Json args = Json::object();
-        args["p_group_id"] = toStd(group);
-        const Json answer = co_await callRpc(QStringLiteral("claim_shared_ledger_ownership_v1"), std::move(args));
-        const Json row = firstRpcRow(answer);
-        const Json previous = row.value("previous_owner_user_id", Json());
+    Json args = Json::object();
+    args["p_group_id"] = toStd(group);
+    const QString procedure = QStringLiteral("claim_shared_ledger_ownership_v1");
+    const QString prefix = QStringLiteral("Failed to claim shared ledger ownership: ");
+    MirrorStep mirror = [this, group, user = *userId](const Json& answer) {
+        const Json previous = firstRpcRow(answer).value("previous_owner_user_id", Json());
         if (!previous.is_null() && !previous.is_string())
             throw Error(QStringLiteral("Shared ledger response has no text previous_owner_user_id"));
-        co_await _local->markOwnerTransferred(group, *userId, jsonString(previous));
-        co_return ok();
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to claim shared ledger ownership: "));
-    }
+        // No previous owner named: the empty text leaves the other memberships.
+        return _local->markOwnerTransferred(group, user, jsonString(previous));
+    };
+    co_return co_await changeGroup(procedure, std::move(args), prefix, std::move(mirror));
 }
 
 QCoro::Task<Result<void>> SharedLedgerRepository::transferOwnership(QString groupId, QString newOwnerUserId) {
@@ -300,16 +299,15 @@ QCoro::Task<Result<void>> SharedLedgerRepository::transferOwnership(QString grou
     if (newOwner.isEmpty()) co_return Failure(kMemberIdRequired);
     const std::optional<QString> userId = currentUserId();
     if (!userId) co_return Failure(kAccountRequired);
-    try {
-        Json args = Json::object();
-        args["p_group_id"] = toStd(group);
-        args["p_new_owner_user_id"] = toStd(newOwner);
-        co_await callRpc(QStringLiteral("transfer_shared_ledger_owner_v1"), std::move(args));
-        co_await _local->markOwnerTransferred(group, newOwner, *userId);
-        co_return ok();
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to transfer shared ledger ownership: "));
-    }
+    Json args = Json::object();
+    args["p_group_id"] = toStd(group);
+    args["p_new_owner_user_id"] = toStd(newOwner);
+    const QString procedure = QStringLiteral("transfer_shared_ledger_owner_v1");
+    const QString prefix = QStringLiteral("Failed to transfer shared ledger ownership: ");
+    MirrorStep mirror = [this, group, newOwner, user = *userId](const Json&) {
+        return _local->markOwnerTransferred(group, newOwner, user);
+    };
+    co_return co_await changeGroup(procedure, std::move(args), prefix, std::move(mirror));
 }
 
 QCoro::Task<Result<void>> SharedLedgerRepository::updateMemberRole(QString groupId, QString memberUserId, QString role) {
@@ -319,17 +317,14 @@ QCoro::Task<Result<void>> SharedLedgerRepository::updateMemberRole(QString group
     if (member.isEmpty()) co_return Failure(kMemberIdRequired);
     if (role != QLatin1String("admin") && role != QLatin1String("member"))
         co_return Failure(QStringLiteral("Invalid shared ledger member role"));
-    try {
-        Json args = Json::object();
-        args["p_group_id"] = toStd(group);
-        args["p_member_user_id"] = toStd(member);
-        args["p_role"] = toStd(role);
-        co_await callRpc(QStringLiteral("update_shared_ledger_member_role_v1"), std::move(args));
-        co_await _local->markMemberRoleUpdated(group, member, role);
-        co_return ok();
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to update shared ledger member role: "));
-    }
+    Json args = Json::object();
+    args["p_group_id"] = toStd(group);
+    args["p_member_user_id"] = toStd(member);
+    args["p_role"] = toStd(role);
+    const QString procedure = QStringLiteral("update_shared_ledger_member_role_v1");
+    const QString prefix = QStringLiteral("Failed to update shared ledger member role: ");
+    MirrorStep mirror = [this, group, member, role](const Json&) { return _local->markMemberRoleUpdated(group, member, role); };
+    co_return co_await changeGroup(procedure, std::move(args), prefix, std::move(mirror));
 }
 
 QCoro::Task<Result<void>> SharedLedgerRepository::removeMember(QString groupId, QString memberUserId) {
@@ -337,21 +332,18 @@ QCoro::Task<Result<void>> SharedLedgerRepository::removeMember(QString groupId, 
     const QString member = memberUserId.trimmed();
     if (group.isEmpty()) co_return Failure(kGroupIdRequired);
     if (member.isEmpty()) co_return Failure(kMemberIdRequired);
-    try {
-        Json args = Json::object();
-        args["p_group_id"] = toStd(group);
-        args["p_member_user_id"] = toStd(member);
-        co_await callRpc(QStringLiteral("remove_shared_ledger_member_v1"), std::move(args));
-        co_await _local->markMemberRemoved(group, member);
-        co_return ok();
-    } catch (...) {
-        co_return failureFromCurrent(QStringLiteral("Failed to remove shared ledger member: "));
-    }
+    Json args = Json::object();
+    args["p_group_id"] = toStd(group);
+    args["p_member_user_id"] = toStd(member);
+    const QString procedure = QStringLiteral("remove_shared_ledger_member_v1");
+    const QString prefix = QStringLiteral("Failed to remove shared ledger member: ");
+    MirrorStep mirror = [this, group, member](const Json&) { return _local->markMemberRemoved(group, member); };
+    co_return co_await changeGroup(procedure, std::move(args), prefix, std::move(mirror));
 }
 
 const Provider<SharedLedgerRepository> sharedLedgerRepositoryProvider{
     [](Ref& ref) {
-        return std::make_shared<SharedLedgerRepository>(ref.read(backendClientProvider),
+        return std::make_shared<SharedLedgerRepository>(ref.watch(backendClientProvider),
                                                         ref.watch(sharedLedgerLocalDataSourceProvider));
     },
     QStringLiteral("sharedLedgerRepositoryProvider")};

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,7 +65,13 @@ public:
 
 private:
     std::optional<QString> currentUserId() const;
+    using MirrorStep = std::function<QCoro::Task<void>(const Json& answer)>;
+
     QCoro::Task<Json> callRpc(QString name, Json args);
+    // Calls the procedure, then applies its answer to the mirror; any error
+    // becomes a Failure with the prefix.
+    QCoro::Task<Result<void>> changeGroup(QString procedure, Json args, QString failurePrefix, MirrorStep mirror);
+    QCoro::Task<void> restoreInMirror(QString groupId);
     // The backend's group list written into the mirror for the user.
     QCoro::Task<void> refreshActiveGroups(QString userId);
 

@@ -192,7 +192,8 @@ protected:
                                  fileDialogsProvider.overrideWithValue(dialogs),
                                  incomeRepositoryProvider.overrideWithValue(incomes),
                                  sharedLedgerAccessProvider.overrideWithValue(
-                                     test::readyAccess({QStringLiteral("g1"), QStringLiteral("g2")})),
+                                     // The account's stored choice is the second ledger.
+                                     test::readyAccess({QStringLiteral("g1"), QStringLiteral("g2")}, QStringLiteral("g2"))),
                                  ledgerMonthStoreProvider.overrideWith(
                                      [this](Ref&, const LedgerRef&) -> std::shared_ptr<LedgerMonthStore> { return sharedMonths; })}};
 };

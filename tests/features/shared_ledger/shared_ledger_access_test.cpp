@@ -223,6 +223,20 @@ TEST_F(SharedLedgerAccessTest, RendersTheOpenChooserWithTwoLedgersInEveryLanguag
     }
 }
 
+TEST_F(SharedLedgerAccessTest, AChoiceThatCannotBeStoredIsLoggedAndTheScopeStillSwitches) {
+    const QString home = await(first->createSharedGroup(QStringLiteral("Home")));
+    preferences = std::make_shared<Preferences>(QStringLiteral("/proc/no-such-folder/prefs.json"));
+    restart();
+    signInAs(first.get());
+    ASSERT_TRUE(std::holds_alternative<SharedLedgerAccessReady>(access()));
+    test::LogCapture log;
+    ScopedLedgerDropdownChip chip(*container);
+    chip.choose(home);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.contains(QStringLiteral("[LedgerDropdown] select group persist failed: "))) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(container->read(ledgerScopeProvider), LedgerScope::shared);
+}
+
 TEST_F(SharedLedgerAccessTest, TheSelectionStoreTrimsAndRemovesBlankChoices) {
     SharedLedgerSelectionStore store(preferences);
     EXPECT_EQ(SharedLedgerSelectionStore::keyFor(QStringLiteral(" u1 ")), "shared_ledger_selected_group_id.u1");

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "support/ready_shared_access.h"
 #include "core/database/database.h"
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
@@ -21,6 +20,7 @@
 #include "services/gemini_service_provider.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
+#include "support/ready_shared_access.h"
 #include "support/recorded_analytics.h"
 #include "support/scripted_session_view_models.h"
 

@@ -1,7 +1,7 @@
-#include "support/ready_shared_access.h"
 #include "features/batch/presentation/shared_queue_save_flow.h"
 
 #include "support/qt_printers.h"
+#include "support/ready_shared_access.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "support/ready_shared_access.h"
 #include "fake_file_dialogs.h"
 
 #include "app/navigator/desktop_navigator.h"
@@ -32,6 +31,7 @@
 #include "services/gemini_service_provider.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
+#include "support/ready_shared_access.h"
 #include "support/recorded_analytics.h"
 #include "widgets/snack_message.h"
 

@@ -1,4 +1,3 @@
-#include "support/ready_shared_access.h"
 #include "fake_ledger_search_source.h"
 #include "in_memory_income_repository.h"
 
@@ -28,6 +27,7 @@
 #include "support/await_task.h"
 #include "support/qt_printers.h"
 #include "support/painted_texts.h"
+#include "support/ready_shared_access.h"
 #include "support/scoped_language.h"
 #include "support/temp_dir.h"
 #include "widgets/file_dialogs.h"

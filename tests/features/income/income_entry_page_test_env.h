@@ -1,6 +1,5 @@
 #pragma once
 
-#include "support/ready_shared_access.h"
 #include "features/income/income_store_test_env.h"
 #include "in_memory_shared_income.h"
 
@@ -21,6 +20,7 @@
 #include "support/await_task.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
+#include "support/ready_shared_access.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>

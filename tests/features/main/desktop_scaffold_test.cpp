@@ -1,4 +1,3 @@
-#include "support/ready_shared_access.h"
 #include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
 #include "app/navigator/desktop_navigator.h"
 #include "app/navigator/desktop_screen_registry.h"
@@ -17,6 +16,7 @@
 #include "platform/clock/fake_clock.h"
 #include "platform/prefs/preferences.h"
 #include "services/usage/app_config_service.h"
+#include "support/ready_shared_access.h"
 #include "support/scripted_session_view_models.h"
 #include "widgets/new_badge_dot.h"
 #include "widgets/snack_message.h"

@@ -3,6 +3,7 @@
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
 #include "core/database/database.h"
+#include "core/shell/shell_providers.h"
 #include "data/expense_database.h"
 #include "features/account/presentation/desktop_session_view_model.h"
 #include "features/main/presentation/desktop/desktop_scaffold.h"
@@ -16,6 +17,7 @@
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "support/database_test_env.h"
 #include "support/scoped_language.h"
+#include "support/scratch_preferences.h"
 #include "support/scripted_session_view_models.h"
 
 #include <QAbstractButton>
@@ -37,6 +39,7 @@ struct App {
     App() {
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             desktopSessionViewModelProvider.overrideWithValue(session),
+            sharedPreferencesProvider.overrideWithValue(test::scratchPreferences()),
             currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode("KRW"))});
         window = std::make_unique<QWidget>();
         navigator = new DesktopNavigator(*container, DesktopScreenRegistry().factory(), nullptr, window.get());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "support/ready_shared_access.h"
 #include "features/entry_screen/entry_screen_test_env.h"
 
 #include "features/expense_image/data/expense_attachment_store_provider.h"
@@ -15,6 +14,7 @@
 #include "services/device/connectivity_service.h"
 #include "support/held_calls.h"
 #include "widgets/snack_message.h"
+#include "support/ready_shared_access.h"
 
 #include <QLabel>
 #include <QLineEdit>

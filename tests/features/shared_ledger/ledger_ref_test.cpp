@@ -1,6 +1,6 @@
-#include "support/ready_shared_access.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "support/ready_shared_access.h"
 
 #include <QHash>
 

@@ -20,6 +20,7 @@
 #include "services/gemini_service_provider.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
+#include "support/ready_shared_access.h"
 #include "support/recorded_analytics.h"
 #include "support/scripted_session_view_models.h"
 
@@ -49,7 +50,7 @@ public:
 // expenses saved, refusing the n-th save when asked. A saved expense is
 // also written to the local mirror table, as the shared store does.
 struct MemorySharedLedger {
-    SharedLedgerAccess access = SharedLedgerAccessReady{{QStringLiteral("g-home")}, QStringLiteral("g-home")};
+    SharedLedgerAccess access = test::readyAccess({QStringLiteral("g-home")});
     QList<SharedCategory> categories{{QStringLiteral("c-food"), QStringLiteral("g-home"), QStringLiteral("식비")}};
     std::optional<QString> userId = QStringLiteral("user-1");
     int failAt = 0;  // 1-based; 0: never

@@ -1,6 +1,7 @@
 #include "features/batch/presentation/shared_queue_save_flow.h"
 
 #include "support/qt_printers.h"
+#include "support/ready_shared_access.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ ParsedExpenseData sharedItem(std::optional<QString> groupId, std::optional<QStri
     return parsed;
 }
 
-const SharedLedgerAccessReady kAccess{.activeGroupIds = {"g-home", "g-club"}, .selectedGroupId = "g-club"};
+const SharedLedgerAccessReady kAccess = test::readyAccess({"g-home", "g-club"}, "g-club");
 
 TEST(SharedQueueSaveFlowTest, TheGroupIsTheItemsOwnOrTheSelectedOneWhenItIsTheUsers) {
     struct Case {
@@ -31,8 +32,6 @@ TEST(SharedQueueSaveFlowTest, TheGroupIsTheItemsOwnOrTheSelectedOneWhenItIsTheUs
     for (const Case& c : cases)
         EXPECT_EQ(SharedQueueSaveFlow::resolveGroupId(sharedItem(c.groupId), kAccess), c.resolved)
             << c.groupId.value_or("<none>").toStdString();
-    const SharedLedgerAccessReady nothingSelected{.activeGroupIds = {"g-home"}, .selectedGroupId = ""};
-    EXPECT_EQ(SharedQueueSaveFlow::resolveGroupId(sharedItem(std::nullopt), nothingSelected), std::nullopt);
 }
 
 TEST(SharedQueueSaveFlowTest, AnItemOutsideTheUsersGroupsOrWithoutAccessIsRefusedWithItsText) {

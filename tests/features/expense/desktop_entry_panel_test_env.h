@@ -31,6 +31,7 @@
 #include "services/gemini_service_provider.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
+#include "support/ready_shared_access.h"
 #include "support/recorded_analytics.h"
 #include "widgets/snack_message.h"
 
@@ -68,11 +69,7 @@ struct MemoryLedgers {
     bool failAttach = false;
 
     SharedLedgerAccess access() const {
-        SharedLedgerAccessReady ready;
-        for (const SharedLedgerGroup& group : groups) ready.activeGroupIds << group.id;
-        ready.selectedGroupId = groups.isEmpty() ? QString() : groups.first().id;
-        for (const SharedLedgerGroup& group : groups) ready.groupNames.insert(group.id, group.name);
-        return ready;
+        return test::readyAccess(groups);
     }
 
     struct Repository : SharedExpenseRepository {

@@ -2,6 +2,7 @@
 
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "platform/state/provider_container.h"
+#include "support/ready_shared_access.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -18,18 +19,20 @@ QStringList menuTexts(const ScopedLedgerDropdownChip& chip) {
 }
 }  // namespace
 
-TEST(ScopedLedgerDropdownChipTest, SharedLedgersShowTheirNamesAndAnUnnamedOneItsId) {
-    SharedLedgerAccessReady access{{QStringLiteral("g1"), QStringLiteral("g2")}, QStringLiteral("g1")};
-    access.groupNames.insert(QStringLiteral("g1"), QStringLiteral("우리집"));
+TEST(ScopedLedgerDropdownChipTest, SharedLedgersShowTheirNamesAndTheChipTheSelectedOne) {
+    const SharedLedgerAccessReady access = test::readyAccess({QStringLiteral("g1"), QStringLiteral("g2")}, QStringLiteral("g2"),
+                                                             {{QStringLiteral("g1"), QStringLiteral("우리집")}});
     ProviderContainer container({sharedLedgerAccessProvider.overrideWithValue(access)});
     ScopedLedgerDropdownChip chip(container);
     QApplication::processEvents();
     EXPECT_EQ(menuTexts(chip), (QStringList{ScopedLedgerDropdownChip::personalLedgerName(), QStringLiteral("우리집"), QStringLiteral("g2")}));
+    EXPECT_TRUE(chip.text().startsWith(ScopedLedgerDropdownChip::personalLedgerName()));
 
-    chip.choose(QStringLiteral("g1"));
-    QApplication::processEvents();
-    EXPECT_TRUE(chip.text().startsWith(QStringLiteral("우리집")));
     chip.choose(QStringLiteral("g2"));
     QApplication::processEvents();
+    EXPECT_EQ(container.read(ledgerScopeProvider), LedgerScope::shared);
     EXPECT_TRUE(chip.text().startsWith(QStringLiteral("g2")));
+    chip.choose(QString());
+    QApplication::processEvents();
+    EXPECT_EQ(container.read(ledgerScopeProvider), LedgerScope::personal);
 }

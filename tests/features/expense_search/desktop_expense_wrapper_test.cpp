@@ -27,6 +27,7 @@
 #include "support/await_task.h"
 #include "support/qt_printers.h"
 #include "support/painted_texts.h"
+#include "support/ready_shared_access.h"
 #include "support/scoped_language.h"
 #include "support/temp_dir.h"
 #include "widgets/file_dialogs.h"
@@ -191,7 +192,8 @@ protected:
                                  fileDialogsProvider.overrideWithValue(dialogs),
                                  incomeRepositoryProvider.overrideWithValue(incomes),
                                  sharedLedgerAccessProvider.overrideWithValue(
-                                     SharedLedgerAccessReady{{QStringLiteral("g1"), QStringLiteral("g2")}, QStringLiteral("g1")}),
+                                     // The account's stored choice is the second ledger.
+                                     test::readyAccess({QStringLiteral("g1"), QStringLiteral("g2")}, QStringLiteral("g2"))),
                                  ledgerMonthStoreProvider.overrideWith(
                                      [this](Ref&, const LedgerRef&) -> std::shared_ptr<LedgerMonthStore> { return sharedMonths; })}};
 };

@@ -20,6 +20,7 @@
 #include "support/await_task.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
+#include "support/ready_shared_access.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -75,11 +76,7 @@ protected:
             incomeLedgerMoveServiceProvider.overrideWithValue(mover),
             entryKeyboardInsetProvider.overrideWithValue(keyboard),
             sharedLedgerAccessProvider.overrideWith([this](Ref&) -> QCoro::Task<SharedLedgerAccess> {
-                SharedLedgerAccessReady ready;
-                for (const SharedLedgerGroup& group : groups) {
-                    ready.activeGroupIds << group.id;
-                    ready.groupNames.insert(group.id, group.name);
-                }
+                SharedLedgerAccessReady ready = test::readyAccess(groups);
                 co_return ready;
             }),
         });

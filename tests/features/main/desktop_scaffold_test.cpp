@@ -16,6 +16,7 @@
 #include "platform/clock/fake_clock.h"
 #include "platform/prefs/preferences.h"
 #include "services/usage/app_config_service.h"
+#include "support/ready_shared_access.h"
 #include "support/scripted_session_view_models.h"
 #include "widgets/new_badge_dot.h"
 #include "widgets/snack_message.h"
@@ -142,7 +143,7 @@ TEST(DesktopScaffoldTest, ShortcutsActWhileATextFieldHasTheFocus) {
 
 TEST(DesktopScaffoldTest, NewExpenseOnTheSharedHistoryTabFollowsTheLedgerAccess) {
     Shell ready({effectiveLedgerScopeProvider.overrideWithValue(LedgerScope::shared),
-                 sharedLedgerAccessProvider.overrideWithValue(SharedLedgerAccessReady{{QStringLiteral("g1")}, QStringLiteral("g1")})});
+                 sharedLedgerAccessProvider.overrideWithValue(test::readyAccess({QStringLiteral("g1")}))});
     QApplication::processEvents();
     QTest::keyClick(ready.field, Qt::Key_3, Qt::ControlModifier);
     QTest::keyClick(ready.field, Qt::Key_N, Qt::ControlModifier);

@@ -1,18 +1,23 @@
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
 #include "core/database/database.h"
+#include "core/shell/shell_providers.h"
 #include "data/expense_database.h"
+#include "features/account/data/auth_repository.h"
 #include "features/payment_method/presentation/desktop/payment_method_card_list.h"
 #include "features/payment_method/presentation/desktop/payment_method_management_screen.h"
 #include "features/payment_method/presentation/desktop/payment_method_scoped_content.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "features/shared_ledger/domain/shared_ledger_selection_store.h"
 #include "features/shared_ledger/presentation/widgets/scoped_ledger_dropdown_chip.h"
 #include "features/shared_ledger/presentation/widgets/shared_ledger_gate.h"
 #include "platform/backend/backend_client_provider.h"
+#include "platform/prefs/preferences.h"
 #include "platform/state/provider_container.h"
 #include "shared_ledger_membership.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
+#include "support/ready_shared_access.h"
 #include "support/scoped_language.h"
 
 #include <QAction>
@@ -41,13 +46,26 @@ protected:
             ->insert(QStringLiteral("payment_methods"),
                      Row{{"id", "mine"}, {"name", "My card"}, {"type", "card"}, {"alert_start_day", 1}, {"sort_order", 0},
                          {"created_at", "2025-01-01T00:00:00.000"}});
+        memberId = userIdOf(*member);
+        // The access state over the two groups, selecting the account's stored choice.
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
             backendClientProvider.overrideWithValue(member),
-            sharedLedgerAccessProvider.overrideWithValue(SharedLedgerAccessReady{
-                {QStringLiteral("g1"), QStringLiteral("g2")},
-                QStringLiteral("g1"),
-                {{QStringLiteral("g1"), QStringLiteral("Family")}, {QStringLiteral("g2"), QStringLiteral("Trip")}}})});
+            sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(env.folder() + QStringLiteral("/prefs.json"))),
+            authRepositoryProvider.overrideWith([this](Ref&) {
+                AuthRepository::Dependencies auth;
+                auth.client = member.get();
+                return std::make_shared<AuthRepository>(auth);
+            }),
+            sharedLedgerAccessProvider.overrideWith([this](Ref& ref) -> QCoro::Task<SharedLedgerAccess> {
+                ref.watch(sharedLedgerSelectedGroupIdProvider(memberId));
+                ProviderContainer& owner = ref.container();
+                const std::optional<QString> stored = co_await owner.future(sharedLedgerSelectedGroupIdProvider(memberId));
+                SharedLedgerAccess value = test::readyAccess(
+                    {QStringLiteral("g1"), QStringLiteral("g2")}, stored.value_or(QStringLiteral("g1")),
+                    {{QStringLiteral("g1"), QStringLiteral("Family")}, {QStringLiteral("g2"), QStringLiteral("Trip")}});
+                co_return value;
+            })});
     }
     void TearDown() override { container.reset(); }
 
@@ -75,6 +93,7 @@ protected:
     test::ScopedLanguage english{AppLanguage::English};
     test::DatabaseTestEnv env;
     std::shared_ptr<BackendClient> member;
+    QString memberId;
     std::unique_ptr<ProviderContainer> container;
 };
 
@@ -95,9 +114,9 @@ TEST_F(PaymentMethodLedgerScopeTest, ThePageFollowsTheLedgerChosenOnItsChip) {
     for (const auto& choice : choices) {
         SCOPED_TRACE(choice.ledger);
         choose(screen, QString::fromLatin1(choice.ledger));
-        EXPECT_TRUE(screen.ledgerChip()->text().startsWith(QString::fromLatin1(choice.ledger)));
         ASSERT_TRUE(processEventsUntil([&] { return shownNames(screen) == QStringList{QString::fromLatin1(choice.method)}; }))
             << shownNames(screen).join(',').toStdString();
+        EXPECT_TRUE(screen.ledgerChip()->text().startsWith(QString::fromLatin1(choice.ledger)));
         EXPECT_EQ(screen.scopeKey().groupId, choice.group);
         // A shared group's methods come only through the gate.
         EXPECT_EQ(screen.sharedGate() && screen.sharedGate()->isVisible(), choice.group.has_value());

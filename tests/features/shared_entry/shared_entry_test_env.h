@@ -14,6 +14,7 @@
 #include "services/device/connectivity_service.h"
 #include "support/held_calls.h"
 #include "widgets/snack_message.h"
+#include "support/ready_shared_access.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -180,9 +181,7 @@ protected:
     }
 
     static SharedLedgerAccessReady ready(QStringList ids, const QString& selected) {
-        SharedLedgerAccessReady value{ids, selected};
-        value.groupNames = {{QStringLiteral("g1"), QStringLiteral("Home")}, {QStringLiteral("g2"), QStringLiteral("Trip")}};
-        return value;
+        return test::readyAccess(ids, selected, {{QStringLiteral("g1"), QStringLiteral("Home")}, {QStringLiteral("g2"), QStringLiteral("Trip")}});
     }
     void changeAccess(SharedLedgerAccess value) {
         access = std::move(value);

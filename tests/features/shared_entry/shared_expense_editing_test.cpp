@@ -205,7 +205,7 @@ TEST_F(SharedEntryTest, ALedgerWithoutCategoriesAsksTheOwnerToAddThemAndTellsAMe
         SCOPED_TRACE(c.role);
         screen.reset();
         container.reset();
-        members = {{QStringLiteral("user-1"), QStringLiteral("Mina"), QString::fromLatin1(c.role)}};
+        members = {{QStringLiteral("user-1"), QStringLiteral("Mina"), QString::fromLatin1(c.role), true}};
         openNew();
         // The members are known before the save asks.
         const Subscription kept = container->listen(sharedLedgerMembersProvider(QStringLiteral("g1")), screen.get(), [](const auto&) {});

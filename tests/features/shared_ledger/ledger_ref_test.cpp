@@ -1,5 +1,6 @@
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "support/ready_shared_access.h"
 
 #include <QHash>
 
@@ -58,7 +59,7 @@ TEST(LedgerRefTest, EqualityHashesAndTextForms) {
 
 TEST(LedgerRefTest, EffectiveScopeFollowsTheChoiceAndTheAccessState) {
     using Access = AsyncValue<SharedLedgerAccess>;
-    const SharedLedgerAccessReady ready{.activeGroupIds = {"g1"}, .selectedGroupId = "g1"};
+    const SharedLedgerAccessReady ready = test::readyAccess({"g1"});
     const auto failure = std::make_exception_ptr(std::runtime_error("groups unavailable"));
     Access reloadingReady = Access::data(ready);
     reloadingReady.isLoading = true;

@@ -45,8 +45,8 @@ const Texts3& SharedQueueSaveFlow::categoriesUnavailableText() {
 std::optional<QString> SharedQueueSaveFlow::resolveGroupId(const ParsedExpenseData& parsed,
                                                            const SharedLedgerAccessReady& access) {
     QString groupId = parsed.sharedLedgerId.value_or(QString()).trimmed();
-    if (groupId.isEmpty()) groupId = access.selectedGroupId;
-    if (access.activeGroupIds.contains(groupId)) return groupId;
+    if (groupId.isEmpty()) groupId = access.selectedGroup.id;
+    if (access.contains(groupId)) return groupId;
     return std::nullopt;
 }
 

@@ -61,8 +61,8 @@ std::optional<QString> ExpenseEntryParsedData::resolveSharedGroupId(const Parsed
     const std::optional<SharedLedgerAccessReady> access = _host.routeAccess();
     if (!access) return std::nullopt;
     const std::optional<QString> wanted = trimmedNonEmpty(data.sharedLedgerId);
-    if (!wanted) return access->selectedGroupId;
-    if (access->activeGroupIds.contains(*wanted)) return wanted;
+    if (!wanted) return access->selectedGroup.id;
+    if (access->contains(*wanted)) return wanted;
     return std::nullopt;
 }
 

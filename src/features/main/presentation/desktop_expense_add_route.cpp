@@ -21,7 +21,7 @@ bool isDesktopSharedExpenseTab(ProviderContainer& container) {
 std::optional<QString> readySelectedGroup(ProviderContainer& container) {
     const AsyncValue<SharedLedgerAccess> access = container.read(sharedLedgerAccessProvider);
     if (!access.hasValue()) return std::nullopt;
-    if (const auto* ready = std::get_if<SharedLedgerAccessReady>(&*access.value)) return ready->selectedGroupId;
+    if (const auto* ready = std::get_if<SharedLedgerAccessReady>(&*access.value)) return ready->selectedGroup.id;
     return std::nullopt;
 }
 

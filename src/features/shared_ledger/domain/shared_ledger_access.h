@@ -4,10 +4,9 @@
 #include "features/shared_ledger/domain/shared_ledger_group.h"
 #include "platform/state/provider.h"
 
-#include <QHash>
 #include <QList>
-#include <QStringList>
 
+#include <optional>
 #include <variant>
 
 namespace quillet {
@@ -20,32 +19,47 @@ struct SharedLedgerAccessSetupRequired {};
 struct SharedLedgerAccessError {};
 
 struct SharedLedgerAccessReady {
-    QStringList activeGroupIds;
-    QString selectedGroupId;
-    // Names by group id, as far as the shared-ledger data knows them.
-    QHash<QString, QString> groupNames = {};
+    QList<SharedLedgerGroup> groups;  // never empty; most recently updated first
+    SharedLedgerGroup selectedGroup;  // one of `groups`: the shared ledger in use
 
-    // The active groups in order; a group without a known name is named by its id.
-    QList<SharedLedgerGroup> groups() const {
-        QList<SharedLedgerGroup> list;
-        for (const QString& id : activeGroupIds) list.append({id, groupNames.value(id, id)});
-        return list;
+    // The listed group with this id; null when it is not listed.
+    const SharedLedgerGroup* group(const QString& groupId) const {
+        for (const SharedLedgerGroup& listed : groups)
+            if (listed.id == groupId) return &listed;
+        return nullptr;
     }
+    bool contains(const QString& groupId) const { return group(groupId) != nullptr; }
+    bool operator==(const SharedLedgerAccessReady&) const = default;
 };
 using SharedLedgerAccess = std::variant<SharedLedgerAccessAccountRequired, SharedLedgerAccessSetupRequired,
                                         SharedLedgerAccessReady, SharedLedgerAccessError>;
 
-// Until the shared-ledger data is in place the user has no shared access.
-inline const FutureProvider<SharedLedgerAccess> sharedLedgerAccessProvider{
-    [](Ref&) -> QCoro::Task<SharedLedgerAccess> { co_return SharedLedgerAccessAccountRequired{}; },
-    QStringLiteral("sharedLedgerAccessProvider")};
+// The access state of the signed-in account: no account, no active group,
+// the groups with the selected one, or an error when the groups could not be
+// loaded. Evaluated again when the signed-in user changes and whenever it is
+// invalidated (group actions, selection, the gates' retry); released when
+// nothing watches it.
+extern const FutureProvider<SharedLedgerAccess> sharedLedgerAccessProvider;
+
+// The group whose trimmed id equals the trimmed stored choice, else the first
+// group; none for an empty list.
+inline std::optional<SharedLedgerGroup> resolveSelectedSharedLedgerGroup(const QList<SharedLedgerGroup>& groups,
+                                                                         const std::optional<QString>& stored) {
+    if (groups.isEmpty()) return std::nullopt;
+    const QString wanted = stored ? stored->trimmed() : QString();
+    if (!wanted.isEmpty())
+        for (const SharedLedgerGroup& group : groups)
+            if (group.id.trimmed() == wanted) return group;
+    return groups.first();
+}
+
+// True only while the watched access holds the ready state.
+inline bool sharedLedgerGateShowsReady(const AsyncValue<SharedLedgerAccess>& access) {
+    return access.hasValue() && std::holds_alternative<SharedLedgerAccessReady>(*access);
+}
 
 // The ledger scope the user chose, personal at start.
 inline const StateProvider<LedgerScope> ledgerScopeProvider{LedgerScope::personal, QStringLiteral("ledgerScopeProvider")};
-
-// The group the user chose in the ledger chooser; empty: the group the
-// access state selects.
-inline const StateProvider<QString> chosenSharedGroupIdProvider{QString(), QStringLiteral("chosenSharedGroupIdProvider")};
 
 // The ledger scope in force. A shared choice stays shared while the access
 // is being determined, after an error and when loading the groups failed
@@ -71,12 +85,6 @@ inline const ValueProvider<LedgerScope> effectiveLedgerScopeProvider{
         return effectiveLedgerScope(chosen, ref.watch(sharedLedgerAccessProvider));
     },
     QStringLiteral("effectiveLedgerScopeProvider")};
-
-// The group a shared view shows: the chosen one while it is active, else
-// the access state's selection.
-inline QString shownSharedGroupId(const SharedLedgerAccessReady& ready, const QString& chosen) {
-    return !chosen.isEmpty() && ready.activeGroupIds.contains(chosen) ? chosen : ready.selectedGroupId;
-}
 
 // Asks the shared dashboard to fetch its daily budget again.
 inline const StateProvider<int> sharedDashboardRefreshCounterProvider{0,

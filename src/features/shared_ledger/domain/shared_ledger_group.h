@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/json.h"
 #include "core/time/instant.h"
 
 #include <QString>
@@ -20,6 +21,12 @@ struct SharedLedgerGroup {
     std::optional<Instant> deletedAt = {};
     std::optional<QString> deletedByUserId = {};
     std::optional<Instant> purgeAfterAt = {};
+
+    // A backend row or a mirror row (same keys). `id`, `name` and
+    // `owner_user_id` must be text, else an Error is thrown.
+    static SharedLedgerGroup fromMap(const Json& row);
+    // The date rule of the shared records: a non-empty text in ISO-8601; anything else none.
+    static std::optional<Instant> parseDateTime(const Json& value);
 
     bool operator==(const SharedLedgerGroup&) const = default;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/json.h"
 #include "base/result.h"
+#include "core/time/instant.h"
 #include "platform/state/provider.h"
 
 #include <QList>
@@ -12,11 +14,21 @@ namespace quillet {
 
 class ProviderContainer;
 
-// A member of a shared group.
+// A member of a shared group, one row of the group's member list.
 struct SharedLedgerMember {
     QString userId;
     QString displayName;
-    QString role;  // "owner", "admin" or "member"
+    QString role = QStringLiteral("member");  // "owner", "admin" or "member"
+    bool isCurrentUser = false;
+
+    // `user_id` must be text; `email`, `display_name`, `role` and `status`
+    // text when present, `is_current_user` a bool. Anything else throws.
+    // The name is the display name, else the e-mail, else the short user id.
+    static SharedLedgerMember fromMap(const Json& row);
+    // Ids longer than 8 characters are cut to 8 and "…".
+    static QString shortUserId(const QString& userId);
+    // A text in ISO-8601; anything else none.
+    static std::optional<Instant> parseDateTime(const Json& value);
 
     // The name other members see: the trimmed display name; else the user id,
     // cut to 8 characters and "…"; a name with an at sign after its first
@@ -25,13 +37,14 @@ struct SharedLedgerMember {
     bool operator==(const SharedLedgerMember&) const = default;
 };
 
-// A group's members. Until the shared-ledger data is in place it holds a
-// Failure, which every reader treats as "not known".
+// A group's members from the backend, by group id; a load failure is a
+// Failure in the value, which readers treat as "not known".
 extern const FutureFamilyProvider<Result<QList<SharedLedgerMember>>, QString> sharedLedgerMembersProvider;
 
 // Whether the user may manage the group's content (categories, budgets):
-// their role there is owner or admin. True while the members are not known,
-// so that nothing is refused on a guess.
+// the owner by the access state, else the current member's role is owner or
+// admin. True while the members are not known or name no current member,
+// so that nothing is refused on a guess (the backend has the last word).
 bool canManageSharedLedgerContent(ProviderContainer& container, const QString& groupId, const std::optional<QString>& userId);
 
 // The signed-in account's user id; none when nobody is signed in or the

@@ -51,7 +51,7 @@ QList<SharedLedgerGroup> DesktopExpenseEntryScreen::knownGroups() const {
     const AsyncValue<SharedLedgerAccess> access = _container.read(sharedLedgerAccessProvider);
     if (!access.hasValue()) return {};
     const auto* ready = std::get_if<SharedLedgerAccessReady>(&*access);
-    return ready ? ready->groups() : QList<SharedLedgerGroup>();
+    return ready ? ready->groups : QList<SharedLedgerGroup>();
 }
 
 QString DesktopExpenseEntryScreen::ledgerDisplayName(const LedgerRef& ledger) const {

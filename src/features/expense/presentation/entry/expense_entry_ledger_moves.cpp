@@ -96,7 +96,7 @@ QCoro::Task<ExpenseLedgerMoveVerdict> ExpenseEntryLedgerMoves::evaluate(LedgerRe
     if (target.isShared()) {
         const AsyncValue<SharedLedgerAccess> access = _host.entryContainer().read(sharedLedgerAccessProvider);
         const auto* ready = access.hasValue() ? std::get_if<SharedLedgerAccessReady>(&*access) : nullptr;
-        input.targetAvailable = ready && ready->activeGroupIds.contains(target.sharedGroupId.value_or(QString()));
+        input.targetAvailable = ready && ready->contains(target.sharedGroupId.value_or(QString()));
     }
     co_return ExpenseLedgerMovePolicy::evaluate(input);
 }

@@ -50,7 +50,7 @@ std::optional<QString> groupIdOf(const LedgerRef& ledger) {
 
 SharedExpenseEntrySession::SharedExpenseEntrySession(SharedEntryHost& host) : _host(host) {
     const ExpenseEntryScreenInputs& inputs = host.entryInputs();
-    if (inputs.sharedExpenseId && inputs.sharedAccess) _originalLedger = LedgerRef::shared(inputs.sharedAccess->selectedGroupId);
+    if (inputs.sharedExpenseId && inputs.sharedAccess) _originalLedger = LedgerRef::shared(inputs.sharedAccess->selectedGroup.id);
     else if (inputs.sharedExpenseId) _originalLedger = LedgerRef::shared(QString());
     QPointer<QWidget> screen(host.entryWidget());
     _accessSubscription = host.entryContainer().listen(sharedLedgerAccessProvider, host.entryWidget(),
@@ -60,7 +60,7 @@ SharedExpenseEntrySession::SharedExpenseEntrySession(SharedEntryHost& host) : _h
 }
 
 LedgerRef SharedExpenseEntrySession::startingLedger(const ExpenseEntryScreenInputs& inputs) {
-    if (inputs.sharedExpenseId) return LedgerRef::shared(inputs.sharedAccess ? inputs.sharedAccess->selectedGroupId : QString());
+    if (inputs.sharedExpenseId) return LedgerRef::shared(inputs.sharedAccess ? inputs.sharedAccess->selectedGroup.id : QString());
     return inputs.initialLedger.value_or(LedgerRef::personal());
 }
 
@@ -71,10 +71,10 @@ const ExpenseEntryReady* SharedExpenseEntrySession::form() const {
 QList<SharedLedgerGroup> SharedExpenseEntrySession::knownGroups() const {
     const AsyncValue<SharedLedgerAccess> access = _host.entryContainer().read(sharedLedgerAccessProvider);
     if (access.hasValue()) {
-        if (const auto* ready = std::get_if<SharedLedgerAccessReady>(&*access)) return ready->groups();
+        if (const auto* ready = std::get_if<SharedLedgerAccessReady>(&*access)) return ready->groups;
     }
     const std::optional<SharedLedgerAccessReady>& route = _host.entryInputs().sharedAccess;
-    return route ? route->groups() : QList<SharedLedgerGroup>();
+    return route ? route->groups : QList<SharedLedgerGroup>();
 }
 
 QString SharedExpenseEntrySession::ledgerName(const LedgerRef& ledger) const { return shared_entry::ledgerName(ledger, knownGroups()); }
@@ -243,7 +243,7 @@ void SharedExpenseEntrySession::reconcileLedgerWithAccess() {
     bool due = false;
     if (access.hasValue()) {
         if (const auto* ready = std::get_if<SharedLedgerAccessReady>(&*access)) {
-            due = !ready->activeGroupIds.contains(_host.currentLedger().sharedGroupId.value_or(QString()));
+            due = !ready->contains(_host.currentLedger().sharedGroupId.value_or(QString()));
         } else {
             due = true;  // an account or a first ledger is required
         }

@@ -98,9 +98,6 @@ void DesktopExpenseWrapper::build() {
     container.listen(selectedMonthProvider, this, [this](const QDateTime&) {
         if (_sharedGate) _sharedGate->rebuild();
     });
-    container.listen(chosenSharedGroupIdProvider, this, [this](const QString&) {
-        if (_sharedGate) _sharedGate->rebuild();
-    });
     render();
     _controller->start();
 }
@@ -140,8 +137,7 @@ void DesktopExpenseWrapper::render() {
         _sharedGate = new SharedLedgerGate(
             container, tr3(QStringLiteral("가계부 지출"), QStringLiteral("家計簿支出"), QStringLiteral("Ledger expenses")),
             [&container](const SharedLedgerAccessReady& ready, QWidget* parent) -> QWidget* {
-                const QString groupId = shownSharedGroupId(ready, container.read(chosenSharedGroupIdProvider));
-                return new LedgerMonthListView(container, LedgerRef::shared(groupId), container.read(selectedMonthProvider),
+                return new LedgerMonthListView(container, LedgerRef::shared(ready.selectedGroup.id), container.read(selectedMonthProvider),
                                                parent);
             },
             _content);

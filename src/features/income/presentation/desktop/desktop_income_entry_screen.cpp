@@ -312,7 +312,7 @@ QList<SharedLedgerGroup> DesktopIncomeEntryScreen::knownGroups() const {
     const AsyncValue<SharedLedgerAccess> access = _container.read(sharedLedgerAccessProvider);
     if (!access.hasValue()) return {};
     const auto* readyAccess = std::get_if<SharedLedgerAccessReady>(&*access);
-    return readyAccess ? readyAccess->groups() : QList<SharedLedgerGroup>();
+    return readyAccess ? readyAccess->groups : QList<SharedLedgerGroup>();
 }
 
 QStringList DesktopIncomeEntryScreen::fetchSourceSuggestions(const QString& typed) {

@@ -41,10 +41,6 @@ PaymentMethodManagementScreen::PaymentMethodManagementScreen(ProviderContainer& 
     layout->addWidget(_scopes, 1);
 
     container.listen(effectiveLedgerScopeProvider, this, [this](LedgerScope) { render(); });
-    // Another group chosen while shared: its methods, built anew.
-    container.listen(chosenSharedGroupIdProvider, this, [this](const QString&) {
-        if (_sharedGate) _sharedGate->rebuild();
-    });
     render();
 }
 
@@ -57,8 +53,7 @@ void PaymentMethodManagementScreen::render() {
         _sharedGate = new SharedLedgerGate(
             container, pageTitle(),
             [&container](const SharedLedgerAccessReady& ready, QWidget* parent) -> QWidget* {
-                const QString groupId = shownSharedGroupId(ready, container.read(chosenSharedGroupIdProvider));
-                return new PaymentMethodScopedContent(container, PaymentMethodScopeKey{groupId}, parent);
+                return new PaymentMethodScopedContent(container, PaymentMethodScopeKey{ready.selectedGroup.id}, parent);
             },
             _scopes);
         _scopes->addWidget(_sharedGate);

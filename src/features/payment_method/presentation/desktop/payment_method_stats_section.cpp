@@ -26,7 +26,7 @@ PaymentMethodScopeKey inferScope(ProviderContainer& container) {
     if (container.read(effectiveLedgerScopeProvider) == LedgerScope::shared) {
         const AsyncValue<SharedLedgerAccess> access = container.read(sharedLedgerAccessProvider);
         if (access.hasValue()) {
-            if (const auto* ready = std::get_if<SharedLedgerAccessReady>(&*access)) return {ready->selectedGroupId};
+            if (const auto* ready = std::get_if<SharedLedgerAccessReady>(&*access)) return {ready->selectedGroup.id};
         }
     }
     return PaymentMethodScopeKey::personal();

@@ -1,6 +1,9 @@
 #include "features/shared_ledger/presentation/widgets/scoped_ledger_dropdown_chip.h"
 
+#include "base/fire_and_forget.h"
+#include "base/log.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "features/shared_ledger/domain/shared_ledger_group_selection.h"
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
@@ -15,7 +18,6 @@ ScopedLedgerDropdownChip::ScopedLedgerDropdownChip(ProviderContainer& container,
     auto rerender = [this](const auto&) { render(); };
     container.listen(ledgerScopeProvider, this, rerender);
     container.listen(sharedLedgerAccessProvider, this, rerender);
-    container.listen(chosenSharedGroupIdProvider, this, rerender);
     render();
 }
 
@@ -43,8 +45,16 @@ QString ScopedLedgerDropdownChip::personalLedgerName() {
 }
 
 void ScopedLedgerDropdownChip::choose(const QString& groupId) {
-    if (!groupId.isEmpty()) _container.setState(chosenSharedGroupIdProvider, groupId);
     _container.setState(ledgerScopeProvider, groupId.isEmpty() ? LedgerScope::personal : LedgerScope::shared);
+    if (groupId.isEmpty()) return;
+    fireAndForget([](ProviderContainer& container, QString id) -> QCoro::Task<> {
+        try {
+            co_await selectSharedLedgerGroup(container, id);
+        } catch (...) {
+            log::warning(u"LedgerDropdown",
+                         QStringLiteral("select group persist failed: ") + describeException(std::current_exception()));
+        }
+    }(_container, groupId));
 }
 
 void ScopedLedgerDropdownChip::render() {
@@ -53,15 +63,12 @@ void ScopedLedgerDropdownChip::render() {
     const SharedLedgerAccessReady* ready =
         access.hasValue() ? std::get_if<SharedLedgerAccessReady>(&*access) : nullptr;
     setVisible(!personal || ready);
-    // A group whose name the shared-ledger data does not know yet is named by its id.
-    const QString shownGroup = ready ? shownSharedGroupId(*ready, _container.read(chosenSharedGroupIdProvider)) : QString();
-    const QString shownName = ready ? ready->groupNames.value(shownGroup, shownGroup) : QString();
-    setText((personal || shownGroup.isEmpty() ? personalLedgerName() : shownName) + QStringLiteral("  ▾"));
+    setText((personal || !ready ? personalLedgerName() : ready->selectedGroup.name) + QStringLiteral("  ▾"));
     QMenu* items = menu();
     clearChoices(*items);
     items->addAction(personalLedgerName(), this, [this] { choose({}); });
     if (ready)
-        for (const SharedLedgerGroup& group : ready->groups())
+        for (const SharedLedgerGroup& group : ready->groups)
             items->addAction(group.name, this, [this, id = group.id] { choose(id); });
 }
 

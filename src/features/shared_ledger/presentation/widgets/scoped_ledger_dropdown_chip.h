@@ -10,8 +10,8 @@ class ProviderContainer;
 
 // The ledger chooser: a pill-shaped menu button named after the current
 // ledger, offering the main ledger and the user's shared ledgers. Choosing
-// one sets the chosen ledger scope (and, for a shared one, remembers the
-// group). Hidden while the scope is personal and shared access is not ready.
+// one sets the chosen ledger scope and, for a shared one, stores the group
+// as the account's selection. Hidden while the scope is personal and shared access is not ready.
 class ScopedLedgerDropdownChip : public QToolButton {
     Q_OBJECT
 public:

@@ -61,8 +61,14 @@ void SharedLedgerGate::render() {
                                QStringLiteral("You have no separate ledger yet.")))));
         return;
     }
-    const bool sameAccess = _shown && _shown->activeGroupIds == ready->activeGroupIds &&
-                            _shown->selectedGroupId == ready->selectedGroupId;
+    // A refresh that only moved time stamps keeps the content.
+    const auto sameGroups = [](const SharedLedgerAccessReady& a, const SharedLedgerAccessReady& b) {
+        if (a.groups.size() != b.groups.size() || a.selectedGroup.id != b.selectedGroup.id) return false;
+        for (qsizetype i = 0; i < a.groups.size(); ++i)
+            if (a.groups[i].id != b.groups[i].id || a.groups[i].name != b.groups[i].name) return false;
+        return true;
+    };
+    const bool sameAccess = _shown && sameGroups(*_shown, *ready);
     if (!_content || !sameAccess) {
         if (_content) _content->deleteLater();
         _content = _builder(*ready, this);

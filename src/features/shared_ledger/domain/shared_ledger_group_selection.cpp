@@ -1,0 +1,28 @@
+#include "features/shared_ledger/domain/shared_ledger_group_selection.h"
+
+#include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "features/shared_ledger/domain/shared_ledger_members.h"
+#include "features/shared_ledger/domain/shared_ledger_selection_store.h"
+#include "platform/state/provider_container.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace quillet {
+
+QCoro::Task<void> selectSharedLedgerGroup(ProviderContainer& container, QString groupId) {
+    if (const std::optional<QString> userId = signedInAccountUserId(container)) {
+        container.read(sharedLedgerSelectionStoreProvider)->selectGroup(groupId, *userId);
+        container.invalidate(sharedLedgerSelectedGroupIdProvider(*userId));
+    }
+    container.invalidate(sharedLedgerAccessProvider);
+    co_return;
+}
+
+QCoro::Task<void> clearSelectedSharedLedgerGroup(ProviderContainer& container, QString userId) {
+    container.read(sharedLedgerSelectionStoreProvider)->clear(userId);
+    container.invalidate(sharedLedgerSelectedGroupIdProvider(userId));
+    container.invalidate(sharedLedgerAccessProvider);
+    co_return;
+}
+
+}  // namespace quillet

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace quillet {
+
+class ProviderContainer;
+
+// Stores the choice for the signed-in account (when there is one), then
+// makes the user's stored choice and the access state evaluate again. The
+// ledger scope is the caller's. A failed preferences write throws.
+QCoro::Task<void> selectSharedLedgerGroup(ProviderContainer& container, QString groupId);
+// Forgets the account's choice and makes the access state evaluate again.
+QCoro::Task<void> clearSelectedSharedLedgerGroup(ProviderContainer& container, QString userId);
+
+}  // namespace quillet

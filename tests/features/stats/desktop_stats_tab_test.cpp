@@ -21,6 +21,7 @@
 #include "features/stats/presentation/widgets/custom_period_dialog.h"
 #include "features/stats/presentation/widgets/desktop_income_category_row.h"
 #include "features/stats/presentation/widgets/desktop_kpi_tile.h"
+#include "support/ready_shared_access.h"
 #include "support/recorded_analytics.h"
 #include "support/scoped_language.h"
 #include "support/scratch_preferences.h"
@@ -84,7 +85,7 @@ protected:
         settle();
     }
     void goShared() {
-        access = SharedLedgerAccessReady{{QStringLiteral("g1")}, QStringLiteral("g1"), {{QStringLiteral("g1"), QStringLiteral("Home")}}};
+        access = test::readyAccess({QStringLiteral("g1")}, QStringLiteral("g1"), {{QStringLiteral("g1"), QStringLiteral("Home")}});
         container->invalidate(sharedLedgerAccessProvider);
         container->setState(ledgerScopeProvider, LedgerScope::shared);
         settle();

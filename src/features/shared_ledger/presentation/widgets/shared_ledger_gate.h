@@ -11,12 +11,6 @@ namespace quillet {
 
 class ProviderContainer;
 
-// Whether a gate over this access shows its content (not its loading,
-// onboarding or error view); controls beside a gate follow it.
-inline bool sharedLedgerGateShowsReady(const AsyncValue<SharedLedgerAccess>& access) {
-    return !access.isFirstLoad() && access.hasValue() && std::holds_alternative<SharedLedgerAccessReady>(*access);
-}
-
 // Shows its content only when the user's shared-ledger access is ready: a
 // progress ring while it loads, a short onboarding text while an account or
 // a first ledger is needed, and an error view headed by the title, with a

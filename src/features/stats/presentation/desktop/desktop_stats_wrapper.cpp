@@ -168,7 +168,6 @@ void DesktopStatsWrapper::build() {
     auto again = [this](const auto&) { rebuild(); };
     _container.listen(effectiveLedgerScopeProvider, this, again);
     _container.listen(sharedLedgerAccessProvider, this, again);
-    _container.listen(chosenSharedGroupIdProvider, this, again);
     _container.listen(statsPeriodModeProvider, this, again);
     _container.listen(statsWeeklyAnchorProvider, this, again);
     _container.listen(statsMonthlyAnchorProvider, this, again);
@@ -509,13 +508,13 @@ QString DesktopStatsWrapper::sharedContentKey() const {
 }
 
 QString DesktopStatsWrapper::sharedContentKey(const SharedLedgerAccessReady& ready) const {
-    const QString groupId = shownSharedGroupId(ready, _container.read(chosenSharedGroupIdProvider));
+    const QString groupId = ready.selectedGroup.id;
     return QStringLiteral("desktop-shared-stats-") + groupId + QLatin1Char('-') +
            (_showIncome ? QStringLiteral("income") : QStringLiteral("expense"));
 }
 
 QWidget* DesktopStatsWrapper::sharedBody(const SharedLedgerAccessReady& ready, QWidget* parent) {
-    const LedgerRef ledger = LedgerRef::shared(shownSharedGroupId(ready, _container.read(chosenSharedGroupIdProvider)));
+    const LedgerRef ledger = LedgerRef::shared(ready.selectedGroup.id);
     const StatsPeriodRange range = StatsPeriodService::resolve(
         StatsPeriodMode::monthly, QDate(_selectedYear, _selectedMonth, 1).startOfDay(), Clock::current().now());
     auto* content = new LedgerStatsContent(_container, ledger, range, StatsPeriodMode::monthly,

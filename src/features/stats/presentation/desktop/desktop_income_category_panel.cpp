@@ -27,7 +27,9 @@ namespace {
 const QColor kIncomePanelEmptyLight = QColor::fromRgba(0xFF5A7C79);
 const QColor kIncomePanelEmptyDark = QColor::fromRgba(0xFFA0A0A0);
 
-QString incomeWord() { return tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income")); }
+QString incomeByCategoryTitle() {
+    return tr3(QStringLiteral("카테고리별 수입"), QStringLiteral("カテゴリー別収入"), QStringLiteral("Income by Category"));
+}
 
 }  // namespace
 
@@ -35,7 +37,7 @@ DesktopIncomeCategoryPanel::DesktopIncomeCategoryPanel(ProviderContainer& contai
                                                        QDateTime rangeStart, QDateTime rangeEnd,
                                                        std::optional<CalendarMonthKey> compareKey, Navigator* navigator,
                                                        QWidget* parent)
-    : DesktopStatsCard(QStringLiteral("카테고리별 ") + incomeWord(), QStringLiteral("donut_small"), parent),
+    : DesktopStatsCard(incomeByCategoryTitle(), QStringLiteral("donut_small"), parent),
       _container(container),
       _incomes(std::move(incomes)),
       _total(total),

@@ -2,6 +2,7 @@
 
 // The one JSON type of the program: ordered (keeps key order, so payloads go
 // out in the order peers expect) and typed (keeps 5.0 apart from 5).
+#include "base/json_fwd.h"
 #include "base/result.h"
 
 #include <nlohmann/json.hpp>
@@ -10,8 +11,6 @@
 #include <QString>
 
 namespace quillet {
-
-using Json = nlohmann::ordered_json;
 
 inline std::string toStd(const QString& text) { return text.toStdString(); }
 inline QString fromStd(const std::string& text) { return QString::fromStdString(text); }

@@ -22,17 +22,16 @@ NetworkImageView::NetworkImageView(int maxHeight, bool showsProgress, QWidget* p
         _image = image;
         setState(image.isNull() ? State::failed : State::loaded);
     });
-    // The ring turns on animation time while the size is unknown.
-    auto* spin = new QVariantAnimation(this);
-    spin->setStartValue(0);
-    spin->setEndValue(360);
-    spin->setDuration(1000);
-    spin->setLoopCount(-1);
-    connect(spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    // The ring turns on animation time, and only while a picture loads.
+    _spinner = new QVariantAnimation(this);
+    _spinner->setStartValue(0);
+    _spinner->setEndValue(360);
+    _spinner->setDuration(1000);
+    _spinner->setLoopCount(-1);
+    connect(_spinner, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         _spin = value.toInt();
-        if (_state == State::loading) update();
+        update();
     });
-    spin->start();
 }
 
 void NetworkImageView::setAddress(const QString& address) {
@@ -44,6 +43,8 @@ void NetworkImageView::setAddress(const QString& address) {
 
 void NetworkImageView::setState(State state) {
     _state = state;
+    if (state == State::loading && _showsProgress) _spinner->start();
+    else _spinner->stop();
     updateGeometry();
     update();
 }

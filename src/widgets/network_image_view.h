@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QVariantAnimation;
+
 namespace quillet {
 
 class NetworkImageLoader;
@@ -46,6 +48,7 @@ private:
     int _spin = 0;
     int _cornerRadius = 0;
     NetworkImageLoader* _loader;
+    QVariantAnimation* _spinner = nullptr;
 };
 
 }  // namespace quillet

@@ -1,7 +1,7 @@
 #include "app_update_backend.h"
 #include "core/router/navigator.h"
 #include "core/shell/shell_providers.h"
-#include "features/stats/recording_navigator.h"
+#include "support/recording_navigator.h"
 #include "features/app_update/data/app_update_repository.h"
 #include "features/app_update/presentation/app_update_check_provider.h"
 #include "features/app_update/presentation/desktop/desktop_update_prompt_listener.h"

@@ -1,6 +1,6 @@
 #include "stats_test_env.h"
 
-#include "recording_navigator.h"
+#include "support/recording_navigator.h"
 #include "scripted_ledger_stats_source.h"
 
 #include "core/currency/currency_provider.h"

@@ -1,6 +1,6 @@
 #include "stats_test_env.h"
 
-#include "recording_navigator.h"
+#include "support/recording_navigator.h"
 
 #include "core/currency/currency_provider.h"
 #include "core/shell/compare_toggle_notifier.h"

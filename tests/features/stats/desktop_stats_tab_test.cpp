@@ -1,4 +1,4 @@
-#include "recording_navigator.h"
+#include "support/recording_navigator.h"
 #include "scripted_ledger_stats_source.h"
 #include "stats_test_env.h"
 

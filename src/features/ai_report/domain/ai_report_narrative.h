@@ -1,10 +1,9 @@
 #pragma once
 
+#include "base/json_fwd.h"
 #include "base/result.h"
 #include "features/ai_report/domain/ai_report_entity.h"
 #include "features/ai_report/domain/ai_report_text_result.h"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/json_fwd.h"
 #include "features/announcement/domain/app_content_enums.h"
 
 #include <QDateTime>
@@ -7,8 +8,6 @@
 #include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 

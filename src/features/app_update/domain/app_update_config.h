@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "base/json_fwd.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include <QString>
 
 #include <optional>
 
 namespace quillet {
-
-using Json = nlohmann::ordered_json;
 
 // One row of the backend's update configuration: the versions the check
 // compares against, the texts of its prompts, and the store addresses the

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "base/error.h"
+#include "base/json_fwd.h"
 
 #include <QString>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <exception>
 

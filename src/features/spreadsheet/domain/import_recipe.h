@@ -1,12 +1,11 @@
 #pragma once
 
+#include "base/json_fwd.h"
 #include "base/result.h"
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 

@@ -10,7 +10,6 @@
 #include "theme/icon_font.h"
 #include "widgets/snack_message.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>

@@ -98,7 +98,7 @@ void AppRoot::showMainApplication() {
     routedLayers->addWidget(_navigator);
     _routedContent = routed;
 
-    auto* announcements = new AnnouncementStartupPopupListener(desktopRootNavigatorKey, routed);
+    auto* announcements = new AnnouncementStartupPopupListener(_container, desktopRootNavigatorKey, routed);
     pages->addWidget(new DesktopUpdatePromptListener(_container, desktopRootNavigatorKey, announcements));
     layout()->addWidget(content);
 

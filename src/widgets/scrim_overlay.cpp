@@ -41,7 +41,7 @@ void ScrimOverlay::fit() {
     setGeometry(parentWidget()->rect());
     if (!_card) return;
     const int width = std::min(420, std::max(200, this->width() - 48));
-    const int maxHeight = std::max(120, int(window()->height() * 0.7));
+    const int maxHeight = std::max(120, int(window()->height() * _cardMaximumHeightShare));
     _card->setFixedWidth(width);
     // Widgets added to a shown card appear only on the next turn; counted now,
     // the card gets their height at once.

@@ -25,6 +25,8 @@ public:
     void fit();
     // The card is never shorter than this (when the window is tall enough).
     void setCardMinimumHeight(int height) { _cardMinimumHeight = height; }
+    // The card is never taller than this share of the window (0.7 by default).
+    void setCardMaximumHeightShare(qreal share) { _cardMaximumHeightShare = share; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,6 +36,7 @@ protected:
 private:
     qreal _opacity;
     int _cardMinimumHeight = 0;
+    qreal _cardMaximumHeightShare = 0.7;
     QFrame* _card = nullptr;
     QVBoxLayout* _cardLayout = nullptr;
 };

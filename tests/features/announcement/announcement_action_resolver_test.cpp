@@ -2,6 +2,7 @@
 
 #include "core/router/route_state.h"
 #include "features/announcement/presentation/widgets/announcement_action_resolver.h"
+#include "features/announcement/presentation/widgets/announcement_banner_card.h"
 #include "features/dashboard/presentation/desktop/dashboard_announcement_banner.h"
 
 #include <QTest>
@@ -138,7 +139,7 @@ protected:
 TEST_F(AnnouncementBannerTapTest, ATapReportsBothEventsAndOpensTheDetailFromTheBanner) {
     publishBanner("always");
     DashboardAnnouncementBanner* banner = showBanner();
-    QTest::mouseClick(banner, Qt::LeftButton);
+    QTest::mouseClick(banner->card(), Qt::LeftButton);
     ASSERT_TRUE(test::processEventsUntil([&] { return !stack->pushes.empty(); }));
     EXPECT_EQ(lastEvent("more_menu_tapped"), Json::parse(R"({"menu_item":"announcement_banner"})"));
     EXPECT_EQ(lastEvent("app_content_action"),

@@ -16,6 +16,7 @@
 #include "features/dashboard/presentation/desktop/cycle_expense_rows.h"
 #include "features/dashboard/presentation/desktop/cycle_heatmap_panel.h"
 #include "features/dashboard/presentation/desktop/cycle_recent_expenses_panel.h"
+#include "features/announcement/presentation/widgets/announcement_banner_card.h"
 #include "features/dashboard/presentation/desktop/dashboard_announcement_banner.h"
 #include "features/dashboard/presentation/desktop/dashboard_info_row.h"
 #include "features/dashboard/presentation/desktop/mini_budget_card.h"
@@ -295,7 +296,8 @@ TEST_F(DesktopDashboardScreenTest, TheBannerCountsEachPostRevisionOncePerLifetim
     std::vector<Json> impressions = analytics.named(QStringLiteral("app_content_impression"));
     ASSERT_EQ(impressions.size(), 1u);
     EXPECT_EQ(jsonString(impressions[0]["content_id"]), QStringLiteral("p1"));
-    EXPECT_EQ(labelText(banner, "dashboard_announcement_title"), "봄맞이 안내");
+    ASSERT_NE(banner.card(), nullptr);
+    EXPECT_EQ(banner.card()->post().title, "봄맞이 안내");
     EXPECT_TRUE(preferences->contains(AnnouncementSeenStore::bannerFirstExposedKey(posts[0])));
     EXPECT_FALSE(preferences->contains(AnnouncementSeenStore::bannerFirstExposedKey(posts[1])));
 
@@ -307,7 +309,7 @@ TEST_F(DesktopDashboardScreenTest, TheBannerCountsEachPostRevisionOncePerLifetim
     scope.setState(debugDashboardBannerPreviewProvider, true);
     posts[0] = post("preview", "notice", QStringLiteral("미리보기"));
     scope.invalidate(dashboardAnnouncementBannerProvider);
-    ASSERT_TRUE(test::processEventsUntil([&] { return labelText(banner, "dashboard_announcement_title") == "미리보기"; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return banner.card() && banner.card()->post().title == "미리보기"; }));
     EXPECT_EQ(analytics.count(QStringLiteral("app_content_impression")), 2);
     EXPECT_FALSE(preferences->contains(AnnouncementSeenStore::bannerFirstExposedKey(posts[0])));
 }

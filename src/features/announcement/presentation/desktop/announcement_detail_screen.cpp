@@ -36,17 +36,6 @@ const QStringList kKnownDetailSources{QStringLiteral("board"),       QStringLite
                                       QStringLiteral("route_extra"), QStringLiteral("deep_link"),
                                       QStringLiteral("unknown")};
 
-QLabel* announcementKindChip(const AppContentPost& post, QWidget* parent) {
-    const AnnouncementStyle style = announcementStyleOf(parent, post.kind);
-    auto* chip = new QLabel(announcementKindLabel(post.kind), parent);
-    chip->setObjectName(QStringLiteral("announcementDetailChip"));
-    chip->setTextFormat(Qt::PlainText);
-    chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; color: %3; border-radius: 11px; "
-                                       "padding: 2px 10px; font-size: 12px; font-weight: 700; }")
-                            .arg(cssColour(style.background), cssColour(style.border), cssColour(style.foreground)));
-    return chip;
-}
-
 }  // namespace
 
 AnnouncementDetailScreen::AnnouncementDetailScreen(ProviderContainer& container, const QVariantMap& arguments, QWidget* parent)
@@ -122,11 +111,6 @@ QString AnnouncementDetailScreen::safeSourceSurface(const QString& surface) {
     return kKnownDetailSources.contains(surface) ? surface : QStringLiteral("unknown");
 }
 
-QString AnnouncementDetailScreen::ctaText(const AppContentPost& post) {
-    if (post.ctaLabel) return *post.ctaLabel;
-    return tr3(QStringLiteral("자세히 보기"), QStringLiteral("詳しく見る"), QStringLiteral("Learn more"));
-}
-
 void AnnouncementDetailScreen::showNotFound() { _stack->setCurrentWidget(_notFoundPage); }
 
 void AnnouncementDetailScreen::showPost(const AppContentPost& post) {
@@ -145,7 +129,7 @@ void AnnouncementDetailScreen::showPost(const AppContentPost& post) {
     _actionButton = nullptr;
 
     auto* chipRow = new QHBoxLayout;
-    chipRow->addWidget(announcementKindChip(post, column));
+    chipRow->addWidget(announcementKindChip(post.kind, QStringLiteral("announcementDetailChip"), column));
     chipRow->addStretch(1);
     _column->addLayout(chipRow);
     _column->addWidget(plainLabel(post.title, QStringLiteral("announcementDetailTitle"), column, 24, QFont::ExtraBold));
@@ -163,7 +147,7 @@ void AnnouncementDetailScreen::showPost(const AppContentPost& post) {
     const QString text = post.body.value_or(post.summary.value_or(QString()));
     if (!text.isEmpty()) _column->addWidget(plainLabel(text, QStringLiteral("announcementDetailBody"), column, 15));
     if (post.action.type == AppContentActionType::internal || post.action.type == AppContentActionType::external) {
-        _actionButton = new QPushButton(ctaText(post), column);
+        _actionButton = new QPushButton(announcementCtaText(post.ctaLabel), column);
         _actionButton->setObjectName(QStringLiteral("announcementDetailAction"));
         _actionButton->setCursor(Qt::PointingHandCursor);
         _actionButton->setMinimumHeight(44);

@@ -38,7 +38,6 @@ public:
 
     // The source reported with the view: the known surfaces as they are, others "unknown".
     static QString safeSourceSurface(const QString& surface);
-    static QString ctaText(const AppContentPost& post);
 
 private:
     void showPost(const AppContentPost& post);

@@ -3,6 +3,8 @@
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 
+#include <QLabel>
+
 namespace quillet {
 
 namespace {
@@ -55,6 +57,22 @@ AnnouncementStyle announcementStyleOf(bool dark, AppContentKind kind) {
                     : AnnouncementStyle{QStringLiteral("system_update"), QColor(0xFF, 0xFB, 0xEB), QColor(0xFE, 0xF3, 0xC7), QColor(0x92, 0x40, 0x0E)};
     }
     return {};
+}
+
+QLabel* announcementKindChip(AppContentKind kind, const QString& objectName, QWidget* parent) {
+    const AnnouncementStyle style = announcementStyleOf(parent, kind);
+    auto* chip = new QLabel(announcementKindLabel(kind), parent);
+    chip->setObjectName(objectName);
+    chip->setTextFormat(Qt::PlainText);
+    chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; color: %3; border-radius: 11px; "
+                                       "padding: 2px 10px; font-size: 12px; font-weight: 700; }")
+                            .arg(cssColour(style.background), cssColour(style.border), cssColour(style.foreground)));
+    return chip;
+}
+
+QString announcementCtaText(const std::optional<QString>& ctaLabel) {
+    if (ctaLabel) return *ctaLabel;
+    return tr3(QStringLiteral("자세히 보기"), QStringLiteral("詳しく見る"), QStringLiteral("Learn more"));
 }
 
 }  // namespace quillet

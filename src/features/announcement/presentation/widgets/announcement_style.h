@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QString>
 
+#include <optional>
+
+class QLabel;
 class QWidget;
 
 namespace quillet {
@@ -24,5 +27,9 @@ QString announcementKindLabel(AppContentKind kind);
 // The kind's look in the theme of `context` (light or dark).
 AnnouncementStyle announcementStyleOf(const QWidget* context, AppContentKind kind);
 AnnouncementStyle announcementStyleOf(bool dark, AppContentKind kind);
+// The kind's label as a small rounded chip in the kind's colours.
+QLabel* announcementKindChip(AppContentKind kind, const QString& objectName, QWidget* parent);
+// A post's "cta_label", or the language's "Learn more".
+QString announcementCtaText(const std::optional<QString>& ctaLabel);
 
 }  // namespace quillet

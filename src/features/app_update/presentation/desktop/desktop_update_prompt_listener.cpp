@@ -10,6 +10,7 @@
 #include "platform/backend/backend_client_provider.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
+#include "widgets/root_dialog_context.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -69,9 +70,7 @@ void DesktopUpdatePromptListener::showRecommended(const AppUpdateConfig& config)
 }
 
 QWidget* DesktopUpdatePromptListener::dialogContext() const {
-    if (Navigator* root = _navigatorKey.currentNavigator()) return root->widget();
-    if (Navigator::of(this)) return const_cast<DesktopUpdatePromptListener*>(this);
-    return nullptr;
+    return rootDialogContext(_navigatorKey, const_cast<DesktopUpdatePromptListener*>(this));
 }
 
 void DesktopUpdatePromptListener::markDismissed(const AppUpdateConfig& config, bool* done) {

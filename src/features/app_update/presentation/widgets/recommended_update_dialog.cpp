@@ -3,16 +3,15 @@
 #include "features/app_update/presentation/widgets/update_texts.h"
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
+#include "widgets/capped_scroll_area.h"
 #include "widgets/network_image_view.h"
 #include "widgets/dialog_overlay.h"
 #include "widgets/until_destroyed.h"
 #include "widgets/url_launcher.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -20,39 +19,6 @@
 namespace quillet {
 
 namespace {
-
-// The dialog's upper part: as tall as its content (the picture grows it
-// once loaded), up to a cap, past which it scrolls.
-class RecommendedUpperScroll : public QScrollArea {
-public:
-    RecommendedUpperScroll(int cap, QWidget* parent) : QScrollArea(parent), _cap(cap) {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    }
-    QSize sizeHint() const override {
-        const QWidget* content = widget();
-        if (!content) return QScrollArea::sizeHint();
-        const int width = std::max(1, viewport()->width());
-        const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
-        return {QScrollArea::sizeHint().width(), std::min(_cap, std::max(wanted, content->sizeHint().height()))};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
-            updateGeometry();
-            setFixedHeight(sizeHint().height());
-        }
-        return QScrollArea::eventFilter(watched, event);
-    }
-
-private:
-    int _cap;
-};
 
 QLabel* recommendedTextLabel(const QString& text, const char* name, const QString& style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -79,7 +45,7 @@ QCoro::Task<void> RecommendedUpdateDialog::show(QWidget* context, ProviderContai
 
     // The upper part scrolls when a long message would pass three quarters
     // of the window.
-    auto* scroll = new RecommendedUpperScroll(std::max(80, int(host->height() * 0.75) - 150), overlay->card());
+    auto* scroll = new CappedScrollArea(std::max(80, int(host->height() * 0.75) - 150), overlay->card());
     auto* upper = new QWidget;
     auto* column = new QVBoxLayout(upper);
     column->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 #include "app/app_root.h"
 #include "core/shell/shell_providers.h"
 #include "features/account/presentation/desktop_session_view_model.h"
+#include "features/announcement/presentation/desktop/announcement_startup_popup_listener.h"
 #include "features/app_update/presentation/app_update_check_provider.h"
 #include "features/app_update/presentation/desktop/desktop_update_prompt_listener.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
@@ -54,7 +55,7 @@ struct Root {
     bool showsGate() const {
         return root->shown() == AppRoot::Shown::loginGate && root->loginGate() &&
                hasLoginGate(*root) && !root->navigator() &&
-               !root->findChild<DesktopUpdatePromptListener*>();
+               !root->findChild<DesktopUpdatePromptListener*>() && !root->findChild<AnnouncementStartupPopupListener*>();
     }
     bool showsMain() const {
         return root->shown() == AppRoot::Shown::mainApplication && root->navigator() &&
@@ -177,6 +178,10 @@ TEST(AppRootTest, AForcedUpdateReplacesOnlyTheMainApplication) {
             EXPECT_EQ(root.root->navigator(), nullptr);
             EXPECT_EQ(root.root->findChild<DesktopUpdatePromptListener*>(), nullptr);
         }
+        // The popup listener lives inside the update prompt listener, and only there.
+        auto* popupListener = root.root->findChild<AnnouncementStartupPopupListener*>();
+        EXPECT_EQ(popupListener != nullptr, root.showsMain());
+        if (popupListener) EXPECT_TRUE(qobject_cast<DesktopUpdatePromptListener*>(popupListener->parentWidget()));
         // The gate performs no update check at all.
         EXPECT_EQ(checks, root.root->shown() == AppRoot::Shown::loginGate ? 0 : 1);
     }

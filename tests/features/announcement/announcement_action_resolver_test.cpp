@@ -157,7 +157,7 @@ TEST_F(AnnouncementBannerTapTest, ATapReportsBothEventsAndOpensTheDetailFromTheB
 TEST_F(AnnouncementBannerTapTest, HideAfterTapIsGoneUntilItsRevisionChanges) {
     publishBanner("hide_after_tap");
     DashboardAnnouncementBanner* banner = showBanner();
-    banner->tap();
+    QTest::mouseClick(banner->card(), Qt::LeftButton);  // the card goes from inside its own click
     ASSERT_TRUE(test::processEventsUntil([&] { return !banner->shownPost().has_value(); }));
     EXPECT_TRUE(banner->isHidden());
     EXPECT_EQ(stack->pushes.size(), 1u) << "the tap still opens the detail";
@@ -166,6 +166,20 @@ TEST_F(AnnouncementBannerTapTest, HideAfterTapIsGoneUntilItsRevisionChanges) {
     container->invalidate(dashboardAnnouncementBannerProvider);
     ASSERT_TRUE(test::processEventsUntil([&] { return banner->shownPost().has_value(); }));
     EXPECT_EQ(banner->shownPost()->displayRevision, 2);
+}
+
+TEST_F(AnnouncementBannerTapTest, ABannerWithoutActionIsShownButTakesNoTap) {
+    publish("plain", {{"kind", "notice"}, {"surfaces", {{"board", true}, {"banner", true}}}, {"action", {{"type", "none"}}}});
+    DashboardAnnouncementBanner* banner = showBanner();
+    ASSERT_NE(banner->card(), nullptr);
+    EXPECT_FALSE(banner->card()->showsChevron());
+    QTest::mouseClick(banner->card(), Qt::LeftButton);
+    QTest::keyClick(banner->card(), Qt::Key_Return);
+    test::processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(analytics.count(QStringLiteral("more_menu_tapped")), 0);
+    EXPECT_EQ(analytics.count(QStringLiteral("app_content_action")), 0);
+    EXPECT_TRUE(stack->pushes.empty());
+    EXPECT_EQ(analytics.count(QStringLiteral("app_content_impression")), 1);
 }
 
 }  // namespace

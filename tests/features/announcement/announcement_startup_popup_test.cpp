@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
+
 #include <qcoro/qcorotask.h>
 
 namespace quillet {
@@ -338,6 +340,45 @@ TEST_F(StartupPopupTest, TheImpressionNamesThePostAndWhetherItHasAPicture) {
         test::processEventsUntil([] { return false; }, 50);
         EXPECT_LE(dialog->findChild<QWidget*>(QStringLiteral("scrim_overlay_card"))->height(),
                   int(window->height() * AnnouncementPopupDialog::kMaxHeightShare));
+    }
+}
+
+// For a person to look at under the build folder: the popup with and
+// without a picture in each language; the Japanese and English forms show no
+// Korean outside the post's own texts.
+TEST_F(StartupPopupTest, Screenshots) {
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/announcement"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    test::servePngPage(backend(), QStringLiteral("/test/popup.png"), QSize(640, 320), QColor(0xA8, 0x55, 0xF7));
+    const std::string picture = toStd(backend().baseUrl() + QStringLiteral("/test/popup.png"));
+    struct Texts {
+        const char* title;
+        const char* body;
+    };
+    const std::map<AppLanguage, Texts> texts{
+        {AppLanguage::Korean, {"봄맞이 이벤트", "이번 달에 지출을 열 번 기록하면 배지를 드려요.\n3월 31일까지."}},
+        {AppLanguage::Japanese, {"春のイベント", "今月に支出を10回記録するとバッジがもらえます。\n3月31日まで。"}},
+        {AppLanguage::English, {"Spring event", "Record ten expenses this month to earn a badge.\nUntil March 31."}}};
+    for (const auto& [language, code] : test::kScreenshotLanguages) {
+        test::ScopedLanguage scoped(language);
+        for (const bool withImage : {false, true}) {
+            QWidget host;
+            host.resize(800, 640);
+            host.show();
+            const Texts& t = texts.at(language);
+            const AppContentPost post = AppContentPost::fromJson(
+                Json{{"id", "p"}, {"slug", "p"}, {"kind", withImage ? "event" : "update"}, {"title", t.title}, {"body", t.body},
+                     {"image_url", withImage ? Json(picture) : Json()}, {"action", {{"type", "detail"}}}});
+            [[maybe_unused]] auto running = AnnouncementPopupDialog::show(&host, post);
+            auto* dialog = host.findChild<QWidget*>(QStringLiteral("announcementPopupDialog"));
+            ASSERT_NE(dialog, nullptr);
+            if (auto* image = dialog->findChild<NetworkImageView*>(QStringLiteral("announcementPopupImage")))
+                ASSERT_TRUE(test::processEventsUntil([&] { return image->state() == NetworkImageView::State::loaded; }));
+            test::processEventsUntil([] { return false; }, 50);
+            const QString name = QStringLiteral("popup_%1_%2").arg(withImage ? "image" : "text", QLatin1String(code));
+            EXPECT_TRUE(host.grab().save(QStringLiteral("%1/%2.png").arg(folder, name)));
+            if (language != AppLanguage::Korean) EXPECT_EQ(test::koreanOutsideUserData(host, {}), QStringList()) << name.toStdString();
+        }
     }
 }
 

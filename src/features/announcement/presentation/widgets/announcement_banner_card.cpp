@@ -88,17 +88,20 @@ void AnnouncementBannerCard::paintEvent(QPaintEvent*) {
     const int textHeight = kBannerFirstLineHeight + (lineCount() == 2 ? kBannerSummaryLineHeight : 0);
     int y = (height() - textHeight) / 2;
 
-    const QFont kindFont = row_painting::pixelFont(12, QFont::Bold);
-    const QString kind = announcementKindLabel(_post.kind);
-    const int kindWidth = std::min(QFontMetrics(kindFont).horizontalAdvance(kind), std::max(0, right - left));
-    painter.setFont(kindFont);
+    // The kind label and the title share one baseline.
+    const QFont titleFont = row_painting::pixelFont(14, QFont::DemiBold);
+    painter.setFont(titleFont);
+    const QFontMetrics titleMetrics = painter.fontMetrics();
+    const int baseline = y + (kBannerFirstLineHeight + titleMetrics.ascent() - titleMetrics.descent()) / 2;
+    painter.setFont(row_painting::pixelFont(12, QFont::Bold));
+    const QString kind = painter.fontMetrics().elidedText(announcementKindLabel(_post.kind), Qt::ElideRight, std::max(0, right - left));
     painter.setPen(style.foreground);
-    row_painting::drawElided(painter, QRect(left, y, kindWidth, kBannerFirstLineHeight), kind);
-    const int titleLeft = left + kindWidth + kBannerKindGap;
-    painter.setFont(row_painting::pixelFont(14, QFont::DemiBold));
+    painter.drawText(QPoint(left, baseline), kind);
+    const int titleLeft = left + painter.fontMetrics().horizontalAdvance(kind) + kBannerKindGap;
+    painter.setFont(titleFont);
     painter.setPen(colours.textPrimary);
-    row_painting::drawElided(painter, QRect(titleLeft, y, std::max(0, right - titleLeft), kBannerFirstLineHeight),
-                             QString(_post.title).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    const QString title = QString(_post.title).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    painter.drawText(QPoint(titleLeft, baseline), titleMetrics.elidedText(title, Qt::ElideRight, std::max(0, right - titleLeft)));
     y += kBannerFirstLineHeight;
     if (lineCount() == 2) {
         painter.setFont(row_painting::pixelFont(12));

@@ -228,6 +228,8 @@ TEST_F(StartupPopupTest, TheActionButtonOfADetailPostOpensItsDetailFromThePopup)
     start();
     QWidget* dialog = popupAfterDelay();
     ASSERT_NE(dialog, nullptr);
+    for (const char* name : {"announcementPopupTitle", "announcementPopupText"})
+        EXPECT_EQ(dialog->findChild<QLabel*>(QLatin1String(name))->textFormat(), Qt::PlainText) << "backend texts are plain text";
     QPushButton* action = button("announcementPopupAction");
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), "Learn more");

@@ -157,11 +157,15 @@ TEST_F(SmartImportServiceTest, AnalyzeGivesEachOutcomeByTheRules) {
         const SmartImportOutcome outcome = analyze(bytes);
         EXPECT_EQ(describe(outcome), c.want);
         EXPECT_EQ(recipeRequests(), c.requests);
-        if (const auto* ready = std::get_if<SmartImportReady>(&outcome)) EXPECT_EQ(ready->analysis.fromCache, c.fromCache);
+        if (const auto* ready = std::get_if<SmartImportReady>(&outcome)) {
+            EXPECT_EQ(ready->analysis.fromCache, c.fromCache);
+        }
         EXPECT_EQ(log.contains(QStringLiteral("[SmartImport] decode failed: ")), c.want.endsWith(QStringLiteral("decode_failed")));
         // Analysis writes nothing: no rows and no cache entry of its own.
         EXPECT_EQ(db().query(QStringLiteral("SELECT COUNT(*) AS n FROM expenses")).first().value("n").toInt(), 0);
-        if (c.requests > 0) EXPECT_FALSE(preferences->contains(RecipeCache::preferenceKey));
+        if (c.requests > 0) {
+            EXPECT_FALSE(preferences->contains(RecipeCache::preferenceKey));
+        }
     }
     EXPECT_EQ(describe(analyzePath(dir.file(QStringLiteral("missing.xlsx")))), "unrecognized: file_not_found");
 }

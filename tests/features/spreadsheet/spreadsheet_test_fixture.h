@@ -17,14 +17,14 @@ namespace quillet::test {
 
 // A fresh local database file with the given expense categories (in this
 // order) and the spreadsheet services' container over it.
-class SpreadsheetTest : public ::testing::Test {
-protected:
-    SpreadsheetTest() {
+class SpreadsheetLedgerEnv {
+public:
+    SpreadsheetLedgerEnv() {
         CategoryService::resetCacheForTesting();
         awaitTask(ExpenseDatabase::instance().database());
         db().execute(QStringLiteral("DELETE FROM categories"));
     }
-    ~SpreadsheetTest() override { CategoryService::resetCacheForTesting(); }
+    ~SpreadsheetLedgerEnv() { CategoryService::resetCacheForTesting(); }
 
     Database& db() { return *ExpenseDatabase::instance().openDatabase(); }
     void setCategories(const QList<std::pair<QString, QString>>& idsAndNames) {
@@ -74,5 +74,7 @@ protected:
     FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(9, 0))};
     ProviderContainer container;
 };
+
+class SpreadsheetTest : public ::testing::Test, public SpreadsheetLedgerEnv {};
 
 }  // namespace quillet::test

@@ -3,6 +3,7 @@
 #include "analytics_and_usage_backend.h"
 
 #include "dev_backend.h"
+#include "import_recipe_rules.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -146,7 +147,7 @@ QString GeminiProxyBackend::modelTextFor(const QString& type, const QString& tex
         return QString::fromUtf8(dumpJson(reportNarrative(text, locale)));
     }
     if (type == QLatin1String("import_recipe")) {
-        return QString::fromUtf8(dumpJson(Json{{"headerRow", 0}, {"columns", Json::object()}}));
+        return QString::fromUtf8(dumpJson(importRecipeFromSample(text, categories)));
     }
     static const QRegularExpression amountPattern(QStringLiteral("\\d[\\d,]*"));
     const QRegularExpressionMatch match = amountPattern.match(text);

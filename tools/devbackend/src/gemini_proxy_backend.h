@@ -28,7 +28,7 @@ struct GeminiProxyReply {
 // - otherwise a text reads as "<store> <amount>" (the first run of digits,
 //   commas allowed, is the amount; a category name it contains is the
 //   category, else "기타"), an image as one payment at "Dev Mart" whose
-//   amount follows from the image's size, a recipe as a fixed object, and a
+//   amount follows from the image's size, a recipe as the sample shows it (`importRecipeFromSample`), and a
 //   report as a narrative in the request's locale whose placeholders name
 //   only paths the sent payload holds (budget figures when there is a
 //   budget, the first category, the remaining days) plus a tip.

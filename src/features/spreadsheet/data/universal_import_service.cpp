@@ -4,25 +4,20 @@
 #include "features/expense/domain/expense_repository.h"
 #include "features/income/domain/income_category_repository.h"
 #include "features/income/domain/income_repository.h"
+#include "features/spreadsheet/data/import_workbook_file.h"
 #include "features/spreadsheet/data/ledger_sheet_layout.h"
 #include "features/spreadsheet/data/spreadsheet_ledger_stores.h"
 #include "features/spreadsheet/domain/import_deduplication.h"
 #include "features/spreadsheet/domain/import_entry_ids.h"
 #include "features/spreadsheet/domain/template_row_parser.h"
-#include "platform/xlsx/xlsx_reader.h"
 #include "platform/xlsx/xlsx_workbook_writer.h"
 #include "services/category_service.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
-#include <QFuture>
 #include <QHash>
-#include <QPromise>
 #include <QSet>
-#include <QThreadPool>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
@@ -43,55 +38,6 @@ void writeTemplateRow(lxw_worksheet* sheet, int row, const QStringList& cells, l
                                XlsxWorkbookWriter::cellText(cells[column]).constData(), format);
 }
 
-
-// The file as the worker thread read and decoded it.
-struct TemplateImportDecoded {
-    enum class Outcome { decoded, notFound, tooLarge, failed };
-    Outcome outcome = Outcome::failed;
-    XlsxWorkbook workbook;
-    QString error;
-};
-
-TemplateImportDecoded decodeTemplateImportFile(const QString& path) {
-    TemplateImportDecoded decoded;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        decoded.outcome = QFileInfo(path).isFile() ? TemplateImportDecoded::Outcome::failed
-                                                   : TemplateImportDecoded::Outcome::notFound;
-        decoded.error = file.errorString();
-        return decoded;
-    }
-    // One byte past the limit is enough to refuse, without reading the rest.
-    const QByteArray bytes = file.read(UniversalImportService::kMaxImportFileBytes + 1);
-    if (bytes.size() > UniversalImportService::kMaxImportFileBytes) {
-        decoded.outcome = TemplateImportDecoded::Outcome::tooLarge;
-        return decoded;
-    }
-    XlsxLimits limits;
-    limits.maxFileBytes = UniversalImportService::kMaxImportFileBytes;
-    // A sheet with more rows than the limit and its header is refused anyway.
-    limits.sheetRowBudget = UniversalImportService::kMaxImportRows + 1;
-    Result<XlsxWorkbook> workbook = XlsxReader::read(bytes, limits);
-    if (workbook.isFailure()) {
-        decoded.error = workbook.message();
-        return decoded;
-    }
-    decoded.outcome = TemplateImportDecoded::Outcome::decoded;
-    decoded.workbook = std::move(workbook).value();
-    return decoded;
-}
-
-// Reading and decoding off the caller's thread: both are pure.
-QCoro::Task<TemplateImportDecoded> decodeTemplateImportOnWorker(QString path) {
-    auto promise = std::make_shared<QPromise<TemplateImportDecoded>>();
-    QFuture<TemplateImportDecoded> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path = std::move(path)] {
-        promise->addResult(decodeTemplateImportFile(path));
-        promise->finish();
-    });
-    co_return co_await future;
-}
 
 const XlsxSheet* templateImportSheetNamed(const XlsxWorkbook& workbook, const QStringList& names) {
     for (const QString& name : names)
@@ -482,15 +428,15 @@ QCoro::Task<ImportResult> UniversalImportService::importFromXls(QString path, Im
     std::shared_ptr<IncomeCategoryRepository> incomeCategoryStore = _incomeCategories;
     try {
         if (!QFileInfo(path).isFile()) co_return ImportResult::failure(strings.importErrorFileNotFound);
-        TemplateImportDecoded decoded = co_await decodeTemplateImportOnWorker(path);
+        ImportWorkbookFile decoded = co_await ImportWorkbookFile::readOnWorker(path);
         switch (decoded.outcome) {
-            case TemplateImportDecoded::Outcome::notFound:
+            case ImportWorkbookFile::Outcome::notFound:
                 co_return ImportResult::failure(strings.importErrorFileNotFound);
-            case TemplateImportDecoded::Outcome::tooLarge:
+            case ImportWorkbookFile::Outcome::tooLarge:
                 co_return ImportResult::failure(strings.importErrorTooManyRows(kMaxImportRows));
-            case TemplateImportDecoded::Outcome::failed:
+            case ImportWorkbookFile::Outcome::failed:
                 co_return ImportResult::failure(strings.importErrorGeneric(decoded.error));
-            case TemplateImportDecoded::Outcome::decoded: break;
+            case ImportWorkbookFile::Outcome::decoded: break;
         }
         ImportResult result = co_await importTemplateWorkbook(std::move(expenseStore), categoryService, std::move(incomeStore),
                                                               std::move(incomeCategoryStore), std::move(decoded.workbook),

@@ -35,14 +35,6 @@ namespace {
 
 constexpr int kWeeklySummaryColumnWidth = 960;
 
-QLabel* weeklySummaryText(const QString& text, const QString& objectName, int pixelSize, QFont::Weight weight,
-                          const QColor& colour, QWidget* parent) {
-    QLabel* label = plainLabel(text, objectName, parent, pixelSize, weight);
-    label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
-    return label;
-}
-
 QToolButton* weekStepButton(const QString& iconName, const QString& tooltip, const QString& objectName, QWidget* parent) {
     const AppColors& colours = AppColors::of(parent);
     auto* button = new QToolButton(parent);
@@ -178,12 +170,12 @@ QWidget* DesktopWeeklySummaryScreen::buildWeekHeader(const WeeklySummaryLoaded& 
     auto* texts = new QVBoxLayout(label);
     texts->setContentsMargins(12, 4, 12, 4);
     texts->setSpacing(2);
-    QLabel* month = weeklySummaryText(currency->formatMonthYear(weekStart.date()), QStringLiteral("weekly_summary_month"), 18,
+    QLabel* month = desktopCategoryLabel(currency->formatMonthYear(weekStart.date()), QStringLiteral("weekly_summary_month"), 18,
                                       QFont::Bold, colours.textPrimary, label);
     month->setAlignment(Qt::AlignCenter);
     texts->addWidget(month);
     const bool current = WeekNavigationLabel::isCurrentWeek(weekStart, now);
-    QLabel* distance = weeklySummaryText(current ? tr3(QStringLiteral("이번 주"), QStringLiteral("今週"), QStringLiteral("This week"))
+    QLabel* distance = desktopCategoryLabel(current ? tr3(QStringLiteral("이번 주"), QStringLiteral("今週"), QStringLiteral("This week"))
                                                  : WeekNavigationLabel::label(weekStart, now),
                                          QStringLiteral("weekly_summary_week_distance"), 13,
                                          current ? QFont::DemiBold : QFont::Normal,
@@ -221,7 +213,7 @@ QWidget* DesktopWeeklySummaryScreen::buildHint(QWidget* parent) {
         return icon;
     };
     row->addWidget(arrow(QStringLiteral("arrow_back")));
-    row->addWidget(weeklySummaryText(tr3(QStringLiteral("좌우로 스와이프하여 다른 주 확인"), QStringLiteral("左右にスワイプして他の週を確認"),
+    row->addWidget(desktopCategoryLabel(tr3(QStringLiteral("좌우로 스와이프하여 다른 주 확인"), QStringLiteral("左右にスワイプして他の週を確認"),
                                          QStringLiteral("Swipe left/right to see other weeks")),
                                      QStringLiteral("weekly_summary_hint_text"), 12, QFont::Normal, muted, hint));
     row->addWidget(arrow(QStringLiteral("arrow_forward")));

@@ -170,16 +170,15 @@ QWidget* DesktopWeeklySummaryScreen::buildWeekHeader(const WeeklySummaryLoaded& 
     auto* texts = new QVBoxLayout(label);
     texts->setContentsMargins(12, 4, 12, 4);
     texts->setSpacing(2);
-    QLabel* month = desktopCategoryLabel(currency->formatMonthYear(weekStart.date()), QStringLiteral("weekly_summary_month"), 18,
-                                      QFont::Bold, colours.textPrimary, label);
+    QLabel* month = colouredLine(currency->formatMonthYear(weekStart.date()), QStringLiteral("weekly_summary_month"), label, 18,
+                                 QFont::Bold, colours.textPrimary);
     month->setAlignment(Qt::AlignCenter);
     texts->addWidget(month);
     const bool current = WeekNavigationLabel::isCurrentWeek(weekStart, now);
-    QLabel* distance = desktopCategoryLabel(current ? tr3(QStringLiteral("이번 주"), QStringLiteral("今週"), QStringLiteral("This week"))
-                                                 : WeekNavigationLabel::label(weekStart, now),
-                                         QStringLiteral("weekly_summary_week_distance"), 13,
-                                         current ? QFont::DemiBold : QFont::Normal,
-                                         current ? AppColors::primary : colours.textSecondary, label);
+    QLabel* distance = colouredLine(current ? tr3(QStringLiteral("이번 주"), QStringLiteral("今週"), QStringLiteral("This week"))
+                                            : WeekNavigationLabel::label(weekStart, now),
+                                    QStringLiteral("weekly_summary_week_distance"), label, 13,
+                                    current ? QFont::DemiBold : QFont::Normal, current ? AppColors::primary : colours.textSecondary);
     distance->setAlignment(Qt::AlignCenter);
     texts->addWidget(distance);
     for (QLabel* text : {month, distance}) text->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -213,9 +212,9 @@ QWidget* DesktopWeeklySummaryScreen::buildHint(QWidget* parent) {
         return icon;
     };
     row->addWidget(arrow(QStringLiteral("arrow_back")));
-    row->addWidget(desktopCategoryLabel(tr3(QStringLiteral("좌우로 스와이프하여 다른 주 확인"), QStringLiteral("左右にスワイプして他の週を確認"),
-                                         QStringLiteral("Swipe left/right to see other weeks")),
-                                     QStringLiteral("weekly_summary_hint_text"), 12, QFont::Normal, muted, hint));
+    row->addWidget(colouredLine(tr3(QStringLiteral("좌우로 스와이프하여 다른 주 확인"), QStringLiteral("左右にスワイプして他の週を確認"),
+                                    QStringLiteral("Swipe left/right to see other weeks")),
+                                QStringLiteral("weekly_summary_hint_text"), hint, 12, QFont::Normal, muted));
     row->addWidget(arrow(QStringLiteral("arrow_forward")));
     row->addStretch(1);
     return hint;

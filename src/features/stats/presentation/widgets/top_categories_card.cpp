@@ -56,14 +56,6 @@ QString topCategoriesCardStyle(const QString& objectName, const AppColors& colou
         .arg(objectName, cssColour(colours.surface), cssColour(colours.border));
 }
 
-QLabel* topCategoriesText(const QString& text, const QString& objectName, int pixelSize, QFont::Weight weight,
-                          const QColor& colour, QWidget* parent) {
-    QLabel* label = plainLabel(text, objectName, parent, pixelSize, weight);
-    label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColour(colour)));
-    return label;
-}
-
 }  // namespace
 
 QString TopCategoriesCard::headingText(int count) {
@@ -92,17 +84,17 @@ TopCategoriesCard::TopCategoriesCard(QList<CategorySummary> categories, QString 
         icon->setFont(IconFont::font(40));
         icon->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColour(colours.textHint)));
         inside->addWidget(icon, 0, Qt::AlignHCenter);
-        inside->addWidget(topCategoriesText(tr3(QStringLiteral("이번 주 지출 내역이 없어요"), QStringLiteral("今週の支出履歴がありません"),
-                                                QStringLiteral("No expenses this week")),
-                                            QStringLiteral("top_categories_empty_text"), 14, QFont::Normal, colours.textSecondary, empty),
+        inside->addWidget(colouredLine(tr3(QStringLiteral("이번 주 지출 내역이 없어요"), QStringLiteral("今週の支出履歴がありません"),
+                                           QStringLiteral("No expenses this week")),
+                                       QStringLiteral("top_categories_empty_text"), empty, 14, QFont::Normal, colours.textSecondary),
                           0, Qt::AlignHCenter);
         column->addWidget(empty);
         _empty = empty;
         return;
     }
 
-    _heading = topCategoriesText(headingText(int(categories.size())), QStringLiteral("top_categories_heading"), 17, QFont::Bold,
-                                 colours.textPrimary, this);
+    _heading = colouredLine(headingText(int(categories.size())), QStringLiteral("top_categories_heading"), this, 17, QFont::Bold,
+                            colours.textPrimary);
     column->addWidget(_heading);
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("top_categories_rows"));
@@ -136,13 +128,13 @@ QWidget* TopCategoriesCard::buildRow(const CategorySummary& category, int rank, 
     line->addWidget(new CategoryIcon(category.emoji, 20, true, 36, 10, row), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(topCategoriesText(category.categoryName, QStringLiteral("top_category_name"), 15, QFont::DemiBold,
-                                       colours.textPrimary, row));
-    texts->addWidget(topCategoriesText(shareText(category.percentage), QStringLiteral("top_category_share"), 12, QFont::Normal,
-                                       colours.textSecondary, row));
+    texts->addWidget(colouredLine(category.categoryName, QStringLiteral("top_category_name"), row, 15, QFont::DemiBold,
+                                  colours.textPrimary));
+    texts->addWidget(colouredLine(shareText(category.percentage), QStringLiteral("top_category_share"), row, 12, QFont::Normal,
+                                  colours.textSecondary));
     line->addLayout(texts, 1);
-    line->addWidget(topCategoriesText(CurrencyConfig::attachSymbol(QLocale(locale).toString(category.amount), symbol),
-                                      QStringLiteral("top_category_amount"), 15, QFont::Bold, colours.textPrimary, row),
+    line->addWidget(colouredLine(CurrencyConfig::attachSymbol(QLocale(locale).toString(category.amount), symbol),
+                                 QStringLiteral("top_category_amount"), row, 15, QFont::Bold, colours.textPrimary),
                     0, Qt::AlignVCenter);
     return row;
 }

@@ -45,17 +45,15 @@ WeekComparisonCard::WeekComparisonCard(qint64 totalAmount, double changePercenta
     auto* rangeRow = new QHBoxLayout;
     rangeRow->setSpacing(6);
     rangeRow->addWidget(comparisonIcon(QStringLiteral("date_range"), 16, colours.textSecondary, this));
-    _range = plainLabel(formatDateRange(weekStart, weekEnd), QStringLiteral("week_comparison_range"), this, 13);
-    _range->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colours.textSecondary)));
+    _range = colouredLine(formatDateRange(weekStart, weekEnd), QStringLiteral("week_comparison_range"), this, 13, QFont::Normal,
+                          colours.textSecondary);
     rangeRow->addWidget(_range, 1);
     column->addLayout(rangeRow);
 
     auto* totalRow = new QHBoxLayout;
     totalRow->setSpacing(12);
-    _total = plainLabel(CurrencyConfig::attachSymbol(QLocale(locale).toString(totalAmount), currencySymbol),
-                        QStringLiteral("week_comparison_total"), this, 28, QFont::Bold);
-    _total->setWordWrap(false);
-    _total->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colours.textPrimary)));
+    _total = colouredLine(CurrencyConfig::attachSymbol(QLocale(locale).toString(totalAmount), currencySymbol),
+                          QStringLiteral("week_comparison_total"), this, 28, QFont::Bold, colours.textPrimary);
     totalRow->addWidget(_total);
 
     if (changePercentage != 0) {
@@ -69,10 +67,8 @@ WeekComparisonCard::WeekComparisonCard(qint64 totalAmount, double changePercenta
         badgeRow->setContentsMargins(8, 4, 10, 4);
         badgeRow->setSpacing(4);
         badgeRow->addWidget(comparisonIcon(rise ? QStringLiteral("trending_up") : QStringLiteral("trending_down"), 16, text, _badge));
-        _badgeText = plainLabel(WeeklySummaryService::formatChangePercentage(changePercentage),
-                                QStringLiteral("week_comparison_badge_text"), _badge, 13, QFont::DemiBold);
-        _badgeText->setWordWrap(false);
-        _badgeText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(text)));
+        _badgeText = colouredLine(WeeklySummaryService::formatChangePercentage(changePercentage),
+                                  QStringLiteral("week_comparison_badge_text"), _badge, 13, QFont::DemiBold, text);
         badgeRow->addWidget(_badgeText);
         totalRow->addWidget(_badge, 0, Qt::AlignVCenter);
     }

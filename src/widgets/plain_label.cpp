@@ -23,4 +23,12 @@ QLabel* mutedLabel(const QString& text, const QString& objectName, QWidget* pare
     return label;
 }
 
+QLabel* colouredLine(const QString& text, const QString& objectName, QWidget* parent, int pixelSize, QFont::Weight weight,
+                     const QColor& colour) {
+    QLabel* label = plainLabel(text, objectName, parent, pixelSize, weight);
+    label->setWordWrap(false);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColour(colour)));
+    return label;
+}
+
 }  // namespace quillet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QLabel>
 
@@ -11,5 +12,10 @@ QLabel* plainLabel(const QString& text, const QString& objectName, QWidget* pare
                    QFont::Weight weight = QFont::Normal);
 // The same in the palette's secondary text colour, 12 pixels.
 QLabel* mutedLabel(const QString& text, const QString& objectName, QWidget* parent);
+// One line of plain text (no wrapping) in a colour, on no background or
+// border of its own. The colour is set by style sheet, so that it holds under
+// the application's style sheet and inside styled cards.
+QLabel* colouredLine(const QString& text, const QString& objectName, QWidget* parent, int pixelSize, QFont::Weight weight,
+                     const QColor& colour);
 
 }  // namespace quillet

@@ -4,10 +4,14 @@
 #include "widgets/plain_label.h"
 
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
+
+#include <algorithm>
 
 namespace quillet {
 
@@ -17,6 +21,7 @@ SheetFrame::SheetFrame(const QString& objectName, QWidget* parent, int width) : 
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedWidth(width);
     auto* layout = new QVBoxLayout(this);
+    _frame = layout;
     layout->setContentsMargins(20, 10, 20, 16);
     layout->setSpacing(0);
     auto* handle = new QFrame(this);
@@ -30,6 +35,18 @@ SheetFrame::SheetFrame(const QString& objectName, QWidget* parent, int width) : 
     _body = new QVBoxLayout;
     _body->setSpacing(10);
     layout->addLayout(_body, 1);
+}
+
+void SheetFrame::setFrameMargins(const QMargins& margins) { _frame->setContentsMargins(margins); }
+
+void SheetFrame::dockAtWindowBottom(int maxWidth) {
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = window ? QRect(window->mapToGlobal(QPoint(0, 0)), window->size())
+                              : QGuiApplication::primaryScreen()->availableGeometry();
+    const int width = std::min(area.width(), maxWidth);
+    setFixedWidth(width);
+    const int height = std::min(heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height(), area.height());
+    setGeometry(area.left() + (area.width() - width) / 2, area.bottom() - height + 1, width, height);
 }
 
 QCoro::Task<bool> SheetFrame::openAndWait(QPointer<SheetFrame> sheet) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
 #include <QPointer>
 
 #include <type_traits>
@@ -14,7 +15,7 @@ class QVBoxLayout;
 namespace quillet {
 
 // The frame of a bottom sheet (the budget settings' sheets, the cycle
-// picker): a modal panel with a drag handle on top and the sheet's column
+// picker, the day sheet of the weekly summary): a modal panel with a drag handle on top and the sheet's column
 // below. Escape closes it like a click beside it; the sheet then reports
 // nothing.
 class SheetFrame : public QDialog {
@@ -22,12 +23,20 @@ public:
     SheetFrame(const QString& objectName, QWidget* parent, int width = 440);
 
     QVBoxLayout* body() const { return _body; }
+    // The room between the frame's edges and its handle and column.
+    void setFrameMargins(const QMargins& margins);
+    // Sits at the bottom of the parent's window, centred, at most `maxWidth`
+    // wide and as tall as its content up to the window's height, as a sheet
+    // that rises from the bottom. Call once the content is in place, before
+    // opening.
+    void dockAtWindowBottom(int maxWidth);
 
     // openAndWait (below) for a sheet.
     static QCoro::Task<bool> openAndWait(QPointer<SheetFrame> sheet);
 
 private:
     QVBoxLayout* _body;
+    QVBoxLayout* _frame;
 };
 
 // Opens a modal dialog and waits until it closes; false when it was

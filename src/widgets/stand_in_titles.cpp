@@ -24,7 +24,6 @@ const QHash<QString, Texts3>& titles() {
         {QStringLiteral("DesktopExpenseWrapper"), t("지출 내역", "支出履歴", "Expenses")},
         {QStringLiteral("DesktopIncomeEntryScreen"), t("수입 입력", "収入入力", "Add income")},
         {QStringLiteral("DesktopUsageScreen"), t("사용량", "使用量", "Usage")},
-        {QStringLiteral("DesktopWeeklySummaryScreen"), t("주간 요약", "週間サマリー", "Weekly summary")},
         {QStringLiteral("ExpenseSearchScreen"), t("지출 검색", "支出検索", "Search expenses")},
         {QStringLiteral("ForceUpdateScreen"), t("업데이트 필요", "アップデートが必要です", "Update required")},
         {QStringLiteral("PaymentMethodManagementScreen"), t("결제 수단 관리", "支払い方法の管理", "Payment methods")},

@@ -159,7 +159,8 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
          [](const PageContext& context) -> QWidget* {
              return new DesktopBatchQueueScreen(context.container, context.page.arguments);
          }},
-        {QStringLiteral("DesktopWeeklySummaryScreen"), standIn<DesktopWeeklySummaryScreen>()},
+        {QStringLiteral("DesktopWeeklySummaryScreen"),
+         [](const PageContext& context) -> QWidget* { return new DesktopWeeklySummaryScreen(context.container); }},
         {QStringLiteral("DesktopCategoryAnalysisScreen"),
          [](const PageContext& context) -> QWidget* {
              return new DesktopCategoryAnalysisScreen(context.container, &context.navigator);

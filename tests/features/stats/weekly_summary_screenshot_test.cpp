@@ -1,4 +1,14 @@
+#include "stats_test_env.h"
+#include "held_weekly_source.h"
+
 #include "core/currency/currency_provider.h"
+#include "core/shell/shell_providers.h"
+#include "features/stats/domain/weekly_summary_service.h"
+#include "features/stats/presentation/desktop/desktop_weekly_summary_screen.h"
+#include "features/stats/presentation/weekly_summary_providers.h"
+#include "features/stats/presentation/weekly_summary_view_model.h"
+#include "support/scratch_preferences.h"
+#include "widgets/sheet_frame.h"
 #include "features/stats/presentation/widgets/daily_expense_bottom_sheet.h"
 #include "features/stats/presentation/widgets/weekly_bar_chart.h"
 #include "platform/clock/fake_clock.h"
@@ -9,7 +19,9 @@
 #include "theme/app_theme.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -97,6 +109,75 @@ TEST(WeeklySummaryScreenshotTest, RendersTheChartAndTheDaySheetInEveryLanguage) 
     CategoryService::resetCacheForTesting();
     AppTheme::apply(*qApp, false);
 }
+
+
+// Renders the weekly summary page (a week with spending against the week
+// before, then the day sheet of a tapped bar, then a week without spending)
+// in the three languages under screenshots/weekly_summary, each language
+// with its own currency.
+class WeeklySummaryPageScreenshotTest : public StatsLedgerTest {};
+
+TEST_P(WeeklySummaryPageScreenshotTest, RendersThePageInEveryLanguage) {
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/weekly_summary"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CategoryService::replaceCache({Category{.id = "food", .name = "식비", .emoji = "restaurant"},
+                                   Category{.id = "cafe", .name = "카페", .emoji = "local_cafe"},
+                                   Category{.id = "transport", .name = "교통", .emoji = "directions_bus"},
+                                   Category{.id = "shopping", .name = "쇼핑", .emoji = "shopping_bag"}});
+    addSpends({{12300, at(2025, 4, 14, 8), "food"},
+               {45800, at(2025, 4, 15, 19), "shopping"},
+               {5600, at(2025, 4, 15, 15), "cafe"},
+               {8000, at(2025, 4, 16, 9), "transport"},
+               {32000, at(2025, 4, 9, 12), "food"}});
+    const QStringList userData{QStringLiteral("식비"), QStringLiteral("카페"), QStringLiteral("교통"), QStringLiteral("쇼핑"),
+                               QStringLiteral("Mart")};
+    const struct {
+        AppLanguage language;
+        const char* code;
+        const char* currency;
+    } languages[] = {{AppLanguage::Korean, "ko", "KRW"}, {AppLanguage::Japanese, "ja", "JPY"}, {AppLanguage::English, "en", "USD"}};
+    for (const auto& entry : languages) {
+        ScopedLanguage scoped(entry.language);
+        auto source = std::make_shared<HeldWeeklySource>();
+        ProviderContainer container{{sharedPreferencesProvider.overrideWithValue(scratchPreferences()),
+                                     currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QString::fromLatin1(entry.currency))),
+                                     weeklySummaryServiceProvider.overrideWith(
+                                         [source](Ref&) { return std::make_shared<WeeklySummaryService>(source); })}};
+        const auto save = [&](QWidget& widget, const QString& name) {
+            QApplication::processEvents();
+            ASSERT_TRUE(widget.grab().toImage().save(QStringLiteral("%1/%2_%3.png").arg(folder, name, QString::fromLatin1(entry.code))));
+            if (entry.language != AppLanguage::Korean)
+                EXPECT_EQ(koreanOutsideUserData(widget, userData), QStringList()) << name.toStdString() << " " << entry.code;
+        };
+        {
+            DesktopWeeklySummaryScreen screen(container);
+            screen.resize(1100, 860);
+            screen.show();
+            ASSERT_TRUE(processEventsUntil([&] { return screen.chart() != nullptr; }));
+            save(screen, QStringLiteral("weekly_summary_page"));
+
+            awaitTask(screen.viewModel().onIntent(TapDailyBar{1, at(2025, 4, 15)}));
+            SheetFrame* sheet = nullptr;
+            ASSERT_TRUE(processEventsUntil([&] {
+                sheet = static_cast<SheetFrame*>(screen.window()->findChild<QDialog*>(QStringLiteral("dailyExpenseSheetDialog")));
+                return sheet && sheet->isVisible();
+            }));
+            save(*sheet, QStringLiteral("weekly_summary_day_sheet"));
+            sheet->reject();
+            QApplication::processEvents();
+
+            screen.previousButton()->click();
+            ASSERT_TRUE(processEventsUntil([&] { return screen.chart() != nullptr; }));
+            screen.previousButton()->click();
+            ASSERT_TRUE(processEventsUntil([&] { return screen.chart() != nullptr; }));
+            save(screen, QStringLiteral("weekly_summary_page_empty_week"));
+        }
+        QApplication::processEvents();
+    }
+    CategoryService::resetCacheForTesting();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seoul, WeeklySummaryPageScreenshotTest, ::testing::Values("Asia/Seoul"));
 
 }  // namespace
 }  // namespace quillet::test

@@ -11,21 +11,19 @@
 #include "widgets/category_icon.h"
 #include "widgets/plain_label.h"
 #include "widgets/row_painting.h"
+#include "widgets/sheet_frame.h"
 
-#include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <cmath>
@@ -34,7 +32,6 @@ namespace quillet {
 
 namespace {
 
-constexpr int kDailySheetRadius = 20;
 constexpr qreal kDailySheetListShare = 0.4;
 constexpr int kDailySheetMaxWidth = 640;  // a bottom sheet's width on a wide window
 const QColor kDailySheetCelebrationIcon = QColor::fromRgba(0xFF66BB6A);
@@ -60,32 +57,6 @@ QString dailySheetCountLine(int count, const QString& total) {
     return QString::number(count) + tr3(QStringLiteral("건 · "), QStringLiteral("件 · "), QStringLiteral(" items · ")) + total;
 }
 
-// The modal frame: docked at the bottom of the host's window, transparent
-// around the sheet's own rounded surface.
-class DailyExpenseSheetDialog : public QDialog {
-public:
-    DailyExpenseSheetDialog(QWidget* host, QWidget* window) : QDialog(window ? window : host), _window(window) {
-        setObjectName(QStringLiteral("dailyExpenseSheetDialog"));
-        setModal(true);
-        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        setAttribute(Qt::WA_TranslucentBackground);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-
-    void place(DailyExpenseBottomSheet* sheet) {
-        const QRect area = _window ? QRect(_window->mapToGlobal(QPoint(0, 0)), _window->size())
-                                   : QGuiApplication::primaryScreen()->availableGeometry();
-        sheet->setScreenHeight(area.height());
-        const int width = std::min(area.width(), kDailySheetMaxWidth);
-        const int height = std::min(sheet->sizeHint().height(), area.height());
-        setGeometry(area.left() + (area.width() - width) / 2, area.bottom() - height + 1, width, height);
-    }
-
-private:
-    QPointer<QWidget> _window;
-};
-
 }  // namespace
 
 DailyExpenseBottomSheet::DailyExpenseBottomSheet(ProviderContainer& container, QDateTime date, QList<Expense> expenses,
@@ -101,16 +72,12 @@ DailyExpenseBottomSheet::DailyExpenseBottomSheet(ProviderContainer& container, Q
     if (const QScreen* screen = QGuiApplication::primaryScreen()) _screenHeight = screen->availableGeometry().height();
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 12, 0, 8);
+    // The sheet frame around it draws the drag handle.
+    layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(0);
-    auto* handle = new QFrame(this);
-    handle->setObjectName(QStringLiteral("daily_expense_drag_handle"));
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColour(scheme.outlineVariant)));
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 16, 16, 16);
+    header->setContentsMargins(16, 8, 16, 16);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     _dateLabel = dailySheetLabel(config->formatDateWithDay(_date.date()), 22, QFont::Bold, scheme.onSurface, this);
@@ -251,45 +218,43 @@ void DailyExpenseBottomSheet::showEvent(QShowEvent* event) {
 
 void DailyExpenseBottomSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath surface;
-    surface.setFillRule(Qt::WindingFill);
-    const QRectF area = rect();
-    surface.addRoundedRect(area, kDailySheetRadius, kDailySheetRadius);
-    surface.addRect(area.adjusted(0, kDailySheetRadius, 0, 0));  // square at the bottom
-    painter.fillPath(surface.simplified(), SchemeColors::of(this).surface);
+    painter.fillRect(rect(), SchemeColors::of(this).surface);
 }
 
 namespace {
 
-// Builds the dialog around the sheet and opens it.
-QDialog* openDailyExpenseSheet(QWidget* host, ProviderContainer& container, QDateTime date, QList<Expense> expenses,
-                               std::function<void()> onClose) {
-    auto* dialog = new DailyExpenseSheetDialog(host, host ? host->window() : nullptr);
-    QPointer<QDialog> closing = dialog;
-    // The close button closes the sheet first, then tells the host.
+// The day sheet in the shared sheet frame, docked at the bottom of the
+// host's window in the sheet's surface colour.
+SheetFrame* openDailyExpenseSheet(QWidget* host, ProviderContainer& container, QDateTime date, QList<Expense> expenses,
+                                  std::function<void()> onClose) {
+    QWidget* window = host ? host->window() : nullptr;
+    auto* frame = new SheetFrame(QStringLiteral("dailyExpenseSheetDialog"), window, kDailySheetMaxWidth);
+    frame->setFrameMargins(QMargins(0, 10, 0, 0));
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, SchemeColors::of(host).surface);
+    frame->setPalette(palette);
+    frame->setAutoFillBackground(true);
+    QPointer<SheetFrame> closing = frame;
+    // The close button closes the sheet first, then tells the host; the
+    // waiting caller goes on only after that.
     auto* sheet = new DailyExpenseBottomSheet(container, std::move(date), std::move(expenses),
                                               [closing, onClose = std::move(onClose)] {
-                                                  // Gone from the screen before the host hears of it; the
-                                                  // waiting caller goes on only after that.
                                                   if (closing) closing->hide();
                                                   if (onClose) onClose();
                                                   if (closing) closing->accept();
                                               },
-                                              dialog);
-    dialog->layout()->addWidget(sheet);
-    dialog->place(sheet);
-    dialog->open();
-    return dialog;
+                                              frame);
+    if (window) sheet->setScreenHeight(window->height());
+    frame->body()->addWidget(sheet);
+    frame->dockAtWindowBottom(kDailySheetMaxWidth);
+    return frame;
 }
 
 }  // namespace
 
 QCoro::Task<void> showDailyExpenseBottomSheet(QWidget* host, ProviderContainer& container, QDateTime date, QList<Expense> expenses,
                                               std::function<void()> onClose) {
-    QPointer<QDialog> dialog = openDailyExpenseSheet(host, container, std::move(date), std::move(expenses), std::move(onClose));
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog) dialog->deleteLater();
+    co_await SheetFrame::openAndWait(openDailyExpenseSheet(host, container, std::move(date), std::move(expenses), std::move(onClose)));
 }
 
 }  // namespace quillet

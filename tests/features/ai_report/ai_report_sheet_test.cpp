@@ -2,6 +2,7 @@
 
 #include "core/currency/currency_formatter.h"
 #include "features/ai_report/presentation/ai_report_coordinator.h"
+#include "features/ai_report/presentation/widgets/ai_report_fab.h"
 #include "features/ai_report/presentation/widgets/ai_report_number_cards.h"
 #include "support/database_test_env.h"
 #include "support/held_calls.h"
@@ -222,6 +223,25 @@ TEST_F(AiReportSheetTest, TheSheetDocksAtTheWindowsBottomWithinNinetyPercent) {
     EXPECT_TRUE(sheet->findChild<QWidget*>("ai_report_drag_handle"));
     sheet->reject();
     EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST(AiReportFabTest, WithoutACallbackItIsFadedAndInert) {
+    test::ScopedLanguage japanese{AppLanguage::Japanese};
+    int presses = 0;
+    AiReportFab fab;
+    EXPECT_EQ(fab.size(), QSize(AiReportFab::kSize, AiReportFab::kSize));
+    EXPECT_EQ(fab.toolTip(), "AIレポート");
+    EXPECT_EQ(fab.accessibleName(), "AIレポート");
+    EXPECT_EQ(fab.paintedOpacity(), 0.45);
+    EXPECT_FALSE(fab.isEnabled());
+    EXPECT_EQ(fab.focusPolicy(), Qt::NoFocus);
+    fab.setCallback([&] { ++presses; });
+    EXPECT_EQ(fab.paintedOpacity(), 1.0);
+    fab.click();
+    EXPECT_EQ(presses, 1);
+    fab.setCallback({});
+    fab.click();
+    EXPECT_EQ(presses, 1);
 }
 
 }  // namespace

@@ -56,7 +56,9 @@ AiReportSheet::AiReportSheet(std::shared_ptr<AiReportCoordinator> coordinator,
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The sheet paints its own rounded surface; nothing in the scroll area covers it.
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport,"
+                                          " #ai_report_sheet_page { background: transparent; }"));
     _scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(_scroll, 1);
     connect(_coordinator.get(), &AiReportCoordinator::stateChanged, this, &AiReportSheet::render);

@@ -61,13 +61,13 @@ AiReportSheet::AiReportSheet(std::shared_ptr<AiReportCoordinator> coordinator,
                                           " #ai_report_sheet_page { background: transparent; }"));
     _scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(_scroll, 1);
-    connect(_coordinator.get(), &AiReportCoordinator::stateChanged, this, &AiReportSheet::render);
-    render();
+    connect(_coordinator.get(), &AiReportCoordinator::stateChanged, this, &AiReportSheet::rebuild);
+    rebuild();
 }
 
 void AiReportSheet::showRequestFailure(const QString& message) {
     _requestFailure = message;
-    render();
+    rebuild();
 }
 
 AiReportNumberCards* AiReportSheet::numberCards() const {
@@ -88,7 +88,7 @@ QString AiReportSheet::narrativeText() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-void AiReportSheet::render() {
+void AiReportSheet::rebuild() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("ai_report_sheet_page"));
     page->setAttribute(Qt::WA_TranslucentBackground);

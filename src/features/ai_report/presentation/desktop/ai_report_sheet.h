@@ -53,7 +53,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void render();
+    void rebuild();
 
     std::shared_ptr<AiReportCoordinator> _coordinator;
     std::shared_ptr<const CurrencyFormatter> _formatter;

@@ -67,6 +67,8 @@ TEST_F(AiReportNumberCardsTest, EachPayloadGetsItsCardsInOrder) {
     AiReportPayloadArgs noBudget = marchOn(10, {aiSpend(20000, {2025, 3, 5}), aiSpend(10000, {2025, 3, 8}, "cafe")});
     noBudget.budgetAmount = 0;
     noBudget.incomes = {incomeOf(50000, {2025, 3, 2})};
+    AiReportPayloadArgs overspent = noBudget;
+    overspent.incomes.clear();
     AiReportPayloadArgs unchanged = marchOn(10, {aiSpend(20000, {2025, 3, 5}), aiSpend(10000, {2025, 3, 8}, "cafe")});
     unchanged.previousExpenses = test::newestFirst({aiSpend(20000, {2025, 2, 3}), aiSpend(10000, {2025, 2, 4}, "cafe")});
     unchanged.previousRange = StatsDateRange{QDate(2025, 2, 1).startOfDay(), at(2025, 2, 10, 23, 59, 59, 999)};
@@ -81,7 +83,14 @@ TEST_F(AiReportNumberCardsTest, EachPayloadGetsItsCardsInOrder) {
              EXPECT_EQ(textOf(cards, "ai_report_ledger_income_value"), "50,000원");
              EXPECT_EQ(textOf(cards, "ai_report_ledger_spent_value"), "30,000원");
              EXPECT_EQ(textOf(cards, "ai_report_ledger_net_value"), "20,000원");
+             EXPECT_EQ(colourOf(cards, "ai_report_ledger_net_value"), AppColors::light().textPrimary);
              EXPECT_FALSE(cards.findChild<AiReportGauge*>());
+         }},
+        {"no budget, spent beyond the income: the net without its sign, in red", overspent,
+         {"ai_report_ledger_card", "ai_report_highlights_card", "ai_report_trend_card"},
+         [](const AiReportNumberCards& cards) {
+             EXPECT_EQ(textOf(cards, "ai_report_ledger_net_value"), "30,000원");
+             EXPECT_EQ(colourOf(cards, "ai_report_ledger_net_value"), AppColors::danger);
          }},
         {"130 %: the percentage and a full red ring", marchOn(10, {aiSpend(390000, {2025, 3, 6})}),
          {"ai_report_budget_gauge_card", "ai_report_highlights_card", "ai_report_trend_card"},

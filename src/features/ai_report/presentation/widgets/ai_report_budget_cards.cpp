@@ -80,10 +80,12 @@ QWidget* AiReportBudgetCards::ledgerOnly(const AiReportCardFigures::Ledger& ledg
         {tr3(QStringLiteral("지출"), QStringLiteral("支出"), QStringLiteral("Expense")), formatter.format(ledger.spent),
          QStringLiteral("ai_report_ledger_spent")},
         card));
-    column->addWidget(AiReportCardFrame::row(
-        {tr3(QStringLiteral("차액"), QStringLiteral("差額"), QStringLiteral("Net")), formatter.format(ledger.net),
-         QStringLiteral("ai_report_ledger_net")},
-        card));
+    // The amount has no sign, so a net below zero says so in red, as the
+    // budget left after scheduled expenses does.
+    AiReportCardFrame::Row net{tr3(QStringLiteral("차액"), QStringLiteral("差額"), QStringLiteral("Net")),
+                               formatter.format(ledger.net), QStringLiteral("ai_report_ledger_net")};
+    if (ledger.net < 0) net.valueColour = AppColors::danger;
+    column->addWidget(AiReportCardFrame::row(net, card));
     return card;
 }
 

@@ -4,6 +4,7 @@
 // the cards up to the painted sheet) and a repaint, beside a bare paint of
 // the same texts and rectangles (plain labels and filled boxes at the same
 // places). Goal: at most 2x the bare paint, and under 16 ms.
+#include "bare_widget_copy.h"
 #include "bench_support.h"
 #include "core/currency/currency_formatter.h"
 #include "features/ai_report/presentation/ai_report_coordinator.h"
@@ -40,29 +41,6 @@ AiReportEntity benchNarrative(const QString& fingerprint) {
     report.tips = {"장보기 목록을 미리 써 보세요.", "작은 지출도 빠짐없이 기록해 보세요."};
     report.fingerprint = fingerprint;
     return report;
-}
-
-// Plain labels with the same texts and fonts, and a filled box for every
-// other visible leaf, at the places the sheet shows them.
-void copyBareSheet(const QWidget& sheet, QWidget& bare) {
-    for (QWidget* widget : sheet.findChildren<QWidget*>()) {
-        if (!widget->isVisible()) continue;
-        const QRect place(widget->mapTo(&sheet, QPoint(0, 0)), widget->size());
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            auto* copy = new QLabel(label->text(), &bare);
-            copy->setFont(label->font());
-            copy->setGeometry(place);
-            continue;
-        }
-        const bool leaf = std::none_of(widget->children().cbegin(), widget->children().cend(), [](QObject* child) {
-            auto* inner = qobject_cast<QWidget*>(child);
-            return inner && inner->isVisible();
-        });
-        if (!leaf) continue;
-        auto* box = new QWidget(&bare);
-        box->setAutoFillBackground(true);
-        box->setGeometry(place);
-    }
 }
 
 }  // namespace
@@ -108,7 +86,7 @@ int main(int argc, char** argv) {
 
     QWidget bare;
     bare.resize(size);
-    copyBareSheet(sheet, bare);
+    bench::copyBareWidgets(sheet, bare);
     bare.show();
     settleSheet();
     const int bareWidgets = int(bare.findChildren<QWidget*>().size());
@@ -117,7 +95,7 @@ int main(int argc, char** argv) {
     const double bareFirstPaint = microsPerRun(10, [&] {
         QWidget fresh;
         fresh.resize(size);
-        copyBareSheet(sheet, fresh);
+        bench::copyBareWidgets(sheet, fresh);
         fresh.show();
         QCoreApplication::processEvents();
         fresh.render(&canvas);

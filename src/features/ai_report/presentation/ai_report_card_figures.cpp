@@ -47,9 +47,11 @@ std::optional<qint64> cardOptionalInt(const Json& object, const char* key) {
         return qint64(std::min<std::uint64_t>(raw, std::uint64_t(std::numeric_limits<qint64>::max())));
     }
     if (value.is_number_float()) {
+        // Cut to a whole number; what no 64-bit amount can hold counts as missing.
         const double real = std::trunc(value.get<double>());
-        if (!std::isfinite(real)) return qint64(0);
-        return qint64(std::clamp(real, double(std::numeric_limits<qint64>::min()), 9.2e18));
+        constexpr double kCardLargestAmount = 9.0e18;
+        if (!std::isfinite(real) || std::fabs(real) > kCardLargestAmount) return qint64(0);
+        return qint64(real);
     }
     return std::nullopt;
 }

@@ -15,6 +15,7 @@
 #include "support/scoped_language.h"
 #include "theme/app_theme.h"
 #include "widgets/scroll_hidden_fade.h"
+#include "widgets/scroll_hide_fab.h"
 
 #include "budget_test_env.h"
 #include "deferred_report_source.h"
@@ -97,12 +98,23 @@ TEST_F(BudgetReportAiFabTest, TheTabsButtonWaitsForTheLoadThenOpensOneSheetHowev
     DesktopBudgetReportWrapper tab(container, nullptr);
     AiReportFab* fab = fabOf(tab);
     ASSERT_TRUE(fab);
-    auto* fade = tab.findChild<ScrollHiddenFade*>();
+    // The fade that holds the button (found by name: it has no meta-object of its own).
+    auto* fade = tab.findChild<QWidget*>(QStringLiteral("scroll_hidden_fade"));
     ASSERT_TRUE(fade);
-    EXPECT_TRUE(fade->isHidden());  // none while loading
-    EXPECT_TRUE(tab.findChild<QObject*>(QStringLiteral("fab_scroll_hide_listener")));
+    ASSERT_EQ(fab->parentWidget(), fade);
+    EXPECT_FALSE(fade->isVisibleTo(&tab));  // none while loading
     finishLoading();
-    EXPECT_FALSE(fade->isHidden());
+    EXPECT_TRUE(fade->isVisibleTo(&tab));
+    // Dragging the list down fades the button out, dragging it up back in.
+    auto* listener = static_cast<FabScrollHideListener*>(tab.findChild<QObject*>(QStringLiteral("fab_scroll_hide_listener")));
+    ASSERT_TRUE(listener);
+    const auto drag = [&](double delta) {
+        listener->handle({ScrollNotification::Kind::update, true, Qt::Vertical, 300, 0, 1000, delta});
+    };
+    drag(40);
+    EXPECT_TRUE(static_cast<ScrollHiddenFade*>(fade)->isHidden());
+    drag(-40);
+    EXPECT_FALSE(static_cast<ScrollHiddenFade*>(fade)->isHidden());
     ASSERT_TRUE(fab->hasCallback());
     EXPECT_EQ(fab->paintedOpacity(), 1.0);
 

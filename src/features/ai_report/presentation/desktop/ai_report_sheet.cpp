@@ -24,7 +24,7 @@ constexpr int kSheetHandleBlock = 24;  // the handle with its gaps
 constexpr int kSheetMinHeight = 200;
 
 // The payload a state carries, if any.
-const AiReportPayload* payloadOf(const AiReportUiState& state) {
+const AiReportPayload* sheetPayloadOf(const AiReportUiState& state) {
     if (const auto* narrating = std::get_if<AiReportNarrating>(&state)) return &narrating->payload;
     if (const auto* loaded = std::get_if<AiReportLoaded>(&state)) return &loaded->payload;
     if (const auto* failed = std::get_if<AiReportNarrativeFailed>(&state)) return &failed->payload;
@@ -117,7 +117,7 @@ void AiReportSheet::rebuild() {
     } else if (const auto* ineligible = std::get_if<AiReportIneligible>(&state)) {
         column->addWidget(AiReportNarrativeViews::ineligible(ineligible->reason, page));
     }
-    if (const AiReportPayload* payload = _requestFailure ? nullptr : payloadOf(state))
+    if (const AiReportPayload* payload = _requestFailure ? nullptr : sheetPayloadOf(state))
         column->addWidget(new AiReportNumberCards(payload->json, payload->verdict, *_formatter, page));
     column->addStretch(1);
 

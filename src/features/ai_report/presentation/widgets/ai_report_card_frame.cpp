@@ -32,7 +32,10 @@ QLabel* AiReportCardFrame::text(const QString& content, int pixelSize, QFont::We
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
+    // The application's style sheet already writes labels in the primary
+    // text colour; a sheet of its own costs each label a parse and a polish.
+    if (colour != AppColors::of(parent).textPrimary)
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(colour)));
     label->setProperty("textColour", colour);
     return label;
 }

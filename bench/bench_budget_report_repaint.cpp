@@ -4,6 +4,7 @@
 // repaint of the whole screen beside a bare paint of the same widgets (plain
 // labels with the same texts and plain filled boxes at the same places), and
 // the reads and time of one expense data change up to the repainted report.
+#include "bare_widget_copy.h"
 #include "bench_support.h"
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
@@ -88,32 +89,6 @@ void fillSource(test::DeferredReportSource& source) {
     source.spending = test::ok(spending);
 }
 
-// The same widgets painted bare: a plain label with the same text and font
-// for every label of the report on screen, a plain filled box for every
-// other widget with nothing on screen inside it.
-void copyBare(const QWidget& screen, QWidget& bare) {
-    const QRect shown = screen.rect();
-    for (QWidget* widget : screen.findChildren<QWidget*>()) {
-        if (!widget->isVisible()) continue;
-        const QRect place(widget->mapTo(&screen, QPoint(0, 0)), widget->size());
-        if (!shown.intersects(place)) continue;
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            auto* copy = new QLabel(label->text(), &bare);
-            copy->setFont(label->font());
-            copy->setGeometry(place);
-            continue;
-        }
-        const bool leaf = std::none_of(widget->children().cbegin(), widget->children().cend(), [](QObject* child) {
-            auto* inner = qobject_cast<QWidget*>(child);
-            return inner && inner->isVisible();
-        });
-        if (!leaf) continue;
-        auto* box = new QWidget(&bare);
-        box->setAutoFillBackground(true);
-        box->setGeometry(place);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,7 +134,7 @@ int main(int argc, char** argv) {
 
     QWidget bare;
     bare.resize(screen.size());
-    copyBare(screen, bare);
+    bench::copyBareWidgets(screen, bare);
     bare.show();
     settle();
     const int bareWidgets = int(bare.findChildren<QWidget*>().size());

@@ -91,6 +91,7 @@ protected:
 
     qint64 budget = 300000;
     int entries = 3;
+    QString fingerprint = QStringLiteral("first");
     bool payloadFails = false;
     int checksWhenPayloadBuilt = -1;
     std::vector<AiReportRequest> requests;
@@ -121,6 +122,7 @@ protected:
             if (payloadFails) throw std::runtime_error("Failed to read the cycle's expenses");
             AiReportPayload payload;
             payload.recordCount = entries;
+            payload.fingerprint = fingerprint;
             co_return payload;
         }),
         budgetShareCardPresenterProvider.overrideWithValue(
@@ -211,9 +213,20 @@ TEST_F(BudgetReportActionsTest, EligibilityIsOfflineThenNoBudgetThenNotEnoughDat
         } else {
             EXPECT_EQ(last.outcome, "generated");
             EXPECT_FALSE(last.regenerated);
-            EXPECT_EQ(sheet->stateText(), "Steady spending.");
-            // The sheet's regenerate goes the same way and asks for a new narrative.
-            sheet->findChild<QPushButton*>("ai_report_sheet_regenerate")->click();
+            EXPECT_EQ(sheet->narrativeText(), "Steady spending.");
+            // Spending changed: the cached narrative comes back stale, and
+            // its banner's Regenerate goes the same way and asks for a new one.
+            sheet->reject();
+            settleEvents();
+            fingerprint = QStringLiteral("changed");
+            screen->openAiReportSheet();
+            settleEvents();
+            EXPECT_EQ(outcomes.back().outcome, "cache_hit");
+            sheet = screen->findChild<AiReportSheet*>();
+            ASSERT_TRUE(sheet);
+            auto* regenerate = sheet->findChild<QPushButton*>("ai_report_regenerate");
+            ASSERT_TRUE(regenerate);
+            regenerate->click();
             settleEvents();
             EXPECT_EQ(outcomes.back().outcome, "generated");
             EXPECT_TRUE(outcomes.back().regenerated);
@@ -230,9 +243,10 @@ TEST_F(BudgetReportActionsTest, AFailureWhileBuildingTheRequestEndsInTheFailureV
     auto* sheet = screen->findChild<AiReportSheet*>();
     ASSERT_TRUE(sheet);
     // The failure view with the message, no spinner left running and no retry.
-    EXPECT_EQ(sheet->stateText(), "Failed to read the cycle's expenses");
-    EXPECT_TRUE(sheet->findChild<QWidget*>("ai_report_sheet_spinner")->isHidden());
-    EXPECT_TRUE(sheet->findChild<QPushButton*>("ai_report_sheet_regenerate")->isHidden());
+    EXPECT_EQ(sheet->narrativeText(), "Failed to read the cycle's expenses");
+    EXPECT_FALSE(sheet->findChild<QWidget*>("ai_report_idle_spinner"));
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("ai_report_retry"));
+    EXPECT_FALSE(sheet->numberCards());
     EXPECT_TRUE(outcomes.empty());  // nothing was asked of the coordinator but clear
 }
 

@@ -99,15 +99,15 @@ TEST_F(BudgetReportAiNarrativeTest, TheReportShowsTheBackendsNarrativeWithThePay
     screen->openAiReportSheet();
     auto* sheet = screen->findChild<AiReportSheet*>();
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(test::processEventsUntil([&] { return sheet->stateText().contains(QStringLiteral("64,000원")); }))
-        << sheet->stateText().toStdString();
-    EXPECT_EQ(sheet->stateText(),
+    ASSERT_TRUE(test::processEventsUntil([&] { return sheet->narrativeText().contains(QStringLiteral("64,000원")); }))
+        << sheet->narrativeText().toStdString();
+    EXPECT_EQ(sheet->narrativeText(),
               "예산의 21%를 썼어요\n"
               "이번 주기에 64,000원을 써서 예산의 21%를 사용했어요.\n"
               "식비 지출이 81%로 가장 많아요.\n"
               "남은 21일 동안 하루 지출을 점검해 보세요.\n"
-              "• 하루 11,238원 안에서 써 보세요.\n"
-              "• 작은 지출도 빠짐없이 기록해 보세요.");
+              "· 하루 11,238원 안에서 써 보세요.\n"
+              "· 작은 지출도 빠짐없이 기록해 보세요.");
     const auto& requests = devbackend::GeminiProxyBackend::of(backend()).requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["locale"], "ko");

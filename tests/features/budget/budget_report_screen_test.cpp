@@ -85,7 +85,7 @@ TEST_F(BudgetReportScreenTest, NoBudgetShowsTheEmbeddedExplanationInsteadOfTheSt
     settle();
     EXPECT_FALSE(screen.findChild<QWidget*>("budget_report_status_card"));
     EXPECT_TRUE(textOf(screen, "budget_report_no_budget_text").startsWith("No budget was set for this cycle. Budgets are managed"));
-    EXPECT_EQ(screen.bottomClearance(), 40);
+    EXPECT_EQ(screen.bottomClearance(), 88);  // room for the AI report button of the personal tab
 }
 
 TEST_F(BudgetReportScreenTest, TheChevronsStopAtBothEndsAndForAnUnlistedCycle) {

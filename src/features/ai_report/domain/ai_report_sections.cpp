@@ -107,16 +107,27 @@ std::optional<AiReportUpcoming> AiReportSections::buildUpcoming(std::optional<qi
     return upcoming;
 }
 
+std::optional<AiReportTrendKind> AiReportSections::trendKindOf(const QDate& first, const QDate& last) {
+    const int days = AiReportFigures::daySpan(first, last);
+    if (days < 1) return std::nullopt;
+    if (days <= 10) return AiReportTrendKind::daily;
+    if (days <= 49) return AiReportTrendKind::weekly;
+    const int monthCount = (last.year() - first.year()) * 12 + last.month() - first.month() + 1;
+    if (monthCount > 12) return AiReportTrendKind::yearly;
+    return first.year() == last.year() ? AiReportTrendKind::monthly : AiReportTrendKind::monthlyAcrossYears;
+}
+
 QList<AiReportTrendBucket> AiReportSections::buildTrendBuckets(const QList<Expense>& expenses, const QDateTime& from,
                                                                const QDateTime& to) {
     const QDate first = from.toLocalTime().date();
     const QDate last = to.toLocalTime().date();
     const int days = AiReportFigures::daySpan(first, last);
+    const std::optional<AiReportTrendKind> kind = trendKindOf(first, last);
     QList<AiReportTrendBucket> buckets;
-    if (days < 1) return buckets;
+    if (!kind) return buckets;
 
-    if (days <= 49) {
-        const int width = days <= 10 ? 1 : 7;
+    if (kind == AiReportTrendKind::daily || kind == AiReportTrendKind::weekly) {
+        const int width = kind == AiReportTrendKind::daily ? 1 : 7;
         const int count = (days - 1) / width + 1;
         buckets.reserve(count);
         for (int i = 0; i < count; ++i) {
@@ -137,9 +148,9 @@ QList<AiReportTrendBucket> AiReportSections::buildTrendBuckets(const QList<Expen
     }
 
     const int monthCount = (last.year() - first.year()) * 12 + last.month() - first.month() + 1;
-    if (monthCount <= 12) {
+    if (kind != AiReportTrendKind::yearly) {
         const QDate firstMonth(first.year(), first.month(), 1);
-        const bool oneYear = first.year() == last.year();
+        const bool oneYear = kind == AiReportTrendKind::monthly;
         for (int i = 0; i < monthCount; ++i) buckets.append({trendMonthLabel(firstMonth.addMonths(i), oneYear), 0});
         for (const Expense& expense : expenses) {
             if (!CycleSpendingService::isBudgetIncluded(expense)) continue;

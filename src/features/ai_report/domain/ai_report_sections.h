@@ -62,6 +62,9 @@ struct AiReportTrendBucket {
     bool operator==(const AiReportTrendBucket&) const = default;
 };
 
+// How a span is cut into trend buckets.
+enum class AiReportTrendKind { daily, weekly, monthly, monthlyAcrossYears, yearly };
+
 struct AiReportOutlier {
     QString date;
     QString category;
@@ -84,7 +87,8 @@ public:
                                                          bool ongoing, int remainingDays, qint64 spent,
                                                          const std::optional<QList<Expense>>& laterExpenses);
     // Daily buckets up to 10 days, weekly up to 49, then months, and years
-    // beyond 12 months.
+    // beyond 12 months; none for an empty span.
+    static std::optional<AiReportTrendKind> trendKindOf(const QDate& first, const QDate& last);
     static QList<AiReportTrendBucket> buildTrendBuckets(const QList<Expense>& expenses, const QDateTime& from,
                                                         const QDateTime& to);
     static QList<AiReportOutlier> buildOutliers(const QList<Expense>& expenses, const AiReportNameOf& nameOf,

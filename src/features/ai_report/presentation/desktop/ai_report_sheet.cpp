@@ -1,113 +1,171 @@
 #include "features/ai_report/presentation/desktop/ai_report_sheet.h"
 
 #include "features/ai_report/presentation/ai_report_coordinator.h"
-#include "l10n/app_language.h"
-#include "widgets/plain_label.h"
-#include "widgets/progress_spinner.h"
+#include "features/ai_report/presentation/desktop/ai_report_narrative_views.h"
+#include "features/ai_report/presentation/widgets/ai_report_number_cards.h"
+#include "theme/app_colors.h"
+#include "theme/scheme_colors.h"
 
-#include <QPushButton>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quillet {
 
 namespace {
 
-QString narrativeText(const AiReportLoaded& loaded) {
-    QStringList lines;
-    if (loaded.stale)
-        lines << tr3(QStringLiteral("지출이 바뀌었어요. 새로 만들면 최신 내용이 반영돼요."),
-                     QStringLiteral("支出が変わりました。再生成すると最新の内容になります。"),
-                     QStringLiteral("Your spending changed. Regenerate to bring the report up to date."));
-    if (!loaded.report.headline.isEmpty()) lines << loaded.report.headline;
-    for (const AiReportSection& section : loaded.report.sections) lines << section.body;
-    for (const QString& tip : loaded.report.tips) lines << QStringLiteral("• ") + tip;
-    return lines.join(QLatin1Char('\n'));
-}
+constexpr int kSheetHandleBlock = 24;  // the handle with its gaps
+constexpr int kSheetMinHeight = 200;
 
-QString failureText(const AiReportNarrativeFailed& failed) {
-    switch (failed.kind()) {
-    case AiReportFailureKind::rateLimited:
-        return tr3(QStringLiteral("오늘 AI 사용 한도를 모두 썼어요."), QStringLiteral("本日のAI利用上限に達しました。"),
-                   QStringLiteral("You have reached today's AI limit."));
-    case AiReportFailureKind::maintenance:
-        return tr3(QStringLiteral("AI 서비스 점검 중이에요."), QStringLiteral("AIサービスはメンテナンス中です。"),
-                   QStringLiteral("The AI service is under maintenance."));
-    case AiReportFailureKind::unsupported:
-        return tr3(QStringLiteral("지금은 AI 리포트를 만들 수 없어요."), QStringLiteral("現在AIレポートを作成できません。"),
-                   QStringLiteral("AI reports are not available right now."));
-    case AiReportFailureKind::emptyNarrative:
-    case AiReportFailureKind::transient:
-        break;
-    }
-    return tr3(QStringLiteral("리포트를 만들지 못했어요. 다시 시도해 주세요."), QStringLiteral("レポートを作成できませんでした。もう一度お試しください。"),
-               QStringLiteral("The report could not be made. Please try again."));
-}
-
-QString ineligibleText(AiReportIneligibleReason reason) {
-    switch (reason) {
-    case AiReportIneligibleReason::offline:
-        return tr3(QStringLiteral("인터넷에 연결되어 있지 않아요."), QStringLiteral("インターネットに接続されていません。"),
-                   QStringLiteral("You are offline."));
-    case AiReportIneligibleReason::noBudget:
-        return tr3(QStringLiteral("이 기간에는 예산이 없어요."), QStringLiteral("この期間には予算がありません。"),
-                   QStringLiteral("There is no budget for this period."));
-    case AiReportIneligibleReason::notEnoughData:
-        break;
-    }
-    return tr3(QStringLiteral("리포트를 만들 데이터가 부족해요."), QStringLiteral("レポートを作成するデータが足りません。"),
-               QStringLiteral("There is not enough data for a report."));
+// The payload a state carries, if any.
+const AiReportPayload* sheetPayloadOf(const AiReportUiState& state) {
+    if (const auto* narrating = std::get_if<AiReportNarrating>(&state)) return &narrating->payload;
+    if (const auto* loaded = std::get_if<AiReportLoaded>(&state)) return &loaded->payload;
+    if (const auto* failed = std::get_if<AiReportNarrativeFailed>(&state)) return &failed->payload;
+    return nullptr;
 }
 
 }  // namespace
 
-AiReportSheet::AiReportSheet(std::shared_ptr<AiReportCoordinator> coordinator, std::function<void()> regenerate,
+AiReportSheet::AiReportSheet(std::shared_ptr<AiReportCoordinator> coordinator,
+                             std::shared_ptr<const CurrencyFormatter> formatter, std::function<void()> onRegenerate,
                              QWidget* parent)
-    : QFrame(parent), _coordinator(std::move(coordinator)) {
+    : QDialog(parent), _coordinator(std::move(coordinator)), _formatter(std::move(formatter)),
+      _onRegenerate(std::move(onRegenerate)) {
     setObjectName(QStringLiteral("ai_report_sheet"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->addWidget(plainLabel(tr3(QStringLiteral("AI 리포트"), QStringLiteral("AIレポート"), QStringLiteral("AI report")),
-                                 QStringLiteral("ai_report_sheet_title"), this, 17, QFont::DemiBold));
-    auto* spinner = new ProgressSpinner(28, this);
-    spinner->setObjectName(QStringLiteral("ai_report_sheet_spinner"));
-    column->addWidget(spinner, 0, Qt::AlignCenter);
-    _text = plainLabel(QString(), QStringLiteral("ai_report_sheet_text"), this);
-    _text->setWordWrap(true);
-    column->addWidget(_text);
-    _regenerate = new QPushButton(tr3(QStringLiteral("다시 만들기"), QStringLiteral("再生成"), QStringLiteral("Regenerate")), this);
-    _regenerate->setObjectName(QStringLiteral("ai_report_sheet_regenerate"));
-    connect(_regenerate, &QPushButton::clicked, this, [regenerate = std::move(regenerate)] {
-        if (regenerate) regenerate();
-    });
-    column->addWidget(_regenerate, 0, Qt::AlignRight);
-    connect(_coordinator.get(), &AiReportCoordinator::stateChanged, this, &AiReportSheet::render);
-    render();
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setSpacing(10);
+    auto* handle = new QFrame(this);
+    handle->setObjectName(QStringLiteral("ai_report_drag_handle"));
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(cssColour(SchemeColors::of(this).outlineVariant)));
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("ai_report_sheet_scroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The sheet paints its own rounded surface; nothing in the scroll area covers it.
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport,"
+                                          " #ai_report_sheet_page { background: transparent; }"));
+    _scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(_scroll, 1);
+    connect(_coordinator.get(), &AiReportCoordinator::stateChanged, this, &AiReportSheet::rebuild);
+    rebuild();
 }
 
 void AiReportSheet::showRequestFailure(const QString& message) {
     _requestFailure = message;
-    render();
+    rebuild();
 }
 
-QString AiReportSheet::stateText() const {
-    if (_requestFailure) return *_requestFailure;
-    const AiReportUiState& state = _coordinator->state();
-    if (const auto* loaded = std::get_if<AiReportLoaded>(&state)) return narrativeText(*loaded);
-    if (const auto* failed = std::get_if<AiReportNarrativeFailed>(&state)) return failureText(*failed);
-    if (const auto* ineligible = std::get_if<AiReportIneligible>(&state)) return ineligibleText(ineligible->reason);
-    return tr3(QStringLiteral("리포트를 만들고 있어요…"), QStringLiteral("レポートを作成しています…"),
-               QStringLiteral("Preparing your report…"));
+AiReportNumberCards* AiReportSheet::numberCards() const {
+    return _page ? _page->findChild<AiReportNumberCards*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-void AiReportSheet::render() {
+QString AiReportSheet::narrativeText() const {
+    QStringList lines;
+    if (!_page) return {};
+    for (const QLabel* label : _page->findChildren<QLabel*>()) {
+        if (label->property("iconName").isValid() || label->text().isEmpty()) continue;
+        // The cards are below the narrative part; their figures are not its text.
+        bool inCards = false;
+        for (const QObject* up = label->parent(); up && up != _page; up = up->parent())
+            if (up->objectName() == QLatin1String("ai_report_number_cards")) inCards = true;
+        if (!inCards) lines << label->text();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void AiReportSheet::rebuild() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("ai_report_sheet_page"));
+    page->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 4, 20, 24);
+    column->setSpacing(16);
+    const QPointer<AiReportSheet> alive(this);
+    const auto regenerate = [alive] {
+        if (alive && alive->_onRegenerate) alive->_onRegenerate();
+    };
+
     const AiReportUiState& state = _coordinator->state();
-    const bool running = !_requestFailure && (std::holds_alternative<AiReportIdle>(state) ||
-                                              std::holds_alternative<AiReportAdPending>(state) ||
-                                              std::holds_alternative<AiReportNarrating>(state));
-    findChild<ProgressSpinner*>(QStringLiteral("ai_report_sheet_spinner"))->setVisible(running);
-    _text->setText(stateText());
-    const auto* failed = std::get_if<AiReportNarrativeFailed>(&state);
-    _regenerate->setVisible(!_requestFailure && (std::holds_alternative<AiReportLoaded>(state) || (failed && failed->retryable)));
+    if (_requestFailure) {
+        column->addWidget(AiReportNarrativeViews::requestFailure(*_requestFailure, page));
+    } else if (std::holds_alternative<AiReportIdle>(state)) {
+        column->addWidget(AiReportNarrativeViews::spinner(120, QStringLiteral("ai_report_idle_spinner"), page));
+    } else if (std::holds_alternative<AiReportAdPending>(state)) {
+        column->addWidget(AiReportNarrativeViews::spinner(160, QStringLiteral("ai_report_ad_pending_spinner"), page));
+    } else if (std::holds_alternative<AiReportNarrating>(state)) {
+        column->addWidget(AiReportNarrativeViews::loading(page));
+    } else if (const auto* loaded = std::get_if<AiReportLoaded>(&state)) {
+        column->addWidget(AiReportNarrativeViews::narrative(loaded->report, page));
+        if (loaded->stale) column->addWidget(AiReportNarrativeViews::staleBanner(regenerate, page));
+    } else if (const auto* failed = std::get_if<AiReportNarrativeFailed>(&state)) {
+        column->addWidget(AiReportNarrativeViews::failed(failed->kind(), failed->retryable, regenerate, page));
+    } else if (const auto* ineligible = std::get_if<AiReportIneligible>(&state)) {
+        column->addWidget(AiReportNarrativeViews::ineligible(ineligible->reason, page));
+    }
+    if (const AiReportPayload* payload = _requestFailure ? nullptr : sheetPayloadOf(state))
+        column->addWidget(new AiReportNumberCards(payload->json, payload->verdict, *_formatter, page));
+    column->addStretch(1);
+
+    // The old page may hold the button whose press brought us here.
+    QWidget* old = _scroll->takeWidget();
+    _scroll->setWidget(page);
+    _page = page;
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    if (isVisible()) dock();
+}
+
+void AiReportSheet::dock() {
+    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect area = host ? QRect(host->mapToGlobal(QPoint(0, 0)), host->size()) : QRect();
+    if (area.isEmpty()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    }
+    const int width = std::min(area.width(), kMaxWidth);
+    const int limit = int(area.height() * kMaxHeightShare);
+    const int inner = _page && _page->hasHeightForWidth() ? _page->heightForWidth(width) : (_page ? _page->sizeHint().height() : 0);
+    const int height = std::clamp(inner + kSheetHandleBlock, std::min(kSheetMinHeight, limit), limit);
+    setGeometry(area.left() + (area.width() - width) / 2, area.bottom() - height + 1, width, height);
+}
+
+void AiReportSheet::showEvent(QShowEvent* event) {
+    dock();
+    QDialog::showEvent(event);
+}
+
+void AiReportSheet::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    const qreal r = kCornerRadius;
+    // Rounded at the top only: the sheet stands on the window's bottom edge.
+    QPainterPath surface;
+    surface.moveTo(box.left(), box.bottom() + 1);
+    surface.lineTo(box.left(), box.top() + r);
+    surface.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
+    surface.lineTo(box.right() - r, box.top());
+    surface.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
+    surface.lineTo(box.right(), box.bottom() + 1);
+    surface.closeSubpath();
+    painter.fillPath(surface, AppColors::of(this).surface);
 }
 
 }  // namespace quillet

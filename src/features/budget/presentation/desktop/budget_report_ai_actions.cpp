@@ -3,6 +3,7 @@
 #include "features/budget/presentation/desktop/budget_report_screen.h"
 
 #include "base/fire_and_forget.h"
+#include "core/currency/currency_provider.h"
 #include "features/ai_report/presentation/ai_report_coordinator.h"
 #include "features/ai_report/presentation/desktop/ai_report_sheet.h"
 #include "features/budget/presentation/budget_report_loader.h"
@@ -12,9 +13,7 @@
 #include "services/device/connectivity_service.h"
 #include "widgets/snack_message.h"
 
-#include <QDialog>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
 
@@ -48,7 +47,11 @@ std::shared_ptr<AiReportCoordinator> BudgetReportScreen::aiReportCoordinator() {
     return _container.read(aiReportCoordinatorProvider);
 }
 
-void BudgetReportScreen::openAiReportSheet() { fireAndForget(runAiReport(), QStringLiteral("[BudgetReport]")); }
+void BudgetReportScreen::openAiReportSheet() {
+    // A second press while the sheet is up (a double click) opens nothing more.
+    if (_aiReportSheet) return;
+    fireAndForget(runAiReport(), QStringLiteral("[BudgetReport]"));
+}
 
 QCoro::Task<void> BudgetReportScreen::runAiReport() {
     const std::shared_ptr<AiReportCoordinator> coordinator = aiReportCoordinator();
@@ -73,21 +76,19 @@ QCoro::Task<void> BudgetReportScreen::runAiReport() {
     }
     coordinator->clear();
 
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("budget_report_ai_dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->resize(420, std::max(240, int(height() * 0.9)));
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
     const QPointer<BudgetReportScreen> alive(this);
     const auto shownSheet = std::make_shared<QPointer<AiReportSheet>>();
-    auto* sheet = new AiReportSheet(coordinator, [alive, requestAction, shownSheet] {
-        if (alive)
-            fireAndForget(requestShowingFailure(requestAction, true, shownSheet, alive.data()), QStringLiteral("[BudgetReport]"));
-    }, dialog);
+    auto* sheet = new AiReportSheet(coordinator, _container.read(currencyFormatterProvider),
+                                    [alive, requestAction, shownSheet] {
+                                        if (alive)
+                                            fireAndForget(requestShowingFailure(requestAction, true, shownSheet, alive.data()),
+                                                          QStringLiteral("[BudgetReport]"));
+                                    },
+                                    this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
     *shownSheet = sheet;
-    layout->addWidget(sheet);
-    dialog->show();
+    _aiReportSheet = sheet;
+    sheet->open();
 
     co_await requestShowingFailure(requestAction, false, shownSheet, this);
 }

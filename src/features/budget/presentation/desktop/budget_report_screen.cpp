@@ -18,6 +18,7 @@
 #include "features/budget/presentation/desktop/budget_report_widgets.h"
 #include "features/budget/presentation/desktop/custom_budget_card.h"
 #include "features/budget/presentation/desktop/custom_budget_rollover_sheet.h"
+#include "features/ai_report/presentation/widgets/ai_report_fab.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/payment_method/presentation/desktop/payment_method_stats_section.h"
 #include "features/stats/presentation/widgets/cycle_heatmap_widget.h"
@@ -31,7 +32,10 @@
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/scroll_hidden_fade.h"
+#include "widgets/scroll_hide_fab.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -112,15 +116,23 @@ BudgetReportScreen::BudgetReportScreen(ProviderContainer& container, Navigator* 
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    _layout->addWidget(_scroll);
-    if (!_options.embedded && isPersonal()) {
-        // The AI report button sits under the report where the phone floats it.
-        _aiReportButton = new QPushButton(tr3(QStringLiteral("AI 리포트"), QStringLiteral("AIレポート"), QStringLiteral("AI report")), this);
-        _aiReportButton->setObjectName(QStringLiteral("budget_report_ai_report_fab"));
-        _aiReportButton->setToolTip(_aiReportButton->text());
-        _aiReportButton->setMinimumHeight(44);
-        connect(_aiReportButton, &QPushButton::clicked, this, &BudgetReportScreen::openAiReportSheet);
-        _layout->addWidget(_aiReportButton, 0, Qt::AlignRight);
+    if (isPersonal()) {
+        // The AI report button floats over the report's bottom right and
+        // fades out while the list is dragged down.
+        auto* stack = new QGridLayout;
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->addWidget(_scroll, 0, 0);
+        _aiReportFab = new AiReportFab;
+        _aiReportFab->setObjectName(QStringLiteral("budget_report_ai_report_fab"));
+        _aiReportFade = new ScrollHiddenFade(_aiReportFab, false, this);
+        _aiReportFade->setContentsMargins(0, 0, 16 + _scroll->verticalScrollBar()->sizeHint().width(), 16);
+        stack->addWidget(_aiReportFade, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+        new FabScrollHideListener(_scroll, [fade = QPointer<ScrollHiddenFade>(_aiReportFade)](bool hidden) {
+            if (fade) fade->setHidden(hidden);
+        });
+        _layout->addLayout(stack);
+    } else {
+        _layout->addWidget(_scroll);
     }
 
     _loader = new BudgetReportLoader(container, _ledger, this);
@@ -183,9 +195,13 @@ void BudgetReportScreen::render() {
     _page = page;
     if (old) old->deleteLater();
     if (_shareButton) _shareButton->setEnabled(isShareable());
-    if (_aiReportButton) {
-        _aiReportButton->setVisible(!state.loading);
-        _aiReportButton->setEnabled(isAiReportPossible());
+    if (_aiReportFab) {
+        _aiReportFade->setVisible(!state.loading);
+        const QPointer<BudgetReportScreen> alive(this);
+        _aiReportFab->setCallback(isAiReportPossible() ? std::function<void()>([alive] {
+            if (alive) alive->openAiReportSheet();
+        })
+                                                       : std::function<void()>());
     }
     // A silent reload must not move what the user looks at.
     _scroll->verticalScrollBar()->setValue(scrolled);

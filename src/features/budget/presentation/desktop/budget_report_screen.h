@@ -2,12 +2,14 @@
 
 #include "features/ai_report/domain/ai_report_payload.h"
 #include "features/ai_report/domain/ai_report_request.h"
+#include "features/ai_report/presentation/desktop/ai_report_sheet.h"
 #include "features/budget/presentation/budget_report_state.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 
 #include <QWidget>
 
 #include <QHash>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -15,7 +17,6 @@
 
 class QScrollArea;
 class QToolButton;
-class QPushButton;
 
 namespace QCoro {
 template <typename T>
@@ -26,6 +27,8 @@ class QVBoxLayout;
 namespace quillet {
 
 class AiReportCoordinator;
+class AiReportFab;
+class ScrollHiddenFade;
 class BudgetReportBreakdown;
 class BudgetReportLoader;
 class CurrencyFormatter;
@@ -54,16 +57,18 @@ public:
     bool isEmbedded() const { return _options.embedded; }
     bool isPersonal() const { return !_ledger.isShared(); }
     // The gap the body ends with: room for the AI report button where it shows.
-    int bottomClearance() const { return !_options.embedded && isPersonal() ? 88 : 40; }
+    int bottomClearance() const { return isPersonal() ? 88 : 40; }
 
     // A fresh breakdown and a silent reload (the refresh button and F5).
     void refresh();
-    // Sharing and the AI report, offered on the personal ledger's own page.
+    // Sharing, offered on the personal ledger's own page, and the AI
+    // report, on the personal ledger's report wherever it is shown.
     bool isShareable() const;
     bool isAiReportPossible() const;
     void openShareSheet();
-    // Opens the AI report sheet and requests the report of what is shown.
+    // Opens the AI report sheet (one at a time) and requests the report of what is shown.
     void openAiReportSheet();
+    AiReportSheet* aiReportSheet() const { return _aiReportSheet; }
 
     // The main budget (none) or a custom budget; picking the shown one does nothing.
     void selectBudget(std::optional<QString> customBudgetId);
@@ -125,7 +130,9 @@ private:
     QWidget* _page = nullptr;  // the page drawn last
     BudgetReportBreakdown* _breakdown = nullptr;
     QToolButton* _shareButton = nullptr;
-    QPushButton* _aiReportButton = nullptr;
+    AiReportFab* _aiReportFab = nullptr;
+    ScrollHiddenFade* _aiReportFade = nullptr;
+    QPointer<AiReportSheet> _aiReportSheet;
     bool _aiReportSubscribed = false;
     std::shared_ptr<DashboardViewModel> _dashboard;
     mutable QHash<QString, Category> _lookup;

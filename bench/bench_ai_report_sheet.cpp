@@ -1,0 +1,111 @@
+// The AI report sheet loaded with a payload that has every card (twelve
+// monthly buckets with the previous year's, the driver, five category
+// changes, what is scheduled): its first paint (building the narrative and
+// the cards up to the painted sheet) and a repaint, beside a bare paint of
+// the same texts and rectangles (plain labels and filled boxes at the same
+// places). Goal: at most 2x the bare paint, and under 16 ms.
+#include "bare_widget_copy.h"
+#include "bench_support.h"
+#include "core/currency/currency_formatter.h"
+#include "features/ai_report/presentation/ai_report_coordinator.h"
+#include "features/ai_report/presentation/desktop/ai_report_sheet.h"
+#include "theme/app_theme.h"
+
+#include "../tests/features/ai_report/ai_report_full_payload.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+
+using namespace quillet;
+using bench::microsPerRun;
+
+namespace {
+
+void settleSheet() {
+    for (int i = 0; i < 6; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+AiReportEntity benchNarrative(const QString& fingerprint) {
+    AiReportEntity report;
+    report.headline = QStringLiteral("예산의 절반 조금 넘게 썼어요");
+    report.sections = {{"main", "올해 식비가 가장 많이 늘었어요."}, {"notable", "11월에 쇼핑 한 건이 컸어요."},
+                       {"action", "남은 기간은 외식을 줄여 보세요."}};
+    report.tips = {"장보기 목록을 미리 써 보세요.", "작은 지출도 빠짐없이 기록해 보세요."};
+    report.fingerprint = fingerprint;
+    return report;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::apply(app, false);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+
+    const AiReportPayload payload = buildAiReportPayload(test::fullReportArgs(QStringLiteral("ko"), QStringLiteral("원")));
+    const AiReportKey key{QStringLiteral("personal"), QStringLiteral("budget_cycle"), QStringLiteral("2025-01-01"),
+                          QStringLiteral("2025-12-31")};
+    auto formatter = std::make_shared<const CurrencyFormatter>(CurrencyConfig::fromCode(QStringLiteral("KRW")));
+    AiReportCoordinatorPorts ports;
+    ports.narrate = [](AiReportPayload sent) -> QCoro::Task<Result<AiReportEntity>> {
+        co_return Success<AiReportEntity>{benchNarrative(sent.fingerprint)};
+    };
+    auto coordinator = std::make_shared<AiReportCoordinator>(AdServiceReportAdGate{}, std::move(ports));
+    bool loaded = false;
+    [](std::shared_ptr<AiReportCoordinator> held, AiReportKey asked, AiReportPayload sent, bool& done) -> QCoro::Task<void> {
+        co_await held->request(asked, sent);
+        done = true;
+    }(coordinator, key, payload, loaded);
+    while (!loaded) QCoreApplication::processEvents();
+
+    const QSize size(AiReportSheet::kMaxWidth, 1400);
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    // First paint: a new sheet on the loaded state, laid out and painted.
+    const double firstPaint = microsPerRun(10, [&] {
+        AiReportSheet sheet(coordinator, formatter, [] {});
+        sheet.resize(size);
+        sheet.show();
+        QCoreApplication::processEvents();
+        sheet.render(&canvas);
+    });
+
+    AiReportSheet sheet(coordinator, formatter, [] {});
+    sheet.resize(size);
+    sheet.show();
+    settleSheet();
+    const double repaint = microsPerRun(20, [&] { sheet.render(&canvas); });
+
+    QWidget bare;
+    bare.resize(size);
+    bench::copyBareWidgets(sheet, bare);
+    bare.show();
+    settleSheet();
+    const int bareWidgets = int(bare.findChildren<QWidget*>().size());
+    const double barePaint = microsPerRun(20, [&] { bare.render(&canvas); });
+    // The bare first paint builds its widgets too.
+    const double bareFirstPaint = microsPerRun(10, [&] {
+        QWidget fresh;
+        fresh.resize(size);
+        bench::copyBareWidgets(sheet, fresh);
+        fresh.show();
+        QCoreApplication::processEvents();
+        fresh.render(&canvas);
+    });
+
+    std::printf("bare paint: %d plain widgets\n\n", bareWidgets);
+    bench::reportRatio("first paint of the loaded sheet", firstPaint, "bare first paint of the same texts and boxes",
+                       bareFirstPaint, 2.0);
+    bench::reportRatio("repaint of the loaded sheet", repaint, "bare paint of the same texts and boxes", barePaint, 2.0);
+    std::printf("goal: each under 16000 us\n");
+    bench::ratios().print();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#include "features/ai_report/presentation/widgets/ai_report_number_cards.h"
+
+#include "features/ai_report/presentation/widgets/ai_report_budget_cards.h"
+#include "features/ai_report/presentation/widgets/ai_report_period_cards.h"
+
+#include <QVBoxLayout>
+
+namespace quillet {
+
+AiReportNumberCards::AiReportNumberCards(const QByteArray& json, AiReportVerdict verdict,
+                                         const CurrencyFormatter& formatter, QWidget* parent)
+    : QWidget(parent), _figures(AiReportCardFigures::read(json)) {
+    setObjectName(QStringLiteral("ai_report_number_cards"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    QWidget* host = this;
+    const auto add = [&](QWidget* card) {
+        if (!card) return;
+        column->addWidget(card);
+        _cards.append(card);
+    };
+    add(_figures.budget ? AiReportBudgetCards::gauge(*_figures.budget, verdict, formatter, host)
+                        : AiReportBudgetCards::ledgerOnly(_figures.ledger, formatter, host));
+    if (_figures.upcoming) add(AiReportBudgetCards::upcoming(*_figures.upcoming, formatter, host));
+    add(_figures.comparison ? AiReportPeriodCards::comparison(*_figures.comparison, formatter, host)
+                            : AiReportPeriodCards::highlights(_figures.highlights, formatter, host));
+    if (_figures.trend.size() > 1) add(AiReportPeriodCards::trend(_figures, formatter, host));
+    if (_figures.driver) add(AiReportPeriodCards::driver(*_figures.driver, formatter, host));
+    if (_figures.comparison) add(AiReportPeriodCards::categoryDeltas(_figures.deltas, formatter, host));
+}
+
+QStringList AiReportNumberCards::cardNames() const {
+    QStringList names;
+    for (const QWidget* card : _cards) names.append(card->objectName());
+    return names;
+}
+
+}  // namespace quillet

@@ -1,6 +1,7 @@
 #include "features/shared_ledger/data/shared_expense_repository_impl.h"
 
 #include "features/shared_ledger/shared_expense_test_env.h"
+#include "features/payment_method/data/shared_payment_method_repository.h"
 #include "models/expense_image_path_helper.h"
 #include "support/log_capture.h"
 
@@ -247,6 +248,27 @@ TEST_F(SharedExpenseWritesTest, ADeleteRemovesOnlyFilesOfTheReceiptsFolder) {
         EXPECT_TRUE(test::processEventsUntil([&] { return log.contains(named); }));
         EXPECT_TRUE(QFile::exists(outside));
     }
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// The shared payment methods count and sum what the mirror now holds.
+TEST_F(SharedExpenseWritesTest, PaymentMethodFiguresFollowTheMirroredExpenses) {
+    SharedExpense paid = newExpense(QStringLiteral("Card"), 3000);
+    paid.paymentMethodId = QStringLiteral("pm-1");
+    const auto [paidId, paidCloud] = saved(paid);
+    SharedPaymentMethodRepository methods(me, ExpenseDatabase::instance(), group);
+    EXPECT_EQ(await(methods.countReferencingExpenses(QStringLiteral("pm-1"))).value(), 1);
+    EXPECT_EQ(await(methods.sumForMethod(QStringLiteral("pm-1"), QDateTime(QDate(2025, 3, 1), QTime(0, 0)),
+                                         QDateTime(QDate(2025, 3, 31), QTime(23, 59))))
+                  .value(),
+              3000.0);
+    ASSERT_TRUE(await(repository->deleteExpense(group, paidId)).isSuccess());
+    EXPECT_EQ(await(methods.countReferencingExpenses(QStringLiteral("pm-1"))).value(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "features/shared_ledger/data/shared_expense_attachment_repository.h"
 
 #include "features/shared_ledger/shared_expense_test_env.h"
+#include "models/expense_image_path_helper.h"
 #include "support/log_capture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +114,43 @@ TEST_F(SharedExpenseAttachmentTest, InsertsAndSoftDeletesGoToTheBackendFirst) {
         if (entry.method == "PATCH") order << entry.query.section(QStringLiteral("cloud_id=eq."), 1).section(QLatin1Char('&'), 0, 0);
     EXPECT_EQ(order, (QStringList{QStringLiteral("b-2025-03-01"), QStringLiteral("b-2025-03-02"), QStringLiteral("b-2025-03-03")}));
     EXPECT_TRUE(await(store->getByExpense(QStringLiteral("e-3"))).isEmpty());
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// A peer's row may name any path: only a bare name of the receipts folder
+// (and its thumbnail) is deleted; anything else is logged and kept.
+TEST(SharedExpenseAttachmentFiles, OnlyBareNamesOfTheReceiptsFolderAreDeleted) {
+    test::DatabaseTestEnv env;
+    const QString receipts = *ExpenseImagePathHelper::receiptsFolder();
+    QDir().mkpath(receipts + QStringLiteral("/thumbs"));
+    const auto touch = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("jpeg");
+    };
+    const QString outside = QFileInfo(receipts).absolutePath() + QStringLiteral("/a.jpg");
+    touch(outside);
+    test::LogCapture log;
+    for (const QString& named : {outside, QStringLiteral("../a.jpg"), QStringLiteral("receipts/../../a.jpg"), QStringLiteral("/home/x/a.jpg")}) {
+        SharedExpenseAttachmentRepository::deleteLocalFiles(named);
+        EXPECT_TRUE(log.contains(named)) << named.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(outside));
+
+    touch(receipts + QStringLiteral("/m.jpg"));
+    touch(receipts + QStringLiteral("/thumbs/m.jpg"));
+    touch(receipts + QStringLiteral("/only.jpg"));
+    SharedExpenseAttachmentRepository::deleteLocalFiles(QStringLiteral("m.jpg"));
+    SharedExpenseAttachmentRepository::deleteLocalFiles(QStringLiteral("only.jpg"));  // no thumbnail
+    SharedExpenseAttachmentRepository::deleteLocalFiles(QString());
+    EXPECT_FALSE(QFile::exists(receipts + QStringLiteral("/m.jpg")));
+    EXPECT_FALSE(QFile::exists(receipts + QStringLiteral("/thumbs/m.jpg")));
+    EXPECT_FALSE(QFile::exists(receipts + QStringLiteral("/only.jpg")));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "features/calendar/presentation/desktop/desktop_calendar_screen.h"
 #include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
 #include "features/expense/presentation/desktop/desktop_expense_overlay.h"
+#include "features/expense/presentation/entry/expense_entry_screen.h"
 #include "features/expense_search/presentation/desktop/desktop_expense_wrapper.h"
 #include "features/expense_search/presentation/desktop/expense_search_screen.h"
 #include "features/feedback/presentation/desktop/desktop_feedback_screen.h"
@@ -108,7 +109,20 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
         {QStringLiteral("DesktopAppInfoScreen"),
          [](const PageContext& context) -> QWidget* { return new DesktopAppInfoScreen(context.container); }},
         {QStringLiteral("DesktopHelpScreen"), [](const PageContext&) -> QWidget* { return new DesktopHelpScreen(); }},
-        {QStringLiteral("SharedExpenseEntryRouteScreen"), standIn<SharedExpenseEntryRouteScreen>()},
+        {QStringLiteral("SharedExpenseEntryRouteScreen"),
+         [](const PageContext& context) -> QWidget* {
+             ProviderContainer* container = &context.container;
+             const QVariantMap arguments = context.page.arguments;
+             return new SharedExpenseEntryRouteScreen(
+                 context.container, arguments,
+                 [container, arguments](const SharedLedgerAccessReady& ready, const QString& userId, QWidget* parent) -> QWidget* {
+                     ExpenseEntryScreenInputs inputs = ExpenseEntryScreenInputs::fromRouteArguments(arguments);
+                     inputs.initialLedger = LedgerRef::shared(ready.selectedGroup.id);
+                     inputs.sharedAccess = ready;
+                     inputs.accountUserId = userId;
+                     return new ExpenseEntryScreen(*container, std::move(inputs), parent);
+                 });
+         }},
         {QStringLiteral("SharedLedgerManagementScreen"), standIn<SharedLedgerManagementScreen>()},
         {QStringLiteral("SharedBudgetReportScreen"),
          [](const PageContext& context) -> QWidget* {

@@ -18,6 +18,7 @@
 #include "platform/state/provider_container.h"
 #include "services/category_service.h"
 #include "services/gemini_service_provider.h"
+#include "support/refusing_shared_expenses.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
 #include "support/ready_shared_access.h"
@@ -57,7 +58,7 @@ struct MemorySharedLedger {
     QList<SharedExpense> saved;
     std::vector<QString> events;  // "shared:<store>" as each save is called
 
-    struct Repository : UnavailableSharedExpenseRepository {
+    struct Repository : test::RefusingSharedExpenses {
         MemorySharedLedger* ledger;
         explicit Repository(MemorySharedLedger* owner) : ledger(owner) {}
         QCoro::Task<Result<qint64>> saveExpense(SharedExpense expense) override {

@@ -29,6 +29,7 @@
 #include "services/category_service.h"
 #include "services/device/connectivity_service.h"
 #include "services/gemini_service_provider.h"
+#include "support/refusing_shared_expenses.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
 #include "support/ready_shared_access.h"
@@ -72,7 +73,7 @@ struct MemoryLedgers {
         return test::readyAccess(groups);
     }
 
-    struct Repository : SharedExpenseRepository {
+    struct Repository : test::RefusingSharedExpenses {
         MemoryLedgers* owner;
         explicit Repository(MemoryLedgers* ledgers) : owner(ledgers) {}
         std::optional<QString> refusal() {
@@ -91,11 +92,11 @@ struct MemoryLedgers {
             owner->stored.append(expense);
             co_return Success<qint64>{*expense.id};
         }
-        QCoro::Task<Result<int>> saveInstallmentSeries(QList<SharedExpense> expenses) override {
+        QCoro::Task<Result<qint64>> saveInstallmentSeries(QList<SharedExpense> expenses) override {
             owner->writes.append(expenses);
             if (const std::optional<QString> failure = refusal()) co_return Failure(*failure);
             owner->stored.append(expenses);
-            co_return Success<int>{int(expenses.size())};
+            co_return Success<qint64>{qint64(owner->stored.size() - expenses.size() + 1)};
         }
         QCoro::Task<Result<QList<SharedExpense>>> getExpenses(QString, QDate, QDate, bool) override {
             while (owner->holdDayReads) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
@@ -104,8 +105,6 @@ struct MemoryLedgers {
         QCoro::Task<Result<std::optional<SharedExpense>>> getById(QString, qint64) override {
             co_return Success<std::optional<SharedExpense>>{std::nullopt};
         }
-        QCoro::Task<Result<void>> deleteExpense(QString, qint64) override { co_return Failure(QStringLiteral("not here")); }
-        QCoro::Task<Result<int>> deleteInstallmentSeries(QString, QString) override { co_return Failure(QStringLiteral("not here")); }
         QCoro::Task<std::optional<QString>> cloudIdForLocalId(qint64 localId) override {
             for (const SharedExpense& row : owner->stored)
                 if (row.id == localId) co_return row.cloudId;
@@ -194,7 +193,7 @@ protected:
         connectivity = source.get();
         auto connection = std::make_shared<ConnectivityService>(std::move(source));
         signedOutClient = newClient();
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(env.folder() + QStringLiteral("/prefs.json"))),
             currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
             geminiServicePortsProvider.overrideWithValue(ports),
@@ -208,7 +207,18 @@ protected:
             }),
             expenseRepositoryProvider.overrideWith([this](Ref&) { return std::static_pointer_cast<ExpenseRepository>(repository); }),
             expenseLedgerMoveServiceProvider.overrideWith(
-                [this](Ref&) { return std::static_pointer_cast<ExpenseLedgerMoveService>(mover); }),
+                [this](Ref&) { return std::static_pointer_cast<ExpenseLedgerMoveService>(mover); })};
+        for (Override& shared : sharedLedgerOverrides()) overrides.push_back(std::move(shared));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        window.resize(1400, 900);
+        navigator = new DesktopNavigator(*container, DesktopScreenRegistry().factory(), nullptr, &window);
+        navigator->resize(1400, 900);
+        navigator->go(QStringLiteral("/help"));
+        window.show();
+    }
+    // The shared ledgers the panel sees: in memory unless a test puts the real ones in.
+    virtual std::vector<Override> sharedLedgerOverrides() {
+        return {
             sharedLedgerAccessProvider.overrideWith([this](Ref&) -> QCoro::Task<SharedLedgerAccess> { co_return ledgers.access(); }),
             sharedExpenseRepositoryProvider.overrideWithValue(std::make_shared<MemoryLedgers::Repository>(&ledgers)),
             sharedExpenseAttachmentStoreFactoryProvider.overrideWithValue(SharedExpenseAttachmentStoreFactory(
@@ -216,12 +226,7 @@ protected:
             sharedCategoriesRemoteProvider.overrideWith([this](Ref&, const QString& groupId) -> QCoro::Task<QList<SharedCategory>> {
                 if (failCategories) throw Error(QStringLiteral("categories are offline"));
                 co_return QList<SharedCategory>(ledgers.categories[groupId]);
-            })});
-        window.resize(1400, 900);
-        navigator = new DesktopNavigator(*container, DesktopScreenRegistry().factory(), nullptr, &window);
-        navigator->resize(1400, 900);
-        navigator->go(QStringLiteral("/help"));
-        window.show();
+            })};
     }
     void TearDown() override {
         for (QWidget* top : QApplication::topLevelWidgets())

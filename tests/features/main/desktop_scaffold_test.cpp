@@ -1,3 +1,4 @@
+#include "features/shared_ledger/presentation/desktop/shared_expense_entry_route_screen.h"
 #include "features/expense/presentation/desktop/desktop_expense_entry_screen.h"
 #include "app/navigator/desktop_navigator.h"
 #include "app/navigator/desktop_screen_registry.h"
@@ -148,14 +149,14 @@ TEST(DesktopScaffoldTest, NewExpenseOnTheSharedHistoryTabFollowsTheLedgerAccess)
     QTest::keyClick(ready.field, Qt::Key_3, Qt::ControlModifier);
     QTest::keyClick(ready.field, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(ready.top(), QStringLiteral("SharedExpenseEntryRouteScreen"));
-    EXPECT_EQ(static_cast<StandInPage*>(ready.navigator->topScreen())->arguments().value(QStringLiteral("sharedGroupId")),
+    EXPECT_EQ(static_cast<SharedExpenseEntryRouteScreen*>(ready.navigator->topScreen())->arguments().value(QStringLiteral("sharedGroupId")),
               QStringLiteral("g1"));
 
     Shell waiting({effectiveLedgerScopeProvider.overrideWithValue(LedgerScope::shared)});
     QTest::keyClick(waiting.field, Qt::Key_3, Qt::ControlModifier);
     QTest::keyClick(waiting.field, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(waiting.navigator->currentLocation(), QStringLiteral("/shared/expense/add"));
-    EXPECT_TRUE(static_cast<StandInPage*>(waiting.navigator->topScreen())->arguments().isEmpty());
+    EXPECT_TRUE(static_cast<SharedExpenseEntryRouteScreen*>(waiting.navigator->topScreen())->arguments().isEmpty());
 }
 
 void dropFiles(QWidget* target, const QStringList& paths) {

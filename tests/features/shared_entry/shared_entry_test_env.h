@@ -12,6 +12,7 @@
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "features/shared_ledger/domain/shared_ledger_members.h"
 #include "services/device/connectivity_service.h"
+#include "support/refusing_shared_expenses.h"
 #include "support/held_calls.h"
 #include "widgets/snack_message.h"
 #include "support/ready_shared_access.h"
@@ -26,7 +27,7 @@ namespace quillet::test {
 // Shared ledgers in memory: their expenses (also the move service's shared
 // side), failing the n-th call of an operation with a message of the test's
 // choosing, and counting every call.
-struct MemorySharedExpenses : SharedExpenseRepository, SharedLedgerMovePort {
+struct MemorySharedExpenses : test::RefusingSharedExpenses {
     QMap<qint64, SharedExpense> rows;
     qint64 nextId = 100;
     QMap<QString, int> calls;
@@ -54,11 +55,15 @@ struct MemorySharedExpenses : SharedExpenseRepository, SharedLedgerMovePort {
         if (auto failed = step(QStringLiteral("save"))) co_return *failed;
         co_return Success<qint64>{*store(std::move(expense)).id};
     }
-    QCoro::Task<Result<int>> saveInstallmentSeries(QList<SharedExpense> expenses) override {
+    QCoro::Task<Result<qint64>> saveInstallmentSeries(QList<SharedExpense> expenses) override {
         if (auto failed = step(QStringLiteral("series"))) co_return *failed;
         seriesSaved.append(expenses);
-        for (SharedExpense& row : expenses) store(row);
-        co_return Success<int>{int(expenses.size())};
+        std::optional<qint64> first;
+        for (SharedExpense& row : expenses) {
+            const qint64 id = *store(row).id;
+            if (!first) first = id;
+        }
+        co_return Success<qint64>{first.value_or(0)};
     }
     QCoro::Task<Result<std::optional<SharedExpense>>> getById(QString groupId, qint64 localId) override {
         if (throwOnGet) throw std::runtime_error("the mirror is locked");
@@ -82,7 +87,7 @@ struct MemorySharedExpenses : SharedExpenseRepository, SharedLedgerMovePort {
     QCoro::Task<std::optional<QString>> cloudIdForLocalId(qint64 localId) override {
         co_return rows.contains(localId) ? rows[localId].cloudId : std::nullopt;
     }
-    QCoro::Task<Result<void>> deleteExpense(QString groupId, qint64 localId) override {
+    QCoro::Task<Result<void>> deleteExpense(QString groupId, qint64 localId, SharedDeleteActivity) override {
         if (auto failed = step(QStringLiteral("delete"))) co_return *failed;
         rows[localId].deletedAt = Instant::fromMillisecondsSinceEpoch(1);
         co_return Success<void>{};
@@ -104,10 +109,6 @@ struct MemorySharedExpenses : SharedExpenseRepository, SharedLedgerMovePort {
         if (auto failed = step(QStringLiteral("saveMoved"))) co_return *failed;
         expense.id.reset();
         co_return Success<qint64>{*store(std::move(expense)).id};
-    }
-    QCoro::Task<Result<void>> deleteExpense(QString groupId, qint64 localId, SharedDeleteActivity) override {
-        Result<void> deleted = co_await deleteExpense(groupId, localId);
-        co_return deleted;
     }
     QCoro::Task<Result<std::optional<SharedExpense>>> getByCloudId(QString cloudId, QString groupId) override {
         for (const SharedExpense& row : rows)

@@ -91,7 +91,9 @@ TEST_F(SharedEntryTest, AFailedSeriesIsRetriedWithTheSameGroupAndKeepsItsPhotosO
     EXPECT_EQ(form().amount, 100000) << "the form keeps its values";
     tapSave();
     ASSERT_EQ(closedWith.size(), 1u);
-    EXPECT_EQ(closedWith[0].toLongLong(), 3);
+    // The series answers the local id of its first payment.
+    ASSERT_EQ(shared->rows.size(), 3);
+    EXPECT_EQ(closedWith[0].toLongLong(), shared->rows.firstKey());
     ASSERT_EQ(shared->seriesSaved.size(), 1);
     const QList<SharedExpense>& rows = shared->seriesSaved[0];
     ASSERT_EQ(rows.size(), 3);

@@ -4,28 +4,15 @@
 #include "features/expense/data/expense_data_source_ledger_move_port.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/data/ledger_move_images.h"
+#include "features/shared_ledger/domain/shared_expense_repository.h"
 #include "features/sync/data/sync_providers.h"
 #include "platform/state/provider_container.h"
 
 namespace quillet {
 
-namespace {
-
-class SharedLedgersUnavailable : public SharedLedgerMovePort {
-public:
-    QCoro::Task<Result<qint64>> saveMovedExpense(SharedExpense) override { co_return unavailable(); }
-    QCoro::Task<Result<void>> deleteExpense(QString, qint64, SharedDeleteActivity) override { co_return unavailable(); }
-    QCoro::Task<Result<std::optional<SharedExpense>>> getById(QString, qint64) override { co_return unavailable(); }
-    QCoro::Task<Result<std::optional<SharedExpense>>> getByCloudId(QString, QString) override { co_return unavailable(); }
-
-private:
-    static Failure unavailable() { return Failure(QStringLiteral("Shared ledgers are not available")); }
-};
-
-}  // namespace
-
+// The shared expense repository is the shared side of every move.
 const Provider<SharedLedgerMovePort> sharedLedgerMovePortProvider{
-    [](Ref&) -> std::shared_ptr<SharedLedgerMovePort> { return std::make_shared<SharedLedgersUnavailable>(); },
+    [](Ref& ref) -> std::shared_ptr<SharedLedgerMovePort> { return ref.watch(sharedExpenseRepositoryProvider); },
     QStringLiteral("sharedLedgerMovePortProvider")};
 
 const Provider<ExpenseLedgerMoveService> expenseLedgerMoveServiceProvider{

@@ -6,9 +6,7 @@
 
 namespace quillet {
 
-// The shared side of a move; the shared-ledger data installs its expense
-// repository here. Until then every call fails with a clear message, so a
-// move to or from a shared ledger is refused and nothing is written.
+// The shared side of a move: the shared expense repository.
 extern const Provider<SharedLedgerMovePort> sharedLedgerMovePortProvider;
 
 // The move service over the personal expense store, the shared port, the

@@ -66,19 +66,9 @@ bool SharedReceiptImageRemoval::deleteOwnedLocalFile(const QString& storedValue)
 }
 
 Expense sharedExpenseForImageDisplay(const SharedExpense& expense) {
-    Expense display;
+    // The section keeps the mirror row's id to tell its rows apart.
+    Expense display = expense.toImageDisplayExpense();
     display.id = expense.id;
-    display.store = expense.store;
-    display.amount = expense.amount;
-    display.categoryId = expense.sharedCategoryId;
-    display.date = expense.date;
-    display.originalText = expense.originalText;
-    display.imagePath = expense.imagePath;
-    display.items = expense.items.value_or(QList<PurchaseItem>());
-    display.memo = expense.memo;
-    display.cloudId = expense.cloudId;
-    display.imageUploadedAt = expense.imageUploadedAt;
-    display.imagePurgedAt = expense.imagePurgedAt;
     return display;
 }
 

@@ -152,8 +152,8 @@ QCoro::Task<void> DesktopExpenseEntryScreen::saveSharedExpense(ExpenseEntryReady
             series.store = store;
             const QList<SharedExpense> rows = SharedExpenseEditBuilder::buildInstallmentSeries(series);
             if (!rows.isEmpty()) firstCloudId = rows.first().cloudId;
-            QCoro::Task<Result<int>> writing = repository->saveInstallmentSeries(rows);
-            const Result<int> written = co_await std::move(writing);
+            QCoro::Task<Result<qint64>> writing = repository->saveInstallmentSeries(rows);
+            const Result<qint64> written = co_await std::move(writing);
             saved = written.isSuccess();
             if (!saved) failure = written.message();
         }

@@ -452,9 +452,7 @@ QCoro::Task<Result<qint64>> SharedExpenseEntrySession::saveSeries(SharedCategory
     const QList<SharedExpense> rows = SharedExpenseEditBuilder::buildInstallmentSeries(series);
     if (!rows.isEmpty()) *firstCloudId = rows.first().cloudId;
     std::shared_ptr<SharedExpenseRepository> repository = _host.entryContainer().read(sharedExpenseRepositoryProvider);
-    const Result<int> saved = co_await repository->saveInstallmentSeries(rows);
-    if (!saved.isSuccess()) co_return saved.failure();
-    co_return Success<qint64>{saved.value()};
+    co_return co_await repository->saveInstallmentSeries(rows);
 }
 
 QCoro::Task<void> SharedExpenseEntrySession::commitDraftMemoPhotos(std::optional<QString> cloudId, QString groupId) {

@@ -1,0 +1,62 @@
+#include "features/shared_ledger/data/mirror_row_hider.h"
+
+#include "core/database/database.h"
+
+#include <QStringList>
+
+namespace quillet {
+
+namespace {
+
+QString hideStatementText(const QString& table, qsizetype ids) {
+    QStringList marks;
+    marks.reserve(ids);
+    for (qsizetype i = 0; i < ids; ++i) marks << QStringLiteral("?");
+    return QStringLiteral("UPDATE ") + table +
+           QStringLiteral(" SET deleted_at = ?, updated_at = ?, is_dirty = 0, source_device = 'desktop' WHERE id IN (") +
+           marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+}  // namespace
+
+QList<qint64> MirrorRowHider::vanishedRows(Database& database, const QString& table, const QString& groupId,
+                                           std::optional<qint64> startMs, std::optional<qint64> endMs,
+                                           const QSet<QString>& kept) {
+    Database::requireIdentifier(table);
+    QString sql = QStringLiteral("SELECT id, cloud_id FROM ") + table +
+                  QStringLiteral(" WHERE group_id = ? AND deleted_at IS NULL AND is_dirty = 0 AND cloud_id IS NOT NULL");
+    QVariantList values{groupId};
+    if (startMs) {
+        sql += QStringLiteral(" AND date >= ?");
+        values << *startMs;
+    }
+    if (endMs) {
+        sql += QStringLiteral(" AND date < ?");
+        values << *endMs;
+    }
+    CachedStatement statement = database.cached(sql);
+    statement->bindAll(values);
+    QList<qint64> vanished;
+    while (statement->step()) {
+        if (!kept.contains(statement->columnText(1))) vanished.append(statement->columnInt64(0));
+    }
+    return vanished;
+}
+
+void MirrorRowHider::hide(Database& database, const QString& table, const QList<qint64>& ids, const QString& stamp) {
+    if (ids.isEmpty()) return;
+    Database::requireIdentifier(table);
+    database.transaction([&] {
+        for (qsizetype from = 0; from < ids.size(); from += kIdsPerStatement) {
+            const qsizetype count = std::min<qsizetype>(kIdsPerStatement, ids.size() - from);
+            // Full chunks share one statement text, so it compiles once.
+            CachedStatement statement = database.cached(hideStatementText(table, count));
+            statement->bind(1, stamp);
+            statement->bind(2, stamp);
+            for (qsizetype i = 0; i < count; ++i) statement->bind(int(i) + 3, ids[from + i]);
+            statement->execute();
+        }
+    });
+}
+
+}  // namespace quillet

@@ -1,0 +1,226 @@
+#include "features/shared_ledger/data/shared_expense_repository_impl.h"
+
+#include "base/error.h"
+#include "base/json.h"
+#include "base/log.h"
+#include "core/database/database.h"
+#include "core/time/now_instant.h"
+#include "data/expense_database.h"
+#include "features/shared_ledger/data/mirror_row_hider.h"
+#include "features/shared_ledger/data/remote_page_reader.h"
+#include "features/shared_ledger/data/shared_expense_mirror.h"
+#include "models/row_values.h"
+#include "platform/backend/auth_client.h"
+#include "platform/backend/backend_client.h"
+#include "platform/backend/table_query.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace quillet {
+
+namespace {
+
+const QString kSharedExpenseReadTag = QStringLiteral("SharedExpense");
+const QString kSharedExpensesRemoteTable = QStringLiteral("sync_shared_expenses");
+const QString kSharedExpenseGroupRequired = QStringLiteral("Shared group id is required");
+
+}  // namespace
+
+SharedExpenseRepositoryImpl::SharedExpenseRepositoryImpl(Dependencies dependencies)
+    : _dependencies(std::move(dependencies)) {
+    if (!_dependencies.database) _dependencies.database = &ExpenseDatabase::instance();
+}
+
+qint64 SharedExpenseRepositoryImpl::startBoundOf(const QDate& start) { return start.startOfDay().toMSecsSinceEpoch(); }
+
+qint64 SharedExpenseRepositoryImpl::endBoundOf(const QDate& end) { return end.addDays(1).startOfDay().toMSecsSinceEpoch(); }
+
+RemotePageReader::QueryOfPage SharedExpenseRepositoryImpl::windowQuery(BackendClient* client, QString groupId,
+                                                                      std::optional<qint64> startMs, std::optional<qint64> endMs) {
+    return [client, groupId, startMs, endMs] {
+        TableQuery query = client->from(kSharedExpensesRemoteTable);
+        query.select(SharedExpense::remoteReadColumns()).eq(QStringLiteral("group_id"), toStd(groupId));
+        if (startMs) query.gte(QStringLiteral("date"), *startMs);
+        if (endMs) query.lt(QStringLiteral("date"), *endMs);
+        OrderOptions newestFirst;
+        newestFirst.ascending = false;
+        query.order(QStringLiteral("date"), newestFirst).order(QStringLiteral("cloud_id"));
+        return query;
+    };
+}
+
+QCoro::Task<std::shared_ptr<Database>> SharedExpenseRepositoryImpl::database() {
+    std::shared_ptr<Database> db = co_await _dependencies.database->database();
+    co_return db;
+}
+
+BackendClient& SharedExpenseRepositoryImpl::client() const {
+    if (!_dependencies.client) throw Error(QStringLiteral("Backend client is not ready"));
+    return *_dependencies.client;
+}
+
+std::optional<QString> SharedExpenseRepositoryImpl::currentUserId() const {
+    try {
+        const std::optional<AuthUser> user = _dependencies.client ? _dependencies.client->auth().currentUser() : std::nullopt;
+        if (!user || user->id.isEmpty()) return std::nullopt;
+        return user->id;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<Json>> SharedExpenseRepositoryImpl::remoteRowByCloudId(QString groupId, QString cloudId) {
+    TableQuery query = client().from(kSharedExpensesRemoteTable);
+    query.select(SharedExpense::remoteReadColumns())
+        .eq(QStringLiteral("group_id"), toStd(groupId.trimmed()))
+        .eq(QStringLiteral("cloud_id"), toStd(cloudId.trimmed()));
+    std::optional<Json> row = co_await query.maybeSingle();
+    co_return row;
+}
+
+QCoro::Task<void> SharedExpenseRepositoryImpl::refreshWindow(QString groupId, std::optional<qint64> startMs,
+                                                            std::optional<qint64> endMs) {
+    // Named before the co_await: g++ 12 destroys a temporary lambda of a
+    // co_await expression twice.
+    RemotePageReader::QueryOfPage pageQuery = windowQuery(&client(), groupId, startMs, endMs);
+    const std::vector<Json> rows = co_await RemotePageReader::readAll(std::move(pageQuery));
+    QList<SharedExpense> snapshot;
+    snapshot.reserve(qsizetype(rows.size()));
+    QSet<QString> kept;
+    for (const Json& row : rows) {
+        SharedExpense record = SharedExpense::fromRemoteMap(row);
+        if (record.cloudId && !record.cloudId->isEmpty()) kept.insert(*record.cloudId);
+        snapshot.append(std::move(record));
+    }
+    std::shared_ptr<Database> db = co_await database();
+    if (!snapshot.isEmpty()) {
+        // A row another group holds the cloud id of is skipped by the upsert.
+        db->transaction([&] {
+            for (const SharedExpense& record : snapshot) SharedExpenseMirror::upsert(*db, record);
+        });
+    }
+    const QString stamp = nowInstant().toIso8601();
+    const QList<qint64> vanished = MirrorRowHider::vanishedRows(*db, SharedExpenseMirror::table(), groupId, startMs, endMs, kept);
+    MirrorRowHider::hide(*db, SharedExpenseMirror::table(), vanished, stamp);
+}
+
+QCoro::Task<Result<QList<SharedExpense>>> SharedExpenseRepositoryImpl::getExpenses(QString groupId, QDate start, QDate end,
+                                                                                  bool refreshRemote) {
+    const QString group = groupId.trimmed();
+    if (group.isEmpty()) co_return Failure(kSharedExpenseGroupRequired);
+    try {
+        const std::optional<qint64> startMs = start.isValid() ? std::optional<qint64>(startBoundOf(start)) : std::nullopt;
+        const qint64 endMs = endBoundOf(end);
+        if (refreshRemote) co_await refreshWindow(group, startMs, endMs);
+        std::shared_ptr<Database> db = co_await database();
+        QString sql = QStringLiteral("SELECT * FROM shared_expenses WHERE group_id = ? AND deleted_at IS NULL");
+        QVariantList values{group};
+        if (startMs) {
+            sql += QStringLiteral(" AND date >= ?");
+            values << *startMs;
+        }
+        sql += QStringLiteral(" AND date < ? ORDER BY date DESC, id DESC");
+        values << endMs;
+        QList<SharedExpense> expenses;
+        for (const Row& row : db->query(sql, values)) expenses.append(SharedExpense::fromLocalMap(row));
+        co_return Success<QList<SharedExpense>>{std::move(expenses)};
+    } catch (...) {
+        co_return failureFromCurrent(QStringLiteral("Failed to load shared expenses: "));
+    }
+}
+
+QCoro::Task<Result<std::optional<SharedExpense>>> SharedExpenseRepositoryImpl::getById(QString groupId, qint64 localId) {
+    using Answer = Success<std::optional<SharedExpense>>;
+    const QString group = groupId.trimmed();
+    if (group.isEmpty()) co_return Failure(kSharedExpenseGroupRequired);
+    try {
+        std::shared_ptr<Database> db = co_await database();
+        const std::optional<Row> local = SharedExpenseMirror::liveRow(*db, group, localId);
+        if (!local) co_return Answer{std::nullopt};
+        const QString cloudId = RowValues::optionalText(*local, QStringLiteral("cloud_id")).value_or(QString()).trimmed();
+        if (cloudId.isEmpty()) co_return Failure(QStringLiteral("Shared expense cloud id is missing"));
+        const std::optional<Json> remote = co_await remoteRowByCloudId(group, cloudId);
+        db = co_await database();
+        if (!remote) {
+            SharedExpenseMirror::hideRow(*db, group, localId, nowInstant().toIso8601());
+            co_return Answer{std::nullopt};
+        }
+        SharedExpense record = SharedExpense::fromRemoteMap(*remote);
+        record.id = localId;
+        const std::optional<qint64> stored = SharedExpenseMirror::upsert(*db, record);
+        if (!stored) throw Error(QStringLiteral("the expense's cloud id belongs to another group here"));
+        if (record.deletedAt) co_return Answer{std::nullopt};
+        record.id = stored;
+        co_return Answer{std::move(record)};
+    } catch (...) {
+        co_return failureFromCurrent(QStringLiteral("Failed to load shared expense: "));
+    }
+}
+
+QCoro::Task<Result<std::optional<SharedExpense>>> SharedExpenseRepositoryImpl::getByCloudId(QString cloudId, QString groupId) {
+    using Answer = Success<std::optional<SharedExpense>>;
+    const QString cloud = cloudId.trimmed();
+    const QString group = groupId.trimmed();
+    if (cloud.isEmpty() || group.isEmpty()) co_return Failure(kSharedExpenseGroupRequired);
+    try {
+        const std::optional<Json> remote = co_await remoteRowByCloudId(group, cloud);
+        if (!remote) co_return Answer{std::nullopt};
+        SharedExpense record = SharedExpense::fromRemoteMap(*remote);
+        if (record.deletedAt) co_return Answer{std::nullopt};
+        co_return Answer{std::move(record)};
+    } catch (...) {
+        co_return failureFromCurrent(QStringLiteral("Failed to load shared expense by cloud id: "));
+    }
+}
+
+QCoro::Task<std::optional<QString>> SharedExpenseRepositoryImpl::cloudIdForLocalId(qint64 localId) {
+    try {
+        std::shared_ptr<Database> db = co_await database();
+        const QVariant value = db->queryValue(QStringLiteral("SELECT cloud_id FROM shared_expenses WHERE id = ? LIMIT 1"), {localId});
+        if (!RowValues::isText(value) || value.toString().isEmpty()) co_return std::nullopt;
+        co_return value.toString();
+    } catch (...) {
+        log::warning(kSharedExpenseReadTag, QStringLiteral("cloudIdForLocalId failed: ") + describeException(std::current_exception()));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<Result<int>> SharedExpenseRepositoryImpl::countByCategoryId(QString groupId, QString categoryId) {
+    const QString group = groupId.trimmed();
+    const QString category = categoryId.trimmed();
+    if (group.isEmpty()) co_return Failure(kSharedExpenseGroupRequired);
+    if (category.isEmpty()) co_return Failure(QStringLiteral("Shared category id is required"));
+    try {
+        co_await refreshWindow(group, std::nullopt, std::nullopt);
+        std::shared_ptr<Database> db = co_await database();
+        const QVariant count = db->queryValue(QStringLiteral("SELECT COUNT(*) AS count FROM shared_expenses WHERE group_id = ? "
+                                                             "AND shared_category_id = ? AND deleted_at IS NULL"),
+                                              {group, category});
+        co_return Success<int>{count.isValid() ? count.toInt() : 0};
+    } catch (...) {
+        co_return failureFromCurrent(QStringLiteral("Failed to count shared expenses: "));
+    }
+}
+
+QCoro::Task<Result<std::optional<QDateTime>>> SharedExpenseRepositoryImpl::getEarliestExpenseDate(QString groupId) {
+    using Answer = Success<std::optional<QDateTime>>;
+    const QString group = groupId.trimmed();
+    if (group.isEmpty()) co_return Failure(kSharedExpenseGroupRequired);
+    try {
+        TableQuery query = client().from(kSharedExpensesRemoteTable);
+        query.select(QStringLiteral("date"))
+            .eq(QStringLiteral("group_id"), toStd(group))
+            .is(QStringLiteral("deleted_at"), IsValue::null)
+            .order(QStringLiteral("date"))
+            .limit(1);
+        const std::vector<Json> rows = co_await query.rows();
+        if (rows.empty()) co_return Answer{std::nullopt};
+        const Json date = rows.front().value("date", Json());
+        if (!date.is_number_integer()) co_return Answer{std::nullopt};
+        co_return Answer{QDateTime::fromMSecsSinceEpoch(date.get<qint64>())};
+    } catch (...) {
+        co_return failureFromCurrent(QString());
+    }
+}
+
+}  // namespace quillet

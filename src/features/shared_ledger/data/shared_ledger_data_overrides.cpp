@@ -1,0 +1,24 @@
+#include "features/shared_ledger/data/shared_ledger_data_overrides.h"
+
+#include "data/expense_database.h"
+#include "features/expense_image/data/expense_attachment_store_provider.h"
+#include "features/shared_ledger/data/shared_expense_attachment_repository.h"
+#include "features/sync/data/sync_providers.h"
+#include "platform/backend/backend_client_provider.h"
+#include "platform/state/provider_container.h"
+
+namespace quillet {
+
+std::vector<Override> sharedLedgerDataOverrides() {
+    return {
+        sharedExpenseAttachmentStoreFactoryProvider.overrideWithValue(
+            SharedExpenseAttachmentStoreFactory([](ProviderContainer& container, const QString& groupId) {
+                ProviderContainer* scope = &container;
+                return std::make_shared<SharedExpenseAttachmentRepository>(
+                    groupId, ExpenseDatabase::instance(), container.read(backendClientProvider),
+                    [scope] { return scope->read(expenseImageSyncServiceProvider); });
+            })),
+    };
+}
+
+}  // namespace quillet

@@ -1,0 +1,188 @@
+#include "features/shared_ledger/data/shared_expense_repository_impl.h"
+
+#include "features/shared_ledger/data/shared_expense_mirror.h"
+#include "features/shared_ledger/shared_expense_test_env.h"
+#include "platform/clock/fake_clock.h"
+#include "support/scoped_time_zone.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet {
+namespace {
+
+const QDate kMarch1(2025, 3, 1);
+const QDate kMarch31(2025, 3, 31);
+
+qint64 at(const QDate& day, int hour = 12) { return QDateTime(day, QTime(hour, 0)).toMSecsSinceEpoch(); }
+
+class SharedExpenseReadsTest : public test::SharedExpenseTestBase {
+protected:
+    int pageRequests() { return backend().requestLog().count("GET", QStringLiteral("/rest/v1/sync_shared_expenses")); }
+    Result<QList<SharedExpense>> march(bool refresh = true) {
+        return await(repository->getExpenses(group, kMarch1, kMarch31, refresh));
+    }
+    // A mirror row written straight into the table.
+    qint64 localRow(const QString& groupId, const std::optional<QString>& cloudId, qint64 date, int dirty = 0) {
+        db().execute(QStringLiteral("INSERT INTO shared_expenses (group_id, shared_category_id, created_by_user_id, store, amount, "
+                                    "date, cloud_id, is_dirty) VALUES (?, 'c-food', 'u', 'Local', 10, ?, ?, ?)"),
+                     {groupId, date, cloudId ? QVariant(*cloudId) : QVariant(), dirty});
+        return db().lastInsertRowId();
+    }
+    bool isLive(qint64 id) { return localCount(QStringLiteral("id = ? AND deleted_at IS NULL"), {id}) == 1; }
+};
+
+TEST_F(SharedExpenseReadsTest, PagesOfAThousandAndANextPageOnlyAfterAFullOne) {
+    backend().together([&] {
+        for (int i = 0; i < 1000; ++i) putRemote(remoteRow(QStringLiteral("e-%1").arg(i, 4, 10, QLatin1Char('0')), at(QDate(2025, 3, 1 + i % 28))));
+    });
+    backend().requestLog().clear();
+    Result<QList<SharedExpense>> read = march();
+    ASSERT_TRUE(read.isSuccess()) << read.message().toStdString();
+    EXPECT_EQ(read.value().size(), 1000);
+    EXPECT_EQ(pageRequests(), 2);
+    const QString firstQuery = backend().requestLog().entries().front().query;
+    EXPECT_TRUE(firstQuery.contains(QStringLiteral("order=date.desc,cloud_id.asc"))) << firstQuery.toStdString();
+    // Newest first, then the later id first among equal dates.
+    for (qsizetype i = 1; i < read.value().size(); ++i) EXPECT_GE(read.value()[i - 1].date, read.value()[i].date);
+
+    backend().deleteRow(QString::fromLatin1(kExpenses), remoteRows().back());
+    backend().requestLog().clear();
+    read = march();
+    ASSERT_TRUE(read.isSuccess());
+    EXPECT_EQ(read.value().size(), 999);
+    EXPECT_EQ(pageRequests(), 1);
+}
+
+TEST_F(SharedExpenseReadsTest, AMonthRefreshHidesOnlyThatMonthsVanishedCleanRowsOfTheGroup) {
+    putRemote(remoteRow(QStringLiteral("e-kept"), at(QDate(2025, 3, 5))));
+    const qint64 vanished = localRow(group, QStringLiteral("e-gone"), at(QDate(2025, 3, 6)));
+    const qint64 dirty = localRow(group, QStringLiteral("e-dirty"), at(QDate(2025, 3, 7)), 1);
+    const qint64 unsent = localRow(group, std::nullopt, at(QDate(2025, 3, 8)));
+    const qint64 april = localRow(group, QStringLiteral("e-april"), at(QDate(2025, 4, 2)));
+    const qint64 otherGroup = localRow(QStringLiteral("g-other"), QStringLiteral("e-other"), at(QDate(2025, 3, 6)));
+
+    const Result<QList<SharedExpense>> read = march();
+    ASSERT_TRUE(read.isSuccess()) << read.message().toStdString();
+    QStringList stores;
+    for (const SharedExpense& e : read.value()) stores << e.cloudId.value_or(QStringLiteral("<none>"));
+    EXPECT_EQ(stores, (QStringList{QStringLiteral("<none>"), QStringLiteral("e-dirty"), QStringLiteral("e-kept")}));
+    EXPECT_FALSE(isLive(vanished));
+    EXPECT_TRUE(isLive(dirty));
+    EXPECT_TRUE(isLive(unsent));
+    EXPECT_TRUE(isLive(april));
+    EXPECT_TRUE(isLive(otherGroup));
+    EXPECT_EQ(localCount(QStringLiteral("id = ? AND source_device = 'desktop' AND is_dirty = 0"), {vanished}), 1);
+
+    // Back on the backend: live again, the same mirror row.
+    putRemote(remoteRow(QStringLiteral("e-gone"), at(QDate(2025, 3, 6)), QStringLiteral("Back")));
+    ASSERT_TRUE(march().isSuccess());
+    EXPECT_TRUE(isLive(vanished));
+    EXPECT_EQ(localCount(QStringLiteral("cloud_id = 'e-gone'")), 1);
+    // Offline, the mirror answers a read that does not refresh.
+    backend().faults().inject({devbackend::FaultKind::errorCode, {}, QStringLiteral("/rest/v1/sync_shared_expenses"), 503,
+                               QStringLiteral("503"), QStringLiteral("down")});
+    EXPECT_TRUE(march().isFailure());
+    EXPECT_TRUE(march().message().startsWith(QStringLiteral("Failed to load shared expenses: ")));
+    const Result<QList<SharedExpense>> mirror = march(false);
+    ASSERT_TRUE(mirror.isSuccess());
+    EXPECT_EQ(mirror.value().size(), 4);
+}
+
+TEST_F(SharedExpenseReadsTest, AnUnreadableRowFailsTheRead) {
+    Json broken = remoteRow(QStringLiteral("e-broken"), at(QDate(2025, 3, 5)));
+    broken.erase("store");
+    backend().writeRow(QString::fromLatin1(kExpenses), broken);
+    const Result<QList<SharedExpense>> read = march();
+    ASSERT_TRUE(read.isFailure());
+    EXPECT_TRUE(read.message().startsWith(QStringLiteral("Failed to load shared expenses: "))) << read.message().toStdString();
+    EXPECT_TRUE(read.message().contains(QStringLiteral("store"))) << read.message().toStdString();
+}
+
+TEST_F(SharedExpenseReadsTest, ARowOfAnotherGroupWithTheSameCloudIdIsNotReplaced) {
+    const qint64 theirs = localRow(QStringLiteral("g-other"), QStringLiteral("e-1"), at(QDate(2025, 3, 6)));
+    putRemote(remoteRow(QStringLiteral("e-1"), at(QDate(2025, 3, 6))));
+    ASSERT_TRUE(march().isSuccess());
+    EXPECT_TRUE(isLive(theirs));
+    EXPECT_EQ(localCount(QStringLiteral("group_id = 'g-other' AND cloud_id = 'e-1' AND store = 'Local'")), 1);
+    EXPECT_EQ(localCount(QStringLiteral("group_id = ?"), {group}), 0);
+}
+
+TEST_F(SharedExpenseReadsTest, GetByIdFollowsTheBackend) {
+    FakeClock clock(QDateTime(QDate(2025, 3, 10), QTime(9, 30)));
+    putRemote(remoteRow(QStringLiteral("e-1"), at(QDate(2025, 3, 5)), QStringLiteral("Phone edit")));
+    const qint64 live = localRow(group, QStringLiteral("e-1"), at(QDate(2025, 3, 5)));
+    Result<std::optional<SharedExpense>> found = await(repository->getById(QStringLiteral(" ") + group, live));
+    ASSERT_TRUE(found.isSuccess()) << found.message().toStdString();
+    ASSERT_TRUE(found.value());
+    EXPECT_EQ(found.value()->id, live);
+    EXPECT_EQ(found.value()->store, QStringLiteral("Phone edit"));
+
+    // Deleted on another device: absent, the mirror row takes the remote deletion time.
+    Json deleted = remoteRow(QStringLiteral("e-1"), at(QDate(2025, 3, 5)));
+    deleted["deleted_at"] = "2025-03-09T01:02:03.000Z";
+    putRemote(deleted);
+    found = await(repository->getById(group, live));
+    ASSERT_TRUE(found.isSuccess());
+    EXPECT_FALSE(found.value());
+    EXPECT_EQ(Instant::parse(db().queryValue(QStringLiteral("SELECT deleted_at FROM shared_expenses WHERE id = ?"), {live}).toString()),
+              Instant::parse(u"2025-03-09T01:02:03.000Z"));
+
+    // Removed from the backend: absent and hidden with the local time.
+    const qint64 removed = localRow(group, QStringLiteral("e-removed"), at(QDate(2025, 3, 5)));
+    found = await(repository->getById(group, removed));
+    ASSERT_TRUE(found.isSuccess());
+    EXPECT_FALSE(found.value());
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT deleted_at FROM shared_expenses WHERE id = ?"), {removed}).toString(),
+              QStringLiteral("2025-03-10T09:30:00.000"));
+
+    const qint64 unsent = localRow(group, std::nullopt, at(QDate(2025, 3, 5)));
+    EXPECT_EQ(await(repository->getById(group, unsent)).message(), QStringLiteral("Shared expense cloud id is missing"));
+    EXPECT_EQ(await(repository->getById(QStringLiteral("  "), unsent)).message(), QStringLiteral("Shared group id is required"));
+    EXPECT_EQ(await(repository->cloudIdForLocalId(removed)), QStringLiteral("e-removed"));
+    EXPECT_EQ(await(repository->cloudIdForLocalId(unsent)), std::nullopt);
+}
+
+TEST_F(SharedExpenseReadsTest, CloudIdCountAndEarliestDate) {
+    EXPECT_EQ(await(repository->getByCloudId(QStringLiteral(" "), group)).message(), QStringLiteral("Shared group id is required"));
+    EXPECT_FALSE(await(repository->getByCloudId(QStringLiteral("e-none"), group)).value());
+    Json old = remoteRow(QStringLiteral("e-old"), at(QDate(2024, 1, 2)));
+    old["deleted_at"] = "2025-01-01T00:00:00Z";
+    putRemote(old);
+    EXPECT_FALSE(await(repository->getByCloudId(QStringLiteral("e-old"), group)).value());
+    EXPECT_FALSE(await(repository->getEarliestExpenseDate(group)).value());
+
+    putRemote(remoteRow(QStringLiteral("e-a"), at(QDate(2024, 6, 1))));
+    putRemote(remoteRow(QStringLiteral("e-b"), at(QDate(2025, 2, 1))));
+    Json other = remoteRow(QStringLiteral("e-c"), at(QDate(2025, 2, 2)));
+    other["shared_category_id"] = "c-other";
+    putRemote(other);
+    EXPECT_EQ(await(repository->getByCloudId(QStringLiteral("e-a"), group)).value()->store, QStringLiteral("Mart"));
+    EXPECT_EQ(localCount(), 0);  // read from the backend only
+    const Result<std::optional<QDateTime>> earliest = await(repository->getEarliestExpenseDate(group));
+    ASSERT_TRUE(earliest.isSuccess());
+    EXPECT_EQ(earliest.value(), QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+
+    const Result<int> count = await(repository->countByCategoryId(group, QStringLiteral(" c-food ")));
+    ASSERT_TRUE(count.isSuccess()) << count.message().toStdString();
+    EXPECT_EQ(count.value(), 2);
+    EXPECT_EQ(localCount(), 4);  // the whole group was refreshed
+    EXPECT_EQ(await(repository->countByCategoryId(group, QString())).message(), QStringLiteral("Shared category id is required"));
+}
+
+// A day ends at the next local midnight: on the 25-hour autumn day the last
+// hour still belongs to the window.
+TEST_F(SharedExpenseReadsTest, TheWindowEndsAtTheNextLocalMidnight) {
+    test::ScopedTimeZone newYork("America/New_York");
+    const QDate autumn(2025, 11, 2);
+    const qint64 lateOnTheLongDay = QDateTime(autumn, QTime(23, 30)).toMSecsSinceEpoch();
+    EXPECT_EQ(SharedExpenseRepositoryImpl::endBoundOf(autumn) - SharedExpenseRepositoryImpl::startBoundOf(autumn), 25 * 3'600'000LL);
+    putRemote(remoteRow(QStringLiteral("e-late"), lateOnTheLongDay));
+    putRemote(remoteRow(QStringLiteral("e-next"), QDateTime(autumn.addDays(1), QTime(0, 0)).toMSecsSinceEpoch()));
+    const Result<QList<SharedExpense>> day = await(repository->getExpenses(group, autumn, autumn));
+    ASSERT_TRUE(day.isSuccess()) << day.message().toStdString();
+    ASSERT_EQ(day.value().size(), 1);
+    EXPECT_EQ(day.value()[0].cloudId, QStringLiteral("e-late"));
+}
+
+}  // namespace
+}  // namespace quillet

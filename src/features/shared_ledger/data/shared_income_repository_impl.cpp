@@ -11,6 +11,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_client_provider.h"
 #include "platform/backend/table_query.h"
+#include "platform/state/provider_container.h"
 
 #include <QSet>
 #include <QUuid>

@@ -169,7 +169,8 @@ TEST_F(SharedIncomeCategoryRepositoryTest, TheStoreSpeaksForItsGroup) {
     EXPECT_EQ(await(store.countIncomesUsing(QStringLiteral("income_salary"))).value(), 0);
     ASSERT_TRUE(await(store.remove(QStringLiteral("income_bonus"))).isSuccess());
     QStringList names;
-    for (const IncomeCategory& category : await(store.getAll()).value()) names << category.name;
+    const auto after = await(store.getAll());
+    for (const IncomeCategory& category : after.value()) names << category.name;
     EXPECT_EQ(names, (QStringList{"Wages", "Investment", "Allowance", "Gifts"}));
 }
 

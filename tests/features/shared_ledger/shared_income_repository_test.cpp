@@ -176,6 +176,25 @@ TEST_F(SharedIncomeRepositoryTest, VanishedRowsHideButLocalChangesAndCloudlessRo
     EXPECT_EQ(keptById.value()->source, "kept");
 }
 
+TEST_F(SharedIncomeRepositoryTest, AnotherGroupsRowWithTheSameCloudIdIsNeverReplaced) {
+    const QString theirs = partnersGroup();
+    for (const QString& inGroup : {group, theirs}) {
+        Json row = Json::object();
+        row["group_id"] = toStd(inGroup);
+        row["cloud_id"] = "shared-cloud-id";
+        row["created_by_user_id"] = toStd(partner->userId());
+        row["amount"] = inGroup == group ? 1.0 : 2.0;
+        row["date"] = at(2025, 3, 1);
+        backend().writeRow(QStringLiteral("sync_shared_incomes"), row);
+    }
+    ASSERT_EQ(incomes().size(), 1);
+    EXPECT_TRUE(incomes(std::nullopt, std::nullopt, theirs).isEmpty());  // skipped, and the read still answers
+    const QList<Row> mirrored = db().query(QStringLiteral("SELECT group_id, amount FROM shared_incomes WHERE cloud_id = 'shared-cloud-id'"));
+    ASSERT_EQ(mirrored.size(), 1);
+    EXPECT_EQ(mirrored[0].value(QStringLiteral("group_id")).toString(), group);
+    EXPECT_EQ(incomes().size(), 1);
+}
+
 TEST_F(SharedIncomeRepositoryTest, SavesCheckTheirInputAndTheBackendBeforeWriting) {
     const QString deletedByPartner = partnerIncome(at(2025, 3, 5));
     incomes();

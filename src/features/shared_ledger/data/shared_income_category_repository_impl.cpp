@@ -6,6 +6,7 @@
 #include "core/database/sql_placeholders.h"
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
+#include "features/shared_ledger/data/shared_remote_soft_delete.h"
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_client_provider.h"
@@ -247,16 +248,8 @@ QCoro::Task<Result<void>> SharedIncomeCategoryRepositoryImpl::deleteCategory(QSt
         if (!liveIncomeCategory(liveCategories(*database, groupId), categoryId)) co_return Failure(kIncomeCategoryMissing);
 
         const QString deletedAt = nowInstant(true).toIso8601();
-        Json values = Json::object();
-        values["deleted_at"] = toStd(deletedAt);
-        values["source_device"] = "desktop";
-        TableQuery update = _client->from(kIncomeCategoriesRemote);
-        update.update(std::move(values))
-            .eq(QStringLiteral("group_id"), Json(toStd(groupId)))
-            .eq(QStringLiteral("cloud_id"), Json(toStd(categoryId)))
-            .select(QStringLiteral("cloud_id"));
-        const std::vector<Json> changed = co_await update.rows();
-        ensureSharedRemoteRowsAffected(Json(changed), QStringLiteral("sync_shared_income_categories soft delete"));
+        co_await softDeleteSharedRemoteRow(*_client, kIncomeCategoriesRemote, groupId, categoryId, deletedAt,
+                                           QStringLiteral("sync_shared_income_categories soft delete"));
 
         database = co_await _database.database();
         database->execute(QStringLiteral("UPDATE shared_income_categories SET deleted_at = ?, updated_at = ?, is_dirty = 0, "

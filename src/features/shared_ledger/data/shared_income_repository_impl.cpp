@@ -7,6 +7,7 @@
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
 #include "features/shared_ledger/data/shared_mirror_guard.h"
+#include "features/shared_ledger/data/shared_remote_soft_delete.h"
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_client_provider.h"
@@ -63,7 +64,7 @@ struct SharedIncomeWindow {
     }
 };
 
-QString trimmedCloudIdOf(const Row& row) { return row.value(QStringLiteral("cloud_id")).toString().trimmed(); }
+QString trimmedSharedIncomeCloudId(const Row& row) { return row.value(QStringLiteral("cloud_id")).toString().trimmed(); }
 
 // Marks one mirror row as gone from the backend.
 void hideSharedIncomeRow(Database& database, const QString& groupId, qint64 localId, const QString& time) {
@@ -90,12 +91,12 @@ void updateSharedIncomeRow(Database& database, Row row, const QString& groupId, 
     database.execute(sharedIncomeUpdateSql(), values);
 }
 
-std::optional<Json> firstRow(const std::vector<Json>& rows) {
+std::optional<Json> firstSharedIncomeRow(const std::vector<Json>& rows) {
     if (rows.empty()) return std::nullopt;
     return rows.front();
 }
 
-bool isRemoteDeleted(const Json& row) {
+bool isSharedIncomeRowDeleted(const Json& row) {
     const auto found = row.find("deleted_at");
     return found != row.end() && !found->is_null() && !(found->is_string() && found->get<std::string>().empty());
 }
@@ -207,7 +208,7 @@ QCoro::Task<Result<std::optional<SharedIncome>>> SharedIncomeRepositoryImpl::get
         const std::optional<Row> local = database->queryFirst(
             QStringLiteral("SELECT * FROM shared_incomes WHERE group_id = ? AND id = ? AND deleted_at IS NULL"), {groupId, localId});
         if (!local) co_return Success<std::optional<SharedIncome>>{std::nullopt};
-        const QString cloudId = trimmedCloudIdOf(*local);
+        const QString cloudId = trimmedSharedIncomeCloudId(*local);
         if (cloudId.isEmpty()) co_return Failure(kSharedIncomeCloudIdMissing);
 
         TableQuery query = _client->from(kSharedIncomesRemote);
@@ -309,8 +310,8 @@ QCoro::Task<Result<qint64>> SharedIncomeRepositoryImpl::save(SharedIncome income
             query.select(QStringLiteral("cloud_id, deleted_at"))
                 .eq(QStringLiteral("group_id"), group)
                 .eq(QStringLiteral("cloud_id"), Json(toStd(givenCloudId)));
-            const std::optional<Json> stored = firstRow(co_await query.limit(1).rows());
-            if (!stored || isRemoteDeleted(*stored)) co_return Failure(kSharedIncomeMissing);
+            const std::optional<Json> stored = firstSharedIncomeRow(co_await query.limit(1).rows());
+            if (!stored || isSharedIncomeRowDeleted(*stored)) co_return Failure(kSharedIncomeMissing);
         }
 
         TableQuery upsert = _client->from(kSharedIncomesRemote);
@@ -336,7 +337,7 @@ QCoro::Task<Result<void>> SharedIncomeRepositoryImpl::deleteIncome(QString group
             QStringLiteral("SELECT cloud_id FROM shared_incomes WHERE group_id = ? AND id = ? AND deleted_at IS NULL"),
             {groupId, localId});
         if (!local) co_return Failure(kSharedIncomeMissing);
-        const QString cloudId = trimmedCloudIdOf(*local);
+        const QString cloudId = trimmedSharedIncomeCloudId(*local);
         if (cloudId.isEmpty()) co_return Failure(kSharedIncomeCloudIdMissing);
 
         const Json group(toStd(groupId));
@@ -349,23 +350,15 @@ QCoro::Task<Result<void>> SharedIncomeRepositoryImpl::deleteIncome(QString group
             hideSharedIncomeRow(*after, groupId, localId, nowInstant().toIso8601());
             co_return ok();
         }
-        if (isRemoteDeleted(*remote)) {
+        if (isSharedIncomeRowDeleted(*remote)) {
             const std::shared_ptr<Database> after = co_await _database.database();
             upsertLocal(*after, SharedIncome::fromRemoteMap(*remote).copyWith({.id = localId}));
             co_return ok();
         }
 
         const QString deletedAt = nowInstant(true).toIso8601();
-        Json values = Json::object();
-        values["deleted_at"] = toStd(deletedAt);
-        values["source_device"] = "desktop";
-        TableQuery update = _client->from(kSharedIncomesRemote);
-        update.update(std::move(values))
-            .eq(QStringLiteral("group_id"), group)
-            .eq(QStringLiteral("cloud_id"), cloud)
-            .select(QStringLiteral("cloud_id"));
-        const std::vector<Json> changed = co_await update.rows();
-        ensureSharedRemoteRowsAffected(Json(changed), QStringLiteral("sync_shared_incomes soft delete"));
+        co_await softDeleteSharedRemoteRow(*_client, kSharedIncomesRemote, groupId, cloudId, deletedAt,
+                                           QStringLiteral("sync_shared_incomes soft delete"));
 
         const std::shared_ptr<Database> after = co_await _database.database();
         hideSharedIncomeRow(*after, groupId, localId, deletedAt);

@@ -38,7 +38,7 @@ bool sharedIncomeFlag(const QVariant& value) {
     return false;
 }
 
-Json jsonOrNull(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
+Json sharedIncomeJsonText(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
 
 SharedIncome sharedIncomeOfRow(const Row& row, const QString& cloudIdColumn, bool readsLocalId) {
     SharedIncome income;
@@ -128,16 +128,16 @@ SharedIncome SharedIncome::fromRemoteMap(const Json& row) {
 
 Json SharedIncome::toRemoteMap() const {
     Json row = Json::object();
-    row["cloud_id"] = jsonOrNull(cloudId);
+    row["cloud_id"] = sharedIncomeJsonText(cloudId);
     row["group_id"] = toStd(groupId);
-    row["shared_income_category_id"] = jsonOrNull(sharedIncomeCategoryId);
+    row["shared_income_category_id"] = sharedIncomeJsonText(sharedIncomeCategoryId);
     row["created_by_user_id"] = toStd(createdByUserId);
     row["amount"] = amount;
     row["date"] = date;
-    row["source"] = jsonOrNull(source);
-    row["memo"] = jsonOrNull(memo);
+    row["source"] = sharedIncomeJsonText(source);
+    row["memo"] = sharedIncomeJsonText(memo);
     row["is_fixed_income"] = flagValue(isFixedIncome);
-    row["fixed_income_id"] = jsonOrNull(fixedIncomeId);
+    row["fixed_income_id"] = sharedIncomeJsonText(fixedIncomeId);
     if (createdAt) row["created_at"] = toStd(createdAt->toUtc().toIso8601());
     if (updatedAt) row["updated_at"] = toStd(updatedAt->toUtc().toIso8601());
     row["source_device"] = "desktop";

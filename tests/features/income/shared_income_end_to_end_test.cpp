@@ -93,6 +93,17 @@ TEST_F(SharedIncomeEndToEndTest, AnIncomeEnteredOnTheSharedLedgerReachesTheBacke
     EXPECT_EQ(read.value()[0].source, "Part-time");
     EXPECT_EQ(read.value()[0].createdByUserId, partner->userId());
     EXPECT_EQ(awaitTask(incomes->suggestSources(group, QStringLiteral("pay"))), QStringList{QStringLiteral("Payroll")});
+
+    // Opened again from the list and deleted: soft-deleted on the backend and here.
+    const QString mine = jsonString(remote[0]["cloud_id"]);
+    const std::shared_ptr<IncomeEntryViewModel> editor = container->read(incomeEntryViewModelProvider);
+    awaitTask(editor->onIntent(LoadIncomeForEdit{mine, group}));
+    ASSERT_TRUE(std::holds_alternative<IncomeEntryReady>(editor->state()));
+    awaitTask(editor->onIntent(DeleteIncome{}));
+    ASSERT_TRUE(std::holds_alternative<IncomeEntrySaved>(editor->state()));
+    for (const Json& row : backendRows(QStringLiteral("sync_shared_incomes"), group))
+        if (jsonString(row["cloud_id"]) == mine) EXPECT_FALSE(jsonString(row["deleted_at"]).isEmpty());
+    EXPECT_FALSE(db().queryValue(QStringLiteral("SELECT deleted_at FROM shared_incomes WHERE cloud_id = ?"), {mine}).isNull());
 }
 
 TEST_F(SharedIncomeEndToEndTest, APersonalIncomeMovedIntoTheGroupKeepsOneBackendRowWhenRetried) {

@@ -6,10 +6,10 @@
 #include "core/database/sql_placeholders.h"
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
+#include "features/shared_ledger/data/shared_backend_client.h"
 #include "features/shared_ledger/data/shared_remote_soft_delete.h"
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "platform/backend/backend_client.h"
-#include "platform/backend/backend_client_provider.h"
 #include "platform/backend/table_query.h"
 #include "platform/state/provider_container.h"
 
@@ -58,19 +58,24 @@ Failure incomeCategoryWriteFailure(const QString& action) {
 SharedIncomeCategoryRepositoryImpl::SharedIncomeCategoryRepositoryImpl(ExpenseDatabase& database, std::shared_ptr<BackendClient> client)
     : _database(database), _client(std::move(client)) {}
 
+BackendClient& SharedIncomeCategoryRepositoryImpl::remote() const {
+    if (!_client) throw Error(QStringLiteral("No backend connection"));
+    return *_client;
+}
+
 QCoro::Task<void> SharedIncomeCategoryRepositoryImpl::refresh(const QString& groupId) {
-    TableQuery query = _client->from(kIncomeCategoriesRemote);
+    TableQuery query = remote().from(kIncomeCategoriesRemote);
     query.select(SharedIncomeCategory::remoteColumns())
         .eq(QStringLiteral("group_id"), Json(toStd(groupId)))
         .order(QStringLiteral("sort_order"));
     const std::vector<Json> rows = co_await query.rows();
-    QList<SharedIncomeCategory> remote;
-    remote.reserve(qsizetype(rows.size()));
-    for (const Json& row : rows) remote.append(SharedIncomeCategory::fromRemoteMap(row));
+    QList<SharedIncomeCategory> pulled;
+    pulled.reserve(qsizetype(rows.size()));
+    for (const Json& row : rows) pulled.append(SharedIncomeCategory::fromRemoteMap(row));
 
     const std::shared_ptr<Database> database = co_await _database.database();
     QVariantList keep;
-    for (const SharedIncomeCategory& category : remote) {
+    for (const SharedIncomeCategory& category : pulled) {
         database->insert(kIncomeCategoriesLocal, category.toLocalMap(), Database::ConflictAction::Replace);
         if (!category.id.isEmpty()) keep.append(category.id);
     }
@@ -96,7 +101,7 @@ QList<SharedIncomeCategory> SharedIncomeCategoryRepositoryImpl::liveCategories(D
 }
 
 QCoro::Task<void> SharedIncomeCategoryRepositoryImpl::upsertRemote(std::vector<Json> rows) {
-    TableQuery query = _client->from(kIncomeCategoriesRemote);
+    TableQuery query = remote().from(kIncomeCategoriesRemote);
     query.upsert(std::move(rows), UpsertOptions{{QStringLiteral("group_id"), QStringLiteral("cloud_id")}});
     co_await query.execute();
 }
@@ -248,7 +253,7 @@ QCoro::Task<Result<void>> SharedIncomeCategoryRepositoryImpl::deleteCategory(QSt
         if (!liveIncomeCategory(liveCategories(*database, groupId), categoryId)) co_return Failure(kIncomeCategoryMissing);
 
         const QString deletedAt = nowInstant(true).toIso8601();
-        co_await softDeleteSharedRemoteRow(*_client, kIncomeCategoriesRemote, groupId, categoryId, deletedAt,
+        co_await softDeleteSharedRemoteRow(remote(), kIncomeCategoriesRemote, groupId, categoryId, deletedAt,
                                            QStringLiteral("sync_shared_income_categories soft delete"));
 
         database = co_await _database.database();
@@ -272,7 +277,7 @@ QCoro::Task<QHash<QString, QString>> SharedIncomeCategoryRepositoryImpl::getCate
 
 const Provider<SharedIncomeCategoryRepository> sharedIncomeCategoryRepositoryProvider{
     [](Ref& ref) -> std::shared_ptr<SharedIncomeCategoryRepository> {
-        return std::make_shared<SharedIncomeCategoryRepositoryImpl>(ExpenseDatabase::instance(), ref.read(backendClientProvider));
+        return std::make_shared<SharedIncomeCategoryRepositoryImpl>(ExpenseDatabase::instance(), sharedBackendClientOrNone(ref));
     },
     QStringLiteral("sharedIncomeCategoryRepositoryProvider")};
 

@@ -32,6 +32,9 @@ public:
     static bool mayManage(Database& database, const std::optional<QString>& userId, const QString& groupId);
 
 private:
+    // The backend client; without one (a container that never installed
+    // it) every backend step fails with "No backend connection".
+    BackendClient& remote() const;
     // Pulls the group's rows into the mirror and hides what vanished.
     QCoro::Task<void> refresh(const QString& groupId);
     static QList<SharedIncomeCategory> liveCategories(Database& database, const QString& groupId);

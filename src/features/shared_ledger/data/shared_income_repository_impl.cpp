@@ -6,11 +6,11 @@
 #include "core/database/sql_placeholders.h"
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
+#include "features/shared_ledger/data/shared_backend_client.h"
 #include "features/shared_ledger/data/shared_mirror_guard.h"
 #include "features/shared_ledger/data/shared_remote_soft_delete.h"
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "platform/backend/backend_client.h"
-#include "platform/backend/backend_client_provider.h"
 #include "platform/backend/table_query.h"
 #include "platform/state/provider_container.h"
 
@@ -106,6 +106,11 @@ bool isSharedIncomeRowDeleted(const Json& row) {
 SharedIncomeRepositoryImpl::SharedIncomeRepositoryImpl(ExpenseDatabase& database, std::shared_ptr<BackendClient> client)
     : _database(database), _client(std::move(client)) {}
 
+BackendClient& SharedIncomeRepositoryImpl::remote() const {
+    if (!_client) throw Error(QStringLiteral("No backend connection"));
+    return *_client;
+}
+
 std::optional<qint64> SharedIncomeRepositoryImpl::upsertLocal(Database& database, const SharedIncome& income) {
     const Row row = income.toLocalMap();
     if (income.id &&
@@ -137,7 +142,7 @@ QCoro::Task<Result<QList<SharedIncome>>> SharedIncomeRepositoryImpl::getIncomes(
         // keeps them from skipping or repeating rows.
         std::vector<Json> snapshot;
         for (int page = 0;; ++page) {
-            TableQuery query = _client->from(kSharedIncomesRemote);
+            TableQuery query = remote().from(kSharedIncomesRemote);
             query.select(SharedIncome::remoteColumns()).eq(QStringLiteral("group_id"), Json(toStd(groupId)));
             window.applyTo(query);
             query.order(QStringLiteral("date"), {false, NullsOrder::last})
@@ -211,17 +216,17 @@ QCoro::Task<Result<std::optional<SharedIncome>>> SharedIncomeRepositoryImpl::get
         const QString cloudId = trimmedSharedIncomeCloudId(*local);
         if (cloudId.isEmpty()) co_return Failure(kSharedIncomeCloudIdMissing);
 
-        TableQuery query = _client->from(kSharedIncomesRemote);
+        TableQuery query = remote().from(kSharedIncomesRemote);
         query.select(SharedIncome::remoteColumns())
             .eq(QStringLiteral("group_id"), Json(toStd(groupId)))
             .eq(QStringLiteral("cloud_id"), Json(toStd(cloudId)));
-        const std::optional<Json> remote = co_await query.maybeSingle();
+        const std::optional<Json> remoteRow = co_await query.maybeSingle();
         const std::shared_ptr<Database> after = co_await _database.database();
-        if (!remote) {
+        if (!remoteRow) {
             hideSharedIncomeRow(*after, groupId, localId, nowInstant().toIso8601());
             co_return Success<std::optional<SharedIncome>>{std::nullopt};
         }
-        const SharedIncome record = SharedIncome::fromRemoteMap(*remote).copyWith({.id = localId});
+        const SharedIncome record = SharedIncome::fromRemoteMap(*remoteRow).copyWith({.id = localId});
         upsertLocal(*after, record);
         if (record.deletedAt) co_return Success<std::optional<SharedIncome>>{std::nullopt};
         co_return Success<std::optional<SharedIncome>>{record};
@@ -245,13 +250,13 @@ QCoro::Task<Result<std::optional<SharedIncome>>> SharedIncomeRepositoryImpl::get
     }
     if (localId) co_return co_await getById(groupId, *localId);
     try {
-        TableQuery query = _client->from(kSharedIncomesRemote);
+        TableQuery query = remote().from(kSharedIncomesRemote);
         query.select(SharedIncome::remoteColumns())
             .eq(QStringLiteral("group_id"), Json(toStd(groupId)))
             .eq(QStringLiteral("cloud_id"), Json(toStd(cloudId)));
-        const std::optional<Json> remote = co_await query.maybeSingle();
-        if (!remote) co_return Success<std::optional<SharedIncome>>{std::nullopt};
-        SharedIncome record = SharedIncome::fromRemoteMap(*remote);
+        const std::optional<Json> remoteRow = co_await query.maybeSingle();
+        if (!remoteRow) co_return Success<std::optional<SharedIncome>>{std::nullopt};
+        SharedIncome record = SharedIncome::fromRemoteMap(*remoteRow);
         const std::shared_ptr<Database> database = co_await _database.database();
         const std::optional<qint64> stored = upsertLocal(*database, record);
         if (!stored) throw Error(QStringLiteral("its cloud id belongs to another group's income"));
@@ -287,7 +292,7 @@ QCoro::Task<Result<qint64>> SharedIncomeRepositoryImpl::save(SharedIncome income
     try {
         const Json group(toStd(income.groupId));
         if (income.sharedIncomeCategoryId) {
-            TableQuery query = _client->from(QStringLiteral("sync_shared_income_categories"));
+            TableQuery query = remote().from(QStringLiteral("sync_shared_income_categories"));
             query.select(QStringLiteral("cloud_id"))
                 .eq(QStringLiteral("group_id"), group)
                 .eq(QStringLiteral("cloud_id"), Json(toStd(*income.sharedIncomeCategoryId)))
@@ -306,7 +311,7 @@ QCoro::Task<Result<qint64>> SharedIncomeRepositoryImpl::save(SharedIncome income
         if (editsStoredRow) {
             // An edit with a local id but no cloud id has no backend row to change.
             if (givenCloudId.isEmpty()) co_return Failure(kSharedIncomeCloudIdMissing);
-            TableQuery query = _client->from(kSharedIncomesRemote);
+            TableQuery query = remote().from(kSharedIncomesRemote);
             query.select(QStringLiteral("cloud_id, deleted_at"))
                 .eq(QStringLiteral("group_id"), group)
                 .eq(QStringLiteral("cloud_id"), Json(toStd(givenCloudId)));
@@ -314,7 +319,7 @@ QCoro::Task<Result<qint64>> SharedIncomeRepositoryImpl::save(SharedIncome income
             if (!stored || isSharedIncomeRowDeleted(*stored)) co_return Failure(kSharedIncomeMissing);
         }
 
-        TableQuery upsert = _client->from(kSharedIncomesRemote);
+        TableQuery upsert = remote().from(kSharedIncomesRemote);
         upsert.upsert(income.toRemoteMap(), UpsertOptions{{QStringLiteral("group_id"), QStringLiteral("cloud_id")}});
         co_await upsert.execute();
 
@@ -342,22 +347,22 @@ QCoro::Task<Result<void>> SharedIncomeRepositoryImpl::deleteIncome(QString group
 
         const Json group(toStd(groupId));
         const Json cloud(toStd(cloudId));
-        TableQuery read = _client->from(kSharedIncomesRemote);
+        TableQuery read = remote().from(kSharedIncomesRemote);
         read.select(SharedIncome::remoteColumns()).eq(QStringLiteral("group_id"), group).eq(QStringLiteral("cloud_id"), cloud);
-        const std::optional<Json> remote = co_await read.maybeSingle();
-        if (!remote) {
+        const std::optional<Json> remoteRow = co_await read.maybeSingle();
+        if (!remoteRow) {
             const std::shared_ptr<Database> after = co_await _database.database();
             hideSharedIncomeRow(*after, groupId, localId, nowInstant().toIso8601());
             co_return ok();
         }
-        if (isSharedIncomeRowDeleted(*remote)) {
+        if (isSharedIncomeRowDeleted(*remoteRow)) {
             const std::shared_ptr<Database> after = co_await _database.database();
-            upsertLocal(*after, SharedIncome::fromRemoteMap(*remote).copyWith({.id = localId}));
+            upsertLocal(*after, SharedIncome::fromRemoteMap(*remoteRow).copyWith({.id = localId}));
             co_return ok();
         }
 
         const QString deletedAt = nowInstant(true).toIso8601();
-        co_await softDeleteSharedRemoteRow(*_client, kSharedIncomesRemote, groupId, cloudId, deletedAt,
+        co_await softDeleteSharedRemoteRow(remote(), kSharedIncomesRemote, groupId, cloudId, deletedAt,
                                            QStringLiteral("sync_shared_incomes soft delete"));
 
         const std::shared_ptr<Database> after = co_await _database.database();
@@ -388,7 +393,7 @@ QCoro::Task<Result<bool>> SharedIncomeRepositoryImpl::hasAnyIncome(QString group
     groupId = groupId.trimmed();
     if (groupId.isEmpty()) co_return Failure(kSharedIncomeGroupRequired);
     try {
-        TableQuery query = _client->from(kSharedIncomesRemote);
+        TableQuery query = remote().from(kSharedIncomesRemote);
         query.select(QStringLiteral("cloud_id"))
             .eq(QStringLiteral("group_id"), Json(toStd(groupId)))
             .is(QStringLiteral("deleted_at"), IsValue::null)
@@ -403,7 +408,7 @@ QCoro::Task<Result<std::optional<QDateTime>>> SharedIncomeRepositoryImpl::getEar
     groupId = groupId.trimmed();
     if (groupId.isEmpty()) co_return Failure(kSharedIncomeGroupRequired);
     try {
-        TableQuery query = _client->from(kSharedIncomesRemote);
+        TableQuery query = remote().from(kSharedIncomesRemote);
         query.select(QStringLiteral("date"))
             .eq(QStringLiteral("group_id"), Json(toStd(groupId)))
             .is(QStringLiteral("deleted_at"), IsValue::null)
@@ -437,7 +442,7 @@ QCoro::Task<Result<int>> SharedIncomeRepositoryImpl::countByCategoryId(QString c
 
 const Provider<SharedIncomeRepository> sharedIncomeRepositoryProvider{
     [](Ref& ref) -> std::shared_ptr<SharedIncomeRepository> {
-        return std::make_shared<SharedIncomeRepositoryImpl>(ExpenseDatabase::instance(), ref.read(backendClientProvider));
+        return std::make_shared<SharedIncomeRepositoryImpl>(ExpenseDatabase::instance(), sharedBackendClientOrNone(ref));
     },
     QStringLiteral("sharedIncomeRepositoryProvider")};
 

@@ -41,6 +41,9 @@ public:
     static std::optional<qint64> upsertLocal(Database& database, const SharedIncome& income);
 
 private:
+    // The backend client; without one (a container that never installed
+    // it) every backend step fails with "No backend connection".
+    BackendClient& remote() const;
     QCoro::Task<Result<qint64>> save(SharedIncome income, bool moved);
 
     ExpenseDatabase& _database;

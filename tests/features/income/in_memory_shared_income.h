@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -117,6 +118,36 @@ public:
         co_return found.mid(0, 5);
     }
 
+    QCoro::Task<Result<QList<SharedIncome>>> getIncomes(QString groupId, std::optional<QDate> startDate,
+                                                        std::optional<QDate> endDate) override {
+        if (const std::optional<QString> failure = failureOf(QStringLiteral("getIncomes"), groupId)) co_return Failure(*failure);
+        QList<SharedIncome> found;
+        for (const auto& [id, row] : rows) {
+            const QDate day = row.dateTime().date();
+            if (row.groupId != groupId || row.deletedAt || (startDate && day < *startDate) || (endDate && day > *endDate)) continue;
+            found.prepend(row);
+        }
+        std::stable_sort(found.begin(), found.end(), [](const SharedIncome& a, const SharedIncome& b) { return a.date > b.date; });
+        co_return Success<QList<SharedIncome>>{found};
+    }
+    QCoro::Task<Result<bool>> hasAnyIncome(QString groupId) override {
+        for (const auto& [id, row] : rows)
+            if (row.groupId == groupId && !row.deletedAt) co_return Success<bool>{true};
+        co_return Success<bool>{false};
+    }
+    QCoro::Task<Result<std::optional<QDateTime>>> getEarliestIncomeDate(QString groupId) override {
+        std::optional<QDateTime> earliest;
+        for (const auto& [id, row] : rows)
+            if (row.groupId == groupId && !row.deletedAt && (!earliest || row.dateTime() < *earliest)) earliest = row.dateTime();
+        co_return Success<std::optional<QDateTime>>{earliest};
+    }
+    QCoro::Task<Result<int>> countByCategoryId(QString categoryId, QString groupId) override {
+        int count = 0;
+        for (const auto& [id, row] : rows)
+            count += row.groupId == groupId && !row.deletedAt && row.sharedIncomeCategoryId == categoryId ? 1 : 0;
+        co_return Success<int>{count};
+    }
+
 private:
     static Success<std::optional<SharedIncome>> none() { return {std::nullopt}; }
     std::optional<QString> failureOf(const QString& call, const QString& groupId) const {
@@ -191,6 +222,32 @@ public:
             if (category.name == name) co_return Failure(QStringLiteral("Duplicate shared income category name"));
         addNamed(groupId, QUuid::createUuid().toString(QUuid::WithoutBraces), name);
         co_return Success<SharedIncomeCategory>{groups[groupId].last()};
+    }
+    QCoro::Task<Result<QList<SharedIncomeCategory>>> getCategories(QString groupId, bool) override {
+        if (failures.contains(QStringLiteral("getCategories"))) co_return Failure(failures.value(QStringLiteral("getCategories")));
+        co_return Success<QList<SharedIncomeCategory>>{groups.value(groupId)};
+    }
+    QCoro::Task<Result<SharedIncomeCategory>> renameCategory(QString categoryId, QString groupId, QString newName) override {
+        for (SharedIncomeCategory& category : groups[groupId])
+            if (category.id == categoryId) {
+                category.name = newName.trimmed();
+                co_return Success<SharedIncomeCategory>{category};
+            }
+        co_return Failure(QStringLiteral("Shared income category not found"));
+    }
+    QCoro::Task<Result<void>> deleteCategory(QString categoryId, QString groupId) override {
+        QList<SharedIncomeCategory>& list = groups[groupId];
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list[i].id == categoryId) {
+                list.removeAt(i);
+                co_return ok();
+            }
+        co_return Failure(QStringLiteral("Shared income category not found"));
+    }
+    QCoro::Task<QHash<QString, QString>> getCategoryNamesIncludingDeleted(QString groupId) override {
+        QHash<QString, QString> names;
+        for (const SharedIncomeCategory& category : groups.value(groupId)) names.insert(category.id, category.name);
+        co_return names;
     }
 };
 

@@ -4,6 +4,8 @@
 #include "features/income/data/income_category_data_source.h"
 #include "features/income/data/income_category_repository_impl.h"
 #include "features/income/presentation/income_entry_view_model.h"
+#include "platform/backend/backend_client_provider.h"
+#include "platform/backend/memory_token_store.h"
 #include "platform/state/provider_container.h"
 #include "support/await_task.h"
 #include "support/recorded_analytics.h"
@@ -533,21 +535,28 @@ TEST_F(IncomeEntryViewModelTest, ADeleteGoesToTheLedgerTheIncomeWasLoadedFromWhi
 // ---- the provider ----
 
 TEST_F(IncomeEntryViewModelTest, TheProviderBuildsOneFormPerWatcherOverTheDefaultSharedSeams) {
-    ProviderContainer container;
+    // Signed out, and a backend nobody answers at.
+    BackendConfig unreachable;
+    unreachable.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    unreachable.publishableKey = QStringLiteral("key");
+    unreachable.defaultTimeoutMs = 2000;
+    ProviderContainer container(std::vector<Override>{
+        backendClientProvider.overrideWithValue(std::make_shared<BackendClient>(unreachable, std::make_unique<MemoryTokenStore>()))});
     QObject watcher;
     Subscription watching = container.listen(incomeEntryViewModelProvider, &watcher, [](const auto&) {});
     std::shared_ptr<IncomeEntryViewModel> form = container.read(incomeEntryViewModelProvider);
     EXPECT_TRUE(std::holds_alternative<IncomeEntryLoading>(form->state()));
     EXPECT_EQ(container.read(incomeEntryViewModelProvider), form);
 
-    // Until the shared-ledger data exists, a shared ledger offers nothing and refuses the save.
+    // The shared ledger's categories cannot be read, so none are offered; with
+    // nobody signed in the shared store refuses the save before any request.
     awaitTask(form->onIntent(InitNewIncome{std::nullopt, kGroup, {}}));
     const auto& ready = std::get<IncomeEntryReady>(form->state());
     EXPECT_TRUE(ready.categories.isEmpty());
     awaitTask(form->onIntent(UpdateIncomeAmount{100}));
     awaitTask(form->onIntent(SelectIncomeCategory{QStringLiteral("income_salary")}));
     awaitTask(form->onIntent(SaveIncome{}));
-    EXPECT_EQ(std::get<IncomeEntryReady>(form->state()).errorMessage, QStringLiteral("Shared ledgers are not available"));
+    EXPECT_EQ(std::get<IncomeEntryReady>(form->state()).errorMessage, QStringLiteral("Shared income creator is required"));
 
     form.reset();
     watching.cancel();

@@ -18,8 +18,9 @@ class ProviderContainer;
 extern const Provider<IncomeCategoryRepository> incomeCategoryRepositoryProvider;
 
 // Builds a shared ledger's income-category store from the group id and its
-// seed categories; the shared-ledger data installs its own (until then every
-// call fails with a clear message).
+// seed categories. Start-up installs the shared-ledger data's factory
+// (`sharedIncomeOverrides`, part of `sharedLedgerDataOverrides`); a container without it gets a store whose every
+// call fails with a clear message.
 using SharedIncomeCategoryStoreFactory = std::function<std::shared_ptr<IncomeCategoryStore>(
     ProviderContainer& container, const QString& groupId, const QList<DefaultCategory>& seeds)>;
 extern const ValueProvider<SharedIncomeCategoryStoreFactory> sharedIncomeCategoryStoreFactoryProvider;

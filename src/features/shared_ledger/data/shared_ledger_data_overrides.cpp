@@ -3,6 +3,7 @@
 #include "data/expense_database.h"
 #include "features/expense_image/data/expense_attachment_store_provider.h"
 #include "features/shared_ledger/data/shared_expense_attachment_repository.h"
+#include "features/shared_ledger/data/shared_income_overrides.h"
 #include "features/sync/data/sync_providers.h"
 #include "platform/backend/backend_client_provider.h"
 #include "platform/state/provider_container.h"
@@ -10,7 +11,7 @@
 namespace quillet {
 
 std::vector<Override> sharedLedgerDataOverrides() {
-    return {
+    std::vector<Override> overrides{
         sharedExpenseAttachmentStoreFactoryProvider.overrideWithValue(
             SharedExpenseAttachmentStoreFactory([](ProviderContainer& container, const QString& groupId) {
                 ProviderContainer* scope = &container;
@@ -19,6 +20,8 @@ std::vector<Override> sharedLedgerDataOverrides() {
                     [scope] { return scope->read(expenseImageSyncServiceProvider); });
             })),
     };
+    for (Override& income : sharedIncomeOverrides()) overrides.push_back(std::move(income));
+    return overrides;
 }
 
 }  // namespace quillet

@@ -4,6 +4,7 @@
 #include "core/shell/shell_providers.h"
 #include "features/category/presentation/income_category_messages.h"
 #include "features/income/data/income_category_providers.h"
+#include "features/shared_ledger/domain/shared_income_repository.h"
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "shared/widgets/delete_confirm_dialog.h"
@@ -39,6 +40,13 @@ std::optional<QList<IncomeCategory>> shownList(ProviderContainer& container, con
 }
 
 QString okText() { return tr3(QStringLiteral("확인"), QStringLiteral("確認"), QStringLiteral("OK")); }
+
+// Every list of the ledger's income categories reloads, the group's backend
+// read included.
+void incomeCategoriesChanged(ProviderContainer& container, const LedgerRef& ledger) {
+    if (ledger.sharedGroupId) container.invalidate(sharedIncomeCategoriesRemoteProvider(*ledger.sharedGroupId));
+    notifyExpenseDataChanged(container);
+}
 
 }  // namespace
 
@@ -179,7 +187,7 @@ QCoro::Task<void> IncomeCategoryManagementView::confirmDelete(IncomeCategory cat
                   true);
         co_return;
     }
-    notifyExpenseDataChanged(container);
+    incomeCategoriesChanged(container, ledger);
     showSnack(area, tr3(QStringLiteral("카테고리가 삭제되었습니다"), QStringLiteral("カテゴリーが削除されました"),
                         QStringLiteral("Category deleted")));
 }
@@ -205,7 +213,7 @@ QCoro::Task<void> showIncomeCategoryAddDialog(QWidget* host, ProviderContainer& 
                   true);
         co_return;
     }
-    notifyExpenseDataChanged(container);
+    incomeCategoriesChanged(container, ledger);
     showSnack(area, tr3(QStringLiteral("카테고리가 추가되었습니다"), QStringLiteral("カテゴリーが追加されました"),
                         QStringLiteral("Category added")));
 }
@@ -233,7 +241,7 @@ QCoro::Task<void> showIncomeCategoryEditDialog(QWidget* host, ProviderContainer&
                   true);
         co_return;
     }
-    notifyExpenseDataChanged(container);
+    incomeCategoriesChanged(container, ledger);
     showSnack(area, tr3(QStringLiteral("카테고리가 수정되었습니다"), QStringLiteral("カテゴリーが修正されました"),
                         QStringLiteral("Category updated")));
 }

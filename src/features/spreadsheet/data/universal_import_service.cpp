@@ -26,8 +26,10 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <type_traits>
+#include <unordered_set>
 
 #include <xlsxwriter.h>
 
@@ -185,6 +187,22 @@ ImportKeyedEntries keyImportEntries(const QList<Pending>& pending, Describe desc
     return keyed;
 }
 
+// The amounts of the pending entries. A stored row of any other amount
+// cannot share a content key (the key's amount text differs whenever the
+// amounts do), so its key is never built; a NaN is always let through.
+class ImportPendingAmounts {
+public:
+    template <typename Pending, typename AmountOf>
+    ImportPendingAmounts(const QList<Pending>& pending, AmountOf amountOf) {
+        _amounts.reserve(size_t(pending.size()));
+        for (const Pending& entry : pending) _amounts.insert(amountOf(entry));
+    }
+    bool mayMatch(double stored) const { return std::isnan(stored) || _amounts.count(stored) > 0; }
+
+private:
+    std::unordered_set<double> _amounts;
+};
+
 // One chunk of the kept entries, each under its id, with their row indexes.
 template <typename Pending, typename Take>
 auto importChunk(const QList<Pending>& pending, const ImportDeduplicationPlan& plan, qsizetype from, Take take) {
@@ -222,9 +240,11 @@ QCoro::Task<void> saveImportExpenses(std::shared_ptr<ExpenseRepository> store, Q
     // A lookup that fails finds nothing; the other one still catches repeats.
     const QSet<QString> existing = store->getExistingCloudIdsForImport(derivedIds).valueOr({});
     const auto [start, end] = importDateWindow(keyed.dates);
+    const ImportPendingAmounts amounts(pending, [](const PendingImportExpense& entry) { return entry.expense.amount; });
     QList<StoredImportContent> stored;
     for (const ImportDedupRow& row : store->getContentRowsForImportDedup(start, keyed.parties, end).valueOr({}))
-        stored.append({ImportEntryIds::expenseContentKey(row.date, row.amount, row.store), row.cloudId, row.deleted});
+        if (amounts.mayMatch(row.amount))
+            stored.append({ImportEntryIds::expenseContentKey(row.date, row.amount, row.store), row.cloudId, row.deleted});
 
     const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
     tally.duplicates += plan.duplicates;
@@ -252,9 +272,11 @@ void saveImportIncomes(IncomeRepository& store, const QList<PendingImportIncome>
     const QStringList derivedIds = ImportEntryIds::importIds(keyed.keys);
     const QSet<QString> existing = store.getExistingIdsForImport(derivedIds).valueOr({});
     const auto [start, end] = importDateWindow(keyed.dates);
+    const ImportPendingAmounts amounts(pending, [](const PendingImportIncome& entry) { return entry.income.amount; });
     QList<StoredImportContent> stored;
     for (const IncomeImportDedupRow& row : store.getContentRowsForImportDedup(start, keyed.parties, end).valueOr({}))
-        stored.append({ImportEntryIds::incomeContentKey(row.date, row.amount, row.source), row.id, row.deleted});
+        if (amounts.mayMatch(row.amount))
+            stored.append({ImportEntryIds::incomeContentKey(row.date, row.amount, row.source), row.id, row.deleted});
 
     const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
     tally.duplicates += plan.duplicates;

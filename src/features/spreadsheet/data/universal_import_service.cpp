@@ -1,6 +1,8 @@
 #include "features/spreadsheet/data/universal_import_service.h"
 
 #include "base/error.h"
+#include "core/database/wal_checkpoint_deferral.h"
+#include "data/expense_database.h"
 #include "features/expense/domain/expense_repository.h"
 #include "features/income/domain/income_category_repository.h"
 #include "features/income/domain/income_repository.h"
@@ -304,10 +306,15 @@ QCoro::Task<ImportResult> saveImportEntries(std::shared_ptr<ExpenseRepository> e
         ImportSaveTally tally;
         tally.errors = std::move(errors);
         tally.skipped = skippedCount;
-        if (!pendingExpenses.isEmpty())
-            co_await saveImportExpenses(expenseStore, std::move(pendingExpenses), strings, tally);
-        if (!pendingIncomes.isEmpty() && incomeStore)
-            saveImportIncomes(*incomeStore, pendingIncomes, incomeRowLabel, strings, tally);
+        {
+            // The chunks commit one by one; the local file is checkpointed
+            // once after the last of them.
+            const WalCheckpointDeferral checkpoints(ExpenseDatabase::instance().openDatabase());
+            if (!pendingExpenses.isEmpty())
+                co_await saveImportExpenses(expenseStore, std::move(pendingExpenses), strings, tally);
+            if (!pendingIncomes.isEmpty() && incomeStore)
+                saveImportIncomes(*incomeStore, pendingIncomes, incomeRowLabel, strings, tally);
+        }
 
         QStringList notices;
         if (tally.duplicates > 0) notices << strings.importInfoDuplicatesSkipped(tally.duplicates);

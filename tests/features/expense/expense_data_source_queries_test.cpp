@@ -69,6 +69,13 @@ TEST_F(ExpenseQueriesTest, ListsAreLiveNewestFirstWithTheHigherIdFirstOnEqualDat
     EXPECT_EQ(storesOf(source.getByDateRange(QDateTime::fromMSecsSinceEpoch(noon), QDateTime::fromMSecsSinceEpoch(noon))),
               newestFirst);
     EXPECT_EQ(storesOf(source.getByCategoryId("food")), (QStringList{"second at noon", "first at noon", "older"}));
+
+    // The day read keeps that order: a day's truncated running sum depends on it.
+    const QDateTime day = QDateTime::fromMSecsSinceEpoch(noon);
+    QList<DaySpendingEntry> expected;
+    for (const Expense& expense : source.getByDateRange(day, day))
+        expected.append({expense.date, expense.amount, expense.categoryId, expense.isExcludedFromBudget});
+    EXPECT_EQ(source.getDaySpending(day, day), expected);
 }
 
 TEST_F(ExpenseQueriesTest, GetByIdAnswersOnlyLiveRows) {

@@ -255,6 +255,12 @@ TEST_F(ExpenseLinkedOperationsTest, ImportDedupReadsContentRowsAndCloudIdsOfEver
     EXPECT_EQ(marts[1], (ImportDedupRow{1000.0, QString("c-deleted"), localMs(QDate(2025, 3, 6)), true, "Mart"}));
     EXPECT_EQ(repository.getExistingCloudIdsForImport({"c-mart", "c-deleted", "unknown"}).value(), (QSet<QString>{"c-mart", "c-deleted"}));
     EXPECT_TRUE(repository.getExistingCloudIdsForImport({}).value().isEmpty());
+    // A window holding a small share of the rows is read through the date
+    // index, a large one straight through the table: the same rows either way.
+    database->transaction([&] {
+        for (int i = 0; i < 40; ++i) insertRow("Mart", localMs(QDate(2025, 5, 1 + i % 28)));
+    });
+    EXPECT_EQ(repository.getContentRowsForImportDedup(from, {"Mart"}, to).value(), marts);
 
     // A table of an older file whose store may be NULL: the empty store finds those rows too.
     database->exec("DROP TABLE expenses; CREATE TABLE expenses (id INTEGER PRIMARY KEY, store TEXT, amount REAL, date INTEGER, "

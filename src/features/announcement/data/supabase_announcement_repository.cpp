@@ -4,6 +4,7 @@
 #include "base/stack_trace.h"
 #include "features/announcement/domain/announcement_repository_provider.h"
 #include "platform/backend/backend_client_provider.h"
+#include "platform/state/provider_container.h"
 
 #include <qcoro/qcorotask.h>
 

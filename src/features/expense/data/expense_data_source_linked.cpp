@@ -3,6 +3,7 @@
 #include "features/expense/data/expense_data_source.h"
 
 #include "core/database/database.h"
+#include "core/database/date_window_access.h"
 #include "core/database/sql_placeholders.h"
 #include "core/database/statement.h"
 #include "core/rounding.h"
@@ -332,23 +333,24 @@ QList<ImportDedupRow> ExpenseDataSource::getContentRowsForImportDedup(qint64 sta
     QStringList distinct = stores;
     distinct.removeDuplicates();
     const std::shared_ptr<Database> db = database();
+    const QString access = DateWindowAccess::indexHint(*db, QStringLiteral("expenses"), startMs, endMs);
     QList<ImportDedupRow> rows;
     for (int from = 0; from < distinct.size(); from += kSqlIdsPerStatement) {
         const QStringList chunk = distinct.mid(from, kSqlIdsPerStatement);
         QVariantList values{startMs, endMs};
         for (const QString& store : chunk) values << store;
         const QString orNull = chunk.contains(QString()) ? QStringLiteral(" OR store IS NULL") : QString();
-        Statement statement = db->prepare(QStringLiteral("SELECT date, amount, store, cloud_id, deleted_at FROM expenses "
-                                                         "WHERE date >= ? AND date < ? AND (store IN (") +
-                                          sqlPlaceholders(int(chunk.size())) + QLatin1Char(')') + orNull + QLatin1Char(')'));
-        statement.bindAll(values);
-        while (statement.step()) {
+        CachedStatement statement = db->cached(QStringLiteral("SELECT date, amount, store, cloud_id, deleted_at FROM expenses") +
+                                               access + QStringLiteral(" WHERE date >= ? AND date < ? AND (store IN (") +
+                                               sqlPlaceholders(int(chunk.size())) + QLatin1Char(')') + orNull + QLatin1Char(')'));
+        statement->bindAll(values);
+        while (statement->step()) {
             ImportDedupRow row;
-            row.date = statement.columnInt64(0);
-            row.amount = statement.columnDouble(1);
-            row.store = statement.columnIsNull(2) ? QString() : statement.columnText(2);
-            if (!statement.columnIsNull(3)) row.cloudId = statement.columnText(3);
-            row.deleted = !statement.columnIsNull(4);
+            row.date = statement->columnInt64(0);
+            row.amount = statement->columnDouble(1);
+            row.store = statement->columnIsNull(2) ? QString() : statement->columnText(2);
+            if (!statement->columnIsNull(3)) row.cloudId = statement->columnText(3);
+            row.deleted = !statement->columnIsNull(4);
             rows.append(row);
         }
     }

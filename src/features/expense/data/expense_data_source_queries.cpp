@@ -9,14 +9,18 @@
 #include "features/expense/data/expense_row_reader.h"
 #include "models/row_values.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace quillet {
 
 namespace {
 
 const auto kExpenseQueriesTag = QStringLiteral("ExpenseDS");
-const auto kNewestFirst = QStringLiteral(" ORDER BY date DESC, id DESC");
+const auto kOldestFirst = QStringLiteral(" ORDER BY date, id");
 
 // The first moment of the calendar day of a date-time, in local time.
 qint64 startOfLocalDay(const QDateTime& moment) { return moment.toLocalTime().date().startOfDay().toMSecsSinceEpoch(); }
@@ -61,16 +65,39 @@ private:
     const Statement& _statement;
 };
 
+// The category ids of one read. They repeat from row to row, so each
+// distinct id becomes a QString once and the rows share it.
+class ExpenseCategoryTexts {
+public:
+    QString of(const BudgetColumns& row) {
+        if (!row.hasCategory()) return row.categoryId();
+        const QByteArrayView utf8 = row.categoryUtf8();
+        const std::string_view key(utf8.data(), size_t(utf8.size()));
+        const auto found = _texts.find(key);
+        if (found != _texts.end()) return found->second;
+        return _texts.emplace(std::string(key), QString::fromUtf8(utf8)).first->second;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> _texts;
+};
+
 }  // namespace
 
 QList<Expense> ExpenseDataSource::readExpenses(Database& database, const QString& where, const QVariantList& values) {
     // Cached: a month read runs on every tab refresh and budget computation.
+    // Newest first, read oldest first and turned (see getDaySpending).
     CachedStatement statement = database.cached(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() +
-                                                QStringLiteral(" FROM expenses WHERE ") + where + kNewestFirst);
+                                                QStringLiteral(" FROM expenses WHERE ") + where + kOldestFirst);
     statement->bindAll(values);
     ExpenseRowReader reader;
     QList<Expense> expenses;
     while (statement->step()) expenses.append(reader.read(*statement));
+    std::reverse(expenses.begin(), expenses.end());
     return expenses;
 }
 
@@ -93,23 +120,28 @@ bool ExpenseDataSource::hasExpensesInRange(const QDateTime& start, const QDateTi
 }
 
 QList<DaySpendingEntry> ExpenseDataSource::getDaySpending(const QDateTime& start, const QDateTime& end) {
-    CachedStatement statement = database()->cached(kBudgetColumns + kNewestFirst);
+    // Read oldest first and turned: the date index is walked forward in a
+    // fraction of the time a backward walk takes, and the order is the same.
+    CachedStatement statement = database()->cached(kBudgetColumns + kOldestFirst);
     statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
+    ExpenseCategoryTexts categories;
     QList<DaySpendingEntry> entries;
     while (statement->step()) {
         const BudgetColumns row(*statement);
-        entries.append({row.dateMs(), row.storedAmount(), row.categoryId(), row.excluded()});
+        entries.append({row.dateMs(), row.storedAmount(), categories.of(row), row.excluded()});
     }
+    std::reverse(entries.begin(), entries.end());
     return entries;
 }
 
 QList<BudgetSpendingEntry> ExpenseDataSource::getBudgetSpending(const QDateTime& start, const QDateTime& end) {
-    CachedStatement statement = database()->cached(kBudgetColumns + QStringLiteral(" ORDER BY date, id"));
+    CachedStatement statement = database()->cached(kBudgetColumns + kOldestFirst);
     statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
+    ExpenseCategoryTexts categories;
     QList<BudgetSpendingEntry> entries;
     while (statement->step()) {
         const BudgetColumns row(*statement);
-        if (!row.excluded()) entries.append({row.dateMs(), row.amount(), row.categoryId()});
+        if (!row.excluded()) entries.append({row.dateMs(), row.amount(), categories.of(row)});
     }
     return entries;
 }

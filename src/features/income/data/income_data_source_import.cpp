@@ -3,6 +3,7 @@
 #include "features/income/data/income_data_source.h"
 
 #include "core/database/database.h"
+#include "core/database/date_window_access.h"
 #include "core/database/sql_placeholders.h"
 #include "core/time/now_instant.h"
 #include "data/expense_schema.h"
@@ -80,13 +81,14 @@ QList<IncomeImportDedupRow> IncomeDataSource::getContentRowsForImportDedup(qint6
     const std::shared_ptr<Database> db = openWithTable();
     QStringList distinct = sources;
     distinct.removeDuplicates();
+    const QString access = DateWindowAccess::indexHint(*db, QStringLiteral("incomes"), startMs, endMs);
     QList<IncomeImportDedupRow> rows;
     forEachChunk(distinct, [&](const QVariantList& chunk, const QString& marks) {
         // The empty text stands for an income without a source.
         const bool withoutSource = chunk.contains(QVariant(QString()));
         const QString orNull = withoutSource ? QStringLiteral(" OR source IS NULL") : QString();
-        CachedStatement statement = db->cached(QStringLiteral("SELECT id, date, amount, source, deleted_at FROM incomes "
-                                                              "WHERE date >= ? AND date < ? AND (source IN (") +
+        CachedStatement statement = db->cached(QStringLiteral("SELECT id, date, amount, source, deleted_at FROM incomes") + access +
+                                               QStringLiteral(" WHERE date >= ? AND date < ? AND (source IN (") +
                                                marks + QLatin1Char(')') + orNull + QLatin1Char(')'));
         statement->bindAll(QVariantList{startMs, endMs} + chunk);
         while (statement->step()) {

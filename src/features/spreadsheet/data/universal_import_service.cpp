@@ -1,6 +1,8 @@
 #include "features/spreadsheet/data/universal_import_service.h"
 
 #include "base/error.h"
+#include "core/database/wal_checkpoint_deferral.h"
+#include "data/expense_database.h"
 #include "features/expense/domain/expense_repository.h"
 #include "features/income/domain/income_category_repository.h"
 #include "features/income/domain/income_repository.h"
@@ -21,8 +23,10 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <type_traits>
+#include <unordered_set>
 
 #include <xlsxwriter.h>
 
@@ -131,6 +135,22 @@ ImportKeyedEntries keyImportEntries(const QList<Pending>& pending, Describe desc
     return keyed;
 }
 
+// The amounts of the pending entries. A stored row of any other amount
+// cannot share a content key (the key's amount text differs whenever the
+// amounts do), so its key is never built; a NaN is always let through.
+class ImportPendingAmounts {
+public:
+    template <typename Pending, typename AmountOf>
+    ImportPendingAmounts(const QList<Pending>& pending, AmountOf amountOf) {
+        _amounts.reserve(size_t(pending.size()));
+        for (const Pending& entry : pending) _amounts.insert(amountOf(entry));
+    }
+    bool mayMatch(double stored) const { return std::isnan(stored) || _amounts.count(stored) > 0; }
+
+private:
+    std::unordered_set<double> _amounts;
+};
+
 // One chunk of the kept entries, each under its id, with their row indexes.
 template <typename Pending, typename Take>
 auto importChunk(const QList<Pending>& pending, const ImportDeduplicationPlan& plan, qsizetype from, Take take) {
@@ -168,9 +188,11 @@ QCoro::Task<void> saveImportExpenses(std::shared_ptr<ExpenseRepository> store, Q
     // A lookup that fails finds nothing; the other one still catches repeats.
     const QSet<QString> existing = store->getExistingCloudIdsForImport(derivedIds).valueOr({});
     const auto [start, end] = importDateWindow(keyed.dates);
+    const ImportPendingAmounts amounts(pending, [](const PendingImportExpense& entry) { return entry.expense.amount; });
     QList<StoredImportContent> stored;
     for (const ImportDedupRow& row : store->getContentRowsForImportDedup(start, keyed.parties, end).valueOr({}))
-        stored.append({ImportEntryIds::expenseContentKey(row.date, row.amount, row.store), row.cloudId, row.deleted});
+        if (amounts.mayMatch(row.amount))
+            stored.append({ImportEntryIds::expenseContentKey(row.date, row.amount, row.store), row.cloudId, row.deleted});
 
     const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
     tally.duplicates += plan.duplicates;
@@ -198,9 +220,11 @@ void saveImportIncomes(IncomeRepository& store, const QList<PendingImportIncome>
     const QStringList derivedIds = ImportEntryIds::importIds(keyed.keys);
     const QSet<QString> existing = store.getExistingIdsForImport(derivedIds).valueOr({});
     const auto [start, end] = importDateWindow(keyed.dates);
+    const ImportPendingAmounts amounts(pending, [](const PendingImportIncome& entry) { return entry.income.amount; });
     QList<StoredImportContent> stored;
     for (const IncomeImportDedupRow& row : store.getContentRowsForImportDedup(start, keyed.parties, end).valueOr({}))
-        stored.append({ImportEntryIds::incomeContentKey(row.date, row.amount, row.source), row.id, row.deleted});
+        if (amounts.mayMatch(row.amount))
+            stored.append({ImportEntryIds::incomeContentKey(row.date, row.amount, row.source), row.id, row.deleted});
 
     const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
     tally.duplicates += plan.duplicates;
@@ -228,10 +252,15 @@ QCoro::Task<ImportResult> saveImportEntries(std::shared_ptr<ExpenseRepository> e
         ImportSaveTally tally;
         tally.errors = std::move(errors);
         tally.skipped = skippedCount;
-        if (!pendingExpenses.isEmpty())
-            co_await saveImportExpenses(expenseStore, std::move(pendingExpenses), strings, tally);
-        if (!pendingIncomes.isEmpty() && incomeStore)
-            saveImportIncomes(*incomeStore, pendingIncomes, incomeRowLabel, strings, tally);
+        {
+            // The chunks commit one by one; the local file is checkpointed
+            // once after the last of them.
+            const WalCheckpointDeferral checkpoints(ExpenseDatabase::instance().openDatabase());
+            if (!pendingExpenses.isEmpty())
+                co_await saveImportExpenses(expenseStore, std::move(pendingExpenses), strings, tally);
+            if (!pendingIncomes.isEmpty() && incomeStore)
+                saveImportIncomes(*incomeStore, pendingIncomes, incomeRowLabel, strings, tally);
+        }
 
         QStringList notices;
         if (tally.duplicates > 0) notices << strings.importInfoDuplicatesSkipped(tally.duplicates);

@@ -30,7 +30,8 @@ QList<MenuEntry> entriesOf(LedgerDropdownChip& chip) {
     QList<MenuEntry> entries;
     for (const QAction* action : chip.menu()->actions()) {
         if (action->isSeparator()) entries.append({QStringLiteral("-"), {}, {}, false});
-        else entries.append({action->objectName(), action->text(), action->data().toString(), action->isChecked()});
+        else entries.append({action->objectName(), action->text(), action->data().toString(),
+                                                   action->property(LedgerDropdownChip::kCheckedProperty).toBool()});
     }
     return entries;
 }

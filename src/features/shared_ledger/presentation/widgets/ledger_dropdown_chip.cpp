@@ -7,6 +7,9 @@
 
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 namespace quillet {
 
@@ -28,15 +31,44 @@ QFont chipLabelFont(const QWidget* widget) {
 
 QString menuStyle(const QWidget* widget) {
     const AppColors& colours = AppColors::of(widget);
-    // Every entry is 48 high; the check column, the 18-pixel icons and the
-    // divider of 16 follow the chip's design.
-    return QStringLiteral("QMenu{background:%1;border:1px solid %2;border-radius:8px;padding:4px 0;icon-size:18px;}"
+    // Every entry is 48 high, the divider 16; the "icon" of an entry is its
+    // check slot and its own icon side by side (see entryIcon).
+    return QStringLiteral("QMenu{background:%1;border:1px solid %2;border-radius:8px;padding:4px 0;icon-size:42px;}"
                           "QMenu::item{min-height:48px;padding:0 16px 0 8px;color:%3;}"
                           "QMenu::item:selected{background:%4;}"
-                          "QMenu::indicator{width:18px;height:18px;padding-left:6px;}"
-                          "QMenu::icon{padding-left:6px;}"
                           "QMenu::separator{height:1px;background:%2;margin:8px 0;}")
         .arg(colours.surface.name(), colours.divider.name(), colours.textPrimary.name(), cssColour(headerPillDecoration(widget).color));
+}
+
+// Menu entries show the check slot and the icon side by side, 42 wide.
+class LedgerMenuStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize) return 42;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// A 24-wide slot with the check mark (or nothing), then the entry's 18-pixel
+// icon. A checkable action would not do: with an icon, the style draws the
+// icon sunken instead of a check mark.
+QIcon entryIcon(const QString& icon, const QColor& colour, bool checked) {
+    constexpr int kSlot = 24;
+    constexpr int kIcon = 18;
+    QPixmap pixmap((kSlot + kIcon) * 2, kIcon * 2);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setFont(IconFont::font(kIcon));
+    if (checked) {
+        painter.setPen(AppColors::primary);
+        painter.drawText(QRect(0, 0, kIcon, kIcon), Qt::AlignCenter, IconFont::glyph(QStringLiteral("check")));
+    }
+    painter.setPen(colour);
+    painter.drawText(QRect(kSlot, 0, kIcon, kIcon), Qt::AlignCenter, IconFont::glyph(icon));
+    painter.end();
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -51,6 +83,9 @@ LedgerDropdownChip::LedgerDropdownChip(LedgerRef current, QList<SharedLedgerGrou
     setFocusPolicy(Qt::StrongFocus);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("ledger_dropdown_menu"));
+    auto* menuStyle = new LedgerMenuStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    menuStyle->setParent(menu);
+    menu->setStyle(menuStyle);
     // Built when it opens, so it always lists the ledgers of the moment.
     connect(menu, &QMenu::aboutToShow, this, &LedgerDropdownChip::buildMenu);
     setMenu(menu);
@@ -88,11 +123,10 @@ void LedgerDropdownChip::buildMenu() {
     const QColor iconColour = AppColors::of(this).textPrimary;
     const auto addEntry = [&](const QString& key, const QString& icon, const QString& text, const QString& value, bool checked) {
         // A name from the backend is plain text: "&" is no mnemonic here.
-        QAction* entry = items->addAction(IconFont::icon(icon, iconColour, 18), QString(text).replace(u'&', QStringLiteral("&&")));
+        QAction* entry = items->addAction(entryIcon(icon, iconColour, checked), QString(text).replace(u'&', QStringLiteral("&&")));
         entry->setObjectName(key);
         entry->setData(value);
-        entry->setCheckable(true);
-        entry->setChecked(checked);
+        entry->setProperty(kCheckedProperty, checked);
         connect(entry, &QAction::triggered, this, [this, value] { chooseValue(value); });
     };
     addEntry(QStringLiteral("ledger_dropdown_item_personal"), QStringLiteral("person"), personalLedgerName(), kPersonalValue,
@@ -102,7 +136,7 @@ void LedgerDropdownChip::buildMenu() {
                  _current.sharedGroupId && *_current.sharedGroupId == group.id);
     if (_onAddLedger) {
         items->addSeparator();
-        QAction* add = items->addAction(IconFont::icon(QStringLiteral("add"), iconColour, 18),
+        QAction* add = items->addAction(entryIcon(QStringLiteral("add"), iconColour, false),
                                         tr3(QStringLiteral("가계부 추가"), QStringLiteral("家計簿を追加"), QStringLiteral("Add ledger")));
         add->setObjectName(QStringLiteral("ledger_dropdown_item_add"));
         add->setData(kAddValue);

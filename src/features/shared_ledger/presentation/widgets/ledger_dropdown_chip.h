@@ -22,6 +22,8 @@ public:
     // Values the menu entries carry; a group's entry carries its id.
     static inline const QString kPersonalValue = QStringLiteral("__personal__");
     static inline const QString kAddValue = QStringLiteral("__add__");
+    // The menu entry property that says whether the entry carries the check mark.
+    static constexpr const char* kCheckedProperty = "ledgerChecked";
 
     LedgerDropdownChip(LedgerRef current, QList<SharedLedgerGroup> groups, Select onSelect,
                        std::function<void()> onAddLedger = {}, QWidget* parent = nullptr);

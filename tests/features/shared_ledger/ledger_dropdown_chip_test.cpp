@@ -91,6 +91,16 @@ TEST(LedgerDropdownChipTest, WithoutAnAddActionThereIsNeitherDividerNorAddEntry)
     EXPECT_EQ(keys, (QStringList{"ledger_dropdown_item_personal", "ledger_dropdown_item_g1", "ledger_dropdown_item_g2"}));
 }
 
+// A backend name is plain text: its "&" is shown, not taken as a shortcut mark.
+TEST(LedgerDropdownChipTest, AnAmpersandInAGroupNameIsShownAsItIs) {
+    LedgerDropdownChip chip(LedgerRef::shared(QStringLiteral("g1")), {{QStringLiteral("g1"), QStringLiteral("Tom & Jerry")}},
+                            [](const LedgerRef&) {});
+    EXPECT_EQ(chip.label(), "Tom & Jerry");
+    QStringList texts;
+    for (const MenuEntry& entry : entriesOf(chip)) texts << entry.text;
+    EXPECT_EQ(texts.last(), "Tom && Jerry");  // how a menu entry spells a literal "&"
+}
+
 // The scoped chooser over an access state the test sets.
 const StateProvider<int> chipTestAccessStepProvider{0, QStringLiteral("chipTestAccessStepProvider")};
 

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace quillet {
@@ -131,6 +133,50 @@ TEST_F(ProviderContainerTest, InvalidateRebuildsAndAsyncValueKeepsThePreviousVal
     clock.advance(100);
     EXPECT_EQ(*container.read(slowProvider), 20);
     EXPECT_FALSE(container.read(slowProvider).isLoading);
+}
+
+// A reader tells its own invalidation (a retry: keep showing the value) from
+// a change of something it watches (the value may be another account's).
+TEST_F(ProviderContainerTest, AReloadSaysWhetherItsOwnInvalidationOrAWatchedChangeCausedIt) {
+    static const StateProvider<int> accountProvider{0};
+    const FutureProvider<int> provider{[](Ref& ref) -> QCoro::Task<int> {
+        const int account = ref.watch(accountProvider);
+        co_await delay(100);
+        co_return account;
+    }};
+    ProviderContainer container;
+    QObject screen;
+    container.listen(provider, &screen, [](const AsyncValue<int>&) {});
+    clock.advance(100);
+    ASSERT_EQ(*container.read(provider), 0);
+
+    struct Case {
+        const char* what;
+        std::function<void()> cause;
+        bool isReloading;
+    };
+    const Case cases[] = {
+        {"invalidated", [&] { container.invalidate(provider); }, false},
+        {"a watched value changed", [&] { container.updateState(accountProvider, [](int a) { return a + 1; }); }, true},
+        {"an outside change it follows", [&] { container.invalidate(provider, ProviderContainer::Cause::watchedChange); }, true},
+        {"a watched change, then invalidated before it settled",
+         [&] {
+             container.updateState(accountProvider, [](int a) { return a + 1; });
+             container.invalidate(provider);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        c.cause();
+        const AsyncValue<int> reloading = container.read(provider);
+        EXPECT_TRUE(reloading.isLoading) << c.what;
+        EXPECT_TRUE(reloading.hasValue()) << c.what;
+        EXPECT_EQ(reloading.isReloading, c.isReloading) << c.what;
+        EXPECT_EQ(reloading.isRefreshing(), !c.isReloading) << c.what;
+        clock.advance(100);
+        EXPECT_FALSE(container.read(provider).isReloading) << c.what;
+        EXPECT_FALSE(container.read(provider).isLoading) << c.what;
+    }
 }
 
 TEST_F(ProviderContainerTest, ASupersededResultIsDroppedAndAnErrorKeepsTheLastValue) {

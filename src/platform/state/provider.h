@@ -93,6 +93,9 @@ struct ProviderEntry {
     bool built = false;
     bool building = false;
     bool keepAlive = false;
+    // The next build follows a change of something this entry watches, not
+    // its own invalidation (asynchronous values tell readers which).
+    bool rebuildForWatchedChange = false;
     int listenerCount = 0;
     quint64 generation = 0;
     std::vector<std::weak_ptr<ProviderEntry>> dependencies;  // entries this one watches

@@ -123,12 +123,13 @@ void ProviderContainer::disposeValue(ProviderEntry& entry) {
     ++entry.generation;  // drops results still on their way
 }
 
-void ProviderContainer::invalidate(const ProviderBase& provider) {
+void ProviderContainer::invalidate(const ProviderBase& provider, Cause cause) {
     ProviderContainer& owner = ownerOf(provider);
     auto found = owner._entries.find(&provider);
     if (found == owner._entries.end()) return;
     auto entry = found->second;
     if (!entry->built) return;
+    entry->rebuildForWatchedChange = cause == Cause::watchedChange;
     // An asynchronous value keeps what it had while it reloads, so only the
     // hooks and dependencies go; the value itself is replaced by the rebuild.
     owner.disposeValue(*entry);
@@ -140,7 +141,7 @@ void ProviderContainer::invalidate(const ProviderBase& provider) {
         // Nobody watches: rebuild lazily on the next read, but let dependents know.
         for (const auto& weakDependent : std::vector(entry->dependents)) {
             if (auto dependent = weakDependent.lock(); dependent && dependent->provider)
-                dependent->owner->invalidate(*dependent->provider);
+                dependent->owner->invalidate(*dependent->provider, Cause::watchedChange);
         }
     }
 }
@@ -149,7 +150,7 @@ void ProviderContainer::changed(const std::shared_ptr<ProviderEntry>& entry) {
     // Dependents first, so that a listener of one of them sees consistent values.
     for (const auto& weakDependent : std::vector(entry->dependents)) {
         if (auto dependent = weakDependent.lock(); dependent && dependent->built && dependent->provider)
-            dependent->owner->invalidate(*dependent->provider);
+            dependent->owner->invalidate(*dependent->provider, Cause::watchedChange);
     }
     Q_EMIT entry->notifier->changed();
 }

@@ -61,9 +61,14 @@ public:
     template <typename T>
     QCoro::Task<T> future(const FutureProvider<T>& provider);
 
+    // Why a value is built again. `invalidated`: the value itself was thrown
+    // away (a retry); `watchedChange`: something it depends on changed (its
+    // dependencies, or an outside change it follows such as the signed-in user).
+    enum class Cause { invalidated, watchedChange };
+
     // Throws the value away; it is built again on the next read, at once when
     // somebody listens.
-    void invalidate(const ProviderBase& provider);
+    void invalidate(const ProviderBase& provider, Cause cause = Cause::invalidated);
     template <typename P, typename K>
     void invalidate(const Family<P, K>& family) {
         family.forEachMember([this](const ProviderBase& member) { invalidate(member); });
@@ -207,8 +212,12 @@ void FutureProvider<T>::build(ProviderEntry& entry, Ref& ref, const void* overri
     AsyncValue<T> next;
     if (entry.value.has_value()) {
         next = get(entry);  // keep the previous value (and error) while reloading
+        // A reload that began with a watched change stays one when the value
+        // is also invalidated before it settles (selecting a group does both).
+        next.isReloading = entry.rebuildForWatchedChange || (next.isLoading && next.isReloading);
         next.isLoading = true;
     }
+    entry.rebuildForWatchedChange = false;
     entry.value = next;
     const quint64 generation = ++entry.generation;
     ProviderContainer* owner = entry.owner;
@@ -219,6 +228,7 @@ void FutureProvider<T>::build(ProviderEntry& entry, Ref& ref, const void* overri
         if (!live || live->generation != generation) return;  // superseded or disposed
         AsyncValue<T> state = get(*live);
         state.isLoading = false;
+        state.isReloading = false;
         if (value) {
             state.value = std::move(value);
             state.error = nullptr;

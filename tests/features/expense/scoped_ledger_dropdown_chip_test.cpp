@@ -1,3 +1,4 @@
+#include "features/shared_ledger/presentation/widgets/ledger_dropdown_chip.h"
 #include "features/shared_ledger/presentation/widgets/scoped_ledger_dropdown_chip.h"
 
 #include "features/shared_ledger/domain/shared_ledger_access.h"
@@ -14,7 +15,7 @@ using namespace quillet;
 namespace {
 QStringList menuTexts(const ScopedLedgerDropdownChip& chip) {
     QStringList texts;
-    for (const QAction* action : chip.menu()->actions()) texts << action->text();
+    for (const QAction* action : chip.chip()->menu()->actions()) texts << action->text();
     return texts;
 }
 }  // namespace
@@ -25,13 +26,13 @@ TEST(ScopedLedgerDropdownChipTest, SharedLedgersShowTheirNamesAndTheChipTheSelec
     ProviderContainer container({sharedLedgerAccessProvider.overrideWithValue(access)});
     ScopedLedgerDropdownChip chip(container);
     QApplication::processEvents();
-    EXPECT_EQ(menuTexts(chip), (QStringList{ScopedLedgerDropdownChip::personalLedgerName(), QStringLiteral("우리집"), QStringLiteral("g2")}));
-    EXPECT_TRUE(chip.text().startsWith(ScopedLedgerDropdownChip::personalLedgerName()));
+    EXPECT_EQ(menuTexts(chip), (QStringList{LedgerDropdownChip::personalLedgerName(), QStringLiteral("우리집"), QStringLiteral("g2")}));
+    EXPECT_EQ(chip.chip()->label(), LedgerDropdownChip::personalLedgerName());
 
     chip.choose(QStringLiteral("g2"));
     QApplication::processEvents();
     EXPECT_EQ(container.read(ledgerScopeProvider), LedgerScope::shared);
-    EXPECT_TRUE(chip.text().startsWith(QStringLiteral("g2")));
+    EXPECT_EQ(chip.chip()->label(), QStringLiteral("g2"));
     chip.choose(QString());
     QApplication::processEvents();
     EXPECT_EQ(container.read(ledgerScopeProvider), LedgerScope::personal);

@@ -40,6 +40,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -361,7 +362,7 @@ TEST_F(DesktopExpenseWrapperTest, TheIncomeSegmentShowsOnlyForUsersWithIncomes) 
     ScopedLanguage english(AppLanguage::English);
     auto tab = open();
     EXPECT_FALSE(tab->segmentSwitch()->isVisible());
-    EXPECT_FALSE(tab->ledgerChooser()->isHidden());  // shared access is ready
+    EXPECT_TRUE(tab->ledgerChooser()->chip() != nullptr);  // shared access is ready
 
     const Income salary = incomeOn("salary", QDateTime(QDate(2026, 12, 10), QTime(9, 0)), 2500000, "Salary", "work");
     const Income gift = incomeOn("gift", QDateTime(QDate(2026, 12, 11), QTime(9, 0)), 30000.5, "", "missing");

@@ -10,6 +10,7 @@
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "features/shared_ledger/domain/shared_ledger_selection_store.h"
 #include "features/shared_ledger/presentation/widgets/scoped_ledger_dropdown_chip.h"
+#include "features/shared_ledger/presentation/widgets/ledger_dropdown_chip.h"
 #include "features/shared_ledger/presentation/widgets/shared_ledger_gate.h"
 #include "platform/backend/backend_client_provider.h"
 #include "platform/prefs/preferences.h"
@@ -77,7 +78,7 @@ protected:
     }
     // Picks the chip's menu entry of that name.
     static void choose(PaymentMethodManagementScreen& screen, const QString& ledgerName) {
-        for (QAction* action : screen.ledgerChip()->menu()->actions()) {
+        for (QAction* action : screen.ledgerChip()->chip()->menu()->actions()) {
             if (action->text() == ledgerName) action->trigger();
         }
     }
@@ -101,7 +102,7 @@ TEST_F(PaymentMethodLedgerScopeTest, ThePageFollowsTheLedgerChosenOnItsChip) {
     PaymentMethodManagementScreen screen(*container);
     screen.resize(900, 700);
     screen.show();
-    ASSERT_TRUE(screen.ledgerChip()->isVisible());
+    ASSERT_TRUE(screen.ledgerChip()->chip() && screen.ledgerChip()->chip()->isVisible());
     ASSERT_TRUE(processEventsUntil([&] { return shownNames(screen) == QStringList{"My card"}; }));
 
     const struct {
@@ -116,12 +117,32 @@ TEST_F(PaymentMethodLedgerScopeTest, ThePageFollowsTheLedgerChosenOnItsChip) {
         choose(screen, QString::fromLatin1(choice.ledger));
         ASSERT_TRUE(processEventsUntil([&] { return shownNames(screen) == QStringList{QString::fromLatin1(choice.method)}; }))
             << shownNames(screen).join(',').toStdString();
-        EXPECT_TRUE(screen.ledgerChip()->text().startsWith(QString::fromLatin1(choice.ledger)));
+        EXPECT_EQ(screen.ledgerChip()->chip()->label(), QString::fromLatin1(choice.ledger));
         EXPECT_EQ(screen.scopeKey().groupId, choice.group);
         // A shared group's methods come only through the gate.
         EXPECT_EQ(screen.sharedGate() && screen.sharedGate()->isVisible(), choice.group.has_value());
         EXPECT_TRUE(screen.addButton()->isVisible());
     }
+}
+
+// On a shared scope the page carries the chooser in its header and the gate
+// around its content; a switch on any other chooser moves both.
+TEST_F(PaymentMethodLedgerScopeTest, TheChoosersOfAllScreensFollowOneSwitch) {
+    container->setState(ledgerScopeProvider, LedgerScope::shared);
+    PaymentMethodManagementScreen screen(*container);
+    screen.resize(900, 700);
+    screen.show();
+    ScopedLedgerDropdownChip statsChooser(*container);
+    ASSERT_TRUE(processEventsUntil([&] { return shownNames(screen) == QStringList{"Family card"}; }));
+    ASSERT_TRUE(screen.ledgerChip()->chip());
+    EXPECT_EQ(screen.ledgerChip()->chip()->label(), "Family");
+    EXPECT_TRUE(screen.sharedGate()->isVisible());
+    EXPECT_EQ(screen.sharedGate()->view(), SharedLedgerGate::View::ready);
+
+    statsChooser.choose(QStringLiteral("g2"));
+    ASSERT_TRUE(processEventsUntil([&] { return shownNames(screen) == QStringList{"Trip cash"}; }));
+    EXPECT_EQ(screen.ledgerChip()->chip()->label(), "Trip");
+    EXPECT_EQ(statsChooser.chip()->label(), "Trip");
 }
 
 }  // namespace

@@ -2,7 +2,13 @@
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "features/shared_ledger/domain/shared_ledger_group_selection.h"
 #include "features/shared_ledger/domain/shared_ledger_selection_store.h"
+#include "features/shared_ledger/presentation/widgets/ledger_dropdown_chip.h"
 #include "features/shared_ledger/presentation/widgets/scoped_ledger_dropdown_chip.h"
+#include "features/shared_ledger/presentation/widgets/shared_ledger_gate.h"
+#include "features/shared_ledger/presentation/widgets/shared_ledger_group_selector.h"
+#include "features/expense_search/presentation/desktop/desktop_expense_wrapper.h"
+#include "features/payment_method/presentation/desktop/payment_method_management_screen.h"
+#include "support/file_bytes.h"
 #include "core/shell/shell_providers.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client_provider.h"
@@ -169,12 +175,13 @@ TEST_F(SharedLedgerAccessTest, TheChipsChoiceIsStoredAndKeptAcrossARestart) {
         ScopedLedgerDropdownChip chip(*container);
         QCoreApplication::processEvents();
         QStringList names;
-        for (const QAction* action : chip.menu()->actions()) names << action->text();
-        EXPECT_EQ(names, (QStringList{ScopedLedgerDropdownChip::personalLedgerName(), "Trip", "Home"}));
+        ASSERT_TRUE(chip.chip());
+        for (const QAction* action : chip.chip()->menu()->actions()) names << action->text();
+        EXPECT_EQ(names, (QStringList{LedgerDropdownChip::personalLedgerName(), "Trip", "Home"}));
         chip.choose(idOf(before, QStringLiteral("Home")));
         EXPECT_EQ(container->read(ledgerScopeProvider), LedgerScope::shared);
         EXPECT_EQ(selectedOf(access()), "Home");
-        EXPECT_TRUE(chip.text().startsWith(QStringLiteral("Home")));
+        EXPECT_TRUE(test::processEventsUntil([&] { return chip.chip()->label() == QStringLiteral("Home"); }));
     }
     EXPECT_EQ(stored(*first), idOf(before, QStringLiteral("Home")));
     restart();
@@ -186,41 +193,6 @@ TEST_F(SharedLedgerAccessTest, TheChipsChoiceIsStoredAndKeptAcrossARestart) {
     await(selectSharedLedgerGroup(*container, idOf(before, QStringLiteral("Trip"))));
     EXPECT_TRUE(std::holds_alternative<SharedLedgerAccessAccountRequired>(access()));
     EXPECT_EQ(stored(*first), idOf(before, QStringLiteral("Home")));
-}
-
-TEST_F(SharedLedgerAccessTest, RendersTheOpenChooserWithTwoLedgersInEveryLanguage) {
-    await(first->createSharedGroup(QStringLiteral("우리집")));
-    await(first->createSharedGroup(QStringLiteral("여행 2025")));
-    signInAs(first.get());
-    ASSERT_TRUE(std::holds_alternative<SharedLedgerAccessReady>(access()));
-    container->setState(ledgerScopeProvider, LedgerScope::shared);
-    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/shared_ledger_chooser"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (const auto& [language, code] : {std::pair{AppLanguage::Korean, "ko"}, std::pair{AppLanguage::Japanese, "ja"},
-                                         std::pair{AppLanguage::English, "en"}}) {
-        test::ScopedLanguage scoped(language);
-        QWidget page;
-        page.resize(320, 60);
-        ScopedLedgerDropdownChip chip(*container, &page);
-        chip.move(12, 12);
-        page.show();
-        QCoreApplication::processEvents();
-        chip.adjustSize();  // the header's layout does this in the window
-        chip.menu()->popup(page.mapToGlobal(QPoint(12, 12 + chip.height())));
-        QCoreApplication::processEvents();
-        ASSERT_EQ(chip.menu()->actions().size(), 3);
-        const QImage header = page.grab().toImage();
-        const QImage menu = chip.menu()->grab().toImage();
-        QImage shot(qMax(header.width(), menu.width() + 12), header.height() + menu.height(), QImage::Format_ARGB32);
-        shot.fill(Qt::white);
-        QPainter painter(&shot);
-        painter.drawImage(0, 0, header);
-        painter.drawImage(12, header.height(), menu);
-        painter.end();
-        const QString name = folder + QStringLiteral("/chooser_%1.png").arg(QLatin1String(code));
-        EXPECT_TRUE(shot.save(name)) << name.toStdString();
-        chip.menu()->hide();
-    }
 }
 
 TEST_F(SharedLedgerAccessTest, AChoiceThatCannotBeStoredIsLoggedAndTheScopeStillSwitches) {
@@ -245,6 +217,88 @@ TEST_F(SharedLedgerAccessTest, TheSelectionStoreTrimsAndRemovesBlankChoices) {
     store.selectGroup(QStringLiteral("  "), QStringLiteral("u1"));
     EXPECT_FALSE(preferences->contains(SharedLedgerSelectionStore::keyFor(QStringLiteral("u1"))));
     EXPECT_EQ(store.loadSelectedGroupId(QStringLiteral("u1")), std::nullopt);
+}
+
+TEST_F(SharedLedgerAccessTest, ForgettingTheChoiceFallsBackToTheFirstRemainingGroup) {
+    const QString home = await(first->createSharedGroup(QStringLiteral("Home")));
+    await(first->createSharedGroup(QStringLiteral("Trip")));
+    signInAs(first.get());
+    preferences->setString(SharedLedgerSelectionStore::keyFor(first->userId()), home);
+    container->invalidate(sharedLedgerSelectedGroupIdProvider);
+    ASSERT_EQ(selectedOf(access()), "Home");
+    const int reads = backend().requestLog().count("GET", QStringLiteral("/rest/v1/shared_groups"));
+    await(clearSelectedSharedLedgerGroup(*container, first->userId()));
+    EXPECT_FALSE(preferences->contains(SharedLedgerSelectionStore::keyFor(first->userId())));
+    EXPECT_EQ(selectedOf(access()), "Trip");
+    EXPECT_EQ(backend().requestLog().count("GET", QStringLiteral("/rest/v1/shared_groups")), reads + 1);
+}
+
+// Every screen with a chooser or a gate watches the one access state: a
+// switch (which invalidates the stored choice and the state in one turn)
+// evaluates it once, with one read of the groups, not two overlapping ones.
+TEST_F(SharedLedgerAccessTest, OneGroupsReadPerEvaluationWhateverWatchesIt) {
+    await(first->createSharedGroup(QStringLiteral("Home")));
+    const QString trip = await(first->createSharedGroup(QStringLiteral("Trip")));
+    signInAs(first.get());
+    ASSERT_EQ(selectedOf(access()), "Trip");
+    DesktopExpenseWrapper tab(*container);
+    tab.resize(1000, 700);
+    tab.show();
+    PaymentMethodManagementScreen methods(*container);
+    methods.show();
+    container->setState(ledgerScopeProvider, LedgerScope::shared);
+    ASSERT_TRUE(test::processEventsUntil([&] { return tab.sharedGate() && tab.sharedGate()->view() == SharedLedgerGate::View::ready; }));
+    const auto reads = [&] { return backend().requestLog().count("GET", QStringLiteral("/rest/v1/shared_groups")); };
+    const int before = reads();
+    const QString home = idOf(access(), QStringLiteral("Home"));
+    tab.ledgerChooser()->choose(home);  // stores the choice and evaluates the access again
+    EXPECT_EQ(selectedOf(access()), "Home");
+    ASSERT_TRUE(test::processEventsUntil([&] { return methods.ledgerChip()->chip() && methods.ledgerChip()->chip()->label() == "Home"; }));
+    EXPECT_EQ(reads(), before + 1);
+    container->invalidate(sharedLedgerAccessProvider);
+    access();
+    EXPECT_EQ(reads(), before + 2);
+    Q_UNUSED(trip)
+}
+
+TEST_F(SharedLedgerAccessTest, TheSelectorWritesNothingForTheSelectedGroup) {
+    await(first->createSharedGroup(QStringLiteral("Home")));
+    await(first->createSharedGroup(QStringLiteral("Trip")));
+    signInAs(first.get());
+    const SharedLedgerAccess state = access();
+    preferences->setString(QStringLiteral("selected_currency"), QStringLiteral("KRW"));  // the file exists
+    const QString file = env.folder() + QStringLiteral("/prefs.json");
+    const QByteArray before = test::bytesOf(file);
+    SharedLedgerGroupSelector selector(*container, std::get<SharedLedgerAccessReady>(state), [] {});
+    auto* selected = selector.findChild<QAbstractButton*>(QStringLiteral("shared_ledger_group_chip_") + idOf(state, QStringLiteral("Trip")));
+    ASSERT_TRUE(selected);
+    selected->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::bytesOf(file), before);
+    selector.findChild<QAbstractButton*>(QStringLiteral("shared_ledger_group_chip_") + idOf(state, QStringLiteral("Home")))->click();
+    EXPECT_EQ(selectedOf(access()), "Home");
+    EXPECT_EQ(stored(*first), idOf(state, QStringLiteral("Home")));
+}
+
+TEST_F(SharedLedgerAccessTest, LeavingTheLastGroupTakesTheChooserAwayAndTheScopeBackToPersonal) {
+    const QString home = await(second->createSharedGroup(QStringLiteral("Home")));
+    await(first->acceptSharedInvite(await(second->createSharedInvite(home))));
+    signInAs(first.get());
+    ASSERT_TRUE(std::holds_alternative<SharedLedgerAccessReady>(access()));
+    ScopedLedgerDropdownChip chooser(*container);
+    container->setState(ledgerScopeProvider, LedgerScope::shared);
+    ASSERT_TRUE(chooser.chip());
+    std::optional<LedgerScope> scopeWhenGone;
+    const Subscription seen = container->listen(sharedLedgerAccessProvider, &chooser, [&](const AsyncValue<SharedLedgerAccess>& value) {
+        if (value.hasValue() && !value.isLoading && std::holds_alternative<SharedLedgerAccessSetupRequired>(*value))
+            scopeWhenGone = container->read(ledgerScopeProvider);
+    });
+    await(second->removeSharedMember(home, first->userId()));
+    container->invalidate(sharedLedgerAccessProvider);
+    ASSERT_TRUE(test::processEventsUntil([&] { return scopeWhenGone.has_value(); }));
+    EXPECT_EQ(*scopeWhenGone, LedgerScope::shared);  // not while the chooser renders
+    EXPECT_EQ(chooser.chip(), nullptr);
+    EXPECT_TRUE(test::processEventsUntil([&] { return container->read(ledgerScopeProvider) == LedgerScope::personal; }));
 }
 
 }  // namespace

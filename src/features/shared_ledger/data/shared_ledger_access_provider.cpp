@@ -1,3 +1,4 @@
+#include "core/utils/event_loop_turn.h"
 #include "features/account/data/auth_repository.h"
 #include "features/shared_ledger/data/shared_ledger_repository.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
@@ -37,8 +38,11 @@ std::optional<QString> watchSignedInUser(Ref& ref) {
             event.session && !event.session->user.id.isEmpty() ? std::optional<QString>(event.session->user.id) : std::nullopt;
         if (eventUser == userId) return;
         // Queued: the stream replays its latest event while this state is being built.
+        // Another account's groups must not stay on screen meanwhile: a watched change.
         QMetaObject::invokeMethod(
-            subscription, [container] { container->invalidate(sharedLedgerAccessProvider); }, Qt::QueuedConnection);
+            subscription,
+            [container] { container->invalidate(sharedLedgerAccessProvider, ProviderContainer::Cause::watchedChange); },
+            Qt::QueuedConnection);
     });
     return userId;
 }
@@ -52,6 +56,13 @@ const FutureProvider<SharedLedgerAccess> sharedLedgerAccessProvider{
         const std::shared_ptr<SharedLedgerRepository> repository = ref.watch(sharedLedgerRepositoryProvider);
         ref.watch(sharedLedgerSelectedGroupIdProvider(*userId));
         ProviderContainer& container = ref.container();
+        // A choice invalidates the stored choice and then this state, two
+        // evaluations in one turn: only the one still current after the turn
+        // reads the groups, so the backend sees one read, never two at once.
+        auto superseded = std::make_shared<bool>(false);
+        ref.onDispose([superseded] { *superseded = true; });
+        co_await nextEventLoopTurn();
+        if (*superseded) co_return SharedLedgerAccessError{};  // dropped: a newer evaluation answers
         const std::optional<QString> stored = co_await container.future(sharedLedgerSelectedGroupIdProvider(*userId));
         const Result<QList<SharedLedgerGroup>> groups = co_await repository->getActiveGroups(*userId);
         if (groups.isFailure()) co_return SharedLedgerAccessError{};

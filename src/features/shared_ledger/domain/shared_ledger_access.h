@@ -53,8 +53,13 @@ inline std::optional<SharedLedgerGroup> resolveSelectedSharedLedgerGroup(const Q
     return groups.first();
 }
 
-// True only while the watched access holds the ready state.
+// Whether a gate over this access shows its content: the ready state, kept
+// while the access evaluates again after its own invalidation; not on the
+// first load, not while a watched change (the account) is evaluated, and not
+// after an error.
 inline bool sharedLedgerGateShowsReady(const AsyncValue<SharedLedgerAccess>& access) {
+    if (access.isLoading && access.isReloading) return false;
+    if (access.hasError()) return false;
     return access.hasValue() && std::holds_alternative<SharedLedgerAccessReady>(*access);
 }
 

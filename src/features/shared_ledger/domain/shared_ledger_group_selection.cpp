@@ -9,13 +9,17 @@
 
 namespace quillet {
 
-QCoro::Task<void> selectSharedLedgerGroup(ProviderContainer& container, QString groupId) {
+QCoro::Task<void> storeSharedLedgerChoice(ProviderContainer& container, QString groupId) {
     if (const std::optional<QString> userId = signedInAccountUserId(container)) {
         container.read(sharedLedgerSelectionStoreProvider)->selectGroup(groupId, *userId);
         container.invalidate(sharedLedgerSelectedGroupIdProvider(*userId));
     }
-    container.invalidate(sharedLedgerAccessProvider);
     co_return;
+}
+
+QCoro::Task<void> selectSharedLedgerGroup(ProviderContainer& container, QString groupId) {
+    co_await storeSharedLedgerChoice(container, groupId);
+    container.invalidate(sharedLedgerAccessProvider);
 }
 
 QCoro::Task<void> clearSelectedSharedLedgerGroup(ProviderContainer& container, QString userId) {

@@ -2,7 +2,6 @@
 
 #include "base/error.h"
 #include "features/account/data/auth_repository.h"
-#include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "platform/backend/auth_session.h"
 #include "platform/state/provider_container.h"
 
@@ -53,21 +52,6 @@ QString SharedLedgerMember::publicDisplayName() const {
     if (name.isEmpty()) return shortUserId(userId);
     const qsizetype at = name.indexOf(u'@');
     return at > 0 ? name.left(at) : name;
-}
-
-bool canManageSharedLedgerContent(ProviderContainer& container, const QString& groupId, const std::optional<QString>& userId) {
-    const AsyncValue<SharedLedgerAccess> access = container.read(sharedLedgerAccessProvider);
-    if (userId && access.hasValue())
-        if (const auto* ready = std::get_if<SharedLedgerAccessReady>(&*access))
-            for (const SharedLedgerGroup& group : ready->groups)
-                if (group.id == groupId && group.ownerUserId == *userId) return true;
-    const AsyncValue<Result<QList<SharedLedgerMember>>> members = container.read(sharedLedgerMembersProvider(groupId));
-    if (!members.hasValue() || !members->isSuccess()) return true;
-    for (const SharedLedgerMember& member : members->value()) {
-        if (member.isCurrentUser)
-            return member.role == QStringLiteral("owner") || member.role == QStringLiteral("admin");
-    }
-    return true;
 }
 
 std::optional<QString> signedInAccountUserId(ProviderContainer& container) {

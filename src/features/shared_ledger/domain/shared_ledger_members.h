@@ -41,12 +41,6 @@ struct SharedLedgerMember {
 // Failure in the value, which readers treat as "not known".
 extern const FutureFamilyProvider<Result<QList<SharedLedgerMember>>, QString> sharedLedgerMembersProvider;
 
-// Whether the user may manage the group's content (categories, budgets):
-// the owner by the access state, else the current member's role is owner or
-// admin. True while the members are not known or name no current member,
-// so that nothing is refused on a guess (the backend has the last word).
-bool canManageSharedLedgerContent(ProviderContainer& container, const QString& groupId, const std::optional<QString>& userId);
-
 // The signed-in account's user id; none when nobody is signed in or the
 // account cannot be read.
 std::optional<QString> signedInAccountUserId(ProviderContainer& container);

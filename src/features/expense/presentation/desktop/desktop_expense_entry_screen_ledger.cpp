@@ -55,7 +55,7 @@ QList<SharedLedgerGroup> DesktopExpenseEntryScreen::knownGroups() const {
 }
 
 QString DesktopExpenseEntryScreen::ledgerDisplayName(const LedgerRef& ledger) const {
-    return LedgerDropdownChip::nameOf(ledger, knownGroups());
+    return LedgerDropdownChip::labelFor(ledger, knownGroups());
 }
 
 std::optional<QString> DesktopExpenseEntryScreen::currentUserId() const {

@@ -18,6 +18,7 @@
 #include "features/payment_method/data/payment_method_providers.h"
 #include "features/payment_method/domain/payment_method_scope_key.h"
 #include "features/shared_ledger/domain/shared_expense_repository.h"
+#include "features/shared_ledger/domain/shared_ledger_content_permission.h"
 #include "features/shared_ledger/domain/shared_ledger_members.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
@@ -306,7 +307,7 @@ QCoro::Task<void> SharedExpenseEntrySession::save() {
         co_return;
     }
     if (categories.isEmpty()) {
-        showError(noCategoriesText(canManageSharedLedgerContent(_host.entryContainer(), *groupId, userId)));
+        showError(noCategoriesText(canManageSharedLedgerContent(_host.entryContainer(), *groupId)));
         _host.refresh();
         co_return;
     }

@@ -4,72 +4,122 @@
 #include "base/log.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "features/shared_ledger/domain/shared_ledger_group_selection.h"
-#include "l10n/app_language.h"
+#include "features/shared_ledger/presentation/add_shared_ledger_flow.h"
+#include "features/shared_ledger/presentation/widgets/ledger_dropdown_chip.h"
 #include "platform/state/provider_container.h"
-#include "theme/app_colors.h"
 
-#include <QMenu>
+#include <QHBoxLayout>
+#include <QPointer>
 
 namespace quillet {
 
+namespace {
+
+// The access as the chooser judges it: the value, or while it reloads the
+// previous one; a failed evaluation counts as an error.
+enum class ChooserAccess { loading, ready, setupOrAccount, error };
+
+ChooserAccess chooserAccessOf(const AsyncValue<SharedLedgerAccess>& access) {
+    const bool useValue = access.hasValue() && (access.isLoading || !access.hasError());
+    if (!useValue) return access.hasError() ? ChooserAccess::error : ChooserAccess::loading;
+    if (std::holds_alternative<SharedLedgerAccessReady>(*access)) return ChooserAccess::ready;
+    if (std::holds_alternative<SharedLedgerAccessError>(*access)) return ChooserAccess::error;
+    return ChooserAccess::setupOrAccount;
+}
+
+}  // namespace
+
 ScopedLedgerDropdownChip::ScopedLedgerDropdownChip(ProviderContainer& container, QWidget* parent)
-    : QToolButton(parent), _container(container) {
-    applyChipLook(*this);
+    : QWidget(parent), _container(container) {
+    setObjectName(QStringLiteral("scoped_ledger_dropdown_chip"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto rerender = [this](const auto&) { render(); };
     container.listen(ledgerScopeProvider, this, rerender);
     container.listen(sharedLedgerAccessProvider, this, rerender);
     render();
 }
 
-void ScopedLedgerDropdownChip::applyChipLook(QToolButton& chip) {
-    chip.setObjectName(QStringLiteral("ledger_dropdown_chip"));
-    chip.setToolTip(tr3(QStringLiteral("가계부 선택"), QStringLiteral("家計簿を選択"), QStringLiteral("Choose ledger")));
-    chip.setPopupMode(QToolButton::InstantPopup);
-    chip.setToolButtonStyle(Qt::ToolButtonTextOnly);
-    chip.setCursor(Qt::PointingHandCursor);
-    chip.setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:16px;padding:6px 14px;font-size:13px;"
-                                      "font-weight:600;}QToolButton::menu-indicator{image:none;}")
-                           .arg(AppColors::of(&chip).borderStrong.name()));
-    chip.setMenu(new QMenu(&chip));
-}
-
-void ScopedLedgerDropdownChip::clearChoices(QMenu& menu) {
-    for (QAction* action : menu.actions()) {
-        menu.removeAction(action);
-        action->deleteLater();
+void ScopedLedgerDropdownChip::render() {
+    const bool shared = _container.read(ledgerScopeProvider) == LedgerScope::shared;
+    const AsyncValue<SharedLedgerAccess> access = _container.read(sharedLedgerAccessProvider);
+    switch (chooserAccessOf(access)) {
+        case ChooserAccess::ready: {
+            const auto& ready = std::get<SharedLedgerAccessReady>(*access);
+            showChip(Shown::ready, shared ? LedgerRef::shared(ready.selectedGroup.id) : LedgerRef::personal(), ready.groups);
+            return;
+        }
+        case ChooserAccess::error:
+            if (shared) showChip(Shown::error, LedgerRef::shared(QString()), {});
+            else showChip(Shown::nothing, {}, {});
+            return;
+        case ChooserAccess::setupOrAccount:
+            showChip(Shown::nothing, {}, {});
+            if (shared) scheduleScopeReset();
+            return;
+        case ChooserAccess::loading:
+            showChip(Shown::nothing, {}, {});
+            return;
     }
 }
 
-QString ScopedLedgerDropdownChip::personalLedgerName() {
-    return tr3(QStringLiteral("기본 가계부"), QStringLiteral("基本の家計簿"), QStringLiteral("Main ledger"));
+void ScopedLedgerDropdownChip::showChip(Shown kind, const LedgerRef& current, const QList<SharedLedgerGroup>& groups) {
+    if (kind != _shown && _chip) {
+        // Deleted later: the chip may be delivering the choice that led here.
+        _chip->hide();
+        _chip->deleteLater();
+        _chip = nullptr;
+    }
+    _shown = kind;
+    if (kind == Shown::nothing) return;
+    if (_chip) {
+        _chip->setLedgers(current, groups);
+        return;
+    }
+    std::function<void()> add;
+    if (kind == Shown::ready)
+        if (const AddSharedLedgerFlow flow = _container.read(showAddSharedLedgerFlowProvider))
+            add = [this, flow] { flow(this); };
+    _chip = new LedgerDropdownChip(current, groups, [this](const LedgerRef& ledger) { select(ledger); }, add, this);
+    layout()->addWidget(_chip);
+}
+
+void ScopedLedgerDropdownChip::scheduleScopeReset() {
+    if (_resetScheduled) return;
+    _resetScheduled = true;
+    // Never while rendering: the scope's listeners would render in the middle
+    // of this one. The context ends the call with the chip.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _resetScheduled = false;
+            if (_container.read(ledgerScopeProvider) != LedgerScope::shared) return;
+            if (chooserAccessOf(_container.read(sharedLedgerAccessProvider)) != ChooserAccess::setupOrAccount) return;
+            _container.setState(ledgerScopeProvider, LedgerScope::personal);
+        },
+        Qt::QueuedConnection);
 }
 
 void ScopedLedgerDropdownChip::choose(const QString& groupId) {
-    _container.setState(ledgerScopeProvider, groupId.isEmpty() ? LedgerScope::personal : LedgerScope::shared);
-    if (groupId.isEmpty()) return;
+    select(groupId.isEmpty() ? LedgerRef::personal() : LedgerRef::shared(groupId));
+}
+
+void ScopedLedgerDropdownChip::select(const LedgerRef& ledger) {
+    if (!ledger.sharedGroupId) {
+        _container.setState(ledgerScopeProvider, LedgerScope::personal);
+        return;
+    }
+    _container.setState(ledgerScopeProvider, LedgerScope::shared);
     fireAndForget([](ProviderContainer& container, QString id) -> QCoro::Task<> {
         try {
-            co_await selectSharedLedgerGroup(container, id);
+            co_await storeSharedLedgerChoice(container, id);
         } catch (...) {
             log::warning(u"LedgerDropdown",
                          QStringLiteral("select group persist failed: ") + describeException(std::current_exception()));
         }
-    }(_container, groupId));
-}
-
-void ScopedLedgerDropdownChip::render() {
-    const bool personal = _container.read(ledgerScopeProvider) == LedgerScope::personal;
-    const AsyncValue<SharedLedgerAccess> access = _container.read(sharedLedgerAccessProvider);
-    const SharedLedgerAccessReady* ready =
-        access.hasValue() ? std::get_if<SharedLedgerAccessReady>(&*access) : nullptr;
-    setVisible(!personal || ready);
-    setText((personal || !ready ? personalLedgerName() : ready->selectedGroup.name) + QStringLiteral("  ▾"));
-    QMenu* items = menu();
-    clearChoices(*items);
-    items->addAction(personalLedgerName(), this, [this] { choose({}); });
-    if (ready)
-        for (const SharedLedgerGroup& group : ready->groups)
-            items->addAction(group.name, this, [this, id = group.id] { choose(id); });
+        // Also after a failed write, so the ready state follows what is stored.
+        container.invalidate(sharedLedgerAccessProvider);
+    }(_container, *ledger.sharedGroupId));
 }
 
 }  // namespace quillet

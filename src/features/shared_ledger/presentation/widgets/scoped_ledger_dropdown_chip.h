@@ -1,36 +1,45 @@
 #pragma once
 
-#include <QToolButton>
+#include "features/shared_ledger/domain/ledger_ref.h"
+#include "features/shared_ledger/domain/shared_ledger_group.h"
 
-class QMenu;
+#include <QList>
+
+#include <QWidget>
 
 namespace quillet {
 
+class LedgerDropdownChip;
 class ProviderContainer;
 
-// The ledger chooser: a pill-shaped menu button named after the current
-// ledger, offering the main ledger and the user's shared ledgers. Choosing
-// one sets the chosen ledger scope and, for a shared one, stores the group
-// as the account's selection. Hidden while the scope is personal and shared access is not ready.
-class ScopedLedgerDropdownChip : public QToolButton {
+// The ledger chooser bound to the application's ledger scope and the
+// shared-ledger access: a chip while there is something to choose, an
+// empty box otherwise. Choosing a group switches the whole application to
+// it and stores it as the account's choice; a shared scope left without any
+// group (no account, no ledger) goes back to the main ledger after the
+// current event, and a failed load leaves a chip that only leads back.
+class ScopedLedgerDropdownChip : public QWidget {
     Q_OBJECT
 public:
     explicit ScopedLedgerDropdownChip(ProviderContainer& container, QWidget* parent = nullptr);
 
-    static QString personalLedgerName();
-    // The pill look and popup menu every ledger chooser chip shares.
-    static void applyChipLook(QToolButton& chip);
-    // Empties a chip's menu. Choosing an entry re-renders the chip, so the
-    // entry being triggered (and those a caller still holds) must outlive
-    // the current signal: they are deleted once control returns to the loop.
-    static void clearChoices(QMenu& menu);
-    // Chooses the personal ledger (an empty id) or a shared group.
+    // The chip shown, or null while there is none.
+    LedgerDropdownChip* chip() const { return _chip; }
+    // Applies a choice as the chip's menu does.
+    void select(const LedgerRef& ledger);
+    // The personal ledger for an empty id, else that group.
     void choose(const QString& groupId);
 
 private:
+    enum class Shown { nothing, ready, error };
     void render();
+    void showChip(Shown kind, const LedgerRef& current, const QList<SharedLedgerGroup>& groups);
+    void scheduleScopeReset();
 
     ProviderContainer& _container;
+    LedgerDropdownChip* _chip = nullptr;
+    Shown _shown = Shown::nothing;
+    bool _resetScheduled = false;
 };
 
 }  // namespace quillet

@@ -6,6 +6,7 @@
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "features/shared_ledger/presentation/widgets/scoped_ledger_dropdown_chip.h"
 #include "features/stats/data/ledger_stats_source_providers.h"
 #include "features/stats/domain/stats_period_service.h"
 #include "features/stats/presentation/desktop/calendar_month_selector.h"
@@ -23,6 +24,7 @@
 #include "features/stats/presentation/widgets/desktop_category_analysis_panel.h"
 #include "features/stats/presentation/widgets/desktop_kpi_tile.h"
 #include "support/ready_shared_access.h"
+#include "support/painted_texts.h"
 #include "support/recorded_analytics.h"
 #include "support/scoped_language.h"
 #include "support/scratch_preferences.h"
@@ -31,6 +33,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -461,6 +464,37 @@ TEST_P(DesktopStatsTabTest, SharedBodiesAreKeyedByGroupAndEntryTypeAndFollowTheM
     EXPECT_TRUE(tab.body()->findChild<QWidget*>(QStringLiteral("monthly-expense-g2")));
     EXPECT_EQ(jsonString(analytics.named(QStringLiteral("stats_entry_type_changed")).back()["ledger_scope"]), "shared");
     EXPECT_EQ(jsonString(analytics.named(QStringLiteral("stats_entry_type_changed")).back()["entry_type"]), "expense");
+}
+
+// The header row of both scopes, under screenshots/stats_tab: the personal
+// period navigator and the shared month selector, in the three languages.
+TEST_P(DesktopStatsTabTest, RendersThePersonalAndSharedHeadersInEveryLanguage) {
+    if (std::string(GetParam()) != "Asia/Seoul") GTEST_SKIP() << "one zone is enough for pictures";
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/stats_tab"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& [language, code] : kScreenshotLanguages) {
+        ScopedLanguage scoped(language);
+        container->setState(ledgerScopeProvider, LedgerScope::personal);
+        container->setState(statsMonthlyAnchorProvider, std::optional(at(2025, 3, 1)));
+        DesktopStatsWrapper& tab = open(1180);
+        const auto shoot = [&](const QString& name) {
+            const QRect header = tab.periodModeMenu()->isHidden() ? tab.monthSelector()->geometry() : tab.periodModeMenu()->geometry();
+            const QImage shot = tab.grab(QRect(0, 0, tab.width(), header.bottom() + 24)).toImage();
+            ASSERT_TRUE(shot.save(QStringLiteral("%1/header_%2_%3.png").arg(folder, name, QString::fromLatin1(code))));
+            // The header only: the body's amounts are in won, the fixture's currency.
+            if (language == AppLanguage::Korean) return;
+            for (QWidget* part : {static_cast<QWidget*>(tab.ledgerChooser()), tab.entryTypeSwitch(), tab.periodNavigator(),
+                                  static_cast<QWidget*>(tab.periodModeMenu()), static_cast<QWidget*>(tab.monthSelector())})
+                if (!part->isHidden()) EXPECT_EQ(koreanOutsideUserData(*part, {QStringLiteral("Home")}), QStringList()) << code;
+        };
+        shoot(QStringLiteral("personal"));
+        goShared();
+        tab.changeSelectedMonth(2025, 3);
+        ASSERT_TRUE(processEventsUntil([&] { return tab.bodyKey() == QStringLiteral("desktop-shared-stats-g1-expense"); }));
+        settle();
+        shoot(QStringLiteral("shared"));
+        container->setState(statsMonthlyAnchorProvider, std::optional<QDateTime>());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, DesktopStatsTabTest, ::testing::ValuesIn(kStatsZones), statsZoneName);

@@ -188,6 +188,11 @@ QWidget* DesktopStatsWrapper::buildEntryTypeSwitch() {
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(style);
+        // Wide enough for the heavier text of the checked state, so that
+        // switching neither clips nor shifts the row.
+        QFont heavy = button->font();
+        heavy.setWeight(QFont::DemiBold);
+        button->setMinimumWidth(QFontMetrics(heavy).horizontalAdvance(texts[id]) + 2 * 16 + 4);
         _entryButtons->addButton(button, id);
         row->addWidget(button);
     }

@@ -65,6 +65,9 @@ QCoro::Task<std::optional<DateRangeCalendarDialog::DayRange>> DateRangeCalendarD
                                                                                            QDate last,
                                                                                            std::optional<DayRange> initial) {
     QPointer<DateRangeCalendarDialog> dialog = new DateRangeCalendarDialog(first, last, initial, parent);
+    // A window does not take its parent's locale by itself; the calendar
+    // names its months and weekdays as the screen that asks does.
+    if (parent) dialog->setLocale(parent->locale());
     if (!co_await openAndWait(dialog.data())) co_return std::nullopt;
     if (dialog->result() != QDialog::Accepted || !dialog->hasRange()) co_return std::nullopt;
     co_return std::make_pair(dialog->start(), dialog->end());

@@ -37,6 +37,7 @@ public:
                                         const QDate& to);
     // The same without a nested event loop: opens the dialog and completes
     // once it has closed (none when dismissed or when its parent went away).
+    // The calendar speaks the parent's locale.
     static QCoro::Task<std::optional<DayRange>> ask(QWidget* parent, QDate first, QDate last,
                                                     std::optional<DayRange> initial);
 

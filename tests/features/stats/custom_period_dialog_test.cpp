@@ -142,5 +142,20 @@ TEST_F(CustomPeriodDialogTest, CancelDismissalAndADismissedCalendarGiveNothing) 
     EXPECT_EQ(chosen, days({2025, 1, 1}, {2025, 4, 16}));
 }
 
+TEST_F(CustomPeriodDialogTest, TheCalendarSpeaksTheScreensLanguage) {
+    for (const auto& [language, code] : kScreenshotLanguages) {
+        ScopedLanguage scoped(language);
+        run(moment(2025, 4, 16), std::nullopt, std::nullopt, [&](QWidget& dialog) {
+            click(dialog, "stats_custom_period_pick_dates");
+            auto* calendar = visibleDialog<DateRangeCalendarDialog>(dialog);
+            ASSERT_TRUE(calendar);
+            EXPECT_EQ(languageForLocale(calendar->calendar()->locale()), language) << code;
+            EXPECT_EQ(calendar->calendar()->minimumDate(), QDate(2020, 1, 1));
+            calendar->reject();
+            static_cast<QDialog&>(dialog).reject();
+        });
+    }
+}
+
 }  // namespace
 }  // namespace quillet::test

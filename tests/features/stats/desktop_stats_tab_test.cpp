@@ -6,6 +6,7 @@
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "features/shared_ledger/presentation/widgets/scoped_ledger_dropdown_chip.h"
 #include "features/stats/data/ledger_stats_source_providers.h"
 #include "features/stats/domain/stats_period_service.h"
 #include "features/stats/presentation/desktop/calendar_month_selector.h"
@@ -20,8 +21,10 @@
 #include "features/stats/presentation/stats_period_providers.h"
 #include "features/stats/presentation/widgets/custom_period_dialog.h"
 #include "features/stats/presentation/widgets/desktop_income_category_row.h"
+#include "features/stats/presentation/widgets/desktop_category_analysis_panel.h"
 #include "features/stats/presentation/widgets/desktop_kpi_tile.h"
 #include "support/ready_shared_access.h"
+#include "support/painted_texts.h"
 #include "support/recorded_analytics.h"
 #include "support/scoped_language.h"
 #include "support/scratch_preferences.h"
@@ -30,7 +33,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -310,16 +315,186 @@ TEST_P(DesktopStatsTabTest, TheSharedScopeShowsTheMonthSelectorAndTheSwitchOnlyW
     EXPECT_EQ(tab.range()->mode(), StatsPeriodMode::weekly);
 }
 
-TEST_P(DesktopStatsTabTest, ADataChangeRaisesTheReloadCounter) {
+TEST_P(DesktopStatsTabTest, TheRefreshSeedRisesOnlyWithTheDataVersionAndReloadsThePanelOnce) {
+    // The rule: only a rise from a known version counts.
+    struct Rule {
+        std::optional<int> previous;
+        int next;
+        bool rises;
+    };
+    for (const Rule& r : {Rule{4, 5, true}, Rule{std::nullopt, 5, false}, Rule{5, 4, false}, Rule{5, 5, false}})
+        EXPECT_EQ(DesktopStatsWrapper::raisesRefreshSeed(r.previous, r.next), r.rises) << r.next;
+
     DesktopStatsWrapper& tab = open();
-    EXPECT_EQ(tab.reloadCounter(), 0);
-    container->setState(expenseDataVersionProvider, container->read(expenseDataVersionProvider) + 1);
-    EXPECT_EQ(tab.reloadCounter(), 1);
+    auto* body = dynamic_cast<DesktopPersonalStatsContent*>(tab.body());
+    ASSERT_TRUE(body);
+    DesktopCategoryAnalysisPanel* panel = body->categoryPanel();
+    const int starts = panel->reviewStarts();
+    EXPECT_EQ(tab.refreshSeed(), 0);
+    const int version = container->read(expenseDataVersionProvider);
+    container->setState(expenseDataVersionProvider, version + 1);
+    settle();
+    EXPECT_EQ(tab.refreshSeed(), 1);
+    EXPECT_EQ(tab.body(), body);
+    EXPECT_EQ(panel->reviewStarts(), starts + 1);
+    // A decrease leaves the seed and the panel alone.
+    container->setState(expenseDataVersionProvider, version);
+    settle();
+    EXPECT_EQ(tab.refreshSeed(), 1);
+    EXPECT_EQ(panel->reviewStarts(), starts + 1);
+    // A hidden page catches up once when it is shown again.
     tab.hide();
-    container->setState(expenseDataVersionProvider, container->read(expenseDataVersionProvider) + 1);
-    EXPECT_EQ(tab.reloadCounter(), 1);
+    container->setState(expenseDataVersionProvider, version + 2);
+    EXPECT_EQ(tab.refreshSeed(), 1);
     tab.show();
-    EXPECT_EQ(tab.reloadCounter(), 2);
+    settle();
+    EXPECT_EQ(tab.refreshSeed(), 2);
+    EXPECT_EQ(panel->reviewStarts(), starts + 2);
+    // A page that is gone listens no more.
+    page.reset();
+    container->setState(expenseDataVersionProvider, version + 3);
+    QCoreApplication::processEvents();
+}
+
+TEST_P(DesktopStatsTabTest, NavigationMovesTheModesAnchorAndLogsOnlyMonthlySteps) {
+    DesktopStatsWrapper& tab = open();
+    const auto anchorOf = [&](StatsPeriodMode mode) { return container->read(*DesktopStatsWrapper::anchorProviderFor(mode)); };
+    EXPECT_EQ(DesktopStatsWrapper::anchorProviderFor(StatsPeriodMode::custom), nullptr);
+    struct Case {
+        const char* what;
+        StatsPeriodMode mode;
+        std::optional<QDateTime> anchor;  // before
+        std::function<void()> act;
+        std::optional<QDateTime> want;  // after
+        std::optional<std::pair<int, int>> logged;
+    };
+    const auto next = [&] { tab.navigatePeriod(true); };
+    const auto previous = [&] { tab.navigatePeriod(false); };
+    const auto today = [&] { tab.resetToCurrentPeriod(); };
+    const std::vector<Case> cases = {
+        {"next on the current week", StatsPeriodMode::weekly, std::nullopt, next, std::nullopt, std::nullopt},
+        {"next on the current month", StatsPeriodMode::monthly, std::nullopt, next, std::nullopt, std::nullopt},
+        {"next on the current year", StatsPeriodMode::yearly, std::nullopt, next, std::nullopt, std::nullopt},
+        {"previous from March 2024", StatsPeriodMode::monthly, at(2024, 3, 1), previous, at(2024, 2, 1), std::pair(2024, 2)},
+        {"next from March 2024", StatsPeriodMode::monthly, at(2024, 3, 1), next, at(2024, 4, 1), std::pair(2024, 4)},
+        {"today in weekly mode", StatsPeriodMode::weekly, at(2025, 3, 3), today, std::nullopt, std::nullopt},
+        {"today in yearly mode", StatsPeriodMode::yearly, at(2023, 1, 1), today, std::nullopt, std::nullopt},
+        {"today in monthly mode", StatsPeriodMode::monthly, at(2024, 3, 1), today, std::nullopt, std::pair(2025, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        container->setState(*DesktopStatsWrapper::anchorProviderFor(c.mode), c.anchor);
+        setMode(c.mode);
+        const int before = analytics.count(QStringLiteral("stats_month_changed"));
+        c.act();
+        settle();
+        EXPECT_EQ(anchorOf(c.mode), c.want);
+        const std::vector<Json> logged = analytics.named(QStringLiteral("stats_month_changed"));
+        ASSERT_EQ(int(logged.size()), before + (c.logged ? 1 : 0));
+        if (c.logged) {
+            EXPECT_EQ(logged.back()["year"], c.logged->first);
+            EXPECT_EQ(logged.back()["month"], c.logged->second);
+        }
+    }
+
+    // The custom mode has no anchor: both leave every holder and log nothing.
+    container->setState(statsMonthlyAnchorProvider, std::optional(at(2024, 3, 1)));
+    container->setState(statsCustomRangeProvider, std::optional(StatsDateRange{at(2025, 3, 3), calendar::endOfDay(QDate(2025, 3, 9))}));
+    setMode(StatsPeriodMode::custom);
+    const int logged = analytics.count(QStringLiteral("stats_month_changed"));
+    const StatsPeriodRange shown = *tab.range();
+    for (bool forward : {false, true}) tab.navigatePeriod(forward);
+    tab.resetToCurrentPeriod();
+    settle();
+    EXPECT_EQ(*tab.range(), shown);
+    EXPECT_EQ(anchorOf(StatsPeriodMode::monthly), at(2024, 3, 1));
+    EXPECT_EQ(analytics.count(QStringLiteral("stats_month_changed")), logged);
+}
+
+TEST_P(DesktopStatsTabTest, ThePeriodArrowsAnswerTheKeysWhileTheNavigatorHasFocus) {
+    addExpense(1000, at(2024, 1, 5, 12));
+    DesktopStatsWrapper& tab = open();
+    QWidget* nav = tab.periodNavigator();
+    QTest::keyClick(nav, Qt::Key_Right);  // the current month: nowhere to go
+    EXPECT_EQ(tab.range()->start(), at(2025, 4, 1));
+    QTest::keyClick(nav, Qt::Key_Left);
+    settle();
+    EXPECT_EQ(tab.range()->start(), at(2025, 3, 1));
+    QTest::keyClick(tab.previousButton(), Qt::Key_PageUp);
+    settle();
+    EXPECT_EQ(tab.range()->start(), at(2025, 2, 1));
+    QTest::keyClick(nav, Qt::Key_PageDown);
+    settle();
+    EXPECT_EQ(tab.range()->start(), at(2025, 3, 1));
+    EXPECT_EQ(nav->focusPolicy(), Qt::StrongFocus);
+}
+
+TEST_P(DesktopStatsTabTest, SharedBodiesAreKeyedByGroupAndEntryTypeAndFollowTheMonths) {
+    DesktopStatsWrapper& tab = open();
+    tab.changeEntryType(true);
+    EXPECT_EQ(jsonString(analytics.named(QStringLiteral("stats_entry_type_changed")).back()["ledger_scope"]), "personal");
+    goShared();
+    ASSERT_TRUE(processEventsUntil([&] { return tab.bodyKey() == QStringLiteral("desktop-shared-stats-g1-income"); }));
+    auto* stack = static_cast<QStackedWidget*>(tab.body());
+    QWidget* content = stack->currentWidget();
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->objectName(), QStringLiteral("desktop-shared-stats-g1-income"));
+    EXPECT_TRUE(content->findChild<QWidget*>(QStringLiteral("monthly-income-g1")));
+    EXPECT_EQ(tab.monthSelector()->label()->text(), QStringLiteral("2025년 4월"));
+    EXPECT_FALSE(tab.monthSelector()->nextButton()->isEnabled());
+
+    tab.monthSelector()->previousButton()->click();
+    settle();
+    EXPECT_EQ(stack->currentWidget(), content);
+    auto* ledger = dynamic_cast<LedgerStatsContent*>(content);
+    ASSERT_TRUE(ledger);
+    EXPECT_EQ(ledger->body()->objectName(), QStringLiteral("monthly-income-g1"));
+    EXPECT_TRUE(tab.monthSelector()->nextButton()->isEnabled());
+    EXPECT_FALSE(tab.monthSelector()->todayChip()->isHidden());
+
+    // Another group: a fresh body of its own key.
+    const QPointer<QWidget> old(content);
+    setAccess(test::readyAccess({QStringLiteral("g1"), QStringLiteral("g2")}, QStringLiteral("g2")));
+    ASSERT_TRUE(processEventsUntil([&] { return tab.bodyKey() == QStringLiteral("desktop-shared-stats-g2-income"); }));
+    EXPECT_NE(static_cast<QStackedWidget*>(tab.body())->currentWidget(), old.data());
+    EXPECT_TRUE(tab.body()->findChild<QWidget*>(QStringLiteral("monthly-income-g2")));
+    // Expenses of that group: the monthly report's key.
+    tab.changeEntryType(false);
+    ASSERT_TRUE(processEventsUntil([&] { return tab.bodyKey() == QStringLiteral("desktop-shared-stats-g2-expense"); }));
+    EXPECT_TRUE(tab.body()->findChild<QWidget*>(QStringLiteral("monthly-expense-g2")));
+    EXPECT_EQ(jsonString(analytics.named(QStringLiteral("stats_entry_type_changed")).back()["ledger_scope"]), "shared");
+    EXPECT_EQ(jsonString(analytics.named(QStringLiteral("stats_entry_type_changed")).back()["entry_type"]), "expense");
+}
+
+// The header row of both scopes, under screenshots/stats_tab: the personal
+// period navigator and the shared month selector, in the three languages.
+TEST_P(DesktopStatsTabTest, RendersThePersonalAndSharedHeadersInEveryLanguage) {
+    if (std::string(GetParam()) != "Asia/Seoul") GTEST_SKIP() << "one zone is enough for pictures";
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/stats_tab"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& [language, code] : kScreenshotLanguages) {
+        ScopedLanguage scoped(language);
+        container->setState(ledgerScopeProvider, LedgerScope::personal);
+        container->setState(statsMonthlyAnchorProvider, std::optional(at(2025, 3, 1)));
+        DesktopStatsWrapper& tab = open(1180);
+        const auto shoot = [&](const QString& name) {
+            const QRect header = tab.periodModeMenu()->isHidden() ? tab.monthSelector()->geometry() : tab.periodModeMenu()->geometry();
+            const QImage shot = tab.grab(QRect(0, 0, tab.width(), header.bottom() + 24)).toImage();
+            ASSERT_TRUE(shot.save(QStringLiteral("%1/header_%2_%3.png").arg(folder, name, QString::fromLatin1(code))));
+            // The header only: the body's amounts are in won, the fixture's currency.
+            if (language == AppLanguage::Korean) return;
+            for (QWidget* part : {static_cast<QWidget*>(tab.ledgerChooser()), tab.entryTypeSwitch(), tab.periodNavigator(),
+                                  static_cast<QWidget*>(tab.periodModeMenu()), static_cast<QWidget*>(tab.monthSelector())})
+                if (!part->isHidden()) EXPECT_EQ(koreanOutsideUserData(*part, {QStringLiteral("Home")}), QStringList()) << code;
+        };
+        shoot(QStringLiteral("personal"));
+        goShared();
+        tab.changeSelectedMonth(2025, 3);
+        ASSERT_TRUE(processEventsUntil([&] { return tab.bodyKey() == QStringLiteral("desktop-shared-stats-g1-expense"); }));
+        settle();
+        shoot(QStringLiteral("shared"));
+        container->setState(statsMonthlyAnchorProvider, std::optional<QDateTime>());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, DesktopStatsTabTest, ::testing::ValuesIn(kStatsZones), statsZoneName);

@@ -11,4 +11,7 @@ inline QString statsEntryTypeName(StatsEntryType type) {
     return type == StatsEntryType::income ? QStringLiteral("income") : QStringLiteral("expense");
 }
 
+// "StatsEntryType.income": the value as logs and keys of other parts print it.
+inline QString statsEntryTypeText(StatsEntryType type) { return QStringLiteral("StatsEntryType.") + statsEntryTypeName(type); }
+
 }  // namespace quillet

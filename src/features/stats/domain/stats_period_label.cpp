@@ -2,14 +2,14 @@
 
 namespace quillet {
 
+QString formatStatsMonthLabel(int year, int month, AppLanguage language) {
+    return Texts3{QStringLiteral("%1년 %2월"), QStringLiteral("%1年%2月"), QStringLiteral("%2/%1")}.in(language).arg(year).arg(month);
+}
+
 QString formatStatsPeriodLabel(const StatsPeriodRange& range, AppLanguage language) {
     const QDate start = range.start().toLocalTime().date();
     switch (range.mode()) {
-        case StatsPeriodMode::monthly:
-            return Texts3{QStringLiteral("%1년 %2월"), QStringLiteral("%1年%2月"), QStringLiteral("%2/%1")}
-                .in(language)
-                .arg(start.year())
-                .arg(start.month());
+        case StatsPeriodMode::monthly: return formatStatsMonthLabel(start.year(), start.month(), language);
         case StatsPeriodMode::yearly:
             return Texts3{QStringLiteral("%1년"), QStringLiteral("%1年"), QStringLiteral("%1")}.in(language).arg(start.year());
         case StatsPeriodMode::weekly:

@@ -12,4 +12,16 @@ QString statsPeriodModeName(StatsPeriodMode mode) {
     return QStringLiteral("custom");
 }
 
+QString statsQuickChipName(StatsQuickChip chip) {
+    switch (chip) {
+        case StatsQuickChip::last1Month: return QStringLiteral("last1Month");
+        case StatsQuickChip::last3Months: return QStringLiteral("last3Months");
+        case StatsQuickChip::last6Months: return QStringLiteral("last6Months");
+        case StatsQuickChip::thisYear: break;
+    }
+    return QStringLiteral("thisYear");
+}
+
+QString statsQuickChipText(StatsQuickChip chip) { return QStringLiteral("StatsQuickChip.") + statsQuickChipName(chip); }
+
 }  // namespace quillet

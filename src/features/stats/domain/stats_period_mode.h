@@ -14,4 +14,8 @@ enum class StatsQuickChip { last1Month, last3Months, last6Months, thisYear };
 // "weekly", "monthly", ...: the value's name.
 QString statsPeriodModeName(StatsPeriodMode mode);
 
+// "last1Month", ...: the chip's name; its text form is "StatsQuickChip." and the name.
+QString statsQuickChipName(StatsQuickChip chip);
+QString statsQuickChipText(StatsQuickChip chip);
+
 }  // namespace quillet

@@ -10,7 +10,9 @@ class QToolButton;
 namespace quillet {
 
 // The month selector of a shared ledger's statistics: previous month, the
-// month shown, next month. It only reports a step; its owner keeps the month.
+// month shown in a bordered box (with a "Today" chip off the current
+// month), next month up to the current one. It only reports the month
+// picked; its owner keeps the month and hands it back through setMonth.
 class CalendarMonthSelector : public QWidget {
 public:
     using OnChanged = std::function<void(int year, int month)>;
@@ -18,10 +20,12 @@ public:
     CalendarMonthSelector(int year, int month, OnChanged onChanged, QWidget* parent = nullptr);
 
     void setMonth(int year, int month);
+    // Reports the month `months` away from the one shown.
     void step(int months);
     QLabel* label() const { return _label; }
     QToolButton* previousButton() const { return _previous; }
     QToolButton* nextButton() const { return _next; }
+    QToolButton* todayChip() const { return _today; }
 
 private:
     int _year;
@@ -30,6 +34,7 @@ private:
     QLabel* _label;
     QToolButton* _previous;
     QToolButton* _next;
+    QToolButton* _today;
 };
 
 }  // namespace quillet

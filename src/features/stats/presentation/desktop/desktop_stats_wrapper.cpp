@@ -13,6 +13,8 @@
 #include "features/stats/presentation/desktop/desktop_period_stats_content.h"
 #include "features/stats/presentation/desktop/desktop_personal_stats_content.h"
 #include "features/stats/presentation/desktop/ledger_stats_content.h"
+#include "features/stats/presentation/desktop/stats_header_parts.h"
+#include "features/stats/presentation/desktop/stats_step_keys.h"
 #include "features/stats/presentation/stats_period_providers.h"
 #include "features/stats/presentation/widgets/custom_period_dialog.h"
 #include "l10n/app_language.h"
@@ -40,8 +42,6 @@ namespace quillet {
 
 namespace {
 
-const QColor kStatsHeaderBorderLight = QColor::fromRgba(0xFFF1F5F9);
-const QColor kStatsHeaderBorderDark = QColor::fromRgba(0xFF334155);
 const QColor kStatsHeaderTextLight = QColor::fromRgba(0xFF111817);
 constexpr int kPeriodLabelMaxWidth = 220;
 const StatsPeriodMode kStatsMenuModes[] = {StatsPeriodMode::weekly, StatsPeriodMode::monthly, StatsPeriodMode::yearly,
@@ -71,11 +71,6 @@ private:
     bool _tappable = false;
 };
 
-QString statsHeaderBoxStyle(const QString& name, bool dark, const QString& padding) {
-    return QStringLiteral("#%1 { border: 1px solid %2; border-radius: 8px; padding: %3; background: transparent; }")
-        .arg(name, cssColour(dark ? kStatsHeaderBorderDark : kStatsHeaderBorderLight), padding);
-}
-
 // 14 px unless the text is wider than the box allows: then smaller until it fits.
 void fitPeriodLabel(QLabel* label, const QString& text) {
     QFont font = label->font();
@@ -91,23 +86,9 @@ void fitPeriodLabel(QLabel* label, const QString& text) {
 }
 
 StatsPeriodRange resolvedPersonalRange(ProviderContainer& container, StatsPeriodMode mode, const QDateTime& now) {
-    std::optional<QDateTime> anchor;
-    switch (mode) {
-        case StatsPeriodMode::weekly: anchor = container.read(statsWeeklyAnchorProvider); break;
-        case StatsPeriodMode::monthly: anchor = container.read(statsMonthlyAnchorProvider); break;
-        case StatsPeriodMode::yearly: anchor = container.read(statsYearlyAnchorProvider); break;
-        case StatsPeriodMode::custom: break;
-    }
+    const StateProvider<std::optional<QDateTime>>* holder = DesktopStatsWrapper::anchorProviderFor(mode);
+    const std::optional<QDateTime> anchor = holder ? container.read(*holder) : std::nullopt;
     return StatsPeriodService::resolve(mode, anchor, now, container.read(statsCustomRangeProvider));
-}
-
-void setModeAnchor(ProviderContainer& container, StatsPeriodMode mode, std::optional<QDateTime> anchor) {
-    switch (mode) {
-        case StatsPeriodMode::weekly: container.setState(statsWeeklyAnchorProvider, std::move(anchor)); break;
-        case StatsPeriodMode::monthly: container.setState(statsMonthlyAnchorProvider, std::move(anchor)); break;
-        case StatsPeriodMode::yearly: container.setState(statsYearlyAnchorProvider, std::move(anchor)); break;
-        case StatsPeriodMode::custom: break;
-    }
 }
 
 std::optional<LedgerDateSpan> dataSpanOf(const AsyncValue<std::optional<LedgerDateSpan>>& state) {
@@ -125,6 +106,18 @@ DesktopStatsWrapper::DesktopStatsWrapper(ProviderContainer& container, Navigator
     _selectedMonth = today.month();
 }
 
+const StateProvider<std::optional<QDateTime>>* DesktopStatsWrapper::anchorProviderFor(StatsPeriodMode mode) {
+    switch (mode) {
+        case StatsPeriodMode::weekly: return &statsWeeklyAnchorProvider;
+        case StatsPeriodMode::monthly: return &statsMonthlyAnchorProvider;
+        case StatsPeriodMode::yearly: return &statsYearlyAnchorProvider;
+        case StatsPeriodMode::custom: break;
+    }
+    return nullptr;
+}
+
+bool DesktopStatsWrapper::raisesRefreshSeed(std::optional<int> previous, int next) { return previous && *previous < next; }
+
 DesktopStatsWrapper::~DesktopStatsWrapper() = default;
 
 void DesktopStatsWrapper::showEvent(QShowEvent* event) {
@@ -137,7 +130,7 @@ void DesktopStatsWrapper::showEvent(QShowEvent* event) {
     }
     if (_reloadPending) {
         _reloadPending = false;
-        ++_reloadCounter;
+        ++_refreshSeed;
         rebuild();
     }
 }
@@ -157,6 +150,7 @@ void DesktopStatsWrapper::build() {
                                                [this](int year, int month) { changeSelectedMonth(year, month); }, this);
     header->addWidget(_monthSelector);
     _periodNav = buildPeriodNav();
+    new StatsStepKeys(_periodNav, _previous, _next);
     header->addWidget(_periodNav);
     header->addSpacing(12);
     _modeMenu = buildPeriodModeMenu();
@@ -194,6 +188,11 @@ QWidget* DesktopStatsWrapper::buildEntryTypeSwitch() {
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(style);
+        // Wide enough for the heavier text of the checked state, so that
+        // switching neither clips nor shifts the row.
+        QFont heavy = button->font();
+        heavy.setWeight(QFont::DemiBold);
+        button->setMinimumWidth(QFontMetrics(heavy).horizontalAdvance(texts[id]) + 2 * 16 + 4);
         _entryButtons->addButton(button, id);
         row->addWidget(button);
     }
@@ -241,13 +240,7 @@ QWidget* DesktopStatsWrapper::buildPeriodNav() {
                                    .arg(cssColour(AppColors::of(this).textSecondary)));
     inside->addWidget(_labelArrow);
     inside->addSpacing(8);
-    _today = new QToolButton(box);
-    _today->setObjectName(QStringLiteral("desktop_stats_period_today"));
-    _today->setText(tr3(QStringLiteral("오늘"), QStringLiteral("今日"), QStringLiteral("Today")));
-    _today->setCursor(Qt::PointingHandCursor);
-    _today->setStyleSheet(QStringLiteral("QToolButton{color:%1;background:%2;border:none;border-radius:9px;padding:2px 8px;"
-                                         "font-size:11px;font-weight:700;}")
-                              .arg(cssColour(AppColors::primary), cssColour(QColor(0, 180, 180, 26))));
+    _today = statsTodayChip(QStringLiteral("desktop_stats_period_today"), box);
     connect(_today, &QToolButton::clicked, this, &DesktopStatsWrapper::resetToCurrentPeriod);
     inside->addWidget(_today);
     row->addWidget(box);
@@ -309,7 +302,7 @@ QString DesktopStatsWrapper::bodyKey() const {
 }
 
 void DesktopStatsWrapper::onDataVersion(int version) {
-    const bool rose = version > _knownVersion;
+    const bool rose = raisesRefreshSeed(_knownVersion, version);
     _knownVersion = version;
     if (!rose) return;
     // A hidden page counts the change when it is shown again.
@@ -317,7 +310,7 @@ void DesktopStatsWrapper::onDataVersion(int version) {
         _reloadPending = true;
         return;
     }
-    ++_reloadCounter;
+    ++_refreshSeed;
     rebuild();
 }
 
@@ -368,8 +361,10 @@ QCoro::Task<void> DesktopStatsWrapper::openCustomPeriodDialog() {
 }
 
 void DesktopStatsWrapper::navigatePeriod(bool forward) {
-    if (!_range || _range->mode() == StatsPeriodMode::custom) return;
+    if (!_range) return;
     const StatsPeriodMode mode = _range->mode();
+    const StateProvider<std::optional<QDateTime>>* holder = anchorProviderFor(mode);
+    if (!holder) return;
     std::optional<QDateTime> anchor;
     if (forward) {
         anchor = StatsPeriodService::nextAnchor(mode, _range->start(), Clock::current().now());
@@ -378,17 +373,19 @@ void DesktopStatsWrapper::navigatePeriod(bool forward) {
     }
     if (!anchor) return;
     if (mode == StatsPeriodMode::monthly) AnalyticsService::instance().logStatsMonthChanged(anchor->date().year(), anchor->date().month());
-    setModeAnchor(_container, mode, anchor);
+    _container.setState(*holder, anchor);
 }
 
 void DesktopStatsWrapper::resetToCurrentPeriod() {
-    if (!_range || _range->mode() == StatsPeriodMode::custom) return;
+    if (!_range) return;
     const StatsPeriodMode mode = _range->mode();
+    const StateProvider<std::optional<QDateTime>>* holder = anchorProviderFor(mode);
+    if (!holder) return;
     if (mode == StatsPeriodMode::monthly) {
         const QDate today = Clock::current().today();
         AnalyticsService::instance().logStatsMonthChanged(today.year(), today.month());
     }
-    setModeAnchor(_container, mode, std::nullopt);
+    _container.setState(*holder, std::optional<QDateTime>());
 }
 
 void DesktopStatsWrapper::rebuild() {
@@ -480,23 +477,23 @@ void DesktopStatsWrapper::renderBody(bool shared, StatsPeriodMode mode) {
     }
     if (!_showIncome && mode == StatsPeriodMode::monthly) {
         if (auto* body = dynamic_cast<DesktopPersonalStatsContent*>(_body)) {
-            body->setPeriod(year, month, _reloadCounter);
+            body->setPeriod(year, month, _refreshSeed);
             return;
         }
-        replaceBody(new DesktopPersonalStatsContent(_container, year, month, _reloadCounter, _navigator, this),
+        replaceBody(new DesktopPersonalStatsContent(_container, year, month, _refreshSeed, _navigator, this),
                     QStringLiteral("desktop-monthly-expense"));
         return;
     }
     const QString key = (_showIncome ? QStringLiteral("desktop-period-income-") : QStringLiteral("desktop-period-expense-")) +
                         periodTreeKey(range);
     if (key == _bodyKey) {
-        if (auto* body = dynamic_cast<DesktopPeriodStatsContent*>(_body)) body->setReloadCounter(_reloadCounter);
+        if (auto* body = dynamic_cast<DesktopPeriodStatsContent*>(_body)) body->setReloadCounter(_refreshSeed);
         return;
     }
     if (_showIncome) {
         replaceBody(new DesktopPeriodIncomeStatsContent(_container, range, _navigator, this), key);
     } else {
-        replaceBody(new DesktopPeriodStatsContent(_container, range, _reloadCounter, _navigator, this), key);
+        replaceBody(new DesktopPeriodStatsContent(_container, range, _refreshSeed, _navigator, this), key);
     }
 }
 
@@ -510,7 +507,7 @@ QString DesktopStatsWrapper::sharedContentKey() const {
 QString DesktopStatsWrapper::sharedContentKey(const SharedLedgerAccessReady& ready) const {
     const QString groupId = ready.selectedGroup.id;
     return QStringLiteral("desktop-shared-stats-") + groupId + QLatin1Char('-') +
-           (_showIncome ? QStringLiteral("income") : QStringLiteral("expense"));
+           statsEntryTypeName(_showIncome ? StatsEntryType::income : StatsEntryType::expense);
 }
 
 QWidget* DesktopStatsWrapper::sharedBody(const SharedLedgerAccessReady& ready, QWidget* parent) {

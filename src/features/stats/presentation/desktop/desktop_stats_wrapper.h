@@ -2,6 +2,7 @@
 
 #include "features/stats/domain/stats_period_mode.h"
 #include "features/stats/domain/stats_period_range.h"
+#include "platform/state/provider.h"
 
 #include <QWidget>
 
@@ -44,7 +45,9 @@ public:
     QString bodyKey() const;
     // The personal period shown; none in the shared scope.
     std::optional<StatsPeriodRange> range() const { return _range; }
-    int reloadCounter() const { return _reloadCounter; }
+    // Raised by one each time the expense data version rises; the personal
+    // expense bodies reload when it changes.
+    int refreshSeed() const { return _refreshSeed; }
     bool showIncome() const { return _showIncome; }
 
     ScopedLedgerDropdownChip* ledgerChooser() const { return _ledgerChooser; }
@@ -67,6 +70,10 @@ public:
     void navigatePeriod(bool forward);
     void resetToCurrentPeriod();
 
+    // The holder of a mode's anchor; none for the custom mode.
+    static const StateProvider<std::optional<QDateTime>>* anchorProviderFor(StatsPeriodMode mode);
+    // Only a rise from a known version reloads.
+    static bool raisesRefreshSeed(std::optional<int> previous, int next);
     static QString periodModeLabel(StatsPeriodMode mode);
     static QString periodModeAnalyticsName(StatsPeriodMode mode);
     // mode-startMs-effectiveEndMs: two ranges of one key are the same period.
@@ -93,9 +100,9 @@ private:
     Navigator* _navigator;
     int _selectedYear;
     int _selectedMonth;
-    int _reloadCounter = 0;
+    int _refreshSeed = 0;
     bool _showIncome = false;
-    int _knownVersion = 0;
+    std::optional<int> _knownVersion;
     bool _reloadPending = false;
     bool _rebuilding = false;
     std::optional<StatsPeriodRange> _range;

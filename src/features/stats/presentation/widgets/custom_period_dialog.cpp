@@ -4,6 +4,7 @@
 #include "core/time/calendar.h"
 #include "features/stats/domain/stats_period_service.h"
 #include "l10n/app_language.h"
+#include "l10n/interface_date.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/date_range_calendar_dialog.h"
@@ -27,15 +28,8 @@ namespace {
 constexpr int kDialogWidth = 400;
 constexpr int kSideMargin = 24;
 
-struct QuickChipChoice {
-    StatsQuickChip chip;
-    const char* name;
-};
-
-const QuickChipChoice kQuickChips[] = {{StatsQuickChip::last1Month, "last1Month"},
-                                       {StatsQuickChip::last3Months, "last3Months"},
-                                       {StatsQuickChip::last6Months, "last6Months"},
-                                       {StatsQuickChip::thisYear, "thisYear"}};
+const StatsQuickChip kQuickChips[] = {StatsQuickChip::last1Month, StatsQuickChip::last3Months, StatsQuickChip::last6Months,
+                                      StatsQuickChip::thisYear};
 
 QString quickChipText(StatsQuickChip chip) {
     switch (chip) {
@@ -56,6 +50,7 @@ CustomPeriodDialog::CustomPeriodDialog(QDateTime now, std::optional<QDateTime> e
     : QDialog(parent), _now(std::move(now)), _earliest(std::move(earliestDataDate)), _current(std::move(currentRange)) {
     setObjectName(QStringLiteral("stats_custom_period_dialog"));
     setModal(true);
+    setLocale(interfaceLocale());  // handed on to the range calendar
     const QString title = tr3(QStringLiteral("기간 설정"), QStringLiteral("期間指定"), QStringLiteral("Custom range"));
     setWindowTitle(title);
     setFixedWidth(kDialogWidth);
@@ -70,14 +65,13 @@ CustomPeriodDialog::CustomPeriodDialog(QDateTime now, std::optional<QDateTime> e
     flow->setContentsMargins(0, 0, 0, 0);
     QColor tint = AppColors::primary;
     tint.setAlphaF(0.1);
-    for (const QuickChipChoice& choice : kQuickChips) {
-        auto* chip = new QPushButton(quickChipText(choice.chip), chips);
-        chip->setObjectName(QStringLiteral("stats_quick_chip_") + QLatin1String(choice.name));
+    for (const StatsQuickChip value : kQuickChips) {
+        auto* chip = new QPushButton(quickChipText(value), chips);
+        chip->setObjectName(QStringLiteral("stats_quick_chip_") + statsQuickChipName(value));
         chip->setAutoDefault(false);
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px; padding: 6px 14px; "
                                            "font-weight: 600; }")
                                 .arg(cssColour(tint), AppColors::primary.name()));
-        const StatsQuickChip value = choice.chip;
         connect(chip, &QPushButton::clicked, this, [this, value] { chooseChip(value); });
         flow->addWidget(chip);
     }

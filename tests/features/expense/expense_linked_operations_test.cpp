@@ -267,7 +267,7 @@ TEST_F(ExpenseLinkedOperationsTest, ImportDedupReadsContentRowsAndCloudIdsOfEver
     EXPECT_EQ(empty[1], (ImportDedupRow{6.0, std::nullopt, localMs(QDate(2025, 3, 9)), false, ""}));
 }
 
-TEST_F(ExpenseLinkedOperationsTest, ImportUndoRemovesRowsInChunksAndLeavesTombstonesOnlyForPushedRows) {
+TEST_F(ExpenseLinkedOperationsTest, ImportUndoRemovesRowsInChunksAndQueuesADeletionForEachOfThem) {
     QList<qint64> ids;
     database->transaction([&] {
         for (int i = 0; i < 1200; ++i)
@@ -280,7 +280,7 @@ TEST_F(ExpenseLinkedOperationsTest, ImportUndoRemovesRowsInChunksAndLeavesTombst
     EXPECT_EQ(repository.deleteAllForImportUndo(ids).value(), 1200);
     EXPECT_EQ(database->queryValue("SELECT COUNT(*) FROM expenses").toInt(), 1);
     EXPECT_TRUE(database->queryFirst("SELECT 1 FROM expenses WHERE id = ?", {other}));
-    EXPECT_EQ(tombstones(), 600);
+    EXPECT_EQ(tombstones(), 1200);  // sent or not: a push may have landed unanswered
     EXPECT_TRUE(push.pushes.empty());
     EXPECT_EQ(repository.deleteAllForImportUndo({}).value(), 0);
 }

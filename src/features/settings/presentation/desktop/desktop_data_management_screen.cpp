@@ -9,6 +9,7 @@
 #include "data/expense_database.h"
 #include "features/account/data/auth_repository.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
+#include "features/expense_search/data/expense_export_workbook.h"
 #include "features/expense/presentation/expense_list_view_model.h"
 #include "features/income/data/income_category_providers.h"
 #include "features/income/domain/income_category_repository.h"
@@ -49,7 +50,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -114,18 +114,6 @@ QCoro::Task<ImportCategoryNames> importCategoryNames(ProviderContainer& containe
         for (const IncomeCategory& category : read.valueOr({})) names.income << category.name;
     }
     co_return names;
-}
-
-Result<void> writeFileBytes(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Failure(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return Failure(error);
-    }
-    if (!file.commit()) return Failure(file.errorString());
-    return Success<void>{};
 }
 
 QString errorText(const std::exception_ptr& error) {
@@ -386,7 +374,7 @@ QCoro::Task<void> DesktopDataManagementScreen::downloadTemplate() {
         if (!self) co_return;
         clearStatus();
         if (!path.isEmpty()) {
-            const Result<void> written = writeFileBytes(path, bytes);
+            const Result<void> written = saveExportFile(path, bytes);
             if (written.isFailure()) throw Error(written.message());
             showSnack(texts::templateSaved());
         }
@@ -563,7 +551,7 @@ QCoro::Task<void> DesktopDataManagementScreen::exportData() {
         if (!self) co_return;
         clearStatus();
         if (!path.isEmpty()) {
-            const Result<void> written = writeFileBytes(path, bytes);
+            const Result<void> written = saveExportFile(path, bytes);
             if (written.isFailure()) throw Error(written.message());
             AnalyticsService::instance().logExportData(QStringLiteral("xls"));
             showSnack(texts::exportComplete());

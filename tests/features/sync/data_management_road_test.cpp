@@ -17,6 +17,24 @@ using devbackend::FaultRule;
 const QList<QStringList> kTwoExpenses{{"2025-03-01", "12000", "식비", "Mart", ""}, {"2025-03-02", "3500", "카페", "Cafe", ""}};
 const QList<QStringList> kOneIncome{{"2025-03-03", "50000", "급여", "Work", ""}};
 
+TEST_F(DataManagementTest, TheMoreTabsDataItemOpensThePage) {
+    openPage();
+    navigator->popToRoot();
+    navigator->push(QStringLiteral("/settings"));  // selects the More tab
+    ASSERT_TRUE(processEventsUntil([&] { return navigator->depth() == 1; }));
+    QAbstractButton* item = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        item = window->findChild<QAbstractButton*>(QStringLiteral("more_menu_data"));
+        return item && item->isVisible();
+    }));
+    item->click();
+    ASSERT_TRUE(processEventsUntil([&] { return dynamic_cast<DesktopDataManagementScreen*>(navigator->topScreen()); }));
+    EXPECT_EQ(navigator->currentLocation(), QStringLiteral("/settings/data"));
+    const auto taps = analytics.named(QStringLiteral("more_menu_tapped"));
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(taps[0]["menu_item"], "data");
+}
+
 TEST_F(DataManagementTest, ImportRoadsEndInTheirDialogsAndLeaveNoBanner) {
     ScopedLanguage english(AppLanguage::English);
     openPage();

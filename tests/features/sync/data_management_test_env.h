@@ -14,6 +14,8 @@
 #include "gemini_proxy_backend.h"
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
+#include "services/analytics/analytics_service.h"
+#include "services/analytics/analytics_shell_adapter.h"
 #include "services/category_service.h"
 #include "services/gemini_service.h"
 #include "services/gemini_service_provider.h"
@@ -88,7 +90,8 @@ protected:
                 return std::make_shared<AuthRepository>(auth);
             }),
             fileDialogsProvider.overrideWithValue(dialogs),
-            geminiServicePortsProvider.overrideWithValue(ports)});
+            geminiServicePortsProvider.overrideWithValue(ports),
+            analyticsShellOverride(AnalyticsService::instance())});
     }
     void TearDown() override {
         for (QWidget* top : QApplication::topLevelWidgets())

@@ -1,8 +1,8 @@
 #include "features/settings/presentation/desktop/expense_reset_dialogs.h"
 
 #include "features/settings/presentation/data_management_texts.h"
+#include "features/settings/presentation/desktop/data_management_dialog_title.h"
 #include "theme/app_colors.h"
-#include "theme/icon_font.h"
 #include "widgets/confirm_overlay.h"
 #include "widgets/dialog_overlay.h"
 #include "widgets/plain_label.h"
@@ -36,13 +36,8 @@ QCoro::Task<bool> askWhatGoes(QWidget* host) {
     QWidget* card = overlay->card();
     QVBoxLayout* column = overlay->cardLayout();
     column->setSpacing(10);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
-    auto* icon = new QLabel(card);
-    icon->setPixmap(IconFont::icon(QStringLiteral("warning"), AppColors::danger, 24).pixmap(24, 24));
-    titleRow->addWidget(icon);
-    titleRow->addWidget(plainLabel(texts::resetTitle(), QStringLiteral("expense_reset_title"), card, 17, QFont::DemiBold), 1);
-    column->addLayout(titleRow);
+    column->addLayout(dataManagementDialogTitle(card, QStringLiteral("warning"), AppColors::danger, texts::resetTitle(),
+                                                QStringLiteral("expense_reset_title")));
     column->addWidget(plainLabel(texts::resetWillDelete(), QStringLiteral("expense_reset_lead"), card, 14, QFont::Bold));
     for (const QString& item : {texts::resetExpenseRecords(), texts::resetNoSpendRecords(), texts::resetMonthlyHistory()})
         column->addWidget(plainLabel(QStringLiteral("• ") + item, QStringLiteral("expense_reset_item"), card, 13));

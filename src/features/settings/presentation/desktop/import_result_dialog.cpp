@@ -1,9 +1,9 @@
 #include "features/settings/presentation/desktop/import_result_dialog.h"
 
 #include "features/settings/presentation/data_management_texts.h"
+#include "features/settings/presentation/desktop/data_management_dialog_title.h"
 #include "features/spreadsheet/domain/import_result.h"
 #include "theme/app_colors.h"
-#include "theme/icon_font.h"
 #include "widgets/dialog_overlay.h"
 #include "widgets/plain_label.h"
 #include "widgets/until_destroyed.h"
@@ -34,17 +34,10 @@ QCoro::Task<bool> ImportResultDialog::show(QWidget* context, const ImportResult&
     QVBoxLayout* column = overlay->cardLayout();
     column->setSpacing(10);
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
-    auto* icon = new QLabel(card);
-    const QColor iconColour = result.isSuccess ? AppColors::success : AppColors::danger;
-    icon->setPixmap(IconFont::icon(result.isSuccess ? QStringLiteral("check_circle") : QStringLiteral("error"), iconColour, 24)
-                        .pixmap(24, 24));
-    titleRow->addWidget(icon);
-    titleRow->addWidget(plainLabel(result.isSuccess ? texts::importComplete() : texts::importFailed(),
-                                   QStringLiteral("import_result_title"), card, 17, QFont::DemiBold),
-                        1);
-    column->addLayout(titleRow);
+    column->addLayout(dataManagementDialogTitle(card, result.isSuccess ? QStringLiteral("check_circle") : QStringLiteral("error"),
+                                                result.isSuccess ? AppColors::success : AppColors::danger,
+                                                result.isSuccess ? texts::importComplete() : texts::importFailed(),
+                                                QStringLiteral("import_result_title")));
 
     column->addWidget(plainLabel(result.summary(), QStringLiteral("import_result_summary"), card));
     if (result.incomeCount > 0)

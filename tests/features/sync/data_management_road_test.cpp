@@ -91,10 +91,8 @@ TEST_F(DataManagementTest, ATemplateFileGoesStraightToTheResultAndUndoRemovesExa
     db->execute(QStringLiteral("INSERT INTO expenses (amount, categoryId, date, store, created_at, updated_at, is_dirty) "
                                "VALUES (777, 'other', 1740787200000, 'Kept', '2025-03-01T00:00:00.000', '2025-03-01T00:00:00.000', 1)"));
     openPage();
-    dialogs->openAnswer = writeFile(QStringLiteral("filled.xlsx"), templateWorkbook(kTwoExpenses, kOneIncome));
     QSignalSpy finished(page, &DesktopDataManagementScreen::operationFinished);
-    click(QStringLiteral("data_import_excel"));
-    QWidget* result = shownOverlay(QStringLiteral("import_result_dialog"));
+    QWidget* result = importToResultDialog(templateWorkbook(kTwoExpenses, kOneIncome));
     ASSERT_TRUE(result);
     EXPECT_FALSE(dynamic_cast<SmartImportPreviewScreen*>(navigator->topScreen()));
     EXPECT_EQ(labelTexts(result, QStringLiteral("import_result_title")), QStringList{"Import complete"});
@@ -124,9 +122,7 @@ TEST_F(DataManagementTest, ATemplateFileGoesStraightToTheResultAndUndoRemovesExa
 
 TEST_F(DataManagementTest, ConfirmStartsTheSynchronisationThatSendsTheNewRows) {
     openPage();
-    dialogs->openAnswer = writeFile(QStringLiteral("filled.xlsx"), templateWorkbook(kTwoExpenses, kOneIncome));
-    click(QStringLiteral("data_import_excel"));
-    QWidget* result = shownOverlay(QStringLiteral("import_result_dialog"));
+    QWidget* result = importToResultDialog(templateWorkbook(kTwoExpenses, kOneIncome));
     ASSERT_TRUE(result);
     const int versionBefore = container->read(expenseDataVersionProvider);
     QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("import_result_confirm")), Qt::LeftButton);
@@ -142,10 +138,8 @@ TEST_F(DataManagementTest, ConfirmStartsTheSynchronisationThatSendsTheNewRows) {
 // no deletion queued, and come back.
 TEST_F(DataManagementTest, AnUndoDuringAPushWaitsForItAndTheRowsDoNotComeBack) {
     openPage();
-    dialogs->openAnswer = writeFile(QStringLiteral("filled.xlsx"), templateWorkbook(kTwoExpenses, kOneIncome));
     QSignalSpy finished(page, &DesktopDataManagementScreen::operationFinished);
-    click(QStringLiteral("data_import_excel"));
-    QWidget* result = shownOverlay(QStringLiteral("import_result_dialog"));
+    QWidget* result = importToResultDialog(templateWorkbook(kTwoExpenses, kOneIncome));
     ASSERT_TRUE(result);
 
     const int held = backend().faults().inject(
@@ -260,9 +254,7 @@ TEST_F(DataManagementTest, ExportNeedsDataAndWritesTheChosenFile) {
 TEST_F(DataManagementTest, TheResetEmptiesTheExpenseDataHereOnly) {
     ScopedLanguage english(AppLanguage::English);
     openPage();
-    dialogs->openAnswer = writeFile(QStringLiteral("filled.xlsx"), templateWorkbook(kTwoExpenses, kOneIncome));
-    click(QStringLiteral("data_import_excel"));
-    QWidget* result = shownOverlay(QStringLiteral("import_result_dialog"));
+    QWidget* result = importToResultDialog(templateWorkbook(kTwoExpenses, kOneIncome));
     ASSERT_TRUE(result);
     QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("import_result_confirm")), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return sync().status() == SyncStatus::syncing; }));

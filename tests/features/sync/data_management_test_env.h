@@ -150,6 +150,12 @@ protected:
             timeoutMs);
         return overlay && overlay->isVisible() ? overlay : nullptr;
     }
+    // Imports the workbook through the page and gives the result dialog it ends in.
+    QWidget* importToResultDialog(const QByteArray& workbook) {
+        dialogs->openAnswer = writeFile(QStringLiteral("filled.xlsx"), workbook);
+        click(QStringLiteral("data_import_excel"));
+        return shownOverlay(QStringLiteral("import_result_dialog"));
+    }
     static QStringList labelTexts(QWidget* within, const QString& name) {
         QStringList texts;
         for (QLabel* label : within->findChildren<QLabel*>(name)) texts << label->text();

@@ -25,7 +25,13 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& proposedName,
                      const QStringList& extensions) override {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        return QFileDialog::getSaveFileName(parent, title, QDir(folder).filePath(proposedName), filterOf(extensions));
+        QFileDialog dialog(parent, title, QDir(folder).filePath(proposedName), filterOf(extensions));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // A name typed without its extension still gets one, so the file
+        // opens in the program it was made for.
+        if (!extensions.isEmpty()) dialog.setDefaultSuffix(extensions.first());
+        if (dialog.exec() != QDialog::Accepted) return QString();
+        return dialog.selectedFiles().value(0);
     }
 };
 

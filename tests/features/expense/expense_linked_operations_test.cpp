@@ -273,7 +273,7 @@ TEST_F(ExpenseLinkedOperationsTest, ImportDedupReadsContentRowsAndCloudIdsOfEver
     EXPECT_EQ(empty[1], (ImportDedupRow{6.0, std::nullopt, localMs(QDate(2025, 3, 9)), false, ""}));
 }
 
-TEST_F(ExpenseLinkedOperationsTest, ImportUndoRemovesRowsInChunksAndLeavesTombstonesOnlyForPushedRows) {
+TEST_F(ExpenseLinkedOperationsTest, ImportUndoRemovesRowsInChunksAndQueuesADeletionForEachOfThem) {
     QList<qint64> ids;
     database->transaction([&] {
         for (int i = 0; i < 1200; ++i)
@@ -286,12 +286,12 @@ TEST_F(ExpenseLinkedOperationsTest, ImportUndoRemovesRowsInChunksAndLeavesTombst
     EXPECT_EQ(repository.deleteAllForImportUndo(ids).value(), 1200);
     EXPECT_EQ(database->queryValue("SELECT COUNT(*) FROM expenses").toInt(), 1);
     EXPECT_TRUE(database->queryFirst("SELECT 1 FROM expenses WHERE id = ?", {other}));
-    EXPECT_EQ(tombstones(), 600);
+    EXPECT_EQ(tombstones(), 1200);  // sent or not: a push may have landed unanswered
     EXPECT_TRUE(push.pushes.empty());
     EXPECT_EQ(repository.deleteAllForImportUndo({}).value(), 0);
 }
 
-TEST_F(ExpenseLinkedOperationsTest, ImportUndoAlsoQueuesADirtyRowChangedSinceItWasStored) {
+TEST_F(ExpenseLinkedOperationsTest, ImportUndoQueuesEveryRowWithACloudIdDirtyOrNot) {
     // Pushed, then edited: dirty again, while the backend holds the earlier state.
     const qint64 edited = insertRow("Edited", localMs(QDate(2025, 3, 1)),
                                     {{"cloud_id", QString("c-edited")}, {"is_dirty", 1}, {"created_at", QString("2025-03-01T10:00:00.000")},
@@ -299,8 +299,12 @@ TEST_F(ExpenseLinkedOperationsTest, ImportUndoAlsoQueuesADirtyRowChangedSinceItW
     const qint64 fresh = insertRow("Fresh", localMs(QDate(2025, 3, 1)),
                                    {{"cloud_id", QString("c-fresh")}, {"is_dirty", 1}, {"created_at", QString("2025-03-01T10:00:00.000")},
                                     {"updated_at", QString("2025-03-01T10:00:00.000")}});
-    EXPECT_EQ(repository.deleteAllForImportUndo({edited, fresh}).value(), 2);
-    EXPECT_EQ(database->queryValue("SELECT group_concat(cloud_id) FROM pending_deletes").toString(), "c-edited");
+    // Never changed since it was stored, but a push of it may have landed
+    // without its answer: queued too.
+    const qint64 noCloudId = insertRow("Local", localMs(QDate(2025, 3, 1)), {{"is_dirty", 1}});
+    EXPECT_EQ(repository.deleteAllForImportUndo({edited, fresh, noCloudId}).value(), 3);
+    EXPECT_EQ(database->queryValue("SELECT group_concat(cloud_id, ',') FROM (SELECT cloud_id FROM pending_deletes ORDER BY cloud_id)").toString(),
+              "c-edited,c-fresh");
 }
 
 TEST_F(ExpenseLinkedOperationsTest, LinkedOperationFailuresCarryTheirTexts) {

@@ -117,7 +117,8 @@ TEST_F(IncomeImportTest, UndoQueuesCloudDeletesForRowsTheBackendMayHold) {
     QStringList queued;
     for (const Row& row : database->query("SELECT cloud_id FROM pending_deletes WHERE cloud_table = 'sync_incomes' ORDER BY cloud_id"))
         queued << row.value("cloud_id").toString();
-    EXPECT_EQ(queued, (QStringList{"edited", "queued", "synced"}));
+    // The never-pushed row too: its push may have landed without an answer.
+    EXPECT_EQ(queued, (QStringList{"dirty", "edited", "queued", "synced"}));
     EXPECT_EQ(database->queryValue("SELECT retry_count FROM pending_deletes WHERE cloud_id = 'queued'").toInt(), 4);
     EXPECT_EQ(database->queryValue("SELECT created_at FROM pending_deletes WHERE cloud_id = 'synced'").toLongLong(),
               clock.nowMillisecondsSinceEpoch());

@@ -117,6 +117,7 @@ TEST_F(ExpenseStorePushTest, AnImportUndoDeletesItsPushedRowsOnTheBackendWithThe
     const Result<int> retried = await(nextSynchronisation().retryPendingDeletes());
     ASSERT_TRUE(retried.isSuccess()) << retried.message().toStdString();
     EXPECT_TRUE(cloudRow("sync_expenses", pushedCloudId)->value("deleted_at", Json()).is_string());
+    // The never-sent row's deletion goes too and removes nothing.
     EXPECT_EQ(cloudRows("sync_expenses").size(), 1u);
     EXPECT_EQ(db->queryValue("SELECT COUNT(*) FROM pending_deletes").toInt(), 0);
 }

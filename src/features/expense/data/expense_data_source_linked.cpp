@@ -383,11 +383,11 @@ int ExpenseDataSource::deleteAllByIdsForImportUndo(const QList<qint64>& ids) {
         for (int from = 0; from < ids.size(); from += kSqlIdsPerStatement) {
             const QVariantList chunk = idValues(ids.mid(from, kSqlIdsPerStatement));
             const QString list = sqlPlaceholders(int(chunk.size()));
-            // A clean row is on the backend. A dirty one changed after it was
-            // stored may have reached it before the change; only a dirty row
-            // never changed since surely has not.
+            // Every row with a cloud id: a dirty row may be on the backend all
+            // the same (a push that landed but whose answer was lost), and a
+            // deletion of a row the backend never got removes nothing.
             for (const Row& row : db->query(QStringLiteral("SELECT cloud_id FROM expenses WHERE id IN (") + list +
-                                                QStringLiteral(") AND cloud_id IS NOT NULL AND (is_dirty = 0 OR updated_at IS NOT created_at)"),
+                                                QStringLiteral(") AND cloud_id IS NOT NULL AND cloud_id <> ''"),
                                             chunk))
                 SyncPushService::recordPendingDeleteRow(*db, kExpenseDataSourceLinkedCloudTable, row.value(QStringLiteral("cloud_id")).toString());
             total += db->execute(QStringLiteral("DELETE FROM expenses WHERE id IN (") + list + QLatin1Char(')'), chunk);

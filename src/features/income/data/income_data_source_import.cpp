@@ -112,12 +112,11 @@ int IncomeDataSource::deleteAllByIdsForImportUndo(const QStringList& ids) {
     int total = 0;
     db->transaction([&] {
         forEachChunk(ids, [&](const QVariantList& chunk, const QString& marks) {
-            // A clean row is on the backend. A dirty one changed after it was
-            // stored may have reached it before the change; only a dirty row
-            // never changed since surely has not.
-            const QList<Row> held = db->query(QStringLiteral("SELECT id FROM incomes WHERE id IN (") + marks +
-                                                  QStringLiteral(") AND (is_dirty = 0 OR updated_at IS NOT created_at)"),
-                                              chunk);
+            // Every row: a dirty row may be on the backend all the same (a
+            // push that landed but whose answer was lost), and a deletion of
+            // a row the backend never got removes nothing.
+            const QList<Row> held =
+                db->query(QStringLiteral("SELECT id FROM incomes WHERE id IN (") + marks + QLatin1Char(')'), chunk);
             for (const Row& row : held)
                 db->execute(QStringLiteral("INSERT OR IGNORE INTO pending_deletes (cloud_table, cloud_id, created_at) VALUES (?, ?, ?)"),
                             {QStringLiteral("sync_incomes"), row.value(QStringLiteral("id")), nowMs});

@@ -9,6 +9,11 @@
 #include "features/sync/domain/conflict_detector.h"
 #include "features/sync/domain/sync_telemetry.h"
 
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 namespace quillet {
@@ -38,6 +43,27 @@ void SyncService::setStatus(SyncStatus status) {
 
 void SyncService::setSessionActive(bool active, std::optional<QString> userId) {
     if (_pushService) _pushService->setSessionActive(active, std::move(userId));
+}
+
+QCoro::Task<void> SyncService::untilIdle() {
+    QPointer<SyncService> self(this);
+    while (self && self->_status == SyncStatus::syncing) {
+        // Resumed on the next turn after a status change, never from inside
+        // the emit, and then checked again: another caller may have started
+        // an operation on that change.
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        QFuture<void> changed = promise->future();
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(
+            this, &SyncService::statusChanged, this,
+            [promise, connection](SyncStatus) {
+                QObject::disconnect(*connection);
+                promise->finish();
+            },
+            Qt::QueuedConnection);
+        co_await changed;
+    }
 }
 
 int SyncService::beginOperation(const QString& name) {

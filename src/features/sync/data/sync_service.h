@@ -48,6 +48,11 @@ public:
     QCoro::Task<Result<SyncResult>> smartPull();
     void setSessionActive(bool active, std::optional<QString> userId = std::nullopt);
 
+    // Completes on a turn of the event loop where no operation runs. Work
+    // that must not overlap a push (an import's undo) runs right after it
+    // without waiting again, so the next operation cannot start in between.
+    QCoro::Task<void> untilIdle();
+
     SyncRepository& repository() { return *_repository; }
 
 Q_SIGNALS:

@@ -6,6 +6,8 @@
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 
+#include <QVBoxLayout>
+
 namespace quillet {
 
 DailySpendingHeatmap::DailySpendingHeatmap(ProviderContainer& container, int year, int month, int seed, Navigator* navigator,
@@ -17,9 +19,15 @@ DailySpendingHeatmap::DailySpendingHeatmap(ProviderContainer& container, int yea
 }
 
 QWidget* DailySpendingHeatmap::buildChart(const MonthlyTrendEntity& trend) {
+    // The grid keeps its square cells at the top of a taller card.
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
     _grid = new HeatmapGrid(load().loadedYear(), load().loadedMonth(), trend.currentDaily, container().read(currencyFormatterProvider),
-                            [this](const QString& route) { openRoute(route); }, this);
-    return _grid;
+                            [this](const QString& route) { openRoute(route); }, box);
+    layout->addWidget(_grid);
+    layout->addStretch(1);
+    return box;
 }
 
 }  // namespace quillet

@@ -140,6 +140,20 @@ TEST_P(MonthlyChartPanelsTest, DaysAfterTodayAreEmptyWithMutedNumbersAndATooltip
     }
 }
 
+TEST_P(MonthlyChartPanelsTest, TheArrowKeysWalkTheMonthsDaysFromTodayAndEnterOpensOne) {
+    auto heatmap = shown<DailySpendingHeatmap>(2025, 4);
+    HeatmapGrid* grid = heatmap->grid();
+    ASSERT_NE(grid, nullptr);
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->focusedDay(), QDate(2025, 4, 16));
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down);  // past the 30th: stays
+    EXPECT_EQ(grid->focusedDay(), QDate(2025, 4, 24));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(navigator.pushed, QStringList({dayRoute(QDate(2025, 4, 24))}));
+}
+
 TEST_P(MonthlyChartPanelsTest, AMonthWithoutSpendingShowsSevenZeroBarsMondayFirstAndTheShortageText) {
     auto chart = shown<WeekdayPatternChart>(2025, 2);
     WeekdayPatternBars* bars = chart->bars();

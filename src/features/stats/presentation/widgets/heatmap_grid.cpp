@@ -10,6 +10,7 @@
 
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -45,6 +46,7 @@ HeatmapGrid::HeatmapGrid(int year, int month, QList<DailyTrendData> days, std::s
       _model(CycleHeatmapGridModel::of(heatmapGridSpan(year, month, _days), _days)) {
     setObjectName(QStringLiteral("daily_heatmap_grid"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -145,6 +147,36 @@ void HeatmapGrid::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+void HeatmapGrid::keyPressEvent(QKeyEvent* event) {
+    const QDate first = _model.firstDay;
+    const QDate last = first.addDays(_model.dayCount - 1);
+    if (_model.dayCount <= 0) return QWidget::keyPressEvent(event);
+    if (!_focused.isValid()) {
+        const QDate today = Clock::current().today();
+        _focused = today >= first && today <= last ? today : first;
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter && event->key() != Qt::Key_Space) {
+            update();
+            return;
+        }
+    }
+    int step = 0;
+    switch (event->key()) {
+        case Qt::Key_Left: step = -1; break;
+        case Qt::Key_Right: step = 1; break;
+        case Qt::Key_Up: step = -7; break;
+        case Qt::Key_Down: step = 7; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (_openRoute) _openRoute(routeFor(_focused));
+            return;
+        default: return QWidget::keyPressEvent(event);
+    }
+    const QDate next = _focused.addDays(step);
+    if (next >= first && next <= last) _focused = next;
+    update();
+}
+
 void HeatmapGrid::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -181,6 +213,11 @@ void HeatmapGrid::paintEvent(QPaintEvent*) {
             painter.setFont(day == today ? bold : plain);
             painter.setPen(numberColour(day));
             painter.drawText(cell, Qt::AlignCenter, QString::number(day.day()));
+            if (hasFocus() && day == _focused) {
+                painter.setPen(QPen(colours.textPrimary, 1, Qt::DotLine));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(cell.adjusted(-2, -2, 2, 2), 5, 5);
+            }
         }
     }
 

@@ -43,6 +43,8 @@ public:
     // Empty, accent at 20 %, 50 %, 100 %, red at 70 %.
     QList<QColor> legendColours() const;
     QRect legendCellRect(int index) const;
+    // The day the keyboard stands on; invalid until a key moves it.
+    QDate focusedDay() const { return _focused; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -55,6 +57,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int cellSideFor(int width) const;
@@ -67,6 +70,7 @@ private:
     std::function<void(const QString&)> _openRoute;
     CycleHeatmapGridModel _model;
     QDate _pressed;
+    QDate _focused;
 };
 
 }  // namespace quillet

@@ -283,6 +283,20 @@ TEST_P(MonthlyChartPanelsTest, AClickOnTheDashedLineAloneOpensTheShownMonthsDay)
     EXPECT_EQ(navigator.pushed, QStringList({dayRoute(QDate(2025, 3, 6)), dayRoute(QDate(2025, 3, 20))}));
 }
 
+TEST_P(MonthlyChartPanelsTest, TheArrowKeysWalkTheTrendsDaysAndEnterOpensOne) {
+    auto chart = shown<DailyTrendLineChart>(2025, 3);
+    DailyTrendLineCanvas* canvas = chart->canvas();
+    ASSERT_NE(canvas, nullptr);
+    QTest::keyClick(canvas, Qt::Key_Return);  // nothing focused yet
+    QTest::keyClick(canvas, Qt::Key_Left);
+    EXPECT_EQ(canvas->focusedIndex(), 0);
+    for (int i = 0; i < 40; ++i) QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_EQ(canvas->focusedIndex(), 30);
+    QTest::keyClick(canvas, Qt::Key_Left);
+    QTest::keyClick(canvas, Qt::Key_Enter);
+    EXPECT_EQ(navigator.pushed, QStringList({dayRoute(QDate(2025, 3, 30))}));
+}
+
 TEST_P(MonthlyChartPanelsTest, ChoosingCumulativeTwiceWritesThePreferenceAndSendsTheEventOnce) {
     RecordedAnalytics analytics;
     auto chart = shown<DailyTrendLineChart>(2025, 3);

@@ -6,6 +6,7 @@
 #include "widgets/row_painting.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +38,7 @@ DailyTrendLineCanvas::DailyTrendLineCanvas(QList<DailyTrendData> current, QList<
       _onOpenDay(std::move(onOpenDay)) {
     setObjectName(QStringLiteral("daily_trend_canvas"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumHeight(180);
 }
@@ -139,6 +141,25 @@ void DailyTrendLineCanvas::mouseReleaseEvent(QMouseEvent* event) {
     _onOpenDay(index);
 }
 
+void DailyTrendLineCanvas::keyPressEvent(QKeyEvent* event) {
+    const int count = int(_currentDays.size());
+    if (count == 0) return QWidget::keyPressEvent(event);
+    switch (event->key()) {
+        case Qt::Key_Left: _focused = _focused < 0 ? 0 : std::max(0, _focused - 1); break;
+        case Qt::Key_Right: _focused = _focused < 0 ? 0 : std::min(count - 1, _focused + 1); break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (_focused >= 0 && _onOpenDay) _onOpenDay(_focused);
+            return;
+        default: return QWidget::keyPressEvent(event);
+    }
+    // The focused day's figures where the pointer's tooltip would stand.
+    const QPointF at = pointPosition(false, _focused);
+    QToolTip::showText(mapToGlobal(at.toPoint()), tooltipLines({{false, _focused}}).join(QLatin1Char('\n')), this);
+    update();
+}
+
 void DailyTrendLineCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -186,6 +207,11 @@ void DailyTrendLineCanvas::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(AppColors::primary, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(line);
+        if (hasFocus() && _focused >= 0 && _focused < _current.size()) {
+            painter.setPen(QPen(colours.surface, 2));
+            painter.setBrush(AppColors::primary);
+            painter.drawEllipse(pointPosition(false, _focused), 5, 5);
+        }
     }
 }
 

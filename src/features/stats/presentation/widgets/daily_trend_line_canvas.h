@@ -16,7 +16,8 @@ class CurrencyFormatter;
 // The month's daily spending (or running totals) as a solid filled line,
 // the first days of the month before as a thinner dashed one, with
 // quarter grid lines, compact amounts on the left and every fifth day
-// below. A completed click near a point calls back with its day index.
+// below. A completed click near a point, or Enter on the day the arrow
+// keys reach, calls back with its day index.
 class DailyTrendLineCanvas : public QWidget {
 public:
     struct Touch {
@@ -45,6 +46,8 @@ public:
     // The points within the touch radius, those of the solid line first.
     QList<Touch> touchedAt(const QPointF& position) const;
     QStringList tooltipLines(const QList<Touch>& touches) const;
+    // The day the arrow keys stand on; -1 until a key moves it.
+    int focusedIndex() const { return _focused; }
 
     QSize sizeHint() const override { return {520, 240}; }
     QSize minimumSizeHint() const override { return {240, 180}; }
@@ -54,6 +57,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QList<DailyTrendData> _currentDays;
@@ -64,6 +68,7 @@ private:
     std::shared_ptr<const CurrencyFormatter> _formatter;
     std::function<void(int)> _onOpenDay;
     bool _pressed = false;
+    int _focused = -1;
 };
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 #include "features/account/data/auth_repository.h"
 #include "features/account/data/desktop_sessions_deactivation.h"
 #include "features/account/data/local_session_purge_service.h"
+#include "features/shared_ledger/data/shared_category_overrides.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/presentation/sync_shell_control_adapter.h"
 #include "platform/webauth/redirect_following_authenticator.h"
@@ -247,6 +248,8 @@ void DesktopStartup::runRootObject() {
             return ports;
         }),
     });
+    const std::vector<Override> sharedCategories = sharedCategoryOverrides();
+    overrides.insert(overrides.end(), sharedCategories.begin(), sharedCategories.end());
     _container = std::make_unique<ProviderContainer>(std::move(overrides));
 
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());

@@ -473,13 +473,16 @@ TEST(SharedCategoryBudgetHistoryTest, TheNewestRowWinsEqualTimesKeepTheFirstAndR
         parseJson(R"({"shared_category_id":"c","budget_amount":1,"created_at":"x","deleted_at":"2025-04-01T00:00:00Z"})"),
         parseJson(R"({"shared_category_id":"","budget_amount":1})"),
         parseJson(R"({"shared_category_id":"d","budget_amount":null,"created_at":"garbage"})"),
+        parseJson(R"({"shared_category_id":"e","budget_amount":15.0,"created_at":"2025-04-01T00:00:00Z"})"),
     };
     const QHash<QString, std::optional<qint64>> budgets = SharedCategoryRepository::categoryBudgetsFromRemoteHistories(rows);
     EXPECT_EQ(budgets.value("a"), 15);
     EXPECT_EQ(budgets.value("b"), 7);
     EXPECT_FALSE(budgets.contains("c"));
     EXPECT_TRUE(budgets.contains("d"));
-    EXPECT_EQ(budgets.size(), 3);
+    EXPECT_EQ(budgets.value("d"), std::nullopt);
+    EXPECT_EQ(budgets.value("e"), 15);
+    EXPECT_EQ(budgets.size(), 4);
 }
 
 // Mend: the budget history mirror's cloud id spans groups, and another

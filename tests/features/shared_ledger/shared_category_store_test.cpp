@@ -4,6 +4,8 @@
 #include "core/database/database.h"
 #include "core/shell/shell_providers.h"
 #include "data/expense_database.h"
+#include "features/budget/presentation/category_budget_settings_view_model.h"
+#include "features/budget/presentation/desktop/category_budget_settings_body.h"
 #include "features/category/data/category_store_provider.h"
 #include "features/category/presentation/category_management_view_model.h"
 #include "features/category/presentation/desktop/category_management_body.h"
@@ -166,6 +168,34 @@ TEST_F(SharedCategoryStoreTest, TheManagementBodyWorksOnASharedLedger) {
         return snack && snack->isVisible() && snack->text() == "Only the owner and admins can do this.";
     }));
     EXPECT_FALSE(db().queryValue("SELECT 1 FROM shared_categories WHERE name = 'Mine'").isValid());
+}
+
+TEST_F(SharedCategoryStoreTest, TheCategoryBudgetBodySetsAndRemovesSharedBudgets) {
+    test::ScopedLanguage english(AppLanguage::English);
+    test::RecordedAnalytics analytics;
+    AppTheme::apply(*qApp, false);
+    auto container = containerOf(owner);
+    QWidget window;
+    window.resize(900, 760);
+    auto* body = new CategoryBudgetSettingsBody(*container, LedgerRef::shared(group), &window);
+    body->resize(900, 760);
+    window.show();
+    const auto loaded = [&]() { return std::get_if<CategoryBudgetSettingsLoaded>(&body->viewModel()->state()); };
+    ASSERT_TRUE(processEventsUntil([&] { return loaded() && loaded()->categories.size() == 7; }));
+    const auto history = [&] { return backend().rows(QStringLiteral("sync_shared_category_budget_history")); };
+
+    body->viewModel()->onIntent(UpdateCategoryBudget{QStringLiteral("food"), 50000});
+    clock.advance(400);  // past the debounce
+    ASSERT_TRUE(processEventsUntil([&] { return history().size() == 1; }));
+    EXPECT_EQ(history().front()["budget_amount"], 50000);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return db().queryValue("SELECT budget_amount FROM shared_categories WHERE group_id = ? AND id = 'food'", {group}).toInt() ==
+               50000;
+    }));
+
+    body->viewModel()->onIntent(DeleteCategoryBudget{QStringLiteral("food")});
+    ASSERT_TRUE(processEventsUntil([&] { return history().size() == 2; }));
+    EXPECT_TRUE(history().back()["budget_amount"].is_null());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_client_provider.h"
+#include "platform/state/provider_container.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -3,6 +3,7 @@
 #include "data/expense_database.h"
 #include "features/expense_image/data/expense_attachment_store_provider.h"
 #include "features/shared_ledger/data/shared_expense_attachment_repository.h"
+#include "features/shared_ledger/data/shared_category_overrides.h"
 #include "features/shared_ledger/data/shared_income_overrides.h"
 #include "features/sync/data/sync_providers.h"
 #include "platform/backend/backend_client_provider.h"
@@ -20,6 +21,7 @@ std::vector<Override> sharedLedgerDataOverrides() {
                     [scope] { return scope->read(expenseImageSyncServiceProvider); });
             })),
     };
+    for (Override& categories : sharedCategoryOverrides()) overrides.push_back(std::move(categories));
     for (Override& income : sharedIncomeOverrides()) overrides.push_back(std::move(income));
     return overrides;
 }

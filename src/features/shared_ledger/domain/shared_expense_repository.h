@@ -4,6 +4,7 @@
 #include "base/result.h"
 #include "features/shared_ledger/domain/shared_category.h"
 #include "features/expense/domain/shared_ledger_move_port.h"
+#include "features/shared_ledger/domain/shared_category_expense_counter.h"
 #include "features/shared_ledger/domain/shared_expense.h"
 #include "features/shared_ledger/domain/shared_expense_repository_provider.h"
 #include "platform/state/provider.h"
@@ -24,7 +25,7 @@ namespace quillet {
 // the backend accepted a write. Write failures carry the shared-ledger
 // write-failure text (a refusal for lack of rights is marked
 // "not_authorized"). It is the shared side of a move between ledgers.
-class SharedExpenseRepository : public SharedLedgerMovePort {
+class SharedExpenseRepository : public SharedLedgerMovePort, public SharedCategoryExpenseCounter {
 public:
     // Creates (no local id) or edits the row; the saved row's local id.
     virtual QCoro::Task<Result<qint64>> saveExpense(SharedExpense expense) = 0;
@@ -44,18 +45,13 @@ public:
     // Soft-deletes every live row of the series; the number deleted remotely.
     virtual QCoro::Task<Result<int>> deleteInstallmentSeries(QString groupId, QString installmentGroupId) = 0;
     // Live rows of the group in the category, after a refresh of the whole group.
-    virtual QCoro::Task<Result<int>> countByCategoryId(QString groupId, QString categoryId) = 0;
+    QCoro::Task<Result<int>> countByCategoryId(QString groupId, QString categoryId) override = 0;
     // The date of the group's oldest live expense on the backend, none without one.
     virtual QCoro::Task<Result<std::optional<QDateTime>>> getEarliestExpenseDate(QString groupId) = 0;
 };
 
 // A group's categories, refreshed from the backend; fails when they cannot
-// be loaded.
-inline const FutureFamilyProvider<QList<SharedCategory>, QString> sharedCategoriesRemoteProvider{
-    [](Ref&, const QString&) -> QCoro::Task<QList<SharedCategory>> {
-        throw Error(QStringLiteral("Shared ledgers are not available"));
-        co_return {};
-    },
-    QStringLiteral("sharedCategoriesRemoteProvider"), true};
+// be loaded. Bound by the shared-ledger data (`shared_category_repository`).
+extern const FutureFamilyProvider<QList<SharedCategory>, QString> sharedCategoriesRemoteProvider;
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "core/shell/shell_providers.h"
 #include "platform/prefs/preferences.h"
+#include "platform/state/provider_container.h"
 
 #include <qcoro/qcorotask.h>
 

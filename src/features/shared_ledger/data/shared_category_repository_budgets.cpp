@@ -1,0 +1,206 @@
+#include "features/shared_ledger/data/shared_category_repository.h"
+
+#include "base/error.h"
+#include "base/json.h"
+#include "core/database/database.h"
+#include "core/time/now_instant.h"
+#include "data/expense_database.h"
+#include "features/shared_ledger/data/shared_mirror_guard.h"
+#include "features/shared_ledger/domain/shared_ledger_write_failure.h"
+#include "platform/backend/backend_client.h"
+
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <cmath>
+
+namespace quillet {
+
+namespace {
+
+const QString kBudgetHistoryTable = QStringLiteral("shared_category_budget_history");
+const QString kRemoteBudgetHistoryTable = QStringLiteral("sync_shared_category_budget_history");
+
+// The stored text of a history time: local-time ISO-8601; text that does not
+// parse is kept as it came.
+QVariant budgetHistoryTimeText(const Json& value) {
+    if (value.is_null()) return {};
+    const QString text = value.is_string() ? jsonString(value) : fromStd(value.dump());
+    if (const std::optional<Instant> parsed = Instant::parse(text)) return parsed->toLocal().toIso8601();
+    return text;
+}
+
+// Up to the last millisecond of the day, local time.
+Instant endOfDay(const QDate& date) {
+    return Instant::fromDateTime(QDateTime(date, QTime(23, 59, 59, 999)));
+}
+
+Instant budgetHistoryTime(const Json& value) {
+    if (value.is_string())
+        if (const std::optional<Instant> parsed = Instant::parse(jsonString(value))) return *parsed;
+    return Instant::fromMillisecondsSinceEpoch(0, true);
+}
+
+std::optional<qint64> budgetHistoryAmount(const Json& value) {
+    if (value.is_number_integer()) return value.get<qint64>();
+    if (value.is_number()) return qint64(std::trunc(value.get<double>()));
+    return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<void> SharedCategoryRepository::saveCategoryBudgetHistory(SharedCategory category, Instant changedAt) {
+    const std::string at = toStd(changedAt.toUtc().toIso8601());
+    Json row = Json::object();
+    row["cloud_id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    row["group_id"] = toStd(category.groupId);
+    row["shared_category_id"] = toStd(category.key());
+    row["budget_amount"] = category.budgetAmount ? Json(*category.budgetAmount) : Json();
+    row["source_device"] = "desktop";
+    row["created_at"] = at;
+    row["updated_at"] = at;
+    row["deleted_at"] = nullptr;
+    UpsertOptions options;
+    options.onConflict = {QStringLiteral("group_id"), QStringLiteral("cloud_id")};
+    co_await _client->from(kRemoteBudgetHistoryTable).upsert(row, options).execute();
+    const std::shared_ptr<Database> db = co_await _database.database();
+    upsertLocalCategoryBudgetHistory(*db, row);
+}
+
+// Through the guard: the mirror's cloud id is unique across groups, and a
+// replace must not take another group's row.
+void SharedCategoryRepository::upsertLocalCategoryBudgetHistory(Database& db, const Json& history) const {
+    const QString now = nowInstant().toIso8601();
+    const QVariant createdAt = budgetHistoryTimeText(history.value("created_at", Json()));
+    const QVariant updatedAt = budgetHistoryTimeText(history.value("updated_at", Json()));
+    const Json source = history.value("source_device", Json());
+    const std::optional<qint64> amount = budgetHistoryAmount(history.value("budget_amount", Json()));
+    SharedMirrorGuard::replaceRow(
+        db, kBudgetHistoryTable,
+        Row{{QStringLiteral("group_id"), jsonString(history.value("group_id", Json()))},
+            {QStringLiteral("shared_category_id"), jsonString(history.value("shared_category_id", Json()))},
+            {QStringLiteral("budget_amount"), amount ? QVariant(*amount) : QVariant()},
+            {QStringLiteral("cloud_id"), jsonString(history.value("cloud_id", Json()))},
+            {QStringLiteral("is_dirty"), 0},
+            {QStringLiteral("deleted_at"), budgetHistoryTimeText(history.value("deleted_at", Json()))},
+            {QStringLiteral("source_device"), source.is_string() ? jsonString(source) : QStringLiteral("desktop")},
+            {QStringLiteral("created_at"), createdAt.isValid() ? createdAt : QVariant(now)},
+            {QStringLiteral("updated_at"), updatedAt.isValid() ? updatedAt : QVariant(now)}});
+}
+
+QCoro::Task<Result<SharedCategory>> SharedCategoryRepository::updateCategoryBudget(std::optional<qint64> amount,
+                                                                                   QString categoryId, QString groupId) {
+    const QString group = groupId.trimmed();
+    const QString id = categoryId.trimmed();
+    if (group.isEmpty()) co_return Failure(QStringLiteral("Shared group id is required"));
+    if (id.isEmpty()) co_return Failure(QStringLiteral("Shared category id is required"));
+    if (amount && *amount < 0) co_return Failure(QStringLiteral("Shared category budget must not be negative"));
+    try {
+        const QList<SharedCategory> live = co_await refreshedLiveCategories(group);
+        const SharedCategory* current = nullptr;
+        for (const SharedCategory& category : live)
+            if (category.id == id) current = &category;
+        if (!current) throw Error(QStringLiteral("Shared category ") + id + QStringLiteral(" is not among the live categories"));
+        const Instant now = nowInstant();
+        SharedCategory::Changes changes;
+        if (amount && *amount >= 1) changes.budgetAmount = amount;
+        else changes.clearBudgetAmount = true;
+        SharedCategory changed = current->copyWith(now, changes);
+        co_await upsertRemote(changed.toRemoteMap());
+        co_await saveCategoryBudgetHistory(changed, now);
+        const std::shared_ptr<Database> db = co_await _database.database();
+        upsertLocal(*db, changed);
+        co_return Success<SharedCategory>{std::move(changed)};
+    } catch (...) {
+        co_return Failure(sharedLedgerWriteFailureMessage(QStringLiteral("Failed to update shared category budget"),
+                                                          std::current_exception()),
+                          std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<Json>> SharedCategoryRepository::loadRemoteCategoryBudgetHistories(QString groupId,
+                                                                                           Instant dayEnd) {
+    if (!_client) throw Error(QStringLiteral("No backend client"));
+    OrderOptions newestFirst;
+    newestFirst.ascending = false;
+    TableQuery query = _client->from(kRemoteBudgetHistoryTable);
+    query.select(QStringLiteral("cloud_id, group_id, shared_category_id, budget_amount, deleted_at, created_at, updated_at"))
+        .eq(QStringLiteral("group_id"), toStd(groupId))
+        .is(QStringLiteral("deleted_at"), IsValue::null)
+        .lte(QStringLiteral("created_at"), toStd(dayEnd.toUtc().toIso8601()))
+        .order(QStringLiteral("created_at"), newestFirst);
+    co_return co_await query.rows();
+}
+
+void SharedCategoryRepository::hideLocalCategoryBudgetHistoriesMissingFromRemoteSnapshot(
+    Database& db, const QString& groupId, const Instant& dayEnd, const std::vector<Json>& snapshot) const {
+    QStringList keys;
+    for (const Json& row : snapshot) {
+        if (!row.value("deleted_at", Json()).is_null()) continue;
+        const Json cloudId = row.value("cloud_id", Json());
+        if (!cloudId.is_string()) continue;
+        const QString key = jsonString(cloudId);
+        if (!key.isEmpty() && !keys.contains(key)) keys << key;
+    }
+    const QString stamp = nowInstant().toIso8601();
+    QStringList conditions{QStringLiteral("group_id = ?"), QStringLiteral("created_at <= ?"),
+                           QStringLiteral("deleted_at IS NULL"), QStringLiteral("is_dirty = 0")};
+    QVariantList values{stamp, stamp, groupId, dayEnd.toLocal().toIso8601()};
+    if (!keys.isEmpty()) {
+        QStringList marks;
+        for (const QString& key : keys) {
+            marks << QStringLiteral("?");
+            values << key;
+        }
+        conditions << QStringLiteral("cloud_id NOT IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    db.execute(QStringLiteral("UPDATE shared_category_budget_history SET deleted_at = ?, updated_at = ?, is_dirty = 0, "
+                              "source_device = 'desktop' WHERE ") +
+                   conditions.join(QStringLiteral(" AND ")),
+               values);
+}
+
+QHash<QString, std::optional<qint64>> SharedCategoryRepository::categoryBudgetsFromRemoteHistories(
+    const std::vector<Json>& rows) {
+    struct Kept {
+        Instant at;
+        std::optional<qint64> amount;
+    };
+    QHash<QString, Kept> kept;
+    for (const Json& row : rows) {
+        if (!row.value("deleted_at", Json()).is_null()) continue;
+        const Json categoryId = row.value("shared_category_id", Json());
+        if (!categoryId.is_string()) continue;
+        const QString key = jsonString(categoryId);
+        if (key.isEmpty()) continue;
+        const Instant at = budgetHistoryTime(row.value("created_at", Json()));
+        const auto it = kept.find(key);
+        if (it != kept.end() && !(at > it->at)) continue;
+        kept.insert(key, Kept{at, budgetHistoryAmount(row.value("budget_amount", Json()))});
+    }
+    QHash<QString, std::optional<qint64>> budgets;
+    budgets.reserve(kept.size());
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) budgets.insert(it.key(), it->amount);
+    return budgets;
+}
+
+QCoro::Task<Result<QHash<QString, std::optional<qint64>>>> SharedCategoryRepository::getCategoryBudgetsAtDate(
+    QDate date, QString groupId) {
+    const QString group = groupId.trimmed();
+    if (group.isEmpty()) co_return Failure(QStringLiteral("Shared group id is required"));
+    try {
+        const Instant dayEnd = endOfDay(date);
+        const std::vector<Json> rows = co_await loadRemoteCategoryBudgetHistories(group, dayEnd);
+        const std::shared_ptr<Database> db = co_await _database.database();
+        db->transaction([&] {
+            for (const Json& row : rows) upsertLocalCategoryBudgetHistory(*db, row);
+        });
+        hideLocalCategoryBudgetHistoriesMissingFromRemoteSnapshot(*db, group, dayEnd, rows);
+        co_return Success<QHash<QString, std::optional<qint64>>>{categoryBudgetsFromRemoteHistories(rows)};
+    } catch (...) {
+        co_return failureFromCurrent(QStringLiteral("Failed to load shared category budget history: "));
+    }
+}
+
+}  // namespace quillet

@@ -193,9 +193,13 @@ TEST_F(SharedCategoryStoreTest, TheCategoryBudgetBodySetsAndRemovesSharedBudgets
                50000;
     }));
 
+    const int version = container->read(expenseDataVersionProvider);
     body->viewModel()->onIntent(DeleteCategoryBudget{QStringLiteral("food")});
     ASSERT_TRUE(processEventsUntil([&] { return history().size() == 2; }));
     EXPECT_TRUE(history().back()["budget_amount"].is_null());
+    // The store reloads and announces the change after the backend write;
+    // the container must outlive that.
+    ASSERT_TRUE(processEventsUntil([&] { return container->read(expenseDataVersionProvider) > version; }));
 }
 
 }  // namespace

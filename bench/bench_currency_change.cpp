@@ -2,8 +2,8 @@
 // expenses tab built in the main window: the statements SQLite runs and the
 // time from storing the new code until both tabs show yen, beside a bare
 // repaint of the same two tabs. Goals: no month read beyond what a data
-// version would ask (the rebuilt tabs read their current cycle and month
-// once), and the bare repaint under 16 ms. `--expenses N` makes a smaller
+// version would ask (the built tabs only write their amounts again, so no
+// statement at all), and the bare repaint under 16 ms. `--expenses N` makes a smaller
 // ledger. Run with QT_QPA_PLATFORM=offscreen.
 #include "app/main_window.h"
 #include "app/navigator/desktop_navigator.h"
@@ -94,15 +94,14 @@ int main(int argc, char** argv) {
     settleCurrencyBench(200);
 
     sqlite3_trace_v2(db->handle(), SQLITE_TRACE_STMT, &traceCurrencyBenchStatement, nullptr);
-    QWidget* expensesBefore = scaffold->tabContent(2);
     const double changeMs = bench::timeMs([&] {
         (void)saveCurrencySelection(*preferences, QStringLiteral("JPY"));
         container.invalidate(currencyConfigProvider);
         QElapsedTimer limit;
         limit.start();
-        // The home shows its amounts in labels; the expenses tab paints its
-        // rows, so it counts as shown once its reads have ended.
-        while ((!showsYen(scaffold->tabContent(0)) || scaffold->tabContent(2) == expensesBefore) && limit.elapsed() < 20000)
+        // Both tabs write their totals in labels (the expenses tab paints its
+        // rows with the same formatter); any reads they start are waited for.
+        while ((!showsYen(scaffold->tabContent(0)) || !showsYen(scaffold->tabContent(2))) && limit.elapsed() < 20000)
             settleCurrencyBench(1);
         for (qsizetype seen = -1; seen != gCurrencyBenchStatements.size() && limit.elapsed() < 20000;) {
             seen = gCurrencyBenchStatements.size();
@@ -111,6 +110,7 @@ int main(int argc, char** argv) {
     });
     settleCurrencyBench(50);
     if (!showsYen(scaffold->tabContent(0))) std::printf("the home did not show yen\n");
+    if (!showsYen(scaffold->tabContent(2))) std::printf("the expenses tab did not show yen\n");
     sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
     QMap<QString, int> byText;
     for (const QString& sql : gCurrencyBenchStatements) ++byText[sql];

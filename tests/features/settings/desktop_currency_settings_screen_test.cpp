@@ -3,13 +3,16 @@
 #include "core/currency/currency_provider.h"
 #include "core/database/database.h"
 #include "features/settings/presentation/desktop/currency_tile.h"
+#include "features/main/presentation/desktop/desktop_scaffold.h"
 #include "features/settings/presentation/desktop/desktop_currency_settings_screen.h"
 #include "support/painted_texts.h"
+#include "support/statement_log.h"
 #include "theme/app_colors.h"
 #include "widgets/snack_message.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace quillet::test {
 namespace {
@@ -110,6 +113,47 @@ TEST_F(CurrencySettingsTest, YenShowsOnTheOpenTabsWhileTheStoredAmountsStayAsThe
     const auto stored = db->queryFirst(QStringLiteral("SELECT amount FROM expenses WHERE store = 'Bakery'"));
     ASSERT_TRUE(stored);
     EXPECT_DOUBLE_EQ(stored->value(QStringLiteral("amount")).toDouble(), 12345.0);
+}
+
+TEST_F(CurrencySettingsTest, ACurrencyChangeRewritesTheBuiltTabsWithoutReadingTheLedger) {
+    db->insert(QStringLiteral("budgets"), Row{{"monthly_budget", 500000}, {"start_day", 1}, {"created_at", "2025-03-01"},
+                                              {"updated_at", "2025-03-01"}});
+    db->insert(QStringLiteral("budget_history"), Row{{"budget", 500000}, {"start_day", 1}, {"use_last_day_of_month", 0},
+                                                     {"created_at", "2025-03-01"}});
+    db->insert(QStringLiteral("expenses"), Row{{"store", "Bakery"}, {"amount", 12345.0}, {"categoryId", "food"},
+                                               {"date", QDateTime(QDate(2025, 4, 12), QTime(9, 0)).toMSecsSinceEpoch()},
+                                               {"is_excluded_from_budget", 0}});
+    db->insert(QStringLiteral("incomes"), Row{{"id", QStringLiteral("pay")}, {"amount", 50000.0},
+                                              {"category_id", QStringLiteral("income_salary")},
+                                              {"date", QDateTime(QDate(2025, 4, 10), QTime(9, 0)).toMSecsSinceEpoch()}});
+    preferences()->setString(QStringLiteral("selected_currency"), QStringLiteral("KRW"));
+    openWindow();
+    auto* scaffold = window->findChild<DesktopScaffold*>();
+    ASSERT_TRUE(scaffold);
+    const QRegularExpression won(QStringLiteral("[0-9]원"));
+    const QRegularExpression yen(QStringLiteral("[0-9]円"));
+    const int amountTabs[] = {2, 4, 0};  // expenses, budget report, home (left on screen)
+    for (const int tab : amountTabs) EXPECT_TRUE(paintedOnTab(tab).join(u'|').contains(won)) << tab;
+    QWidget* built[] = {scaffold->tabContent(2), scaffold->tabContent(4), scaffold->tabContent(0)};
+
+    {
+        StatementLog log(*db);
+        ASSERT_TRUE(saveCurrencySelection(*preferences(), QStringLiteral("JPY")).isSuccess());
+        container->invalidate(currencyConfigProvider);
+        settle();
+        EXPECT_TRUE(log.statements().isEmpty()) << log.statements().join(u'\n').toStdString();
+        const QString home = paintedOnTab(0).join(u'|');
+        EXPECT_TRUE(home.contains(QStringLiteral("12,345円"))) << home.toStdString();
+        EXPECT_TRUE(home.contains(QStringLiteral("50,000円"))) << home.toStdString();
+        EXPECT_FALSE(home.contains(won)) << home.toStdString();
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(amountTabs[i]);
+        EXPECT_EQ(scaffold->tabContent(amountTabs[i]), built[i]);  // kept, not rebuilt
+        const QString painted = paintedOnTab(amountTabs[i]).join(u'|');
+        EXPECT_TRUE(painted.contains(yen)) << painted.toStdString();
+        EXPECT_FALSE(painted.contains(won)) << painted.toStdString();
+    }
 }
 
 TEST_F(CurrencySettingsTest, AStoreThatCannotWriteKeepsThePreviousCurrency) {

@@ -16,26 +16,39 @@
 #include "platform/prefs/preferences.h"
 #include "platform/state/provider_container.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillet {
 
 const Provider<SmartBudgetRecommendationService> smartBudgetRecommendationServiceProvider{
     [](Ref& ref) {
-        const std::shared_ptr<const CurrencyConfig> currency = ref.watch(currencyConfigProvider);
+        // Read, not watched: a currency change must not rebuild the home's
+        // view model (and reload its month) only to round differently.
+        ProviderContainer* container = &ref.container();
         return std::make_shared<SmartBudgetRecommendationService>(
             ref.watch(sharedPreferencesProvider), ref.watch(expenseRepositoryProvider), ref.watch(budgetRepositoryProvider),
-            SmartBudgetRecommendationService::roundingStepFor(currency ? currency->code() : QString()));
+            std::function<qint64()>([container] {
+                const std::shared_ptr<const CurrencyConfig> currency = container->read(currencyConfigProvider);
+                return SmartBudgetRecommendationService::roundingStepFor(currency ? currency->code() : QString());
+            }));
     },
     QStringLiteral("smartBudgetRecommendationServiceProvider")};
 
 SmartBudgetRecommendationService::SmartBudgetRecommendationService(std::shared_ptr<Preferences> preferences,
                                                                    std::shared_ptr<ExpenseRepository> expenses,
                                                                    std::shared_ptr<BudgetRepository> budgets, qint64 roundingStep)
+    : SmartBudgetRecommendationService(std::move(preferences), std::move(expenses), std::move(budgets),
+                                       std::function<qint64()>([roundingStep] { return roundingStep; })) {}
+
+SmartBudgetRecommendationService::SmartBudgetRecommendationService(std::shared_ptr<Preferences> preferences,
+                                                                   std::shared_ptr<ExpenseRepository> expenses,
+                                                                   std::shared_ptr<BudgetRepository> budgets,
+                                                                   std::function<qint64()> roundingStep)
     : _preferences(std::move(preferences)),
       _expenses(std::move(expenses)),
       _budgets(std::move(budgets)),
-      _roundingStep(roundingStep < 1 ? 1 : roundingStep) {}
+      _roundingStep(std::move(roundingStep)) {}
 
 qint64 SmartBudgetRecommendationService::roundingStepFor(const QString& currencyCode) {
     if (currencyCode == QLatin1String("JPY")) return 1000;
@@ -89,7 +102,8 @@ Result<qint64> SmartBudgetRecommendationService::getMonthlySpent(int year, int m
 
 qint64 SmartBudgetRecommendationService::recommendedAmount(qint64 lastMonthSpent) const {
     const qint64 raised = roundHalfAwayFromZero(double(lastMonthSpent) * 1.1);
-    return ceilingQuotient(raised, _roundingStep) * _roundingStep;
+    const qint64 step = std::max<qint64>(1, _roundingStep());
+    return ceilingQuotient(raised, step) * step;
 }
 
 std::optional<qint64> SmartBudgetRecommendationService::currentAmount() {

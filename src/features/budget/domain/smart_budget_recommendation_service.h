@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,10 @@ public:
     // roundingStepFor).
     SmartBudgetRecommendationService(std::shared_ptr<Preferences> preferences, std::shared_ptr<ExpenseRepository> expenses,
                                      std::shared_ptr<BudgetRepository> budgets, qint64 roundingStep = 10000);
+    // The step asked for at each recommendation: the currency may change
+    // under a service that lives on (the home's view model keeps it).
+    SmartBudgetRecommendationService(std::shared_ptr<Preferences> preferences, std::shared_ptr<ExpenseRepository> expenses,
+                                     std::shared_ptr<BudgetRepository> budgets, std::function<qint64()> roundingStep);
 
     // A step that reads as a round budget in the currency: 10,000 won,
     // 1,000 yen, 100 dollars (10,000 for any other code).
@@ -58,7 +63,7 @@ private:
     std::shared_ptr<Preferences> _preferences;
     std::shared_ptr<ExpenseRepository> _expenses;
     std::shared_ptr<BudgetRepository> _budgets;
-    qint64 _roundingStep;
+    std::function<qint64()> _roundingStep;
 };
 
 extern const Provider<SmartBudgetRecommendationService> smartBudgetRecommendationServiceProvider;

@@ -1,7 +1,6 @@
 #include "features/budget/presentation/desktop/budget_report_screen.h"
 
 #include "core/currency/currency_formatter.h"
-#include "core/currency/currency_provider.h"
 #include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
@@ -77,7 +76,10 @@ BudgetReportScreen::BudgetReportScreen(ProviderContainer& container, Navigator* 
       _container(container),
       _navigator(navigator),
       _options(std::move(options)),
-      _ledger(_options.ledger.value_or(LedgerRef::personal())) {
+      _ledger(_options.ledger.value_or(LedgerRef::personal())),
+      _formatter(container, this, [this] {
+          if (_loader) render();
+      }) {
     setObjectName(QStringLiteral("budget_report_screen"));
     setFocusPolicy(Qt::StrongFocus);
     _layout = new QVBoxLayout(this);
@@ -298,7 +300,7 @@ QWidget* BudgetReportScreen::buildBody(const BudgetReportState& state) {
                                                      return entry.budgetAmount && *entry.budgetAmount > 0;
                                                  });
         if (anyCategoryBudget) {
-            const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+            const std::shared_ptr<const CurrencyFormatter>& formatter = _formatter.shared();
             QWidget* budgets = buildCategoryBudgetSection(
                 *state.categoryBudgets, *formatter,
                 [this](const CategoryBudgetEntity& entry) {
@@ -342,7 +344,7 @@ const QHash<QString, Category>& BudgetReportScreen::categoryLookup() const {
 }
 
 QWidget* BudgetReportScreen::buildCalcSection(const BudgetReportState& state, const QDateTime& now) {
-    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    const std::shared_ptr<const CurrencyFormatter>& formatter = _formatter.shared();
     BudgetCalcInputs inputs;
     if (_dashboard)
         if (const auto* loaded = std::get_if<DashboardLoaded>(&_dashboard->state())) inputs.today = loaded->rarivOrazuv;
@@ -390,7 +392,7 @@ QWidget* BudgetReportScreen::buildCategorySpendingSection(const QStringList& ids
                                                           const QString& scope, const QString& analyticsSource,
                                                           const QDateTime& start) {
     const QString key = _breakdown->keyFor(ids, end, scope, start);
-    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    const std::shared_ptr<const CurrencyFormatter>& formatter = _formatter.shared();
     CategorySpendingInputs inputs;
     inputs.spending = _breakdown->spendingFor(key);
     inputs.failed = _breakdown->hasFailed(key);
@@ -493,7 +495,7 @@ void BudgetReportScreen::buildCustomReport(const BudgetReportState& state, QVBox
     _breakdown->ensure(period.categoryIds, period.periodEnd, scope, period.periodStart);
     QWidget* heatmap = buildSpendingHeatmap(period.categoryIds, period.asCycle(), scope);
 
-    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    const std::shared_ptr<const CurrencyFormatter>& formatter = _formatter.shared();
     CustomStatusCardInputs card;
     card.period = period;
     card.formatter = formatter.get();
@@ -647,7 +649,7 @@ QWidget* BudgetReportScreen::buildNoBudgetCard() {
 }
 
 QWidget* BudgetReportScreen::buildBudgetStatusCard(const MonthlyReviewEntity& review, bool cycleHoldsToday) {
-    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    const std::shared_ptr<const CurrencyFormatter>& formatter = _formatter.shared();
     const qint64 budget = review.totalBudget;
     const qint64 spent = review.totalSpent;
     const bool over = review.overSpentAmount() > 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/currency/followed_currency_formatter.h"
 #include "features/ai_report/domain/ai_report_payload.h"
 #include "features/ai_report/domain/ai_report_request.h"
 #include "features/ai_report/presentation/desktop/ai_report_sheet.h"
@@ -124,6 +125,8 @@ private:
     Navigator* _navigator;
     Options _options;
     LedgerRef _ledger;
+    // A currency change draws the page again from what the loader holds.
+    FollowedCurrencyFormatter _formatter;
     BudgetReportLoader* _loader = nullptr;
     QVBoxLayout* _layout = nullptr;
     QScrollArea* _scroll = nullptr;

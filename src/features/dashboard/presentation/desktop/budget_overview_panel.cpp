@@ -35,7 +35,9 @@ QWidget* centredColumn(QWidget* parent, int minimumHeight) {
 BudgetOverviewPanel::BudgetOverviewPanel(ProviderContainer& container, QWidget* parent)
     : DashboardCard(tr3(QStringLiteral("예산 현황"), QStringLiteral("予算状況"), QStringLiteral("Budget Status")),
                     QStringLiteral("account_balance_wallet"), QStringLiteral("desktop_budget_overview_panel"), parent),
-      _formatter(container.read(currencyFormatterProvider)) {
+      _formatter(container, this, [this] {
+          if (_viewModel) render();
+      }) {
     auto* pagesHost = new QWidget(this);
     _pages = new QStackedLayout(pagesHost);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/currency/followed_currency_formatter.h"
 #include "features/dashboard/presentation/desktop/dashboard_card.h"
 
 #include <memory>
@@ -9,14 +10,13 @@ class QStackedLayout;
 
 namespace quillet {
 
-class CurrencyFormatter;
 class DashboardInfoRow;
 class DashboardViewModel;
 class ProviderContainer;
 
 // "예산 현황": today's budget as the dashboard view model has it. It repaints
 // when the view model's state changes (or a new view model replaces it) and
-// at no other time.
+// when the currency changes (from the state it holds).
 class BudgetOverviewPanel : public DashboardCard {
 public:
     BudgetOverviewPanel(ProviderContainer& container, QWidget* parent = nullptr);
@@ -26,7 +26,7 @@ private:
     void render();
 
     std::shared_ptr<DashboardViewModel> _viewModel;
-    std::shared_ptr<const CurrencyFormatter> _formatter;
+    FollowedCurrencyFormatter _formatter;
     QStackedLayout* _pages = nullptr;
     QLabel* _error = nullptr;
     QLabel* _remaining = nullptr;

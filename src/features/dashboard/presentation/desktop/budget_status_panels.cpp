@@ -29,7 +29,7 @@ QWidget* flowHost(DashboardCard* card, FlowLayout*& flow) {
 }  // namespace
 
 BudgetStatusPanels::BudgetStatusPanels(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), _container(container), _formatter(container.read(currencyFormatterProvider)) {
+    : QWidget(parent), _container(container), _formatter(container, this, [this] { render(); }) {
     setObjectName(QStringLiteral("desktop_budget_status_panels"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -112,7 +112,7 @@ void BudgetStatusPanels::fill(FlowLayout* flow, QWidget* host, const QList<MiniB
         delete item;
     }
     for (int i = 0; i < cards.size(); ++i) {
-        auto* card = new MiniBudgetCard(cards[i], _formatter, host);
+        auto* card = new MiniBudgetCard(cards[i], _formatter.shared(), host);
         card->setObjectName(QStringLiteral("dashboard_mini_budget_card"));
         if (cards[i].clickable && i < customIds.size()) {
             const QString budgetId = customIds[i];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/currency/followed_currency_formatter.h"
 #include "features/budget/domain/category_budget_entity.h"
 #include "features/budget/domain/custom_budget_status_entity.h"
 #include "features/dashboard/presentation/desktop/mini_budget_card.h"
@@ -10,7 +11,6 @@
 
 namespace quillet {
 
-class CurrencyFormatter;
 class DashboardCard;
 class FlowLayout;
 class ProviderContainer;
@@ -32,7 +32,7 @@ private:
     void fill(FlowLayout* flow, QWidget* host, const QList<MiniBudgetCardData>& cards, const QStringList& customIds);
 
     ProviderContainer& _container;
-    std::shared_ptr<const CurrencyFormatter> _formatter;
+    FollowedCurrencyFormatter _formatter;
     QList<CategoryBudgetEntity> _categoryBudgets;
     QList<CustomBudgetStatusEntity> _customBudgets;
     DashboardCard* _categoryCard = nullptr;

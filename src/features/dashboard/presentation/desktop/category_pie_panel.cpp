@@ -2,7 +2,6 @@
 
 #include "base/fire_and_forget.h"
 #include "core/currency/currency_formatter.h"
-#include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "features/dashboard/presentation/current_cycle_provider.h"
 #include "features/dashboard/presentation/desktop/category_share_chart.h"
@@ -30,7 +29,11 @@ CategoryPiePanel::CategoryPiePanel(ProviderContainer& container, QWidget* parent
     : DashboardCard(tr3(QStringLiteral("주기별 카테고리"), QStringLiteral("周期別カテゴリー"),
                         QStringLiteral("Categories this cycle")),
                     QStringLiteral("pie_chart"), QStringLiteral("desktop_category_pie_panel"), parent),
-      _container(container) {
+      _container(container),
+      _formatter(container, this, [this] {
+          _chart->setFormatter(_formatter.shared());
+          writeTotal();
+      }) {
     auto* host = new QWidget(this);
     _pages = new QStackedLayout(host);
     auto* waiting = new QWidget(host);
@@ -51,7 +54,7 @@ CategoryPiePanel::CategoryPiePanel(ProviderContainer& container, QWidget* parent
     chartColumn->setSpacing(12);
     _total = plainLabel(QString(), QStringLiteral("dashboard_category_total"), pieChartPage, 15, QFont::Bold);
     chartColumn->addWidget(_total);
-    _chart = new CategoryShareChart(container.read(currencyFormatterProvider), pieChartPage);
+    _chart = new CategoryShareChart(_formatter.shared(), pieChartPage);
     _chart->setObjectName(QStringLiteral("dashboard_category_chart"));
     chartColumn->addWidget(_chart);
     _pages->addWidget(pieChartPage);
@@ -99,10 +102,14 @@ QCoro::Task<void> CategoryPiePanel::askReview(std::shared_ptr<MonthlyReviewServi
         co_return;
     }
     _chart->setCategories(review.value().topCategories);
-    _total->setText(tr3(QStringLiteral("총 %1"), QStringLiteral("合計 %1"), QStringLiteral("Total %1"))
-                        .arg(_container.read(currencyFormatterProvider)->format(_chart->total())));
+    writeTotal();
     _pages->setCurrentIndex(pieChartPage);
     _shownOnce = true;
+}
+
+void CategoryPiePanel::writeTotal() {
+    _total->setText(tr3(QStringLiteral("총 %1"), QStringLiteral("合計 %1"), QStringLiteral("Total %1"))
+                        .arg(_formatter->format(_chart->total())));
 }
 
 void CategoryPiePanel::showMessage(const QString& text) {

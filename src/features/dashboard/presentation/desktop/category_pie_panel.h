@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/currency/followed_currency_formatter.h"
 #include "features/dashboard/presentation/desktop/dashboard_card.h"
 
 #include <qcoro/qcorotask.h>
@@ -30,8 +31,10 @@ public:
 private:
     QCoro::Task<void> askReview(std::shared_ptr<MonthlyReviewService> service, quint64 generation);
     void showMessage(const QString& text);
+    void writeTotal();
 
     ProviderContainer& _container;
+    FollowedCurrencyFormatter _formatter;
     QStackedLayout* _pages = nullptr;
     QLabel* _message = nullptr;
     QLabel* _total = nullptr;

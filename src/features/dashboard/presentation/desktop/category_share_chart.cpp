@@ -24,6 +24,11 @@ CategoryShareChart::CategoryShareChart(std::shared_ptr<const CurrencyFormatter> 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void CategoryShareChart::setFormatter(std::shared_ptr<const CurrencyFormatter> formatter) {
+    _formatter = std::move(formatter);
+    update();
+}
+
 void CategoryShareChart::setCategories(QList<CategorySpending> categories) {
     _categories = std::move(categories);
     _total = 0;

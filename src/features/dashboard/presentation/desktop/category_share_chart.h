@@ -22,6 +22,8 @@ public:
     CategoryShareChart(std::shared_ptr<const CurrencyFormatter> formatter, QWidget* parent = nullptr);
 
     void setCategories(QList<CategorySpending> categories);
+    // Paints the same rows in another currency.
+    void setFormatter(std::shared_ptr<const CurrencyFormatter> formatter);
     // The sum over every category, also those without a row.
     qint64 total() const { return _total; }
     // The share of each of the first six rows (amount ÷ total; 0 below a total of 1).

@@ -57,6 +57,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     void setImageStrips(ExpenseListImageStrips* strips) { _strips = strips; }
+    // The view repaints its rows after a currency change.
+    void setFormatter(std::shared_ptr<const CurrencyFormatter> formatter) { _formatter = std::move(formatter); }
     // The strip's place in a row: below its content, indented from the left.
     QRect imageStripArea(const QRect& row) const;
 

@@ -1,7 +1,6 @@
 #include "features/dashboard/presentation/desktop/cycle_recent_expenses_panel.h"
 
 #include "core/router/navigator.h"
-#include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "core/time/calendar.h"
 #include "core/time/instant.h"
@@ -36,7 +35,8 @@ CycleRecentExpensesPanel::CycleRecentExpensesPanel(ProviderContainer& container,
           tr3(QStringLiteral("이번 주기 지출"), QStringLiteral("今サイクルの支出"), QStringLiteral("Spent this cycle")),
           QStringLiteral("receipt_long"), QStringLiteral("desktop_cycle_recent_expenses_panel"), parent),
       _container(container),
-      _navigator(navigator) {
+      _navigator(navigator),
+      _formatter(container, this) {
     auto* showAll = new QPushButton(
         tr3(QStringLiteral("전체 보기"), QStringLiteral("すべて表示"), QStringLiteral("View all")), this);
     showAll->setObjectName(QStringLiteral("dashboard_show_all_expenses"));
@@ -64,8 +64,12 @@ CycleRecentExpensesPanel::CycleRecentExpensesPanel(ProviderContainer& container,
     _list = new QListView(host);
     _list->setObjectName(QStringLiteral("dashboard_recent_expenses_list"));
     _list->setModel(_model);
-    auto* delegate = new CycleExpenseRowDelegate(*_model, container.read(currencyFormatterProvider), _list);
+    auto* delegate = new CycleExpenseRowDelegate(*_model, _formatter.shared(), _list);
     _list->setItemDelegate(delegate);
+    _formatter.onChange([this, delegate] {
+        delegate->setFormatter(_formatter.shared());
+        _list->viewport()->update();
+    });
     // The receipt and photo memos under each row; a tile opens the viewer
     // instead of the expense.
     auto* strips = new ExpenseListImageStrips(container, std::nullopt, this);

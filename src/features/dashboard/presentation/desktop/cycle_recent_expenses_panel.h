@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/budget/domain/budget_cycle.h"
+#include "core/currency/followed_currency_formatter.h"
 #include "features/dashboard/presentation/desktop/dashboard_card.h"
 
 #include <optional>
@@ -35,6 +36,7 @@ private:
 
     ProviderContainer& _container;
     Navigator* _navigator;
+    FollowedCurrencyFormatter _formatter;
     std::optional<BudgetCycle> _cycle;
     QStackedLayout* _pages = nullptr;
     QLabel* _message = nullptr;

@@ -1,7 +1,6 @@
 #include "features/dashboard/presentation/desktop/monthly_flow_summary_row.h"
 
 #include "core/currency/currency_formatter.h"
-#include "core/currency/currency_provider.h"
 #include "core/rounding.h"
 #include "features/dashboard/presentation/current_cycle_provider.h"
 #include "features/income/data/cycle_income_providers.h"
@@ -38,7 +37,7 @@ QLabel* addTile(QHBoxLayout* row, QWidget* parent, const QString& label, const Q
 }  // namespace
 
 MonthlyFlowSummaryRow::MonthlyFlowSummaryRow(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), _container(container), _formatter(container.read(currencyFormatterProvider)) {
+    : QWidget(parent), _container(container), _formatter(container, this, [this] { writeAmounts(); }) {
     setObjectName(QStringLiteral("desktop_monthly_flow_summary"));
     auto* row = new QHBoxLayout(this);
     // 16 above and 12 below go with the row, so a hidden row takes no space.
@@ -75,22 +74,29 @@ void MonthlyFlowSummaryRow::followCycle(const std::optional<BudgetCycle>& cycle)
     _cycle = cycle;
     _expenseTotal.cancel();
     _incomes.cancel();
-    _expenseValue->setText(QStringLiteral("-"));
-    _incomeValue->setText(QStringLiteral("-"));
+    _expenseSum.reset();
+    _incomeSum.reset();
+    writeAmounts();
     if (cycle) {
         const CycleSpan span = cycleSpanOf(*cycle);
         _expenseTotal = _container.listen(cycleExpenseTotalProvider(span), this, [this](const AsyncValue<std::optional<qint64>>& total) {
-            const std::optional<qint64> value = total.valueOr(std::nullopt);
-            _expenseValue->setText(value ? QStringLiteral("-") + _formatter->format(*value) : QStringLiteral("-"));
+            _expenseSum = total.valueOr(std::nullopt);
+            writeAmounts();
         }, /*fireImmediately=*/true);
         _incomes = _container.listen(cycleIncomesProvider(span), this, [this](const AsyncValue<QList<Income>>& incomes) {
             if (!incomes.hasValue() && !incomes.hasError()) return;
             qint64 sum = 0;
             for (const Income& income : incomes.valueOr({})) sum += roundHalfAwayFromZero(income.amount);
-            _incomeValue->setText(QStringLiteral("+") + _formatter->format(sum));
+            _incomeSum = sum;
+            writeAmounts();
         }, /*fireImmediately=*/true);
     }
     updateVisibility();
+}
+
+void MonthlyFlowSummaryRow::writeAmounts() {
+    _expenseValue->setText(_expenseSum ? QStringLiteral("-") + _formatter->format(*_expenseSum) : QStringLiteral("-"));
+    _incomeValue->setText(_incomeSum ? QStringLiteral("+") + _formatter->format(*_incomeSum) : QStringLiteral("-"));
 }
 
 void MonthlyFlowSummaryRow::updateVisibility() { setVisible(_hasIncome && _cycle.has_value()); }

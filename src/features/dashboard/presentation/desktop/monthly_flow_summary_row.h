@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/currency/followed_currency_formatter.h"
 #include "features/budget/domain/budget_cycle.h"
 #include "platform/state/provider_container.h"
 
@@ -11,7 +12,6 @@ class QLabel;
 
 namespace quillet {
 
-class CurrencyFormatter;
 
 // The cycle's expenses and incomes as two tiles, shown only once an income
 // was ever recorded and the current cycle is known.
@@ -25,9 +25,13 @@ public:
 private:
     void followCycle(const std::optional<BudgetCycle>& cycle);
     void updateVisibility();
+    void writeAmounts();
 
     ProviderContainer& _container;
-    std::shared_ptr<const CurrencyFormatter> _formatter;
+    FollowedCurrencyFormatter _formatter;
+    // What the tiles show; nothing yet is "-".
+    std::optional<qint64> _expenseSum;
+    std::optional<qint64> _incomeSum;
     bool _hasIncome = false;
     std::optional<BudgetCycle> _cycle;
     Subscription _expenseTotal;

@@ -1,7 +1,6 @@
 #include "features/dashboard/presentation/desktop/today_spending_chips.h"
 
 #include "core/currency/currency_formatter.h"
-#include "core/currency/currency_provider.h"
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
@@ -77,7 +76,9 @@ QString outsideNote(const QString& amount) {
 TodaySpendingChips::TodaySpendingChips(ProviderContainer& container, QWidget* parent)
     : DashboardCard(tr3(QStringLiteral("오늘 지출"), QStringLiteral("今日の支出"), QStringLiteral("Spent today")),
                     QStringLiteral("today"), QStringLiteral("desktop_today_spending_chips"), parent),
-      _formatter(container.read(currencyFormatterProvider)) {
+      _formatter(container, this, [this] {
+          if (const std::optional<TodaySpendingBreakdown> shown = _shown) showBreakdown(*shown);
+      }) {
     auto* host = new QWidget(this);
     _pages = new QStackedLayout(host);
 
@@ -118,12 +119,16 @@ TodaySpendingChips::TodaySpendingChips(ProviderContainer& container, QWidget* pa
 }
 
 void TodaySpendingChips::render(const AsyncValue<TodaySpendingBreakdown>& breakdown) {
-    if (breakdown.hasValue()) showBreakdown(*breakdown);
-    else if (breakdown.hasError()) _pages->setCurrentIndex(chipsFailedPage);
-    else _pages->setCurrentIndex(chipsLoadingPage);
+    if (breakdown.hasValue()) {
+        showBreakdown(*breakdown);
+        return;
+    }
+    _shown.reset();
+    _pages->setCurrentIndex(breakdown.hasError() ? chipsFailedPage : chipsLoadingPage);
 }
 
 void TodaySpendingChips::showBreakdown(const TodaySpendingBreakdown& breakdown) {
+    _shown = breakdown;
     const bool hasOutside = breakdown.outsideBudgetAmount >= 1;
     if (breakdown.items.isEmpty() && !hasOutside) {
         _pages->setCurrentIndex(chipsEmptyPage);

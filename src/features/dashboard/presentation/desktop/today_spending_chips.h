@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/currency/followed_currency_formatter.h"
 #include "features/dashboard/presentation/desktop/dashboard_card.h"
 #include "features/dashboard/presentation/today_category_spending_provider.h"
 #include "platform/state/async_value.h"
@@ -10,7 +11,6 @@ class QStackedLayout;
 
 namespace quillet {
 
-class CurrencyFormatter;
 class FlowLayout;
 class ProviderContainer;
 
@@ -27,7 +27,9 @@ private:
     void render(const AsyncValue<TodaySpendingBreakdown>& breakdown);
     void showBreakdown(const TodaySpendingBreakdown& breakdown);
 
-    std::shared_ptr<const CurrencyFormatter> _formatter;
+    FollowedCurrencyFormatter _formatter;
+    // The breakdown on screen, written again after a currency change.
+    std::optional<TodaySpendingBreakdown> _shown;
     QStackedLayout* _pages = nullptr;
     QWidget* _flowHost = nullptr;
     FlowLayout* _flow = nullptr;

@@ -3,7 +3,6 @@
 #include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "core/currency/currency_formatter.h"
-#include "core/currency/currency_provider.h"
 #include "features/expense_search/domain/expense_search_labels.h"
 #include "features/expense_search/presentation/desktop/expense_search_delegate.h"
 #include "features/expense_image/presentation/widgets/expense_list_image_strips.h"
@@ -72,7 +71,8 @@ QLabel* textLabel(const QString& objectName, QWidget* parent, int pixelSize, QFo
 ExpenseSearchScreen::ExpenseSearchScreen(ProviderContainer& container, const QVariantMap& arguments, QWidget* parent)
     : QWidget(parent),
       _container(container),
-      _controller(new ExpenseSearchController(container, ExpenseSearchParameters::fromArguments(arguments), this)) {
+      _controller(new ExpenseSearchController(container, ExpenseSearchParameters::fromArguments(arguments), this)),
+      _formatter(container, this, [this] { followCurrency(); }) {
     setObjectName(QStringLiteral("ExpenseSearchScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -323,17 +323,17 @@ void ExpenseSearchScreen::renderSummary() {
                               tr3(QStringLiteral("지출제외 ") + x + QStringLiteral("건"), QStringLiteral("支出除外") + x + QStringLiteral("件"),
                                   x + QStringLiteral(" excluded")) +
                               QStringLiteral(")"));
-    const auto formatter = _container.read(currencyFormatterProvider);
+    const CurrencyFormatter& formatter = *_formatter;
     const AppColors& colors = AppColors::of(this);
     QStringList parts;
     if (c.showExpenses()) {
         const QColor ink = figures.excludedOnly ? colors.textSecondary : colors.textPrimary;
         parts << QStringLiteral("<span style=\"color:%1\">%2%3</span>")
                      .arg(cssColour(ink), c.showIncomes() ? QStringLiteral("-") : QString(),
-                          formatter->format(figures.expenseTotal).toHtmlEscaped());
+                          formatter.format(figures.expenseTotal).toHtmlEscaped());
     }
     if (c.showIncomes()) {
-        parts << QStringLiteral("<span style=\"color:%1\">+%2</span>").arg(cssColour(kExpenseSearchScreenIncomeGreen), formatter->format(figures.incomeTotal).toHtmlEscaped());
+        parts << QStringLiteral("<span style=\"color:%1\">+%2</span>").arg(cssColour(kExpenseSearchScreenIncomeGreen), formatter.format(figures.incomeTotal).toHtmlEscaped());
     }
     // Only our own figures go into this rich text.
     _summaryTotals->setTextFormat(Qt::RichText);
@@ -354,9 +354,8 @@ void ExpenseSearchScreen::renderList() {
         if (_renderedGeneration != c.searchGeneration() || _model->rowCount() == 0 ||
             _model->expenses().size() != c.results().size() || _model->incomes().size() != c.incomeResults().size()) {
             ExpenseSearchDelegate::Lookups lookups;
-            const auto formatter = _container.read(currencyFormatterProvider);
-            lookups.formatter = formatter;
-            lookups.currencySymbol = expenseRowSymbol(*formatter);
+            lookups.formatter = _formatter.shared();
+            lookups.currencySymbol = expenseRowSymbol(*_formatter);
             lookups.source = c.currentSource();
             lookups.sharedLedger = c.ledger().isShared();
             for (const IncomeCategory& category : c.incomeCategories()) lookups.incomeCategoryNames.insert(category.id, category.name);
@@ -391,6 +390,17 @@ void ExpenseSearchScreen::renderList() {
     _emptyTitle->setText(title);
     _emptyLine->setText(line);
     _stack->setCurrentIndex(searchEmptyPage);
+}
+
+// The rows and totals on screen are written again in the new currency; the
+// results stay as they are.
+void ExpenseSearchScreen::followCurrency() {
+    ExpenseSearchDelegate::Lookups lookups = _delegate->lookups();
+    lookups.formatter = _formatter.shared();
+    lookups.currencySymbol = expenseRowSymbol(*_formatter);
+    _delegate->setLookups(std::move(lookups));
+    renderSummary();
+    _list->viewport()->update();
 }
 
 void ExpenseSearchScreen::leaveQueryField() { _query->clearFocus(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/currency/followed_currency_formatter.h"
 #include "features/expense_search/presentation/expense_search_parameters.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
 
@@ -62,9 +63,11 @@ private:
     void leaveQueryField();
     QCoro::Task<> openRowAsync(int row);
     bool hasPaymentMethodHistory() const;
+    void followCurrency();
 
     ProviderContainer& _container;
     ExpenseSearchController* _controller;
+    FollowedCurrencyFormatter _formatter;
     std::optional<PaymentMethodResolver> _paymentMethods;
     QLineEdit* _query = nullptr;
     QToolButton* _clear = nullptr;

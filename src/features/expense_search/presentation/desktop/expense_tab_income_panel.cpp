@@ -3,7 +3,6 @@
 #include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "core/currency/currency_formatter.h"
-#include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense_search/presentation/desktop/expense_tab_income_row_delegate.h"
 #include "features/expense_search/presentation/desktop/expense_tab_panel_parts.h"
@@ -86,7 +85,8 @@ protected:
 };
 
 ExpenseTabIncomePanel::ExpenseTabIncomePanel(ProviderContainer& container, ExpenseTabController& controller, QWidget* parent)
-    : QFrame(parent), _container(container), _controller(controller) {
+    : QFrame(parent), _container(container), _controller(controller),
+      _formatter(container, this, [this] { writeAmounts(); }) {
     setObjectName(QStringLiteral("expense_tab_income_panel"));
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
@@ -169,15 +169,20 @@ void ExpenseTabIncomePanel::resizeEvent(QResizeEvent* event) {
     _rows->viewport()->update();
 }
 
+// Also after a currency change: the rows on hand in the new currency.
+void ExpenseTabIncomePanel::writeAmounts() {
+    _total->setText(QStringLiteral("+") + _formatter->format(incomeTabTotal(_controller.incomeResults())));
+    _delegate->setFormatter(_formatter.shared());
+    _rows->viewport()->update();
+}
+
 void ExpenseTabIncomePanel::render() {
     const QList<Income>& incomes = _controller.incomeResults();
     const bool loading = _controller.isLoading();
     _count->setVisible(!loading);
     _total->setVisible(!loading);
     _count->setText(expense_tab_text::rowCount(int(incomes.size())));
-    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
-    _total->setText(QStringLiteral("+") + formatter->format(incomeTabTotal(incomes)));
-    _delegate->setFormatter(formatter);
+    writeAmounts();
     _delegate->setToday(Clock::current().now().date());
     if (!_namesLoaded && _controller.source()) fireAndForget(loadCategoryNames(), kTag);
     _model->setIncomes(incomes);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/currency/followed_currency_formatter.h"
+
 #include <QFrame>
 #include <QHash>
 
@@ -39,11 +41,13 @@ protected:
 
 private:
     void render();
+    void writeAmounts();
     void onClicked(const QModelIndex& index, const QPoint& position);
     QCoro::Task<> loadCategoryNames();
 
     ProviderContainer& _container;
     ExpenseTabController& _controller;
+    FollowedCurrencyFormatter _formatter;
     bool _compact = false;
     QLabel* _count = nullptr;
     QLabel* _total = nullptr;

@@ -3,7 +3,6 @@
 #include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "core/currency/currency_formatter.h"
-#include "core/currency/currency_provider.h"
 #include "features/expense_search/presentation/desktop/expense_tab_panel_parts.h"
 #include "features/expense_search/presentation/desktop/expense_tab_row_delegate.h"
 #include "features/expense_search/presentation/expense_tab_controller.h"
@@ -107,7 +106,8 @@ private:
 };
 
 ExpenseTabResultPanel::ExpenseTabResultPanel(ProviderContainer& container, ExpenseTabController& controller, QWidget* parent)
-    : QFrame(parent), _container(container), _controller(controller) {
+    : QFrame(parent), _container(container), _controller(controller),
+      _formatter(container, this, [this] { writeAmounts(); }) {
     setObjectName(QStringLiteral("expense_tab_result_panel"));
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
@@ -190,15 +190,20 @@ void ExpenseTabResultPanel::resizeEvent(QResizeEvent* event) {
     renderHeaderActions();
 }
 
+// Also after a currency change: the rows on hand in the new currency.
+void ExpenseTabResultPanel::writeAmounts() {
+    _total->setText(_formatter->format(expenseTabTotal(_controller.expenseResults())));
+    _delegate->setFormatter(_formatter.shared());
+    _rows->viewport()->update();
+}
+
 void ExpenseTabResultPanel::render() {
     const QList<Expense>& expenses = _controller.expenseResults();
     const bool loading = _controller.isLoading();
     _count->setVisible(!loading);
     _total->setVisible(!loading);
     _count->setText(expense_tab_text::rowCount(int(expenses.size())));
-    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
-    _total->setText(formatter->format(expenseTabTotal(expenses)));
-    _delegate->setFormatter(formatter);
+    writeAmounts();
     _delegate->setToday(Clock::current().now().date());
     _model->setExpenses(expenses);
     _model->setSelection(_controller.isSelectionMode(), _controller.selectedIds());

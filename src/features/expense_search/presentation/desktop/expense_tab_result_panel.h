@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/currency/followed_currency_formatter.h"
+
 #include <QFrame>
 
 #include <qcoro/qcorotask.h>
@@ -44,11 +46,13 @@ protected:
 
 private:
     void render();
+    void writeAmounts();
     void renderHeaderActions();
     void showContextMenu(const QPoint& position);
 
     ProviderContainer& _container;
     ExpenseTabController& _controller;
+    FollowedCurrencyFormatter _formatter;
     bool _compact = false;
     QLabel* _count = nullptr;
     QLabel* _total = nullptr;

@@ -1,6 +1,5 @@
 #include "features/main/presentation/desktop/desktop_scaffold.h"
 
-#include "core/currency/currency_provider.h"
 #include "core/router/navigator.h"
 #include "core/shell/shell_analytics.h"
 #include "core/shell/shell_providers.h"
@@ -95,7 +94,6 @@ DesktopScaffold::DesktopScaffold(ProviderContainer& container, Navigator& naviga
         if (rose) refreshDesktopTabIfNeeded(_container, selectedTab());
     });
     container.listen(selectedTabIndexProvider, this, [this](const int& index) { showSelected(index); });
-    container.listen(currencyFormatterProvider, this, [this](const auto&) { rebuildAmountTabs(); });
 
     _shortcutFilter = new ScaffoldShortcutFilter(this);
     qApp->installEventFilter(_shortcutFilter);
@@ -113,20 +111,6 @@ QWidget* DesktopScaffold::makeTab(int index) {
         case DesktopNavTab::more: break;
     }
     return new DesktopMoreTab(_container, _navigator);
-}
-
-void DesktopScaffold::rebuildAmountTabs() {
-    for (const DesktopNavTab tab : {DesktopNavTab::dashboard, DesktopNavTab::expense, DesktopNavTab::budgetReport}) {
-        const int index = static_cast<int>(tab);
-        QWidget* old = _tabs[static_cast<size_t>(index)];
-        QWidget* rebuilt = makeTab(index);
-        _content->insertWidget(index, rebuilt);
-        _content->removeWidget(old);
-        _tabs[static_cast<size_t>(index)] = rebuilt;
-        old->hide();
-        old->deleteLater();
-    }
-    _content->setCurrentIndex(selectedTab());
 }
 
 int DesktopScaffold::selectedTab() const { return _container.read(selectedTabIndexProvider); }

@@ -17,8 +17,8 @@ class SnackMessage;
 // The main window frame at "/": the sidebar and, beside it, the six tabs,
 // all built once and kept alive. It owns the keyboard shortcuts (wherever the
 // focus is, while it exists), takes receipt images dropped on the window,
-// reloads a tab's data when the tab is shown after the data changed, and
-// rebuilds the tabs that show amounts when the currency changes.
+// and reloads a tab's data when the tab is shown after the data changed. A
+// currency change rebuilds nothing: the amount widgets follow it themselves.
 class DesktopScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -52,9 +52,6 @@ private:
     void showSelected(int index);
     void setDragging(bool dragging);
     QWidget* makeTab(int index);
-    // The tabs that keep a currency formatter from their construction are
-    // built anew when the currency changes; the others follow it themselves.
-    void rebuildAmountTabs();
 
     ProviderContainer& _container;
     Navigator& _navigator;

@@ -1,7 +1,6 @@
 #include "features/stats/presentation/widgets/cycle_heatmap_widget.h"
 
 #include "core/currency/currency_formatter.h"
-#include "core/currency/currency_provider.h"
 #include "core/router/navigator.h"
 #include "features/expense_search/domain/search_entry_type.h"
 #include "features/stats/presentation/cycle_label_helper.h"
@@ -76,7 +75,11 @@ void paintHeatmapCard(QPainter& painter, const QRectF& card, const QColor& surfa
 // ---------------------------------------------------------------- the card
 
 CycleHeatmapWidget::CycleHeatmapWidget(ProviderContainer& container, Options options, QWidget* parent)
-    : QWidget(parent), _options(std::move(options)), _formatter(container.read(currencyFormatterProvider)) {
+    : QWidget(parent), _options(std::move(options)), _formatter(container, this, [this] {
+          if (_shown != Shown::body) return;
+          _header->setTexts(titleText(), formatCycleRange(_options.cycle), totalText(), totalLabelText());
+          _grid->update();
+      }) {
     setObjectName(QStringLiteral("cycle_heatmap"));
     // Never more than its parts need: spare height of the page stays the page's.
     QSizePolicy cardPolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -171,11 +174,11 @@ QString CycleHeatmapWidget::totalLabelText() const {
 QString CycleHeatmapWidget::totalText() const { return formatAmount(_model.total); }
 
 QString CycleHeatmapWidget::formatAmount(qint64 amount) const {
-    return _formatter ? _formatter->format(amount) : QString::number(amount);
+    return _formatter->format(amount);
 }
 
 QString CycleHeatmapWidget::formatNumber(qint64 amount) const {
-    return _formatter ? _formatter->formatNumber(amount) : QString::number(amount);
+    return _formatter->formatNumber(amount);
 }
 
 QString CycleHeatmapWidget::querySuffix() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/currency/followed_currency_formatter.h"
 #include "features/budget/domain/budget_cycle.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "features/stats/domain/monthly_trend_entity.h"
@@ -77,7 +78,7 @@ private:
     void open(const QString& route);
 
     Options _options;
-    std::shared_ptr<const CurrencyFormatter> _formatter;
+    FollowedCurrencyFormatter _formatter;
     QList<DailyTrendData> _days;
     CycleHeatmapGridModel _model;
     Shown _shown = Shown::loading;

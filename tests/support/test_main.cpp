@@ -3,7 +3,9 @@
 #include "support/scoped_time_zone.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,12 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QuilletTests"));
-    QApplication::setApplicationName(QStringLiteral("QuilletTests"));
+    // One folder per process: test programs run side by side, and a language
+    // or a setting one of them writes must not reach another.
+    QApplication::setApplicationName(QStringLiteral("QuilletTests-%1").arg(QApplication::applicationPid()));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation})
+        QDir(QStandardPaths::writableLocation(location)).removeRecursively();
+    return failed;
 }

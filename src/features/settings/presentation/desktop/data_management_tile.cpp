@@ -49,7 +49,9 @@ void DataManagementTile::changeEvent(QEvent* event) {
 
 void DataManagementTile::restyle() {
     _restyling = true;
-    const AppColors& colours = AppColors::of(this);
+    // The application's palette: this button's own one is changed by its
+    // style sheet (a transparent window would read as the dark theme).
+    const AppColors& colours = AppColors::of(nullptr);
     const qreal fade = isEnabled() ? 1.0 : 0.45;
     auto faded = [fade](QColor colour) {
         colour.setAlphaF(colour.alphaF() * fade);

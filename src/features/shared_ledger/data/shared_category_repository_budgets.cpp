@@ -9,6 +9,7 @@
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "platform/backend/backend_client.h"
 
+#include <QSet>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
@@ -136,12 +137,15 @@ QCoro::Task<std::vector<Json>> SharedCategoryRepository::loadRemoteCategoryBudge
 void SharedCategoryRepository::hideLocalCategoryBudgetHistoriesMissingFromRemoteSnapshot(
     Database& db, const QString& groupId, const Instant& dayEnd, const std::vector<Json>& snapshot) const {
     QStringList keys;
+    QSet<QString> seen;  // a list lookup per row made the snapshot quadratic
     for (const Json& row : snapshot) {
         if (!row.value("deleted_at", Json()).is_null()) continue;
         const Json cloudId = row.value("cloud_id", Json());
         if (!cloudId.is_string()) continue;
         const QString key = jsonString(cloudId);
-        if (!key.isEmpty() && !keys.contains(key)) keys << key;
+        if (key.isEmpty() || seen.contains(key)) continue;
+        seen.insert(key);
+        keys << key;
     }
     const QString stamp = nowInstant().toIso8601();
     QStringList conditions{QStringLiteral("group_id = ?"), QStringLiteral("created_at <= ?"),

@@ -3,9 +3,10 @@
 #include "base/error.h"
 #include "base/json.h"
 #include "core/database/database.h"
-#include "core/database/sql_placeholders.h"
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
+#include "features/shared_ledger/data/mirror_row_hider.h"
+#include "features/shared_ledger/data/remote_page_reader.h"
 #include "features/shared_ledger/data/shared_backend_client.h"
 #include "features/shared_ledger/data/shared_mirror_guard.h"
 #include "features/shared_ledger/data/shared_remote_soft_delete.h"
@@ -138,21 +139,17 @@ QCoro::Task<Result<QList<SharedIncome>>> SharedIncomeRepositoryImpl::getIncomes(
     if (groupId.isEmpty()) co_return Failure(kSharedIncomeGroupRequired);
     const SharedIncomeWindow window = SharedIncomeWindow::of(startDate, endDate);
     try {
-        // Pages follow one another until one comes back short; a total order
-        // keeps them from skipping or repeating rows.
-        std::vector<Json> snapshot;
-        for (int page = 0;; ++page) {
-            TableQuery query = remote().from(kSharedIncomesRemote);
+        // Newest first, then by cloud id: a total order keeps the pages from
+        // skipping or repeating rows.
+        BackendClient* client = &remote();
+        RemotePageReader::QueryOfPage pageQuery = [client, groupId, window] {
+            TableQuery query = client->from(kSharedIncomesRemote);
             query.select(SharedIncome::remoteColumns()).eq(QStringLiteral("group_id"), Json(toStd(groupId)));
             window.applyTo(query);
-            query.order(QStringLiteral("date"), {false, NullsOrder::last})
-                .order(QStringLiteral("cloud_id"), {true, NullsOrder::last})
-                .range(page * kPageSize, page * kPageSize + kPageSize - 1);
-            std::vector<Json> rows = co_await query.rows();
-            const bool full = int(rows.size()) >= kPageSize;
-            snapshot.insert(snapshot.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-            if (!full) break;
-        }
+            query.order(QStringLiteral("date"), {false, NullsOrder::last}).order(QStringLiteral("cloud_id"), {true, NullsOrder::last});
+            return query;
+        };
+        const std::vector<Json> snapshot = co_await RemotePageReader::readAll(std::move(pageQuery));
         // Every row is read before anything is written: one bad row fails the read.
         std::vector<SharedIncome> records;
         records.reserve(snapshot.size());
@@ -169,30 +166,13 @@ QCoro::Task<Result<QList<SharedIncome>>> SharedIncomeRepositoryImpl::getIncomes(
                 for (const SharedIncome& record : records) upsertLocal(*database, record);
             });
 
+        MirrorRowHider::hide(*database, kSharedIncomesLocal,
+                             MirrorRowHider::vanishedRows(*database, kSharedIncomesLocal, groupId, window.from, window.until,
+                                                          snapshotIds),
+                             nowInstant().toIso8601());
+
         QVariantList values{groupId};
         const QString conditions = window.localConditions(values);
-        QList<qint64> vanished;
-        for (const Row& row : database->query(QStringLiteral("SELECT id, cloud_id FROM shared_incomes WHERE group_id = ? AND "
-                                                             "deleted_at IS NULL AND is_dirty = 0 AND cloud_id IS NOT NULL") +
-                                                  conditions,
-                                              values))
-            if (!snapshotIds.contains(row.value(QStringLiteral("cloud_id")).toString()))
-                vanished.append(row.value(QStringLiteral("id")).toLongLong());
-        if (!vanished.isEmpty()) {
-            const QString now = nowInstant().toIso8601();
-            database->transaction([&] {
-                for (qsizetype start = 0; start < vanished.size(); start += kSqlIdsPerStatement) {
-                    const QList<qint64> chunk = vanished.mid(start, kSqlIdsPerStatement);
-                    QVariantList chunkValues{now, now};
-                    for (qint64 id : chunk) chunkValues.append(id);
-                    database->execute(QStringLiteral("UPDATE shared_incomes SET deleted_at = ?, updated_at = ?, is_dirty = 0, "
-                                                     "source_device = 'desktop' WHERE id IN (") +
-                                          sqlPlaceholders(int(chunk.size())) + QLatin1Char(')'),
-                                      chunkValues);
-                }
-            });
-        }
-
         QList<SharedIncome> answer;
         for (const Row& row : database->query(
                  QStringLiteral("SELECT * FROM shared_incomes WHERE group_id = ? AND deleted_at IS NULL") + conditions +

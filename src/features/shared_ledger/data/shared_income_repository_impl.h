@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/shared_ledger/data/remote_page_reader.h"
 #include "features/shared_ledger/domain/shared_income_repository.h"
 
 #include <memory>
@@ -19,7 +20,7 @@ class ExpenseDatabase;
 // pull. Writes reach the backend first.
 class SharedIncomeRepositoryImpl final : public SharedIncomeRepository {
 public:
-    static constexpr int kPageSize = 1000;
+    static constexpr int kPageSize = RemotePageReader::kPageSize;
 
     SharedIncomeRepositoryImpl(ExpenseDatabase& database, std::shared_ptr<BackendClient> client);
 

@@ -504,5 +504,17 @@ TEST_F(DesktopDashboardScreenTest, Screenshots) {
     setCurrentLanguage(AppLanguage::Korean);
 }
 
+// A cycle with income but no spending: the expense tile reads the bare zero,
+// never "-0원".
+TEST_F(DesktopDashboardScreenTest, TheFlowRowOfACycleWithoutSpendingShowsAPlainZero) {
+    ASSERT_TRUE(budgets->save(BudgetEntity{.monthlyBudget = 300000}).isSuccess());
+    db->execute(QStringLiteral("INSERT INTO incomes (id, amount, date, category_id) VALUES ('pay', 250000, ?, 'income_salary')"),
+                {at(2025, 4, 10, 9).toMSecsSinceEpoch()});
+    MonthlyFlowSummaryRow row(makeContainer());
+    ASSERT_TRUE(test::processEventsUntil([&] { return row.incomeText() != "-" && row.expenseText() != "-"; }));
+    EXPECT_EQ(row.expenseText(), "0원");
+    EXPECT_EQ(row.incomeText(), "+250,000원");
+}
+
 }  // namespace
 }  // namespace quillet

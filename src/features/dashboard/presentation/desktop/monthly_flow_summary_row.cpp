@@ -95,7 +95,10 @@ void MonthlyFlowSummaryRow::followCycle(const std::optional<BudgetCycle>& cycle)
 }
 
 void MonthlyFlowSummaryRow::writeAmounts() {
-    _expenseValue->setText(_expenseSum ? QStringLiteral("-") + _formatter->format(*_expenseSum) : QStringLiteral("-"));
+    // A cycle without spending reads "0원", not "-0원".
+    if (!_expenseSum) _expenseValue->setText(QStringLiteral("-"));
+    else if (*_expenseSum == 0) _expenseValue->setText(_formatter->format(0));
+    else _expenseValue->setText(QStringLiteral("-") + _formatter->format(*_expenseSum));
     _incomeValue->setText(_incomeSum ? QStringLiteral("+") + _formatter->format(*_incomeSum) : QStringLiteral("-"));
 }
 

@@ -177,19 +177,23 @@ DevReply appContentDemoPage(DevBackend& backend, const DevRequest& request) {
     if (!backend.auth().servesDevelopmentPages(request)) return DevReply::html(404, DevPages::message(QStringLiteral("Not found")));
     const qint64 now = backend.nowMs();
     const QString stamp = QString::number(now);
-    const auto texts = [](const char* ko, const char* ja, const char* en, const char* summary) {
-        return Json{{"ko", {{"title", ko}, {"summary", summary}}}, {"ja", {{"title", ja}}}, {"en", {{"title", en}}}};
+    const auto texts = [](const char* ko, const char* ja, const char* en, const char* koSummary, const char* jaSummary,
+                          const char* enSummary) {
+        return Json{{"ko", {{"title", ko}, {"summary", koSummary}}},
+                    {"ja", {{"title", ja}, {"summary", jaSummary}}},
+                    {"en", {{"title", en}, {"summary", enSummary}}}};
     };
     publishAppContentPost(backend, Json{{"slug", toStd(QStringLiteral("demo-notice-") + stamp)},
                                         {"created_at", toStd(appContentUtcText(now + 0))},
                                         {"kind", "notice"},
-                                        {"texts", texts("새 기능 안내", "新機能のお知らせ", "What's new", "첫 줄\\n둘째 줄")},
+                                        {"texts", texts("새 기능 안내", "新機能のお知らせ", "What's new", "첫 줄\n둘째 줄", "1行目\n2行目", "First line\nSecond line")},
                                         {"published_at", toStd(appContentUtcText(now))},
                                         {"surfaces", {{"board", true}, {"banner", false}}}});
     publishAppContentPost(backend, Json{{"slug", toStd(QStringLiteral("demo-banner-") + stamp)},
                                         {"created_at", toStd(appContentUtcText(now + 1))},
                                         {"kind", "event"},
-                                        {"texts", texts("이번 달 이벤트", "今月のイベント", "This month's event", "홈 배너로 보입니다")},
+                                        {"texts", texts("이번 달 이벤트", "今月のイベント", "This month's event", "홈 배너로 보입니다", "ホームのバナーに表示されます",
+                                                      "Shown as the home banner")},
                                         {"published_at", toStd(appContentUtcText(now))},
                                         {"banner_visibility_policy", "hide_after_detail"},
                                         {"surfaces", {{"board", true}, {"banner", true}}},
@@ -197,7 +201,8 @@ DevReply appContentDemoPage(DevBackend& backend, const DevRequest& request) {
     publishAppContentPost(backend, Json{{"slug", toStd(QStringLiteral("demo-popup-") + stamp)},
                                         {"created_at", toStd(appContentUtcText(now + 2))},
                                         {"kind", "update"},
-                                        {"texts", texts("업데이트 안내", "アップデートのお知らせ", "Update notice", "시작할 때 한 번 뜹니다")},
+                                        {"texts", texts("업데이트 안내", "アップデートのお知らせ", "Update notice", "시작할 때 한 번 뜹니다", "起動時に一度表示されます",
+                                                      "Shown once at start-up")},
                                         {"published_at", toStd(appContentUtcText(now))},
                                         {"popup", {{"enabled", true}, {"frequency", "once"}}},
                                         {"surfaces", {{"board", true}, {"banner", false}}}});

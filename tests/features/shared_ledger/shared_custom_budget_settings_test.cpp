@@ -45,6 +45,13 @@ protected:
         group = await(ownerLedger.createGroup(QStringLiteral("Home"))).value().id;
         const QString code = await(ownerLedger.createInvite(group)).value().inviteCode;
         ASSERT_TRUE(await(SharedLedgerRepository(member, local).acceptInvite(code)).isSuccess());
+        backend().writeRow(QStringLiteral("sync_shared_categories"), Json{{"group_id", toStd(group)},
+                                                                          {"cloud_id", "c-food"},
+                                                                          {"name", "Food"},
+                                                                          {"emoji", "restaurant"},
+                                                                          {"sort_order", 0},
+                                                                          {"is_default", 0},
+                                                                          {"deleted_at", nullptr}});
     }
     std::unique_ptr<ProviderContainer> containerOf(const std::shared_ptr<BackendClient>& account) {
         std::vector<Override> overrides = sharedLedgerDataOverrides();
@@ -102,10 +109,13 @@ TEST_F(SharedCustomBudgetSettingsTest, TheBodyListsCreatesEditsAndDeletesAgainst
     ASSERT_TRUE(loaded(*body));
     EXPECT_TRUE(loaded(*body)->items.isEmpty());
     EXPECT_EQ(loaded(*body)->monthlyBudget, std::optional<qint64>(0));
+    ASSERT_EQ(loaded(*body)->categories.size(), 1);
+    EXPECT_EQ(loaded(*body)->categories[0].name, "Food");
 
     CustomBudgetEntity budget;
     budget.name = QStringLiteral("Groceries");
     budget.amount = 300000;
+    budget.categoryIds = {QStringLiteral("c-food")};
     budget.startDate = QDateTime(QDate(2025, 1, 15), QTime(0, 0));
     test::awaitTask(body->viewModel()->onIntent(CreateCustomBudget{budget}));
     ASSERT_EQ(loaded(*body)->items.size(), 1);

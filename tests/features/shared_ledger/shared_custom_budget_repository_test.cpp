@@ -4,11 +4,9 @@
 #include "core/database/database.h"
 #include "data/expense_database.h"
 #include "fault_injector.h"
-#include "features/shared_ledger/data/shared_activity_repository.h"
-#include "features/shared_ledger/data/shared_expense_repository_impl.h"
-#include "features/shared_ledger/data/shared_ledger_local_data_source.h"
-#include "features/shared_ledger/data/shared_ledger_repository.h"
 #include "platform/clock/fake_clock.h"
+#include "shared_expense_test_env.h"
+#include "shared_owner_and_member_group.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
 #include "support/log_capture.h"
@@ -51,11 +49,7 @@ protected:
         backend().setClock([ms = QDateTime::currentMSecsSinceEpoch()]() mutable { return ++ms; });
         owner = std::shared_ptr<BackendClient>(signedInClient(QStringLiteral("owner@example.com")));
         member = std::shared_ptr<BackendClient>(signedInClient(QStringLiteral("member@example.com")));
-        SharedLedgerRepository ownerLedger(owner, local);
-        group = await(ownerLedger.createGroup(QStringLiteral("Home"))).value().id;
-        const QString code = await(ownerLedger.createInvite(group)).value().inviteCode;
-        SharedLedgerRepository joining(member, local);
-        EXPECT_TRUE(await(joining.acceptInvite(code)).isSuccess());
+        group = test::sharedGroupOfOwnerAndMember(owner, member, local);
         ownerRepo = std::make_shared<SharedCustomBudgetRepository>(ExpenseDatabase::instance(), owner);
         memberRepo = std::make_shared<SharedCustomBudgetRepository>(ExpenseDatabase::instance(), member);
         backend().requestLog().clear();
@@ -95,13 +89,6 @@ protected:
         const auto result = await(ownerRepo->createBudget(std::move(budget), group));
         EXPECT_TRUE(result.isSuccess()) << budgetFailureOf(result).toStdString();
         return result.isSuccess() ? result.value() : CustomBudgetEntity{};
-    }
-    std::unique_ptr<SharedExpenseRepositoryImpl> expenseRepository(std::shared_ptr<BackendClient> client) {
-        SharedExpenseRepositoryImpl::Dependencies dependencies;
-        dependencies.database = &ExpenseDatabase::instance();
-        dependencies.client = client;
-        dependencies.activity = std::make_shared<SharedActivityRepository>(client);
-        return std::make_unique<SharedExpenseRepositoryImpl>(std::move(dependencies));
     }
 
     test::DatabaseTestEnv env;
@@ -308,7 +295,7 @@ TEST_F(SharedCustomBudgetRepositoryTest, InvalidBudgetsFailInTheTablesOrderBefor
 }
 
 TEST_F(SharedCustomBudgetRepositoryTest, StatusLoadingReadsOnceAndStopsAtTheFirstFailingRead) {
-    std::shared_ptr<SharedExpenseRepository> expenses = expenseRepository(owner);
+    std::shared_ptr<SharedExpenseRepository> expenses = test::sharedExpenseRepositoryOf(owner);
 
     // No budgets: neither expenses nor histories are read.
     const auto none = await(loadSharedCustomBudgetStatuses(expenses, group, ownerRepo));

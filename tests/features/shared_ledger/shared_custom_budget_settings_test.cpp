@@ -4,14 +4,15 @@
 #include "core/shell/shell_providers.h"
 #include "data/expense_database.h"
 #include "features/budget/presentation/custom_budget_settings_view_model.h"
+#include "features/budget/presentation/custom_budget_store_provider.h"
 #include "features/budget/presentation/desktop/custom_budget_edit_sheet.h"
 #include "features/budget/presentation/desktop/custom_budget_settings_body.h"
+#include "features/shared_ledger/data/shared_custom_budget_repository.h"
 #include "features/shared_ledger/data/shared_ledger_data_overrides.h"
-#include "features/shared_ledger/data/shared_ledger_local_data_source.h"
-#include "features/shared_ledger/data/shared_ledger_repository.h"
 #include "platform/backend/backend_client_provider.h"
 #include "platform/clock/fake_clock.h"
 #include "platform/state/provider_container.h"
+#include "shared_owner_and_member_group.h"
 #include "support/await_task.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
@@ -41,10 +42,7 @@ protected:
         AppTheme::apply(*qApp, false);
         owner = std::shared_ptr<BackendClient>(signedInClient(QStringLiteral("owner@example.com")));
         member = std::shared_ptr<BackendClient>(signedInClient(QStringLiteral("member@example.com")));
-        SharedLedgerRepository ownerLedger(owner, local);
-        group = await(ownerLedger.createGroup(QStringLiteral("Home"))).value().id;
-        const QString code = await(ownerLedger.createInvite(group)).value().inviteCode;
-        ASSERT_TRUE(await(SharedLedgerRepository(member, local).acceptInvite(code)).isSuccess());
+        group = test::sharedGroupOfOwnerAndMember(owner, member, local);
         backend().writeRow(QStringLiteral("sync_shared_categories"), Json{{"group_id", toStd(group)},
                                                                           {"cloud_id", "c-food"},
                                                                           {"name", "Food"},
@@ -148,6 +146,40 @@ TEST_F(SharedCustomBudgetSettingsTest, TheBodyListsCreatesEditsAndDeletesAgainst
     test::awaitTask(body->viewModel()->onIntent(DeleteCustomBudget{stored.id}));
     EXPECT_TRUE(loaded(*body)->items.isEmpty());
     EXPECT_EQ(analytics.count("custom_budget_changed"), 4);
+}
+
+TEST_F(SharedCustomBudgetSettingsTest, TheStoreAndTheGroupFamiliesPassTheRepositoryTextsOn) {
+    auto ownerContainer = containerOf(owner);
+    std::shared_ptr<CustomBudgetStore> store = ownerContainer->read(customBudgetStoreProvider(LedgerRef::shared(group)));
+    const auto monthly = test::awaitTask(store->getMonthlyBudget());
+    ASSERT_TRUE(monthly.isSuccess());
+    EXPECT_EQ(monthly.value(), std::optional<qint64>(0));  // no budget row: 0, never none
+
+    CustomBudgetEntity budget;
+    budget.name = QStringLiteral("Trip");
+    budget.amount = 90000;
+    budget.periodType = CustomBudgetPeriodType::oneOff;
+    budget.startDate = QDateTime(QDate(2025, 3, 1), QTime(0, 0));
+    budget.endDate = QDateTime(QDate(2025, 3, 9), QTime(0, 0));
+    ASSERT_TRUE(test::awaitTask(store->create(budget)).isSuccess());
+    const QList<CustomBudgetEntity> listed = test::awaitTask(ownerContainer->future(sharedCustomBudgetsProvider(group)));
+    ASSERT_EQ(listed.size(), 1);
+    const QList<CustomBudgetStatusEntity> statuses =
+        test::awaitTask(ownerContainer->future(sharedCustomBudgetStatusesProvider(group)));
+    ASSERT_EQ(statuses.size(), 1);
+    EXPECT_EQ(statuses[0].periodEnd, QDateTime(QDate(2025, 3, 9), QTime(23, 59, 59, 999)));
+
+    std::optional<QString> raised;
+    try {
+        test::awaitTask(ownerContainer->future(sharedCustomBudgetsProvider(QStringLiteral(" "))));
+    } catch (const std::exception& error) {
+        raised = QString::fromUtf8(error.what());
+    }
+    EXPECT_EQ(raised, QStringLiteral("Shared group id is required"));
+
+    auto memberContainer = containerOf(member);
+    std::shared_ptr<CustomBudgetStore> memberStore = memberContainer->read(customBudgetStoreProvider(LedgerRef::shared(group)));
+    EXPECT_EQ(test::awaitTask(memberStore->deleteBudget(listed[0].id)).message(), "not_authorized: Failed to delete shared custom budget");
 }
 
 }  // namespace

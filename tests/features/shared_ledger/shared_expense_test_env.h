@@ -16,6 +16,16 @@
 
 namespace quillet::test {
 
+// The shared expense repository of a desktop signed in as `client`, over the
+// application's database.
+inline std::unique_ptr<SharedExpenseRepositoryImpl> sharedExpenseRepositoryOf(std::shared_ptr<BackendClient> client) {
+    SharedExpenseRepositoryImpl::Dependencies dependencies;
+    dependencies.database = &ExpenseDatabase::instance();
+    dependencies.client = client;
+    dependencies.activity = std::make_shared<SharedActivityRepository>(client);
+    return std::make_unique<SharedExpenseRepositoryImpl>(std::move(dependencies));
+}
+
 // A shared group on the in-process backend, owned by "me", with one live
 // category "c-food"; the repository of my desktop over a fresh database.
 class SharedExpenseTestBase : public DevBackendFixture {
@@ -33,11 +43,7 @@ protected:
     }
 
     std::unique_ptr<SharedExpenseRepositoryImpl> makeRepository(std::shared_ptr<BackendClient> client) {
-        SharedExpenseRepositoryImpl::Dependencies dependencies;
-        dependencies.database = &ExpenseDatabase::instance();
-        dependencies.client = client;
-        dependencies.activity = std::make_shared<SharedActivityRepository>(client);
-        return std::make_unique<SharedExpenseRepositoryImpl>(std::move(dependencies));
+        return sharedExpenseRepositoryOf(std::move(client));
     }
 
     Database& db() { return *awaitTask(ExpenseDatabase::instance().database()); }

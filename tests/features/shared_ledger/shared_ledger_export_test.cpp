@@ -273,6 +273,7 @@ TEST_F(SharedLedgerExportTest, ValueConversionsAsTables) {
     EXPECT_EQ(Service::formatMillisDate(QStringLiteral("1740000000000")), "");
     EXPECT_EQ(Service::formatIsoDateTime(QStringLiteral("2025-02-28T10:15:00")), "2025-02-28 10:15");
     EXPECT_EQ(Service::formatIsoDateTime(QStringLiteral("2025-02-28T01:15:00.000Z")), "2025-02-28 10:15");
+    EXPECT_EQ(Service::formatIsoDateTime(QStringLiteral("2025-02-28 10:15:00")), "2025-02-28 10:15");
     EXPECT_EQ(Service::formatIsoDateTime(QStringLiteral("soon")), "soon");
     EXPECT_EQ(Service::formatIsoDateTime(QString()), "");
     EXPECT_EQ(Service::formatIsoDateTime(qint64(5)), "");
@@ -431,9 +432,20 @@ TEST_F(SharedLedgerExportFlowTest, SavesTheWorkbookWhereTheUserChose) {
     EXPECT_EQ(analytics.count(QStringLiteral("export_data")), 2);
 }
 
+// A ledger of more than one step shows its progress; cancelling leaves no
+// message behind.
 TEST_F(SharedLedgerExportFlowTest, CancellingWritesAndSendsNothing) {
-    dialogs->saveAnswer.clear();
-    run();
+    db->transaction([&] {
+        for (int i = 0; i < SharedLedgerExportService::kRowsPerStep; ++i)
+            expense("family", exportMillis(2024, 6, 1), 100.0, "food", QStringLiteral("Many"));
+    });
+    QStringList progressShown;
+    auto probe = test::startTask(exportSharedLedgerFlow(screen, container, QStringLiteral("family"), QStringLiteral("Family"), false));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        if (snackText().startsWith("Exporting the separate ledger")) progressShown << snackText();
+        return probe->done;
+    }));
+    EXPECT_FALSE(progressShown.isEmpty());
     EXPECT_EQ(dialogs->saveAsked, 1);
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
     EXPECT_EQ(analytics.count(QStringLiteral("export_data")), 0);

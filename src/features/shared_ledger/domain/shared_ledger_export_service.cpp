@@ -4,6 +4,7 @@
 #include "core/database/database.h"
 #include "core/utils/event_loop_turn.h"
 #include "data/expense_database.h"
+#include "models/row_values.h"
 #include "platform/clock/clock.h"
 #include "platform/xlsx/xlsx_workbook_writer.h"
 
@@ -28,24 +29,6 @@ namespace shared_ledger_export_detail {
 // Digits only, so the locale does not change them.
 const QString kSharedExportDateTimePattern = QStringLiteral("yyyy-MM-dd HH:mm");
 const QString kSharedExportFileTimestampPattern = QStringLiteral("yyyyMMdd_HHmmss");
-
-bool isStoredNumber(const QVariant& value) {
-    switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return true;
-        default:
-            return false;
-    }
-}
 
 bool isStoredReal(const QVariant& value) {
     return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
@@ -196,7 +179,7 @@ SharedLedgerExportCell SharedLedgerExportService::numberValue(const QVariant& va
         if (std::isfinite(real) && real == std::trunc(real) && std::fabs(real) < 9.0e15) return qint64(real);
         return real;
     }
-    if (isStoredNumber(value)) return value.toLongLong();
+    if (RowValues::isNumber(value)) return value.toLongLong();
     return value.toString();
 }
 
@@ -207,7 +190,7 @@ qint64 SharedLedgerExportService::flag(const QVariant& value) {
         const double real = value.toDouble();
         return std::isfinite(real) && std::trunc(real) != 0 ? 1 : 0;
     }
-    if (isStoredNumber(value)) return value.toLongLong() != 0 ? 1 : 0;
+    if (RowValues::isNumber(value)) return value.toLongLong() != 0 ? 1 : 0;
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString();
         return text == QStringLiteral("1") || text == QStringLiteral("true") ? 1 : 0;
@@ -216,7 +199,7 @@ qint64 SharedLedgerExportService::flag(const QVariant& value) {
 }
 
 QString SharedLedgerExportService::formatMillisDate(const QVariant& value) {
-    if (!isStoredNumber(value)) return QString();
+    if (!RowValues::isNumber(value)) return QString();
     const qint64 millis = isStoredReal(value) ? qint64(value.toDouble()) : value.toLongLong();
     return QDateTime::fromMSecsSinceEpoch(millis).toLocalTime().toString(kSharedExportDateTimePattern);
 }
@@ -225,8 +208,11 @@ QString SharedLedgerExportService::formatIsoDateTime(const QVariant& value) {
     if (value.typeId() != QMetaType::QString) return QString();
     const QString text = value.toString();
     if (text.isEmpty()) return QString();
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid()) parsed = QDateTime::fromString(text, Qt::ISODate);
+    // SQLite's own times put a space between the date and the time.
+    QString iso = text;
+    if (iso.size() > 10 && iso.at(10) == QLatin1Char(' ')) iso[10] = QLatin1Char('T');
+    QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!parsed.isValid()) parsed = QDateTime::fromString(iso, Qt::ISODate);
     if (!parsed.isValid()) return text;
     return parsed.toLocalTime().toString(kSharedExportDateTimePattern);
 }

@@ -53,7 +53,7 @@ public:
     static QString installmentValue(const QVariant& isInstallment, const QVariant& current, const QVariant& months);
 
     // Rows read and written per step before the event loop runs again.
-    static constexpr int kRowsPerStep = 1000;
+    static constexpr int kRowsPerStep = 500;
 
 private:
     ExpenseDatabase& _database;

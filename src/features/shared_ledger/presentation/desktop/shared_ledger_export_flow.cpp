@@ -69,19 +69,33 @@ QCoro::Task<void> exportSharedLedgerFlow(QWidget* screen, ProviderContainer& con
     if (!self) co_return;
     const std::shared_ptr<FileDialogs> dialogs = container.read(fileDialogsProvider);
     QPointer<SnackMessage> progressSnack;
+    QString shownProgress;
+    // Takes the progress line away unless another message replaced it.
+    auto endProgress = [&progressSnack, &shownProgress] {
+        if (progressSnack && progressSnack->text() == shownProgress) progressSnack->hide();
+        progressSnack.clear();
+    };
     try {
         const SharedLedgerExportLocalizedStrings labels =
             buildSharedLedgerExportLocalizedStrings(*AppLocalizations::current());
         const SharedLedgerExportService service(ExpenseDatabase::instance());
         // Only a ledger that takes more than one step shows its progress.
-        const SharedLedgerExportService::Progress progress = [self, &progressSnack](int written, int total) {
+        const SharedLedgerExportService::Progress progress = [self, &progressSnack, &shownProgress](int written,
+                                                                                                 int total) {
             if (!self || total <= SharedLedgerExportService::kRowsPerStep) return;
             if (!progressSnack) progressSnack = SnackMessage::of(self->window());
-            progressSnack->showMessage(sharedExportProgressText(written, total), 60 * 1000);
+            shownProgress = sharedExportProgressText(written, total);
+            progressSnack->showMessage(shownProgress, 60 * 1000);
         };
-        const QByteArray bytes = co_await service.exportToBytes(groupId, groupName, includeDeleted, labels, progress);
+        QByteArray bytes;
+        try {
+            bytes = co_await service.exportToBytes(groupId, groupName, includeDeleted, labels, progress);
+        } catch (...) {
+            endProgress();
+            throw;
+        }
+        endProgress();
         if (!self) co_return;
-        if (progressSnack) progressSnack->hide();
 
         const QString chosen = dialogs->saveFile(
             self, tr3(QStringLiteral("별도 가계부 내보내기 파일 저장"), QStringLiteral("サブ家計簿のエクスポートを保存"),

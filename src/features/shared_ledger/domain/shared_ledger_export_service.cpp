@@ -99,8 +99,10 @@ struct SharedExportPageCursor {
 QString pagedSql(const QString& select, const QString& alias, bool includeDeleted, bool afterCursor) {
     QString sql = select + QStringLiteral(" WHERE ") + alias + QStringLiteral(".group_id = ?");
     if (!includeDeleted) sql += QStringLiteral(" AND ") + alias + QStringLiteral(".deleted_at IS NULL");
+    // The bound on date alone lets the (group_id, date) index start at the
+    // cursor; an OR of the two cases made each step scan from the newest row.
     if (afterCursor)
-        sql += QStringLiteral(" AND (%1.date < ? OR (%1.date = ? AND %1.id < ?))").arg(alias);
+        sql += QStringLiteral(" AND %1.date <= ? AND (%1.date < ? OR %1.id < ?)").arg(alias);
     sql += QStringLiteral(" ORDER BY %1.date DESC, %1.id DESC LIMIT ?").arg(alias);
     return sql;
 }
@@ -201,7 +203,7 @@ qint64 SharedLedgerExportService::flag(const QVariant& value) {
 QString SharedLedgerExportService::formatMillisDate(const QVariant& value) {
     if (!RowValues::isNumber(value)) return QString();
     const qint64 millis = isStoredReal(value) ? qint64(value.toDouble()) : value.toLongLong();
-    return QDateTime::fromMSecsSinceEpoch(millis).toLocalTime().toString(kSharedExportDateTimePattern);
+    return QDateTime::fromMSecsSinceEpoch(millis).toString(kSharedExportDateTimePattern);
 }
 
 QString SharedLedgerExportService::formatIsoDateTime(const QVariant& value) {

@@ -24,7 +24,9 @@ public:
         const QString file = openFile(parent, title, extensions);
         return file.isEmpty() ? QStringList() : QStringList{file};
     }
-    // A path to write, with the proposed file name filled in.
+    // A path to write, with the proposed file name filled in. A name typed
+    // without an extension gets the first of `extensions`, so the dialog's
+    // own question before replacing a file covers the name it returns.
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& proposedName,
                              const QStringList& extensions) = 0;
 };

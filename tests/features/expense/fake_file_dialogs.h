@@ -13,12 +13,16 @@ struct FakeFileDialogs : FileDialogs {
     QString saveAnswer;
     QString proposedName;
     QStringList saveExtensions;
+    QString saveTitle;
     int opened = 0;
+    int saveAsked = 0;
     QString openFile(QWidget*, const QString&, const QStringList&) override {
         ++opened;
         return openAnswer;
     }
-    QString saveFile(QWidget*, const QString&, const QString& proposed, const QStringList& extensions) override {
+    QString saveFile(QWidget*, const QString& title, const QString& proposed, const QStringList& extensions) override {
+        ++saveAsked;
+        saveTitle = title;
         proposedName = proposed;
         saveExtensions = extensions;
         return saveAnswer;

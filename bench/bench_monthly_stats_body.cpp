@@ -23,13 +23,12 @@
 
 #include "await_blocking.h"
 #include "bench_support.h"
+#include "statement_counter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -37,12 +36,6 @@ using namespace quillet;
 using namespace quillet::bench;
 
 namespace {
-
-int monthlyBodyStatements = 0;
-int countMonthlyBodyStatement(unsigned, void*, void*, void*) {
-    ++monthlyBodyStatements;
-    return 0;
-}
 
 bool monthlyBodySettled(DesktopPersonalStatsContent& body) {
     const auto loaded = [](MonthlyChartCard* card) { return card->load().state() != MonthlyTrendLoad::State::loading; };
@@ -73,7 +66,7 @@ int main(int argc, char** argv) {
     const StatsPeriodRange month = StatsPeriodService::resolve(StatsPeriodMode::monthly, std::nullopt, now);
     QImage image(QSize(1280, 2400), QImage::Format_ARGB32_Premultiplied);
 
-    sqlite3_trace_v2(db->handle(), SQLITE_TRACE_STMT, &countMonthlyBodyStatement, nullptr);
+    auto counter = std::make_unique<StatementCounter>(*db);
     QElapsedTimer timer;
     timer.start();
     DesktopPersonalStatsContent body(container, month, 0);
@@ -84,13 +77,13 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     body.render(&image);
     const double firstPaint = double(timer.nsecsElapsed()) / 1000.0;
-    const int firstStatements = monthlyBodyStatements;
+    const int firstStatements = counter->statements();
     std::printf("first complete paint %10.1f us, %d statements; loads: tiles %d, category %d, trend %d, heatmap %d, weekday %d "
                 "(goal 1 each)\n",
                 firstPaint, firstStatements, body.kpiRow()->loadStarts(), body.categoryPanel()->reviewStarts(),
                 body.trendChart()->loadStarts(), body.heatmap()->loadStarts(), body.weekdayChart()->loadStarts());
 
-    monthlyBodyStatements = 0;
+    counter->restart();
     for (int width : {899, 1400, 900, 1280}) {
         body.resize(width, 2400);
         QCoreApplication::processEvents();
@@ -101,8 +94,8 @@ int main(int argc, char** argv) {
     body.render(&image);
     AppTheme::apply(app, false);
     QCoreApplication::processEvents();
-    std::printf("statements after four resizes and two theme changes: %d (goal 0)\n", monthlyBodyStatements);
-    sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+    std::printf("statements after four resizes and two theme changes: %d (goal 0)\n", counter->statements());
+    counter.reset();
 
     // The plain way: the month's and the month before's rows, read once.
     const QDate first(now.date().year(), now.date().month(), 1);

@@ -27,6 +27,7 @@
 #include "support/recording_navigator.h"
 #include "support/scoped_language.h"
 #include "support/scratch_preferences.h"
+#include "theme/icon_font.h"
 
 #include <QCheckBox>
 #include <QLayout>
@@ -152,14 +153,16 @@ TEST_P(PersonalStatsBodiesTest, TheFourthTileComparesWithTheMonthBeforeOrCountsC
         row.show();
         ASSERT_TRUE(processEventsUntil([&] { return !row.isLoading(); }));
         EXPECT_EQ(row.loadStarts(), 1);
-        ASSERT_EQ(row.grid()->specs().size(), 3);
-        const StatsKpiTileSpec& fourth = row.grid()->specs().at(2);
+        ASSERT_EQ(row.grid()->contents().size(), 3);
+        const StatsKpiTileContent& fourth = row.grid()->contents().at(2);
         EXPECT_EQ(fourth.label, c.fourthLabel);
         EXPECT_EQ(fourth.value, c.fourthValue);
         EXPECT_EQ(fourth.iconName, c.icon);
         EXPECT_EQ(fourth.tone, c.tone);
         EXPECT_EQ(row.grid()->tiles().at(2)->colour(), StatsKpiTileGrid::toneColour(c.tone));
         EXPECT_EQ(labels(row.grid()).mid(0, 2), QStringList({"총 지출", "무지출일"}));
+        // Every tile's icon is a glyph the icon font draws.
+        for (const StatsKpiTileContent& tile : row.grid()->contents()) EXPECT_TRUE(IconFont::hasCodePoint(tile.iconName)) << tile.iconName.toStdString();
     }
 }
 
@@ -189,7 +192,7 @@ TEST_P(PersonalStatsBodiesTest, TheTotalIsEveryCategorysSumAndTheRowLoadsOncePer
 }
 
 TEST_P(PersonalStatsBodiesTest, TilesWrapThreeOrTwoToALineBelow900AndShareOneRowFrom900) {
-    const QList<StatsKpiTileSpec> four{{"a", "1", "star", StatsKpiTone::total},
+    const QList<StatsKpiTileContent> four{{"a", "1", "star", StatsKpiTone::total},
                                        {"b", "2", "star", StatsKpiTone::total},
                                        {"c", "3", "star", StatsKpiTone::total},
                                        {"d", "4", "star", StatsKpiTone::total}};

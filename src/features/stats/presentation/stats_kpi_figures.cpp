@@ -12,7 +12,7 @@ QString categoryCountText(qsizetype count) {
     return QString::number(count) + tr3(QStringLiteral("개"), QStringLiteral("個"), QString());
 }
 
-StatsKpiTileSpec categoriesKpiTile(qsizetype count) {
+StatsKpiTileContent categoriesKpiTile(qsizetype count) {
     return {tr3(QStringLiteral("카테고리"), QStringLiteral("カテゴリー"), QStringLiteral("Categories")), categoryCountText(count),
             QStringLiteral("category"), StatsKpiTone::categories};
 }
@@ -33,10 +33,10 @@ qint64 statsPureSpent(const MonthlyReviewEntity& review) {
     return sum;
 }
 
-QList<StatsKpiTileSpec> monthlyKpiTiles(const MonthlyReviewEntity& current, const Result<MonthlyReviewEntity>& previous,
+QList<StatsKpiTileContent> monthlyKpiTiles(const MonthlyReviewEntity& current, const Result<MonthlyReviewEntity>& previous,
                                         const CurrencyFormatter& formatter) {
     const qint64 spent = statsPureSpent(current);
-    QList<StatsKpiTileSpec> tiles{
+    QList<StatsKpiTileContent> tiles{
         {statsKpiTotalLabel(), formatter.format(spent), QStringLiteral("shopping_cart"), StatsKpiTone::total},
         {statsKpiNoSpendLabel(), statsKpiDaysText(QString::number(current.noSpendDays)), QStringLiteral("star"), StatsKpiTone::noSpend},
     };
@@ -65,7 +65,7 @@ QList<StatsKpiTileSpec> monthlyKpiTiles(const MonthlyReviewEntity& current, cons
     return tiles;
 }
 
-QList<StatsKpiTileSpec> periodKpiTiles(qint64 total, int elapsedDays, std::optional<int> noSpendDays, int categoryCount,
+QList<StatsKpiTileContent> periodKpiTiles(qint64 total, int elapsedDays, std::optional<int> noSpendDays, int categoryCount,
                                        const CurrencyFormatter& formatter) {
     // Integer division cuts toward zero, as the average is meant to.
     const qint64 average = total / std::max(1, elapsedDays);

@@ -16,13 +16,13 @@ class CurrencyFormatter;
 enum class StatsKpiTone { total, average, noSpend, categories, rising, falling, flat };
 
 // One key-figure tile of the statistics bodies, apart from any widget.
-struct StatsKpiTileSpec {
+struct StatsKpiTileContent {
     QString label;
     QString value;
     QString iconName;
     StatsKpiTone tone = StatsKpiTone::total;
 
-    bool operator==(const StatsKpiTileSpec&) const = default;
+    bool operator==(const StatsKpiTileContent&) const = default;
 };
 
 // The month's spending as the key figures count it: the sum of every
@@ -31,12 +31,12 @@ qint64 statsPureSpent(const MonthlyReviewEntity& review);
 
 // The monthly body's tiles: total, no-spend days, then the change against
 // the month before, or the number of categories when that review failed.
-QList<StatsKpiTileSpec> monthlyKpiTiles(const MonthlyReviewEntity& current, const Result<MonthlyReviewEntity>& previous,
+QList<StatsKpiTileContent> monthlyKpiTiles(const MonthlyReviewEntity& current, const Result<MonthlyReviewEntity>& previous,
                                         const CurrencyFormatter& formatter);
 
 // The period body's tiles: total, daily average over the elapsed days (cut
 // to a whole amount), no-spend days ("-일" until known), categories.
-QList<StatsKpiTileSpec> periodKpiTiles(qint64 total, int elapsedDays, std::optional<int> noSpendDays, int categoryCount,
+QList<StatsKpiTileContent> periodKpiTiles(qint64 total, int elapsedDays, std::optional<int> noSpendDays, int categoryCount,
                                        const CurrencyFormatter& formatter);
 
 // The tiles' own words, in the page's language.

@@ -31,16 +31,16 @@ QColor StatsKpiTileGrid::toneColour(StatsKpiTone tone) {
     return AppColors::primary;
 }
 
-void StatsKpiTileGrid::setTiles(const QList<StatsKpiTileSpec>& tiles) {
-    if (tiles == _specs && !_tiles.isEmpty()) return;
+void StatsKpiTileGrid::setTiles(const QList<StatsKpiTileContent>& tiles) {
+    if (tiles == _contents && !_tiles.isEmpty()) return;
     for (DesktopKpiTile* tile : _tiles) {
         tile->hide();
         tile->deleteLater();
     }
     _tiles.clear();
-    _specs = tiles;
-    for (const StatsKpiTileSpec& spec : tiles) {
-        auto* tile = new DesktopKpiTile(spec.label, spec.value, spec.iconName, toneColour(spec.tone), this);
+    _contents = tiles;
+    for (const StatsKpiTileContent& content : tiles) {
+        auto* tile = new DesktopKpiTile(content.label, content.value, content.iconName, toneColour(content.tone), this);
         tile->show();
         _tiles.append(tile);
     }

@@ -21,9 +21,9 @@ public:
     explicit StatsKpiTileGrid(int perLine, QWidget* parent = nullptr);
 
     // Replaces the tiles; an equal list keeps them as they are.
-    void setTiles(const QList<StatsKpiTileSpec>& tiles);
+    void setTiles(const QList<StatsKpiTileContent>& tiles);
     const QList<DesktopKpiTile*>& tiles() const { return _tiles; }
-    const QList<StatsKpiTileSpec>& specs() const { return _specs; }
+    const QList<StatsKpiTileContent>& contents() const { return _contents; }
     bool inOneRow() const { return width() >= kOneRowMinWidth; }
 
     // The colour of a tile's meaning: more spending red, less green.
@@ -36,7 +36,7 @@ private:
     void arrange();
 
     int _perLine;
-    QList<StatsKpiTileSpec> _specs;
+    QList<StatsKpiTileContent> _contents;
     QList<DesktopKpiTile*> _tiles;
 };
 

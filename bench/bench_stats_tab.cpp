@@ -20,12 +20,11 @@
 
 #include "await_blocking.h"
 #include "bench_support.h"
+#include "statement_counter.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -33,12 +32,6 @@ using namespace quillet;
 using namespace quillet::bench;
 
 namespace {
-
-int statsTabStatements = 0;
-int countStatement(unsigned, void*, void*, void*) {
-    ++statsTabStatements;
-    return 0;
-}
 
 void untilTrue(const std::function<bool()>& done) {
     while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -67,7 +60,7 @@ int main(int argc, char** argv) {
     DesktopStatsWrapper page(container);
     page.resize(1280, 860);
     page.show();
-    sqlite3_trace_v2(db->handle(), SQLITE_TRACE_STMT, &countStatement, nullptr);
+    auto counter = std::make_unique<StatementCounter>(*db);
     const QDate today = now.date();
     const qint64 from = QDate(today.year(), today.month(), 1).startOfDay().toMSecsSinceEpoch();
     const qint64 until = today.addDays(1).startOfDay().toMSecsSinceEpoch();
@@ -82,13 +75,13 @@ int main(int argc, char** argv) {
     };
 
     // One save until the monthly expense body is settled.
-    statsTabStatements = 0;
+    counter->restart();
     const double expenseSave = microsPerRun(5, [&] {
         const int starts = expensePanel()->reviewStarts();
         save();
         untilTrue([&] { return expensePanel()->reviewStarts() > starts && expensePanel()->body() != nullptr; });
     });
-    const int expenseStatements = statsTabStatements / 5;
+    const int expenseStatements = counter->statements() / 5;
     Statement categorySums = db->prepare(
         QStringLiteral("SELECT categoryId, SUM(CAST(amount + (CASE WHEN amount < 0 THEN -0.5 ELSE 0.5 END) AS INTEGER)) "
                        "FROM expenses WHERE deleted_at IS NULL AND is_excluded_from_budget = 0 AND date >= ? AND date < ? "
@@ -100,13 +93,13 @@ int main(int argc, char** argv) {
     });
 
     // One step back a month until the expense body is settled.
-    statsTabStatements = 0;
+    counter->restart();
     const double stepBack = microsPerRun(5, [&] {
         const int starts = expensePanel()->reviewStarts();
         page.navigatePeriod(false);
         untilTrue([&] { return expensePanel()->reviewStarts() > starts && expensePanel()->body() != nullptr; });
     });
-    const int stepStatements = statsTabStatements / 5;
+    const int stepStatements = counter->statements() / 5;
     const double stepBare = expenseBare;
     page.resetToCurrentPeriod();
 
@@ -116,7 +109,7 @@ int main(int argc, char** argv) {
     untilTrue([&] { return !incomeTiles()->isLoading() && !incomeTiles()->tiles().isEmpty(); });
     Statement incomeRows = db->prepare(QStringLiteral("SELECT amount, category_id FROM incomes WHERE date >= ? AND date < ?"));
     const qint64 previousFrom = QDate(today.year(), today.month(), 1).addMonths(-1).startOfDay().toMSecsSinceEpoch();
-    statsTabStatements = 0;
+    counter->restart();
     int incomeIds = 0;
     const double incomeSave = microsPerRun(5, [&] {
         const QString before = incomeTiles()->tiles().first()->value()->text();
@@ -128,7 +121,7 @@ int main(int argc, char** argv) {
                    incomeTiles()->tiles().first()->value()->text() != before;
         });
     });
-    const int incomeStatements = statsTabStatements / 5;
+    const int incomeStatements = counter->statements() / 5;
     const double incomeBare = microsPerRun(5, [&] {
         incomeRows.bindAll({from, until});
         checksum += readAllColumns(incomeRows);
@@ -137,7 +130,7 @@ int main(int argc, char** argv) {
         checksum += readAllColumns(incomeRows);
         incomeRows.reset();
     });
-    sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+    counter.reset();
 
     std::printf("save -> monthly expense tab  %10.1f us (%d statements), bare category sums %10.1f us\n", expenseSave,
                 expenseStatements, expenseBare);

@@ -71,6 +71,9 @@ const QHash<QString, char32_t>& codePoints() {
         {QStringLiteral("warning"), 0xe002},
         {QStringLiteral("celebration"), 0xea65},      {QStringLiteral("auto_awesome"), 0xe65f},
         {QStringLiteral("open_in_new"), 0xe89e},
+        {QStringLiteral("trending_up"), 0xe8e5},      {QStringLiteral("trending_down"), 0xe8e3},
+        {QStringLiteral("trending_flat"), 0xe8e4},    {QStringLiteral("star"), 0xe838},
+        {QStringLiteral("donut_large"), 0xe917},
     };
     return table;
 }

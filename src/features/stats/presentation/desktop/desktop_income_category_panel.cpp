@@ -94,12 +94,19 @@ void DesktopIncomeCategoryPanel::render() {
     // Watched values may report again unchanged; the rows stay then.
     RenderedInputs inputs{names, _previous, compareOn};
     if (_rendered && *_rendered == inputs) return;
+    // Only the switch moved: the rows stay and fade between share and badge.
+    const bool onlySwitched = _rendered && _rendered->names == inputs.names && _rendered->previous == inputs.previous;
     _rendered = std::move(inputs);
     {
         const QSignalBlocker quiet(_compareSwitch);
         _compareSwitch->setChecked(compareOn);
     }
     _compareSwitch->setVisible(hasPrevious());
+    if (onlySwitched) {
+        for (int i = 0; i < _rows.size(); ++i)
+            _rows[i]->setPreviousAmount(compareOn && hasPrevious() ? std::optional(_previous->value(_rowKeys.value(i), 0)) : std::nullopt);
+        return;
+    }
 
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
     auto* content = new QWidget;
@@ -107,6 +114,7 @@ void DesktopIncomeCategoryPanel::render() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     _rows.clear();
+    _rowKeys.clear();
     if (_incomes.isEmpty()) {
         QLabel* empty = plainLabel(tr3(QStringLiteral("수입 내역이 없어요"), QStringLiteral("収入記録がありません"),
                                        QStringLiteral("No income records")),
@@ -134,6 +142,7 @@ void DesktopIncomeCategoryPanel::render() {
         auto* row = new DesktopIncomeCategoryRow(name, amount, share, formatter, std::move(onTap), previous, content);
         column->addWidget(row);
         _rows.append(row);
+        _rowKeys.append(key);
     }
     setContent(content);
 }

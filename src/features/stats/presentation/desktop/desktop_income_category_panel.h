@@ -55,6 +55,7 @@ private:
     std::optional<RenderedInputs> _rendered;
     QCheckBox* _compareSwitch;
     QList<DesktopIncomeCategoryRow*> _rows;
+    QStringList _rowKeys;
 };
 
 }  // namespace quillet

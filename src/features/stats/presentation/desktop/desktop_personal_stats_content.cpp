@@ -1,21 +1,98 @@
 #include "features/stats/presentation/desktop/desktop_personal_stats_content.h"
 
+#include "features/payment_method/presentation/desktop/payment_method_stats_section.h"
 #include "features/stats/presentation/desktop/stats_scroll_column.h"
+#include "features/stats/presentation/widgets/daily_spending_heatmap.h"
+#include "features/stats/presentation/widgets/daily_trend_line_chart.h"
 #include "features/stats/presentation/widgets/desktop_category_analysis_panel.h"
+#include "features/stats/presentation/widgets/desktop_kpi_tile_row.h"
+#include "features/stats/presentation/widgets/stats_responsive_row.h"
+#include "features/stats/presentation/widgets/weekday_pattern_chart.h"
+#include "features/stats/presentation/widgets/yearly_expense_bar_chart.h"
+#include "l10n/app_language.h"
 
 #include <QVBoxLayout>
 
 namespace quillet {
 
-DesktopPersonalStatsContent::DesktopPersonalStatsContent(ProviderContainer& container, int year, int month, int reloadCounter,
+namespace {
+
+// The year's months of the personal ledger, without a year selector.
+YearlyChartParams personalMonthAxisParams(int year) {
+    YearlyChartParams params;
+    params.axis = StatsChartAxis::month;
+    params.selectedYear = year;
+    params.embedded = true;
+    params.ledger = LedgerRef::personal();
+    return params;
+}
+
+}  // namespace
+
+QString DesktopPersonalStatsContent::yearCardTitle(int year) {
+    const QString number = QString::number(year);
+    return tr3(number + QStringLiteral("년 월별 지출 추이"), number + QStringLiteral("年 月別支出推移"),
+               number + QStringLiteral(" monthly spending trend"));
+}
+
+DesktopPersonalStatsContent::DesktopPersonalStatsContent(ProviderContainer& container, StatsPeriodRange range, int seed,
                                                          Navigator* navigator, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), _container(container), _range(std::move(range)) {
+    const int year = _range.start().date().year();
+    const int month = _range.start().date().month();
     QVBoxLayout* column = addStatsScrollColumn(this, QStringLiteral("personal_stats_scroll"));
-    _panel = new DesktopCategoryAnalysisPanel(container, year, month, reloadCounter, navigator, this);
-    column->addWidget(_panel);
+    _page = column->parentWidget();
+    _kpiRow = new DesktopKpiTileRow(container, year, month, seed, _page);
+    column->addWidget(_kpiRow);
+    _trend = new DailyTrendLineChart(container, year, month, seed, navigator, _page);
+    column->addWidget(_trend);
+    _panels = new StatsResponsiveRow(_page);
+    _panels->setObjectName(QStringLiteral("personal_stats_panels"));
+    _category = new DesktopCategoryAnalysisPanel(container, year, month, seed, navigator);
+    _heatmap = new DailySpendingHeatmap(container, year, month, seed, navigator);
+    _weekday = new WeekdayPatternChart(container, year, month, seed, navigator);
+    for (QWidget* card : {static_cast<QWidget*>(_category), static_cast<QWidget*>(_heatmap), static_cast<QWidget*>(_weekday)})
+        _panels->addCard(card);
+    column->addWidget(_panels);
+    placePaymentMethods();
+    _yearCard = new DesktopStatsCard(yearCardTitle(year), QStringLiteral("trending_up"), _page);
+    _yearCard->setObjectName(QStringLiteral("personal_stats_year_card"));
+    _yearChart = new YearlyExpenseBarChart(container, personalMonthAxisParams(year));
+    _yearCard->setContent(_yearChart);
+    column->addWidget(_yearCard);
     column->addStretch(1);
 }
 
-void DesktopPersonalStatsContent::setPeriod(int year, int month, int reloadCounter) { _panel->setPeriod(year, month, reloadCounter); }
+void DesktopPersonalStatsContent::placePaymentMethods() {
+    auto* column = static_cast<QVBoxLayout*>(_page->layout());
+    int at = column->indexOf(_panels) + 1;
+    if (_payments) {
+        at = column->indexOf(_payments);
+        column->removeWidget(_payments);
+        _payments->hide();
+        _payments->deleteLater();
+    }
+    _payments = new PaymentMethodStatsSection(_container, _range.start(), _range.effectiveEnd(), std::nullopt,
+                                              PaymentMethodScopeKey::personal(), _page);
+    column->insertWidget(at, _payments);
+}
+
+void DesktopPersonalStatsContent::setPeriod(const StatsPeriodRange& range, int seed) {
+    const bool rangeChanged = !(range == _range);
+    const int year = range.start().date().year();
+    const int month = range.start().date().month();
+    const bool yearChanged = year != _range.start().date().year();
+    _range = range;
+    _kpiRow->setPeriod(year, month, seed);
+    _trend->setPeriod(year, month, seed);
+    _category->setPeriod(year, month, seed);
+    _heatmap->setPeriod(year, month, seed);
+    _weekday->setPeriod(year, month, seed);
+    if (rangeChanged) placePaymentMethods();
+    if (yearChanged) {
+        _yearCard->title()->setText(yearCardTitle(year));
+        _yearChart->setParams(personalMonthAxisParams(year));
+    }
+}
 
 }  // namespace quillet

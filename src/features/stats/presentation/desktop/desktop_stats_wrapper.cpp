@@ -477,10 +477,10 @@ void DesktopStatsWrapper::renderBody(bool shared, StatsPeriodMode mode) {
     }
     if (!_showIncome && mode == StatsPeriodMode::monthly) {
         if (auto* body = dynamic_cast<DesktopPersonalStatsContent*>(_body)) {
-            body->setPeriod(year, month, _refreshSeed);
+            body->setPeriod(range, _refreshSeed);
             return;
         }
-        replaceBody(new DesktopPersonalStatsContent(_container, year, month, _refreshSeed, _navigator, this),
+        replaceBody(new DesktopPersonalStatsContent(_container, range, _refreshSeed, _navigator, this),
                     QStringLiteral("desktop-monthly-expense"));
         return;
     }

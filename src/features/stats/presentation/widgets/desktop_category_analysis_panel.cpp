@@ -83,8 +83,19 @@ void DesktopCategoryAnalysisPanel::watchPreviousMonth() {
     _previousSubscription = _container.listen(provider, this, take, /*fireImmediately=*/true);
 }
 
+QString DesktopCategoryAnalysisPanel::loadFailedText() {
+    return tr3(QStringLiteral("로드 실패"), QStringLiteral("読み込み失敗"), QStringLiteral("Failed to load"));
+}
+
 void DesktopCategoryAnalysisPanel::rebuild() {
     const AsyncValue<std::shared_ptr<MonthlyReviewService>> service = _container.read(monthlyReviewServiceFutureProvider);
+    if (service.hasError() && !service.hasValue()) {
+        _body = nullptr;
+        _showingProgress = false;
+        _loaded.reset();
+        setContent(desktopCategoryPanelMessage(loadFailedText(), this));
+        return;
+    }
     if (!service.hasValue() || !*service) {
         if (!_showingProgress) {
             _body = nullptr;

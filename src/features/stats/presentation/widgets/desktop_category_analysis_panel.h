@@ -37,6 +37,8 @@ public:
     // The page's rebuild with its current month and reload counter.
     void setPeriod(int year, int month, int reloadCounter);
 
+    // Shown when the review service itself cannot be made.
+    static QString loadFailedText();
     int reviewStarts() const { return _reviewStarts; }
     DesktopCategoryPanelBody* body() const { return _body; }
     QCheckBox* compareSwitch() const { return _compareSwitch; }

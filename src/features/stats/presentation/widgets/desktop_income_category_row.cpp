@@ -1,16 +1,20 @@
 #include "features/stats/presentation/widgets/desktop_income_category_row.h"
 
 #include "core/currency/currency_formatter.h"
+#include "features/stats/presentation/widgets/desktop_category_panel_body.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/plain_label.h"
 #include "widgets/row_painting.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStackedLayout>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -32,7 +36,7 @@ QString incomeRowBadgeStyle(const QColor& colour) {
 DesktopIncomeCategoryRow::DesktopIncomeCategoryRow(const QString& name, qint64 amount, double share,
                                                    std::shared_ptr<const CurrencyFormatter> formatter, std::function<void()> onTap,
                                                    std::optional<qint64> previousAmount, QWidget* parent)
-    : QWidget(parent), _share(share), _onTap(std::move(onTap)) {
+    : QWidget(parent), _amountValue(amount), _share(share), _formatter(std::move(formatter)), _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("income_category_row"));
     if (_onTap) setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
@@ -46,35 +50,65 @@ DesktopIncomeCategoryRow::DesktopIncomeCategoryRow(const QString& name, qint64 a
     _name = plainLabel(name, QStringLiteral("income_category_row_name"), this, 14, QFont::Medium);
     _name->setWordWrap(false);
     row->addWidget(_name, 1);
-    if (previousAmount) {
-        const qint64 difference = amount - *previousAmount;
-        const QString prefix = tr3(QStringLiteral("전월"), QStringLiteral("前月"), QStringLiteral("Prev")) + QLatin1Char(' ');
-        QString text;
-        QColor colour;
-        if (difference > 0) {
-            text = prefix + QLatin1Char('+') + formatter->format(difference);
-            colour = AppColors::success;
-        } else if (difference < 0) {
-            text = prefix + formatter->formatSigned(difference);
-            colour = AppColors::amber;
-        } else {
-            text = prefix + QLatin1Char('-');
-            colour = AppColors::of(this).textSecondary;
-        }
-        _side = plainLabel(text, QStringLiteral("income_category_row_difference"), this, 10, QFont::DemiBold);
-        _side->setStyleSheet(incomeRowBadgeStyle(colour));
-    } else {
-        _side = mutedLabel(QString::number(share * 100.0, 'f', 1) + QLatin1Char('%'), QStringLiteral("income_category_row_share"), this);
-    }
-    _side->setWordWrap(false);
-    row->addWidget(_side);
-    _amount = plainLabel(QLatin1Char('+') + formatter->format(amount), QStringLiteral("income_category_row_amount"), this, 14,
+    // The share and the badge share one slot ("pct" and "diff").
+    _slot = new QWidget(this);
+    auto* forms = new QStackedLayout(_slot);
+    forms->setContentsMargins(0, 0, 0, 0);
+    _shareLabel = mutedLabel(DesktopCategoryPanelBody::shareText(share), QStringLiteral("income_category_row_share"), _slot);
+    _shareLabel->setWordWrap(false);
+    _shareLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _badge = plainLabel(QString(), QStringLiteral("income_category_row_difference"), _slot, 10, QFont::DemiBold);
+    _badge->setWordWrap(false);
+    _badge->setAlignment(Qt::AlignCenter);
+    forms->addWidget(_shareLabel);
+    forms->addWidget(_badge);
+    row->addWidget(_slot);
+    _fade = new QGraphicsOpacityEffect(_slot);
+    _fade->setOpacity(1.0);
+    _slot->setGraphicsEffect(_fade);
+    _change = new QVariantAnimation(this);
+    _change->setDuration(kChangeMs);
+    _change->setStartValue(0.0);
+    _change->setEndValue(1.0);
+    connect(_change, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { _fade->setOpacity(value.toReal()); });
+    _amount = plainLabel(QLatin1Char('+') + _formatter->format(amount), QStringLiteral("income_category_row_amount"), this, 14,
                          QFont::DemiBold);
     _amount->setWordWrap(false);
     _amount->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(kIncomeRowTeal)));
     row->addWidget(_amount);
     column->addLayout(row);
+    setPreviousAmount(previousAmount);
+    // A row made with its form shows it at once; only a change fades.
+    _change->stop();
+    _fade->setOpacity(1.0);
 }
+
+void DesktopIncomeCategoryRow::setPreviousAmount(std::optional<qint64> previousAmount) {
+    auto* forms = static_cast<QStackedLayout*>(_slot->layout());
+    const bool wasBadge = showsBadge();
+    if (previousAmount) {
+        // More income is green and less amber.
+        const qint64 difference = _amountValue - *previousAmount;
+        const QString prefix = tr3(QStringLiteral("전월"), QStringLiteral("前月"), QStringLiteral("Prev")) + QLatin1Char(' ');
+        QString text = prefix + QLatin1Char('-');
+        QColor colour = AppColors::of(this).textSecondary;
+        if (difference > 0) {
+            text = prefix + QLatin1Char('+') + _formatter->format(difference);
+            colour = AppColors::success;
+        } else if (difference < 0) {
+            text = prefix + _formatter->formatSigned(difference);
+            colour = AppColors::amber;
+        }
+        _badge->setText(text);
+        _badge->setStyleSheet(incomeRowBadgeStyle(colour));
+    }
+    forms->setCurrentWidget(previousAmount ? _badge : _shareLabel);
+    if (showsBadge() != wasBadge) _change->start();
+}
+
+bool DesktopIncomeCategoryRow::showsBadge() const { return static_cast<QStackedLayout*>(_slot->layout())->currentWidget() == _badge; }
+
+QLabel* DesktopIncomeCategoryRow::sideLabel() const { return showsBadge() ? _badge : _shareLabel; }
 
 void DesktopIncomeCategoryRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);

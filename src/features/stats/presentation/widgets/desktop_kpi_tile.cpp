@@ -21,7 +21,7 @@ const QColor kKpiLabelDark = QColor::fromRgba(0xFFA0A0A0);
 }  // namespace
 
 DesktopKpiTile::DesktopKpiTile(const QString& label, const QString& value, const QString& iconName, QColor colour, QWidget* parent)
-    : QWidget(parent), _iconName(iconName), _colour(colour) {
+    : QWidget(parent), _labelText(label), _valueText(value), _iconName(iconName), _colour(colour) {
     setObjectName(QStringLiteral("stats_kpi_tile"));
     const bool dark = AppColors::of(parent ? parent : this).isDark;
     auto* row = new QHBoxLayout(this);
@@ -35,14 +35,30 @@ DesktopKpiTile::DesktopKpiTile(const QString& label, const QString& value, const
     column->setSpacing(2);
     _label = plainLabel(label, QStringLiteral("stats_kpi_label"), this, 11, QFont::Medium);
     _label->setWordWrap(false);
+    _label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(cssColour(dark ? kKpiLabelDark : kKpiLabelLight)));
     column->addWidget(_label);
     _value = plainLabel(value, QStringLiteral("stats_kpi_value"), this, 16, QFont::Bold);
     _value->setWordWrap(false);
+    _value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _value->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
     column->addWidget(_value);
     row->addLayout(column, 1);
+}
+
+void DesktopKpiTile::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elide();
+}
+
+void DesktopKpiTile::elide() {
+    // One line each, cut with an ellipsis when the tile is too narrow.
+    for (auto [label, text] : {std::pair{_label, &_labelText}, std::pair{_value, &_valueText}}) {
+        const int room = label->width();
+        label->setText(room > 0 ? label->fontMetrics().elidedText(*text, Qt::ElideRight, room) : *text);
+        label->setToolTip(label->text() == *text ? QString() : *text);
+    }
 }
 
 void DesktopKpiTile::paintEvent(QPaintEvent*) {

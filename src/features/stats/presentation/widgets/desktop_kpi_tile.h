@@ -15,13 +15,21 @@ public:
 
     QLabel* label() const { return _label; }
     QLabel* value() const { return _value; }
+    // The texts before they were cut to the tile's width.
+    const QString& labelText() const { return _labelText; }
+    const QString& valueText() const { return _valueText; }
     QString iconName() const { return _iconName; }
     QColor colour() const { return _colour; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void elide();
+
+    QString _labelText;
+    QString _valueText;
     QString _iconName;
     QColor _colour;
     QLabel* _label;

@@ -1,0 +1,119 @@
+// The statistics tab's monthly expense body on a ledger of 100,000
+// expenses over 8 years: its first complete paint (key figures, trend,
+// the three panels, payment methods and the year's months, each loaded
+// once) with the statements it runs, beside a bare read of the month's
+// and the month before's rows. Then a resize and a theme change, which
+// must run no statement. Goal: at most 3×. `--expenses N` makes a smaller
+// ledger.
+#include "core/shell/shell_providers.h"
+#include "features/stats/presentation/desktop/desktop_personal_stats_content.h"
+#include "features/stats/domain/stats_period_service.h"
+#include "features/stats/presentation/monthly_trend_load.h"
+#include "features/stats/presentation/widgets/daily_spending_heatmap.h"
+#include "features/stats/presentation/widgets/daily_trend_line_chart.h"
+#include "features/stats/presentation/widgets/desktop_category_analysis_panel.h"
+#include "features/stats/presentation/widgets/desktop_kpi_tile_row.h"
+#include "features/stats/presentation/widgets/weekday_pattern_chart.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/local_time_zone_file.h"
+#include "platform/paths/app_paths.h"
+#include "platform/prefs/preferences.h"
+#include "services/category_service.h"
+#include "theme/app_theme.h"
+
+#include "await_blocking.h"
+#include "bench_support.h"
+#include "statement_counter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace quillet;
+using namespace quillet::bench;
+
+namespace {
+
+bool monthlyBodySettled(DesktopPersonalStatsContent& body) {
+    const auto loaded = [](MonthlyChartCard* card) { return card->load().state() != MonthlyTrendLoad::State::loading; };
+    return !body.kpiRow()->isLoading() && body.categoryPanel()->body() != nullptr && loaded(body.trendChart()) &&
+           loaded(body.heatmap()) && loaded(body.weekdayChart());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::apply(app, false);
+    const int expenseCount = intOption(argc, argv, "--expenses", 100000);
+
+    QTemporaryDir dir;
+    AppPaths::setApplicationSupportFolderOverride(dir.path());
+    const std::shared_ptr<Database> db = openBlocking();
+    const QDateTime now = Clock::current().now();
+    insertSpreadExpenses(*db, expenseCount, now.addYears(-8), now);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    awaitBlocking(CategoryService::getInstance());
+    std::printf("%d expenses over 8 years\n\n", expenseCount);
+
+    ProviderContainer container{std::vector<Override>{
+        sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(dir.filePath(QStringLiteral("preferences.json"))))}};
+    const StatsPeriodRange month = StatsPeriodService::resolve(StatsPeriodMode::monthly, std::nullopt, now);
+    QImage image(QSize(1280, 2400), QImage::Format_ARGB32_Premultiplied);
+
+    auto counter = std::make_unique<StatementCounter>(*db);
+    QElapsedTimer timer;
+    timer.start();
+    DesktopPersonalStatsContent body(container, month, 0);
+    body.setAttribute(Qt::WA_DontShowOnScreen);
+    body.resize(1280, 2400);
+    body.show();
+    while (!monthlyBodySettled(body)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    body.render(&image);
+    const double firstPaint = double(timer.nsecsElapsed()) / 1000.0;
+    const int firstStatements = counter->statements();
+    std::printf("first complete paint %10.1f us, %d statements; loads: tiles %d, category %d, trend %d, heatmap %d, weekday %d "
+                "(goal 1 each)\n",
+                firstPaint, firstStatements, body.kpiRow()->loadStarts(), body.categoryPanel()->reviewStarts(),
+                body.trendChart()->loadStarts(), body.heatmap()->loadStarts(), body.weekdayChart()->loadStarts());
+
+    counter->restart();
+    for (int width : {899, 1400, 900, 1280}) {
+        body.resize(width, 2400);
+        QCoreApplication::processEvents();
+        body.render(&image);
+    }
+    AppTheme::apply(app, true);
+    QCoreApplication::processEvents();
+    body.render(&image);
+    AppTheme::apply(app, false);
+    QCoreApplication::processEvents();
+    std::printf("statements after four resizes and two theme changes: %d (goal 0)\n", counter->statements());
+    counter.reset();
+
+    // The plain way: the month's and the month before's rows, read once.
+    const QDate first(now.date().year(), now.date().month(), 1);
+    Statement rows = db->prepare(
+        QStringLiteral("SELECT id, amount, categoryId, date, is_excluded_from_budget, payment_method_id FROM expenses "
+                       "WHERE deleted_at IS NULL AND date >= ? AND date < ?"));
+    qint64 checksum = 0;
+    const double bare = microsPerRun(5, [&] {
+        rows.bindAll({first.startOfDay().toMSecsSinceEpoch(), now.date().addDays(1).startOfDay().toMSecsSinceEpoch()});
+        checksum += readAllColumns(rows);
+        rows.reset();
+        rows.bindAll({first.addMonths(-1).startOfDay().toMSecsSinceEpoch(), first.startOfDay().toMSecsSinceEpoch()});
+        checksum += readAllColumns(rows);
+        rows.reset();
+    });
+    std::printf("bare read of both months %10.1f us (checksum %lld)\n", bare, static_cast<long long>(checksum));
+    ratios().add("monthly body first paint / bare read", firstPaint, bare);
+    ratios().print();
+    std::printf("goal: at most 3x, every panel loading once, no statement on a resize or a theme change\n");
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include "features/shared_ledger/data/shared_expense_attachment_repository.h"
 #include "features/shared_ledger/data/shared_category_overrides.h"
 #include "features/shared_ledger/data/shared_income_overrides.h"
+#include "features/shared_ledger/data/shared_ledger_source_overrides.h"
 #include "features/sync/data/sync_providers.h"
 #include "platform/backend/backend_client_provider.h"
 #include "platform/state/provider_container.h"
@@ -23,6 +24,7 @@ std::vector<Override> sharedLedgerDataOverrides() {
     };
     for (Override& categories : sharedCategoryOverrides()) overrides.push_back(std::move(categories));
     for (Override& income : sharedIncomeOverrides()) overrides.push_back(std::move(income));
+    for (Override& sources : sharedLedgerSourceOverrides()) overrides.push_back(std::move(sources));
     return overrides;
 }
 

@@ -4,6 +4,7 @@
 #include "core/time/calendar.h"
 #include "features/shared_ledger/domain/shared_expense_repository.h"
 #include "features/shared_ledger/domain/shared_income_repository.h"
+#include "l10n/app_language.h"
 
 #include <QHash>
 
@@ -80,6 +81,10 @@ QCoro::Task<Result<int>> SharedLedgerMonthStore::deleteInstallmentSeries(LedgerE
     const Result<void> single = co_await deleteExpense(item);
     if (single.isFailure()) co_return single.failure();
     co_return Success<int>{1};
+}
+
+QString SharedLedgerMonthStore::separateCategoryLabel() {
+    return tr3(QStringLiteral("별도"), QStringLiteral("サブ"), QStringLiteral("Separate"));
 }
 
 QDateTime SharedLedgerMonthStore::ledgerAddInitialDateForMonth(const QDateTime& date) {

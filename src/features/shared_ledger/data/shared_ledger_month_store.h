@@ -40,6 +40,8 @@ public:
     LedgerRoute addRouteForDate(const QDateTime& date) const;
     QString editRoute(const LedgerExpenseItem& item) const override;
 
+    // "별도", "サブ" or "Separate" by the interface language.
+    static QString separateCategoryLabel();
     // The first day of the date's month at local midnight.
     static QDateTime ledgerAddInitialDateForMonth(const QDateTime& date);
 

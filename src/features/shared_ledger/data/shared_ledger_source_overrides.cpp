@@ -8,7 +8,6 @@
 #include "features/shared_ledger/domain/shared_expense_repository.h"
 #include "features/shared_ledger/domain/shared_income_repository.h"
 #include "features/stats/data/ledger_stats_source_providers.h"
-#include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 
 #include <qcoro/qcorotask.h>
@@ -16,8 +15,6 @@
 namespace quillet {
 
 namespace {
-
-QString separateCategoryLabel() { return tr3(QStringLiteral("별도"), QStringLiteral("サブ"), QStringLiteral("Separate")); }
 
 QCoro::Task<std::shared_ptr<LedgerStatsSource>> buildSharedStatsSource(ProviderContainer* container,
                                                                        std::shared_ptr<SharedExpenseRepository> expenses,
@@ -46,7 +43,7 @@ std::vector<Override> sharedLedgerSourceOverrides() {
                 return std::make_shared<SharedLedgerMonthStore>(
                     ref.watch(sharedExpenseRepositoryProvider), ref.watch(sharedIncomeRepositoryProvider),
                     [categories](QString group) { return categories->getCategories(std::move(group), /*refreshRemote=*/true); },
-                    ref.watch(sharedIncomeCategoryRepositoryProvider), groupId, &separateCategoryLabel);
+                    ref.watch(sharedIncomeCategoryRepositoryProvider), groupId, &SharedLedgerMonthStore::separateCategoryLabel);
             };
         }),
         sharedLedgerSearchSourceFactoryProvider.overrideWith([](Ref&) -> SharedLedgerSearchSourceFactory {

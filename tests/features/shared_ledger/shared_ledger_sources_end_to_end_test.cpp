@@ -21,6 +21,8 @@
 #include "platform/state/provider_container.h"
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "shared/widgets/swipeable_delete_item.h"
+#include "features/expense/presentation/widgets/expense_list_item.h"
+#include "support/recording_navigator.h"
 #include "support/scoped_language.h"
 #include "support/temp_dir.h"
 #include "theme/app_theme.h"
@@ -34,6 +36,9 @@
 
 namespace quillet::test {
 namespace {
+
+// A window that records where its rows lead.
+class SharedMonthNavigatorHost final : public QWidget, public RecordingNavigator {};
 
 class SharedLedgerSourcesEndToEndTest : public SharedIncomeFixture {
 protected:
@@ -149,6 +154,18 @@ TEST_F(SharedLedgerSourcesEndToEndTest, TheMonthListShowsBothMembersRowsAndASwip
     ASSERT_TRUE(processEventsUntil([&] { return view->shownDataVersion() > before && rowKeys(*view).size() == 2; }, 10000));
     EXPECT_FALSE(rowKeys(*view).contains(QStringLiteral("ledger_expense_shared:%1").arg(partnersLocalId)));
     EXPECT_FALSE(db().queryValue(QStringLiteral("SELECT deleted_at FROM shared_expenses WHERE cloud_id = ?"), {partners}).isNull());
+
+    // A tap opens the shared entry route of the row.
+    SharedMonthNavigatorHost host;
+    auto* hosted = new LedgerMonthListView(*container, LedgerRef::shared(group), QDateTime(QDate(2025, 3, 15), QTime(12, 0)), &host);
+    host.resize(720, 900);
+    host.show();
+    ASSERT_TRUE(processEventsUntil([&] { return hosted->shownDataVersion() > 0; }, 10000));
+    auto* myRow = hosted->findChild<SwipeableDeleteItem*>(QStringLiteral("ledger_expense_shared:%1").arg(mine));
+    ASSERT_NE(myRow, nullptr);
+    emit myRow->findChild<ExpenseListItem*>()->tapped();
+    EXPECT_TRUE(processEventsUntil([&] { return host.pushed.contains(QStringLiteral("/shared/expense/%1").arg(mine)); }, 5000))
+        << host.pushed.join(',').toStdString();
 }
 
 TEST_F(SharedLedgerSourcesEndToEndTest, TheSearchAndTheStatisticsEngineReadTheGroup) {

@@ -1,5 +1,6 @@
 #include "features/shared_ledger/data/shared_ledger_search_source.h"
 
+#include "features/shared_ledger/data/shared_category_store.h"
 #include "features/shared_ledger/data/shared_ledger_stats_source.h"
 
 #include <QUrl>
@@ -23,18 +24,7 @@ SharedLedgerSearchSource::SharedLedgerSearchSource(std::shared_ptr<SharedLedgerS
 LedgerRef SharedLedgerSearchSource::ledger() const { return _stats->ledger(); }
 
 QCoro::Task<Result<QList<Category>>> SharedLedgerSearchSource::getCategories() {
-    QList<Category> categories;
-    for (const SharedCategory& shared : _stats->categories()) {
-        Category category;
-        category.id = shared.id;
-        category.name = shared.name;
-        category.emoji = shared.emoji;
-        category.sortOrder = shared.sortOrder;
-        category.isDefault = shared.isDefault;
-        category.budgetAmount = shared.budgetAmount;
-        categories.append(category);
-    }
-    co_return Success<QList<Category>>{std::move(categories)};
+    co_return Success<QList<Category>>{SharedCategoryStore::toCategories(_stats->categories())};
 }
 
 QCoro::Task<Result<QList<IncomeCategory>>> SharedLedgerSearchSource::getIncomeCategories() {

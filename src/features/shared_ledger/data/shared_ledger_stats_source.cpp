@@ -42,6 +42,22 @@ Result<std::optional<LedgerDateSpan>> spanFromEarliest(const Result<std::optiona
     return Success<std::optional<LedgerDateSpan>>{LedgerDateSpan{Clock::current().now(), *earliest.value()}};
 }
 
+// The range's load from the cache, or a new one stored before it is awaited
+// so that callers arriving while it runs share the one pull. A failed load
+// is forgotten, unless a newer one already took its place.
+template <typename T, typename StartLoad>
+QCoro::Task<Result<T>> cachedSharedRangeLoad(QHash<QString, SharedTask<Result<T>>>& cache, QString key, StartLoad startLoad) {
+    auto cached = cache.constFind(key);
+    if (cached == cache.constEnd()) cached = cache.insert(key, SharedTask<Result<T>>(startLoad()));
+    const SharedTask<Result<T>> load = *cached;
+    Result<T> result = co_await load;
+    if (result.isFailure()) {
+        const auto now = cache.constFind(key);
+        if (now != cache.constEnd() && *now == load) cache.remove(key);
+    }
+    co_return result;
+}
+
 }  // namespace
 
 SharedLedgerStatsSource::SharedLedgerStatsSource(QList<SharedCategory> categories,
@@ -72,23 +88,9 @@ QString SharedLedgerStatsSource::rangeKey(const QDateTime& start, const QDateTim
 }
 
 QCoro::Task<Result<QList<Expense>>> SharedLedgerStatsSource::getExpensesByDateRange(QDateTime start, QDateTime end) {
-    const QString key = rangeKey(start, end);
-    auto cached = _expenseCache.constFind(key);
-    if (cached == _expenseCache.constEnd()) {
-        // Stored before it is awaited, so callers that come while it runs
-        // share the one pull.
-        cached = _expenseCache.insert(
-            key, SharedTask<Result<QList<Expense>>>(
-                     pullSharedExpenses(_expenses, _groupId, start.toLocalTime().date(), end.toLocalTime().date())));
-    }
-    const SharedTask<Result<QList<Expense>>> load = *cached;
-    Result<QList<Expense>> result = co_await load;
-    // A failed pull is forgotten, unless a newer one already took its place.
-    if (result.isFailure()) {
-        const auto now = _expenseCache.constFind(key);
-        if (now != _expenseCache.constEnd() && *now == load) _expenseCache.remove(key);
-    }
-    co_return result;
+    co_return co_await cachedSharedRangeLoad(_expenseCache, rangeKey(start, end), [&] {
+        return pullSharedExpenses(_expenses, _groupId, start.toLocalTime().date(), end.toLocalTime().date());
+    });
 }
 
 QCoro::Task<Result<QList<Expense>>> SharedLedgerStatsSource::getExpensesByDate(QDateTime day) {
@@ -159,19 +161,9 @@ QCoro::Task<Result<QList<CategoryBucketSum>>> SharedLedgerStatsSource::getCatego
 }
 
 QCoro::Task<Result<QList<Income>>> SharedLedgerStatsSource::getIncomesByDateRange(QDateTime start, QDateTime end) {
-    const QString key = rangeKey(start, end);
-    auto cached = _incomeCache.constFind(key);
-    if (cached == _incomeCache.constEnd()) {
-        cached = _incomeCache.insert(key, SharedTask<Result<QList<Income>>>(pullSharedIncomes(
-                                              _incomes, _groupId, start.toLocalTime().date(), end.toLocalTime().date())));
-    }
-    const SharedTask<Result<QList<Income>>> load = *cached;
-    Result<QList<Income>> result = co_await load;
-    if (result.isFailure()) {
-        const auto now = _incomeCache.constFind(key);
-        if (now != _incomeCache.constEnd() && *now == load) _incomeCache.remove(key);
-    }
-    co_return result;
+    co_return co_await cachedSharedRangeLoad(_incomeCache, rangeKey(start, end), [&] {
+        return pullSharedIncomes(_incomes, _groupId, start.toLocalTime().date(), end.toLocalTime().date());
+    });
 }
 
 QCoro::Task<Result<QList<Income>>> SharedLedgerStatsSource::getAllIncomes() {

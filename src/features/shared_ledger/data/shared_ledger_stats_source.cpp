@@ -181,15 +181,8 @@ QCoro::Task<Result<QList<IncomeCategory>>> SharedLedgerStatsSource::getIncomeCat
     if (loaded.isFailure()) co_return loaded.failure();
     QList<IncomeCategory> categories;
     categories.reserve(loaded.value().size());
-    for (const SharedIncomeCategory& shared : loaded.value()) {
-        IncomeCategory category;
-        category.id = shared.id;
-        category.name = shared.name;
-        category.iconName = shared.iconName;
-        category.sortOrder = shared.sortOrder;
-        category.isSeed = shared.isSeed;
-        categories.append(category);
-    }
+    for (const SharedIncomeCategory& shared : loaded.value())
+        categories.append(IncomeCategory{shared.id, shared.name, shared.iconName, shared.sortOrder, shared.isSeed});
     co_return Success<QList<IncomeCategory>>{std::move(categories)};
 }
 

@@ -82,7 +82,9 @@ const ValueProvider<SharedLedgerMonthStoreFactory> sharedLedgerMonthStoreFactory
 
 const ValueProvider<SharedLedgerSearchSourceFactory> sharedLedgerSearchSourceFactoryProvider{
     [](Ref&) -> SharedLedgerSearchSourceFactory {
-        return [](Ref&, const QString&) { return std::make_shared<SharedSearchSourceUnavailable>(); };
+        return [](Ref&, const QString&) -> QCoro::Task<std::shared_ptr<LedgerSearchSource>> {
+            co_return std::make_shared<SharedSearchSourceUnavailable>();
+        };
     },
     QStringLiteral("sharedLedgerSearchSourceFactoryProvider")};
 
@@ -110,7 +112,7 @@ const FutureFamilyProvider<std::shared_ptr<LedgerSearchSource>, LedgerRef> ledge
     [](Ref& ref, const LedgerRef& ledger) -> QCoro::Task<std::shared_ptr<LedgerSearchSource>> {
         std::shared_ptr<LedgerSearchSource> source;
         if (ledger.sharedGroupId) {
-            source = ref.watch(sharedLedgerSearchSourceFactoryProvider)(ref, *ledger.sharedGroupId);
+            return ref.watch(sharedLedgerSearchSourceFactoryProvider)(ref, *ledger.sharedGroupId);
         } else {
             ProviderContainer* container = &ref.container();
             source = std::make_shared<PersonalLedgerSearchSource>(

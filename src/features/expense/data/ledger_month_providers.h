@@ -14,7 +14,10 @@ namespace quillet {
 // shared-ledger data installs its own. Until then every call of them fails
 // with a clear message.
 using SharedLedgerMonthStoreFactory = std::function<std::shared_ptr<LedgerMonthStore>(Ref& ref, const QString& groupId)>;
-using SharedLedgerSearchSourceFactory = std::function<std::shared_ptr<LedgerSearchSource>(Ref& ref, const QString& groupId)>;
+// The search source factory may wait (a group's source needs its
+// categories); it watches what it needs through the Ref before suspending.
+using SharedLedgerSearchSourceFactory =
+    std::function<QCoro::Task<std::shared_ptr<LedgerSearchSource>>(Ref& ref, const QString& groupId)>;
 extern const ValueProvider<SharedLedgerMonthStoreFactory> sharedLedgerMonthStoreFactoryProvider;
 extern const ValueProvider<SharedLedgerSearchSourceFactory> sharedLedgerSearchSourceFactoryProvider;
 

@@ -9,6 +9,7 @@
 #include "features/shared_ledger/data/shared_custom_budget_repository.h"
 #include "features/shared_ledger/data/shared_custom_budget_store.h"
 #include "features/shared_ledger/data/shared_income_overrides.h"
+#include "features/shared_ledger/data/shared_ledger_source_overrides.h"
 #include "features/shared_ledger/domain/shared_expense_repository_provider.h"
 #include "features/sync/data/sync_providers.h"
 #include "platform/backend/backend_client_provider.h"
@@ -35,6 +36,7 @@ std::vector<Override> sharedLedgerDataOverrides() {
     };
     for (Override& categories : sharedCategoryOverrides()) overrides.push_back(std::move(categories));
     for (Override& income : sharedIncomeOverrides()) overrides.push_back(std::move(income));
+    for (Override& sources : sharedLedgerSourceOverrides()) overrides.push_back(std::move(sources));
     return overrides;
 }
 

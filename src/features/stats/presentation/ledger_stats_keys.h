@@ -40,13 +40,15 @@ struct LedgerRangeKey {
     }
 };
 
-struct LedgerMonthKey {
+// Not "LedgerMonthKey": the month lists' key of that name is another type,
+// and two classes of one name break the program wherever both are linked.
+struct LedgerYearMonthKey {
     LedgerRef ledger;
     int month = 1;  // 1-12
     int year = 2000;
 
-    bool operator==(const LedgerMonthKey&) const = default;
-    bool operator<(const LedgerMonthKey& other) const {
+    bool operator==(const LedgerYearMonthKey&) const = default;
+    bool operator<(const LedgerYearMonthKey& other) const {
         return std::tie(ledger, month, year) < std::tie(other.ledger, other.month, other.year);
     }
 };

@@ -121,7 +121,7 @@ QCoro::Task<PeriodLedgerSummary> sharedLedgerPeriodSummary(ProviderContainer& co
 // As the personal map: budget-counted expenses only, each cut toward zero.
 QCoro::Task<QMap<QString, qint64>> sharedLedgerPreviousMonthAmounts(ProviderContainer& container,
                                                                     const LedgerSourceProvider& sources,
-                                                                    LedgerMonthKey key) {
+                                                                    LedgerYearMonthKey key) {
     std::shared_ptr<LedgerStatsSource> source = co_await container.future(sources);
     const StatsDateRange month = previousCalendarMonth(key.year, key.month);
     const Result<QList<Expense>> expenses = co_await source->getExpensesByDateRange(month.start, month.end);
@@ -135,7 +135,7 @@ QCoro::Task<QMap<QString, qint64>> sharedLedgerPreviousMonthAmounts(ProviderCont
 
 QCoro::Task<QMap<QString, qint64>> sharedLedgerPreviousMonthIncomeAmounts(ProviderContainer& container,
                                                                           const LedgerSourceProvider& sources,
-                                                                          LedgerMonthKey key) {
+                                                                          LedgerYearMonthKey key) {
     std::shared_ptr<LedgerStatsSource> source = co_await container.future(sources);
     const QList<IncomeCategory> categories = co_await container.future(ledgerIncomeCategoriesProvider(key.ledger));
     const StatsDateRange month = previousCalendarMonth(key.year, key.month);
@@ -232,8 +232,8 @@ const FutureFamilyProvider<PeriodLedgerSummary, LedgerRangeKey> ledgerPeriodSumm
     },
     QStringLiteral("ledgerPeriodSummaryProvider"), /*autoDispose=*/true};
 
-const FutureFamilyProvider<QMap<QString, qint64>, LedgerMonthKey> ledgerPreviousCalendarMonthAmountsProvider{
-    [](Ref& ref, const LedgerMonthKey& key) -> QCoro::Task<QMap<QString, qint64>> {
+const FutureFamilyProvider<QMap<QString, qint64>, LedgerYearMonthKey> ledgerPreviousCalendarMonthAmountsProvider{
+    [](Ref& ref, const LedgerYearMonthKey& key) -> QCoro::Task<QMap<QString, qint64>> {
         if (!key.ledger.isShared()) {
             return personalLedgerAnswer(ref, previousCalendarMonthAmountsProvider(CalendarMonthKey{key.month, key.year}));
         }
@@ -242,8 +242,8 @@ const FutureFamilyProvider<QMap<QString, qint64>, LedgerMonthKey> ledgerPrevious
     },
     QStringLiteral("ledgerPreviousCalendarMonthAmountsProvider"), /*autoDispose=*/true};
 
-const FutureFamilyProvider<QMap<QString, qint64>, LedgerMonthKey> ledgerPreviousCalendarMonthIncomeAmountsProvider{
-    [](Ref& ref, const LedgerMonthKey& key) -> QCoro::Task<QMap<QString, qint64>> {
+const FutureFamilyProvider<QMap<QString, qint64>, LedgerYearMonthKey> ledgerPreviousCalendarMonthIncomeAmountsProvider{
+    [](Ref& ref, const LedgerYearMonthKey& key) -> QCoro::Task<QMap<QString, qint64>> {
         if (!key.ledger.isShared()) {
             return personalLedgerAnswer(ref,
                                         previousCalendarMonthIncomeAmountsProvider(CalendarMonthKey{key.month, key.year}));

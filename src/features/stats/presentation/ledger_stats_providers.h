@@ -45,10 +45,10 @@ extern const FutureFamilyProvider<QList<Income>, LedgerCycleKey> ledgerCycleInco
 extern const FutureFamilyProvider<PeriodLedgerSummary, LedgerRangeKey> ledgerPeriodSummaryProvider;
 // Per category id, the budget-counted expenses of the calendar month before,
 // each cut to a whole number (an unreadable month counts none).
-extern const FutureFamilyProvider<QMap<QString, qint64>, LedgerMonthKey> ledgerPreviousCalendarMonthAmountsProvider;
+extern const FutureFamilyProvider<QMap<QString, qint64>, LedgerYearMonthKey> ledgerPreviousCalendarMonthAmountsProvider;
 // Per category key, the incomes of the calendar month before, each rounded
 // (empty when unreadable).
-extern const FutureFamilyProvider<QMap<QString, qint64>, LedgerMonthKey> ledgerPreviousCalendarMonthIncomeAmountsProvider;
+extern const FutureFamilyProvider<QMap<QString, qint64>, LedgerYearMonthKey> ledgerPreviousCalendarMonthIncomeAmountsProvider;
 // Every day of the cycle with its spending, by the same path for both
 // ledgers (fails with the message).
 extern const FutureFamilyProvider<QList<DailyTrendData>, LedgerCycleKey> ledgerCycleDailyTrendProvider;

@@ -62,7 +62,9 @@ QString dayHeader(const QDate& day) {
 // The row's expense as the list item shows it; a shared row lends its values.
 Expense displayExpense(const LedgerExpenseItem& item) {
     if (const auto* personal = dynamic_cast<const PersonalLedgerExpenseItem*>(&item)) return personal->expense();
-    Expense expense;
+    // A shared row lends its memo and photo too.
+    const auto* shared = dynamic_cast<const SharedLedgerExpenseItem*>(&item);
+    Expense expense = shared ? shared->toImageDisplayExpense() : Expense{};
     expense.id = item.localId();
     expense.store = item.store();
     expense.amount = double(item.amount());

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/state/provider.h"
+
+#include <vector>
+
+namespace quillet {
+
+// A group's month store, search source and statistics source, for the
+// provider families that pick a ledger's implementation by its reference.
+std::vector<Override> sharedLedgerSourceOverrides();
+
+}  // namespace quillet

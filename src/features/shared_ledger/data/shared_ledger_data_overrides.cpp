@@ -1,8 +1,12 @@
 #include "features/shared_ledger/data/shared_ledger_data_overrides.h"
 
 #include "data/expense_database.h"
+#include "features/budget/domain/shared_basic_budget_store_factory.h"
 #include "features/expense_image/data/expense_attachment_store_provider.h"
+#include "features/shared_ledger/data/shared_basic_budget_store.h"
+#include "features/shared_ledger/data/shared_category_repository.h"
 #include "features/shared_ledger/data/shared_expense_attachment_repository.h"
+#include "features/shared_ledger/domain/shared_budget_repository.h"
 #include "features/shared_ledger/data/shared_category_overrides.h"
 #include "features/shared_ledger/data/shared_income_overrides.h"
 #include "features/sync/data/sync_providers.h"
@@ -19,6 +23,11 @@ std::vector<Override> sharedLedgerDataOverrides() {
                 return std::make_shared<SharedExpenseAttachmentRepository>(
                     groupId, ExpenseDatabase::instance(), container.read(backendClientProvider),
                     [scope] { return scope->read(expenseImageSyncServiceProvider); });
+            })),
+        sharedBasicBudgetStoreFactoryProvider.overrideWithValue(
+            SharedBasicBudgetStoreFactory([](ProviderContainer& container, const QString& groupId) {
+                return std::make_shared<SharedBasicBudgetStore>(container.read(sharedBudgetRepositoryProvider),
+                                                                container.read(sharedCategoryRepositoryProvider), groupId);
             })),
     };
     for (Override& categories : sharedCategoryOverrides()) overrides.push_back(std::move(categories));

@@ -7,6 +7,7 @@
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
 #include "features/budget/domain/budget_cycle_service.h"
+#include "features/shared_ledger/data/shared_history_values.h"
 #include "features/shared_ledger/data/shared_mirror_guard.h"
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "platform/backend/backend_client.h"
@@ -33,27 +34,6 @@ const QString kSharedBudgetHistoryColumns = QStringLiteral(
     "included_category_ids, deleted_at, created_at, updated_at");
 constexpr char16_t kSharedBudgetLogTag[] = u"SharedBudget";
 
-// A backend time as the mirror stores it: local ISO-8601 text; text that
-// does not parse stays as it came; absent stays absent.
-QVariant sharedBudgetTimeText(const Json& value) {
-    if (value.is_null()) return {};
-    const QString text = value.is_string() ? jsonString(value) : fromStd(value.dump());
-    if (const std::optional<Instant> parsed = Instant::parse(text)) return parsed->toLocal().toIso8601();
-    return text;
-}
-
-Instant sharedBudgetHistoryTime(const Json& value) {
-    if (value.is_string())
-        if (const std::optional<Instant> parsed = Instant::parse(jsonString(value))) return *parsed;
-    return Instant::fromDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0)));
-}
-
-std::optional<qint64> sharedBudgetTruncated(const Json& value) {
-    if (value.is_number_integer()) return value.get<qint64>();
-    if (value.is_number()) return qint64(std::trunc(value.get<double>()));
-    return std::nullopt;
-}
-
 QVariant optionalVariant(const std::optional<qint64>& value) { return value ? QVariant(*value) : QVariant(); }
 QVariant optionalVariant(const std::optional<QString>& value) { return value ? QVariant(*value) : QVariant(); }
 Json optionalJson(const std::optional<qint64>& value) { return value ? Json(*value) : Json(); }
@@ -62,6 +42,19 @@ Json optionalJson(const std::optional<QString>& value) { return value ? Json(toS
 QDateTime endOfSharedBudgetDay(const QDate& date) { return QDateTime(date, QTime(23, 59, 59, 999)); }
 
 Failure groupIdRequired() { return Failure(QStringLiteral("Shared group id is required")); }
+
+// A save's budget before its total: the active row's income and fixed
+// expenses kept, the new cycle settings, an empty category set as none.
+SharedBudget savedSettings(const SharedBudget& active, int startDay, bool useLastDayOfMonth,
+                           std::optional<QSet<QString>> includedCategoryIds) {
+    SharedBudget budget = SharedBudget::empty(active.groupId);
+    budget.income = active.income;
+    budget.fixedExpenses = active.fixedExpenses;
+    budget.startDay = startDay;
+    budget.useLastDayOfMonth = useLastDayOfMonth;
+    if (includedCategoryIds && !includedCategoryIds->isEmpty()) budget.includedCategoryIds = std::move(includedCategoryIds);
+    return budget;
+}
 
 }  // namespace
 
@@ -97,7 +90,7 @@ std::optional<Json> SharedBudgetRepositoryImpl::latestHistory(const std::vector<
     Instant latestAt = Instant::fromMillisecondsSinceEpoch(0);
     for (const Json& row : rows) {
         if (!row.value("deleted_at", Json()).is_null()) continue;
-        const Instant at = sharedBudgetHistoryTime(row.value("created_at", Json()));
+        const Instant at = shared_history::timeOf(row.value("created_at", Json()));
         if (!latest || at > latestAt) {  // equal times keep the first seen
             latest = row;
             latestAt = at;
@@ -108,10 +101,10 @@ std::optional<Json> SharedBudgetRepositoryImpl::latestHistory(const std::vector<
 
 SharedBudget SharedBudgetRepositoryImpl::budgetFromHistory(const QString& groupId, const Json& row) {
     SharedBudget budget = SharedBudget::empty(groupId);
-    budget.monthlyBudget = sharedBudgetTruncated(row.value("budget", Json())).value_or(0);
-    budget.startDay = int(sharedBudgetTruncated(row.value("start_day", Json())).value_or(1));
-    budget.useLastDayOfMonth = sharedBudgetTruncated(row.value("use_last_day_of_month", Json())).value_or(0) == 1;
-    budget.dailySeedAmount = sharedBudgetTruncated(row.value("daily_seed_amount", Json()));
+    budget.monthlyBudget = shared_history::truncated(row.value("budget", Json())).value_or(0);
+    budget.startDay = int(shared_history::truncated(row.value("start_day", Json())).value_or(1));
+    budget.useLastDayOfMonth = shared_history::truncated(row.value("use_last_day_of_month", Json())).value_or(0) == 1;
+    budget.dailySeedAmount = shared_history::truncated(row.value("daily_seed_amount", Json()));
     budget.rolloverEnabled = SharedBudget::readFlag(row.value("rollover_enabled", Json()));
     budget.includedCategoryIds = SharedBudget::decodeIncludedCategoryIds(row.value("included_category_ids", Json()));
     return budget;
@@ -159,17 +152,17 @@ void SharedBudgetRepositoryImpl::upsertLocalBudget(Database& db, const SharedBud
 // replace must not take another group's row.
 void SharedBudgetRepositoryImpl::upsertLocalHistory(Database& db, const Json& row) const {
     const QString now = nowInstant().toIso8601();
-    const QVariant createdAt = sharedBudgetTimeText(row.value("created_at", Json()));
-    const QVariant updatedAt = sharedBudgetTimeText(row.value("updated_at", Json()));
+    const QVariant createdAt = shared_history::timeText(row.value("created_at", Json()));
+    const QVariant updatedAt = shared_history::timeText(row.value("updated_at", Json()));
     const Json source = row.value("source_device", Json());
     const Json useLastDay = row.value("use_last_day_of_month", Json());
     SharedMirrorGuard::replaceRow(
         db, kSharedBudgetHistoryLocal,
         Row{{QStringLiteral("group_id"), jsonString(row.value("group_id", Json()))},
-            {QStringLiteral("budget"), sharedBudgetTruncated(row.value("budget", Json())).value_or(0)},
-            {QStringLiteral("start_day"), sharedBudgetTruncated(row.value("start_day", Json())).value_or(1)},
-            {QStringLiteral("use_last_day_of_month"), sharedBudgetTruncated(useLastDay).value_or(0) == 1 ? 1 : 0},
-            {QStringLiteral("daily_seed_amount"), optionalVariant(sharedBudgetTruncated(row.value("daily_seed_amount", Json())))},
+            {QStringLiteral("budget"), shared_history::truncated(row.value("budget", Json())).value_or(0)},
+            {QStringLiteral("start_day"), shared_history::truncated(row.value("start_day", Json())).value_or(1)},
+            {QStringLiteral("use_last_day_of_month"), shared_history::truncated(useLastDay).value_or(0) == 1 ? 1 : 0},
+            {QStringLiteral("daily_seed_amount"), optionalVariant(shared_history::truncated(row.value("daily_seed_amount", Json())))},
             {QStringLiteral("rollover_enabled"), SharedBudget::readFlag(row.value("rollover_enabled", Json())) ? 1 : 0},
             {QStringLiteral("included_category_ids"),
              optionalVariant(SharedBudget::encodeIncludedCategoryIds(
@@ -177,7 +170,7 @@ void SharedBudgetRepositoryImpl::upsertLocalHistory(Database& db, const Json& ro
             {QStringLiteral("budget_type"), QStringLiteral("monthly")},
             {QStringLiteral("cloud_id"), jsonString(row.value("cloud_id", Json()))},
             {QStringLiteral("is_dirty"), 0},
-            {QStringLiteral("deleted_at"), sharedBudgetTimeText(row.value("deleted_at", Json()))},
+            {QStringLiteral("deleted_at"), shared_history::timeText(row.value("deleted_at", Json()))},
             {QStringLiteral("source_device"), source.is_string() ? jsonString(source) : QStringLiteral("desktop")},
             {QStringLiteral("created_at"), createdAt.isValid() ? createdAt : QVariant(now)},
             {QStringLiteral("updated_at"), updatedAt.isValid() ? updatedAt : QVariant(now)}});
@@ -189,13 +182,13 @@ void SharedBudgetRepositoryImpl::hideLocalHistoriesNewerThanRemoteSnapshot(Datab
     const std::optional<Json> latest = latestHistory(rows);
     QVariant latestAt;
     if (latest) {
-        latestAt = sharedBudgetTimeText(latest->value("created_at", Json()));
+        latestAt = shared_history::timeText(latest->value("created_at", Json()));
         if (!latestAt.isValid()) return;  // no time to compare with
     }
     const QString stamp = nowInstant().toIso8601();
     QStringList conditions{QStringLiteral("group_id = ?"), QStringLiteral("created_at <= ?"),
                            QStringLiteral("deleted_at IS NULL"), QStringLiteral("is_dirty = 0")};
-    QVariantList values{stamp, stamp, groupId, Instant::fromDateTime(endOfSharedBudgetDay(date)).toLocal().toIso8601()};
+    QVariantList values{stamp, stamp, groupId, shared_history::endOfDay(date).toLocal().toIso8601()};
     if (latest) {
         conditions << QStringLiteral("created_at > ?");
         values << latestAt;
@@ -266,8 +259,8 @@ QCoro::Task<Result<QList<SharedBudgetSettingsRecord>>> SharedBudgetRepositoryImp
             if (!at) continue;
             SharedBudgetSettingsRecord record;
             record.createdAt = at->toLocal().toDateTime();
-            record.startDay = int(sharedBudgetTruncated(row.value("start_day", Json())).value_or(1));
-            record.useLastDayOfMonth = sharedBudgetTruncated(row.value("use_last_day_of_month", Json())).value_or(0) == 1;
+            record.startDay = int(shared_history::truncated(row.value("start_day", Json())).value_or(1));
+            record.useLastDayOfMonth = shared_history::truncated(row.value("use_last_day_of_month", Json())).value_or(0) == 1;
             records << record;
         }
         co_return Success<QList<SharedBudgetSettingsRecord>>{std::move(records)};
@@ -376,13 +369,8 @@ QCoro::Task<Result<SharedBudget>> SharedBudgetRepositoryImpl::saveMonthlyBudget(
     if (startDay < 1 || startDay > 31) co_return Failure(QStringLiteral("Shared budget start day must be between 1 and 31"));
     const Result<SharedBudget> active = co_await activeRemoteBudgetForSave(group);
     if (active.isFailure()) co_return Failure(active.message());
-    SharedBudget budget = SharedBudget::empty(group);
+    SharedBudget budget = savedSettings(active.value(), startDay, useLastDayOfMonth, std::move(includedCategoryIds));
     budget.monthlyBudget = monthlyBudget;
-    budget.income = active.value().income;
-    budget.fixedExpenses = active.value().fixedExpenses;
-    budget.startDay = startDay;
-    budget.useLastDayOfMonth = useLastDayOfMonth;
-    if (includedCategoryIds && !includedCategoryIds->isEmpty()) budget.includedCategoryIds = std::move(includedCategoryIds);
     co_return co_await writeBudget(std::move(budget), QStringLiteral("Failed to save shared budget"));
 }
 
@@ -396,15 +384,10 @@ QCoro::Task<Result<SharedBudget>> SharedBudgetRepositoryImpl::saveDailyBudget(
     const Result<SharedBudget> active = co_await activeRemoteBudgetForSave(group);
     if (active.isFailure()) co_return Failure(active.message());
     const int days = BudgetCycleService::cycleContaining(nowInstant().toDateTime(), startDay, useLastDayOfMonth).totalDays();
-    SharedBudget budget = SharedBudget::empty(group);
+    SharedBudget budget = savedSettings(active.value(), startDay, useLastDayOfMonth, std::move(includedCategoryIds));
     budget.monthlyBudget = dailySeedAmount * days;
-    budget.income = active.value().income;
-    budget.fixedExpenses = active.value().fixedExpenses;
-    budget.startDay = startDay;
-    budget.useLastDayOfMonth = useLastDayOfMonth;
     budget.dailySeedAmount = dailySeedAmount;
     budget.rolloverEnabled = cumulative;
-    if (includedCategoryIds && !includedCategoryIds->isEmpty()) budget.includedCategoryIds = std::move(includedCategoryIds);
     co_return co_await writeBudget(std::move(budget), QStringLiteral("Failed to save shared budget"));
 }
 
@@ -434,7 +417,7 @@ QCoro::Task<Result<SharedBudget>> SharedBudgetRepositoryImpl::clearBudget(QStrin
     // Already cleared: an earlier clear may have lost its marker.
     try {
         const std::optional<Json> latest = latestHistory(co_await loadRemoteHistories(group, nowInstant().toDateTime()));
-        if (latest && sharedBudgetTruncated(latest->value("budget", Json())).value_or(0) > 0) co_await saveHistory(active.value());
+        if (latest && shared_history::truncated(latest->value("budget", Json())).value_or(0) > 0) co_await saveHistory(active.value());
     } catch (...) {
         log::warning(kSharedBudgetLogTag, QStringLiteral("clear marker backfill skipped: ") +
                                               describeException(std::current_exception()));

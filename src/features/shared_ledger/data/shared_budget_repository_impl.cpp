@@ -151,29 +151,20 @@ void SharedBudgetRepositoryImpl::upsertLocalBudget(Database& db, const SharedBud
 // Through the guard: the mirror's cloud id is unique across groups, and a
 // replace must not take another group's row.
 void SharedBudgetRepositoryImpl::upsertLocalHistory(Database& db, const Json& row) const {
-    const QString now = nowInstant().toIso8601();
-    const QVariant createdAt = shared_history::timeText(row.value("created_at", Json()));
-    const QVariant updatedAt = shared_history::timeText(row.value("updated_at", Json()));
-    const Json source = row.value("source_device", Json());
     const Json useLastDay = row.value("use_last_day_of_month", Json());
-    SharedMirrorGuard::replaceRow(
-        db, kSharedBudgetHistoryLocal,
-        Row{{QStringLiteral("group_id"), jsonString(row.value("group_id", Json()))},
-            {QStringLiteral("budget"), shared_history::truncated(row.value("budget", Json())).value_or(0)},
-            {QStringLiteral("start_day"), shared_history::truncated(row.value("start_day", Json())).value_or(1)},
-            {QStringLiteral("use_last_day_of_month"), shared_history::truncated(useLastDay).value_or(0) == 1 ? 1 : 0},
-            {QStringLiteral("daily_seed_amount"), optionalVariant(shared_history::truncated(row.value("daily_seed_amount", Json())))},
-            {QStringLiteral("rollover_enabled"), SharedBudget::readFlag(row.value("rollover_enabled", Json())) ? 1 : 0},
-            {QStringLiteral("included_category_ids"),
-             optionalVariant(SharedBudget::encodeIncludedCategoryIds(
-                 SharedBudget::decodeIncludedCategoryIds(row.value("included_category_ids", Json()))))},
-            {QStringLiteral("budget_type"), QStringLiteral("monthly")},
-            {QStringLiteral("cloud_id"), jsonString(row.value("cloud_id", Json()))},
-            {QStringLiteral("is_dirty"), 0},
-            {QStringLiteral("deleted_at"), shared_history::timeText(row.value("deleted_at", Json()))},
-            {QStringLiteral("source_device"), source.is_string() ? jsonString(source) : QStringLiteral("desktop")},
-            {QStringLiteral("created_at"), createdAt.isValid() ? createdAt : QVariant(now)},
-            {QStringLiteral("updated_at"), updatedAt.isValid() ? updatedAt : QVariant(now)}});
+    Row mirror{
+        {QStringLiteral("group_id"), jsonString(row.value("group_id", Json()))},
+        {QStringLiteral("budget"), shared_history::truncated(row.value("budget", Json())).value_or(0)},
+        {QStringLiteral("start_day"), shared_history::truncated(row.value("start_day", Json())).value_or(1)},
+        {QStringLiteral("use_last_day_of_month"), shared_history::truncated(useLastDay).value_or(0) == 1 ? 1 : 0},
+        {QStringLiteral("daily_seed_amount"), optionalVariant(shared_history::truncated(row.value("daily_seed_amount", Json())))},
+        {QStringLiteral("rollover_enabled"), SharedBudget::readFlag(row.value("rollover_enabled", Json())) ? 1 : 0},
+        {QStringLiteral("included_category_ids"),
+         optionalVariant(SharedBudget::encodeIncludedCategoryIds(
+             SharedBudget::decodeIncludedCategoryIds(row.value("included_category_ids", Json()))))},
+        {QStringLiteral("budget_type"), QStringLiteral("monthly")}};
+    shared_history::appendBookkeeping(mirror, row);
+    SharedMirrorGuard::replaceRow(db, kSharedBudgetHistoryLocal, mirror);
 }
 
 void SharedBudgetRepositoryImpl::hideLocalHistoriesNewerThanRemoteSnapshot(Database& db, const QDate& date,

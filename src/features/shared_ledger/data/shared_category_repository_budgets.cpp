@@ -47,22 +47,12 @@ QCoro::Task<void> SharedCategoryRepository::saveCategoryBudgetHistory(SharedCate
 // Through the guard: the mirror's cloud id is unique across groups, and a
 // replace must not take another group's row.
 void SharedCategoryRepository::upsertLocalCategoryBudgetHistory(Database& db, const Json& history) const {
-    const QString now = nowInstant().toIso8601();
-    const QVariant createdAt = shared_history::timeText(history.value("created_at", Json()));
-    const QVariant updatedAt = shared_history::timeText(history.value("updated_at", Json()));
-    const Json source = history.value("source_device", Json());
     const std::optional<qint64> amount = shared_history::truncated(history.value("budget_amount", Json()));
-    SharedMirrorGuard::replaceRow(
-        db, kBudgetHistoryTable,
-        Row{{QStringLiteral("group_id"), jsonString(history.value("group_id", Json()))},
+    Row row{{QStringLiteral("group_id"), jsonString(history.value("group_id", Json()))},
             {QStringLiteral("shared_category_id"), jsonString(history.value("shared_category_id", Json()))},
-            {QStringLiteral("budget_amount"), amount ? QVariant(*amount) : QVariant()},
-            {QStringLiteral("cloud_id"), jsonString(history.value("cloud_id", Json()))},
-            {QStringLiteral("is_dirty"), 0},
-            {QStringLiteral("deleted_at"), shared_history::timeText(history.value("deleted_at", Json()))},
-            {QStringLiteral("source_device"), source.is_string() ? jsonString(source) : QStringLiteral("desktop")},
-            {QStringLiteral("created_at"), createdAt.isValid() ? createdAt : QVariant(now)},
-            {QStringLiteral("updated_at"), updatedAt.isValid() ? updatedAt : QVariant(now)}});
+            {QStringLiteral("budget_amount"), amount ? QVariant(*amount) : QVariant()}};
+    shared_history::appendBookkeeping(row, history);
+    SharedMirrorGuard::replaceRow(db, kBudgetHistoryTable, row);
 }
 
 QCoro::Task<Result<SharedCategory>> SharedCategoryRepository::updateCategoryBudget(std::optional<qint64> amount,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/json.h"
+#include "core/database/row.h"
 #include "core/time/instant.h"
+#include "core/time/now_instant.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -37,5 +39,20 @@ inline std::optional<qint64> truncated(const Json& value) {
 
 // Up to the last millisecond of the day, local time.
 inline Instant endOfDay(const QDate& date) { return Instant::fromDateTime(QDateTime(date, QTime(23, 59, 59, 999))); }
+
+// The mirror's bookkeeping columns of a history row from the backend (or
+// the map just sent): clean, its times as local text, now when absent.
+inline void appendBookkeeping(Row& mirror, const Json& history) {
+    const QString now = nowInstant().toIso8601();
+    const QVariant createdAt = timeText(history.value("created_at", Json()));
+    const QVariant updatedAt = timeText(history.value("updated_at", Json()));
+    const Json source = history.value("source_device", Json());
+    mirror.append(QStringLiteral("cloud_id"), jsonString(history.value("cloud_id", Json())));
+    mirror.append(QStringLiteral("is_dirty"), 0);
+    mirror.append(QStringLiteral("deleted_at"), timeText(history.value("deleted_at", Json())));
+    mirror.append(QStringLiteral("source_device"), source.is_string() ? jsonString(source) : QStringLiteral("desktop"));
+    mirror.append(QStringLiteral("created_at"), createdAt.isValid() ? createdAt : QVariant(now));
+    mirror.append(QStringLiteral("updated_at"), updatedAt.isValid() ? updatedAt : QVariant(now));
+}
 
 }  // namespace quillet::shared_history

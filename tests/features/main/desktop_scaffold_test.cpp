@@ -249,14 +249,14 @@ TEST(DesktopScaffoldTest, SelectingTheCurrentTabClosesPagesButLogsNothing) {
     shell.scaffold()->onTabSelected(0);
     EXPECT_EQ(shell.navigator->depth(), 1);
     EXPECT_TRUE(shell.analytics->events.isEmpty());
-    EXPECT_EQ(shell.container->read(sharedDashboardRefreshCounterProvider), 0);
+    EXPECT_EQ(shell.container->read(sharedDashboardRefreshTickProvider), 0);
 
     shell.scaffold()->onTabSelected(4);
     shell.scaffold()->onTabSelected(0);
     EXPECT_EQ(shell.analytics->events,
               (QStringList{QStringLiteral("screen:tab_budget_report"), QStringLiteral("click:sidebar_nav:tab_budget_report:select"),
                            QStringLiteral("screen:tab_dashboard"), QStringLiteral("click:sidebar_nav:tab_dashboard:select")}));
-    EXPECT_EQ(shell.container->read(sharedDashboardRefreshCounterProvider), 1);
+    EXPECT_EQ(shell.container->read(sharedDashboardRefreshTickProvider), 1);
 }
 
 TEST(DesktopScaffoldTest, TabsAreKeptAliveAndTooltipsShowShortcuts) {

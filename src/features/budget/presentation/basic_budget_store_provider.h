@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/budget/domain/basic_budget_store.h"
+#include "features/budget/domain/shared_basic_budget_store_factory.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "platform/state/provider.h"
 
@@ -10,13 +11,6 @@
 namespace quillet {
 
 class ProviderContainer;
-
-// Builds a shared ledger's basic budget store from its group id; the
-// shared-ledger data installs its own (until then every call fails with a
-// clear message).
-using SharedBasicBudgetStoreFactory =
-    std::function<std::shared_ptr<BasicBudgetStore>(ProviderContainer& container, const QString& groupId)>;
-extern const ValueProvider<SharedBasicBudgetStoreFactory> sharedBasicBudgetStoreFactoryProvider;
 
 // The basic budget store of a ledger: the personal store for no group id,
 // the shared one otherwise. Made again when a repository it watches is.

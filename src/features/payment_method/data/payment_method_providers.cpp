@@ -4,6 +4,8 @@
 #include "data/expense_database.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/payment_method/data/shared_payment_method_repository.h"
+#include "features/shared_ledger/domain/shared_daily_budget_service.h"
+#include "features/shared_ledger/domain/shared_expense_repository.h"
 #include "platform/backend/backend_client_provider.h"
 #include "platform/state/provider_container.h"
 
@@ -63,8 +65,17 @@ const FutureFamilyProvider<PaymentMethodTotals, PaymentMethodBreakdownArgs> paym
     [](Ref& ref, const PaymentMethodBreakdownArgs& args) -> QCoro::Task<PaymentMethodTotals> {
         ref.watch(expenseDataVersionProvider);
         if (!args.scope.isPersonal()) {
-            // A shared ledger's expenses reach this machine with the shared-ledger mirror.
-            return []() -> QCoro::Task<PaymentMethodTotals> { co_return PaymentMethodTotals{}; }();
+            // The mirror only: the screens that show the breakdown refresh it themselves.
+            const std::shared_ptr<SharedExpenseRepository> shared = ref.watch(sharedExpenseRepositoryProvider);
+            return [](std::shared_ptr<SharedExpenseRepository> shared,
+                      PaymentMethodBreakdownArgs args) -> QCoro::Task<PaymentMethodTotals> {
+                const Result<QList<SharedExpense>> expenses = co_await shared->getExpenses(
+                    *args.scope.groupId, args.start.toLocalTime().date(), args.end.toLocalTime().date(), false);
+                if (expenses.isFailure()) co_return PaymentMethodTotals{};
+                co_return groupExpensesByPaymentMethod(expenses.value(), [&args](const SharedExpense& expense) {
+                    return isSharedBudgetIncludedFor(expense, args.categoryIds);
+                });
+            }(shared, args);
         }
         const std::shared_ptr<ExpenseRepository> repository = ref.watch(expenseRepositoryProvider);
         return [](std::shared_ptr<ExpenseRepository> repository,

@@ -26,11 +26,14 @@ bool PaymentMethodBreakdownArgs::operator<(const PaymentMethodBreakdownArgs& oth
     return key(*this) < key(other);
 }
 
-PaymentMethodTotals groupExpensesByPaymentMethod(const QList<Expense>& expenses,
-                                                 const std::function<bool(const Expense&)>& counts) {
+namespace {
+
+// Per method in first-seen order; rows without a method are skipped.
+template <typename Row>
+PaymentMethodTotals sumByPaymentMethod(const QList<Row>& expenses, const std::function<bool(const Row&)>& counts) {
     PaymentMethodTotals totals;
     QHash<QString, size_t> position;
-    for (const Expense& expense : expenses) {
+    for (const Row& expense : expenses) {
         if (!counts(expense)) continue;
         if (!expense.paymentMethodId || expense.paymentMethodId->isEmpty()) continue;
         const QString& id = *expense.paymentMethodId;
@@ -43,6 +46,18 @@ PaymentMethodTotals groupExpensesByPaymentMethod(const QList<Expense>& expenses,
         }
     }
     return totals;
+}
+
+}  // namespace
+
+PaymentMethodTotals groupExpensesByPaymentMethod(const QList<Expense>& expenses,
+                                                 const std::function<bool(const Expense&)>& counts) {
+    return sumByPaymentMethod(expenses, counts);
+}
+
+PaymentMethodTotals groupExpensesByPaymentMethod(const QList<SharedExpense>& expenses,
+                                                 const std::function<bool(const SharedExpense&)>& counts) {
+    return sumByPaymentMethod(expenses, counts);
 }
 
 }  // namespace quillet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/payment_method/domain/payment_method_scope_key.h"
+#include "features/shared_ledger/domain/shared_expense.h"
 #include "models/expense.h"
 
 #include <QDateTime>
@@ -36,5 +37,8 @@ using PaymentMethodTotals = std::vector<std::pair<QString, double>>;
 
 PaymentMethodTotals groupExpensesByPaymentMethod(const QList<Expense>& expenses,
                                                  const std::function<bool(const Expense&)>& counts);
+// The same over a shared group's expenses, amounts unrounded.
+PaymentMethodTotals groupExpensesByPaymentMethod(const QList<SharedExpense>& expenses,
+                                                 const std::function<bool(const SharedExpense&)>& counts);
 
 }  // namespace quillet

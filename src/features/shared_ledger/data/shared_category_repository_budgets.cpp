@@ -5,6 +5,7 @@
 #include "core/database/database.h"
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
+#include "features/shared_ledger/data/shared_history_values.h"
 #include "features/shared_ledger/data/shared_mirror_guard.h"
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "platform/backend/backend_client.h"
@@ -22,32 +23,6 @@ namespace {
 
 const QString kBudgetHistoryTable = QStringLiteral("shared_category_budget_history");
 const QString kRemoteBudgetHistoryTable = QStringLiteral("sync_shared_category_budget_history");
-
-// The stored text of a history time: local-time ISO-8601; text that does not
-// parse is kept as it came.
-QVariant budgetHistoryTimeText(const Json& value) {
-    if (value.is_null()) return {};
-    const QString text = value.is_string() ? jsonString(value) : fromStd(value.dump());
-    if (const std::optional<Instant> parsed = Instant::parse(text)) return parsed->toLocal().toIso8601();
-    return text;
-}
-
-// Up to the last millisecond of the day, local time.
-Instant endOfDay(const QDate& date) {
-    return Instant::fromDateTime(QDateTime(date, QTime(23, 59, 59, 999)));
-}
-
-Instant budgetHistoryTime(const Json& value) {
-    if (value.is_string())
-        if (const std::optional<Instant> parsed = Instant::parse(jsonString(value))) return *parsed;
-    return Instant::fromMillisecondsSinceEpoch(0, true);
-}
-
-std::optional<qint64> budgetHistoryAmount(const Json& value) {
-    if (value.is_number_integer()) return value.get<qint64>();
-    if (value.is_number()) return qint64(std::trunc(value.get<double>()));
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -72,22 +47,12 @@ QCoro::Task<void> SharedCategoryRepository::saveCategoryBudgetHistory(SharedCate
 // Through the guard: the mirror's cloud id is unique across groups, and a
 // replace must not take another group's row.
 void SharedCategoryRepository::upsertLocalCategoryBudgetHistory(Database& db, const Json& history) const {
-    const QString now = nowInstant().toIso8601();
-    const QVariant createdAt = budgetHistoryTimeText(history.value("created_at", Json()));
-    const QVariant updatedAt = budgetHistoryTimeText(history.value("updated_at", Json()));
-    const Json source = history.value("source_device", Json());
-    const std::optional<qint64> amount = budgetHistoryAmount(history.value("budget_amount", Json()));
-    SharedMirrorGuard::replaceRow(
-        db, kBudgetHistoryTable,
-        Row{{QStringLiteral("group_id"), jsonString(history.value("group_id", Json()))},
+    const std::optional<qint64> amount = shared_history::truncated(history.value("budget_amount", Json()));
+    Row row{{QStringLiteral("group_id"), jsonString(history.value("group_id", Json()))},
             {QStringLiteral("shared_category_id"), jsonString(history.value("shared_category_id", Json()))},
-            {QStringLiteral("budget_amount"), amount ? QVariant(*amount) : QVariant()},
-            {QStringLiteral("cloud_id"), jsonString(history.value("cloud_id", Json()))},
-            {QStringLiteral("is_dirty"), 0},
-            {QStringLiteral("deleted_at"), budgetHistoryTimeText(history.value("deleted_at", Json()))},
-            {QStringLiteral("source_device"), source.is_string() ? jsonString(source) : QStringLiteral("desktop")},
-            {QStringLiteral("created_at"), createdAt.isValid() ? createdAt : QVariant(now)},
-            {QStringLiteral("updated_at"), updatedAt.isValid() ? updatedAt : QVariant(now)}});
+            {QStringLiteral("budget_amount"), amount ? QVariant(*amount) : QVariant()}};
+    shared_history::appendBookkeeping(row, history);
+    SharedMirrorGuard::replaceRow(db, kBudgetHistoryTable, row);
 }
 
 QCoro::Task<Result<SharedCategory>> SharedCategoryRepository::updateCategoryBudget(std::optional<qint64> amount,
@@ -178,10 +143,10 @@ QHash<QString, std::optional<qint64>> SharedCategoryRepository::categoryBudgetsF
         if (!categoryId.is_string()) continue;
         const QString key = jsonString(categoryId);
         if (key.isEmpty()) continue;
-        const Instant at = budgetHistoryTime(row.value("created_at", Json()));
+        const Instant at = shared_history::timeOf(row.value("created_at", Json()));
         const auto it = kept.find(key);
         if (it != kept.end() && !(at > it->at)) continue;
-        kept.insert(key, Kept{at, budgetHistoryAmount(row.value("budget_amount", Json()))});
+        kept.insert(key, Kept{at, shared_history::truncated(row.value("budget_amount", Json()))});
     }
     QHash<QString, std::optional<qint64>> budgets;
     budgets.reserve(kept.size());
@@ -194,7 +159,7 @@ QCoro::Task<Result<QHash<QString, std::optional<qint64>>>> SharedCategoryReposit
     const QString group = groupId.trimmed();
     if (group.isEmpty()) co_return Failure(QStringLiteral("Shared group id is required"));
     try {
-        const Instant dayEnd = endOfDay(date);
+        const Instant dayEnd = shared_history::endOfDay(date);
         const std::vector<Json> rows = co_await loadRemoteCategoryBudgetHistories(group, dayEnd);
         const std::shared_ptr<Database> db = co_await _database.database();
         db->transaction([&] {

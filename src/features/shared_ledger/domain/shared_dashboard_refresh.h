@@ -7,7 +7,7 @@ namespace quillet {
 
 // Makes the shared ledger's daily budget be fetched again from the backend.
 inline void requestSharedDashboardRemoteRefresh(ProviderContainer& container) {
-    container.updateState(sharedDashboardRefreshCounterProvider, [](int n) { return n + 1; });
+    container.updateState(sharedDashboardRefreshTickProvider, [](int n) { return n + 1; });
 }
 
 }  // namespace quillet

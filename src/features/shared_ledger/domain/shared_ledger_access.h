@@ -91,8 +91,8 @@ inline const ValueProvider<LedgerScope> effectiveLedgerScopeProvider{
     },
     QStringLiteral("effectiveLedgerScopeProvider")};
 
-// Asks the shared dashboard to fetch its daily budget again.
-inline const StateProvider<int> sharedDashboardRefreshCounterProvider{0,
-                                                                       QStringLiteral("sharedDashboardRefreshCounter")};
+// Grows when the shared daily budget should be fetched from the backend
+// again (the dashboard tab entered from another tab); only its change matters.
+inline const StateProvider<int> sharedDashboardRefreshTickProvider{0, QStringLiteral("sharedDashboardRefreshTickProvider")};
 
 }  // namespace quillet

@@ -20,6 +20,7 @@
 #include "features/ai_report/presentation/widgets/ai_report_fab.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/payment_method/presentation/desktop/payment_method_stats_section.h"
+#include "features/shared_ledger/domain/shared_daily_budget_providers.h"
 #include "features/stats/presentation/widgets/cycle_heatmap_widget.h"
 #include "features/stats/presentation/widgets/cycle_picker_bottom_sheet.h"
 #include "services/categories_notifier.h"
@@ -144,6 +145,7 @@ BudgetReportScreen::BudgetReportScreen(ProviderContainer& container, Navigator* 
     connect(_breakdown, &BudgetReportBreakdown::changed, this, &BudgetReportScreen::render);
     // The report follows the expense data itself: a rise reloads the same cycle silently.
     reloadWhenExpenseDataRises(container, this, [this] { _loader->load(/*silent=*/true); });
+    followSharedDailyBudget();
     if (!_options.embedded) AnalyticsService::instance().logBudgetReportViewed(_options.source);
     render();
     _loader->load();
@@ -185,6 +187,23 @@ void BudgetReportScreen::followDashboard() {
     if (_dashboard) disconnect(_dashboard.get(), nullptr, this, nullptr);
     _dashboard = current;
     connect(_dashboard.get(), &DashboardViewModel::stateChanged, this, &BudgetReportScreen::render);
+}
+
+void BudgetReportScreen::followSharedDailyBudget() {
+    // A shared ledger's today comes from the group's daily budget, which
+    // refreshes the mirror first and then recomputes on every data change.
+    if (!_ledger.sharedGroupId) return;
+    _container.listen(
+        sharedDailyBudgetProvider(*_ledger.sharedGroupId), this,
+        [this](const AsyncValue<std::optional<SharedDailyBudgetState>>& value) {
+            std::optional<DailyBudgetEntity> today;
+            if (value.hasValue() && *value)
+                if (const auto* ready = std::get_if<SharedDailyBudgetReady>(&**value)) today = ready->dailyBudget;
+            if (today == _sharedToday) return;
+            _sharedToday = std::move(today);
+            if (_loader) render();
+        },
+        /*fireImmediately=*/true);
 }
 
 void BudgetReportScreen::render() {
@@ -346,7 +365,8 @@ const QHash<QString, Category>& BudgetReportScreen::categoryLookup() const {
 QWidget* BudgetReportScreen::buildCalcSection(const BudgetReportState& state, const QDateTime& now) {
     const std::shared_ptr<const CurrencyFormatter>& formatter = _formatter.shared();
     BudgetCalcInputs inputs;
-    if (_dashboard)
+    if (_ledger.sharedGroupId) inputs.today = _sharedToday;
+    else if (_dashboard)
         if (const auto* loaded = std::get_if<DashboardLoaded>(&_dashboard->state())) inputs.today = loaded->rarivOrazuv;
     inputs.review = *state.review;
     inputs.cycle = *state.cycle;

@@ -5,6 +5,7 @@
 #include "features/ai_report/domain/ai_report_request.h"
 #include "features/ai_report/presentation/desktop/ai_report_sheet.h"
 #include "features/budget/presentation/budget_report_state.h"
+#include "features/dashboard/domain/daily_budget_entity.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 
 #include <QWidget>
@@ -84,6 +85,7 @@ protected:
 private:
     void render();
     void followDashboard();
+    void followSharedDailyBudget();
     QWidget* buildStatusPage(const BudgetReportState& state);
     QWidget* buildError(const BudgetReportState& state);
     QWidget* buildBody(const BudgetReportState& state);
@@ -138,6 +140,7 @@ private:
     QPointer<AiReportSheet> _aiReportSheet;
     bool _aiReportSubscribed = false;
     std::shared_ptr<DashboardViewModel> _dashboard;
+    std::optional<DailyBudgetEntity> _sharedToday;  // a shared ledger's, once computed
     mutable QHash<QString, Category> _lookup;
 };
 

@@ -145,19 +145,22 @@ QCoro::Task<void> DeletedSharedLedgerGroupTile::restore() {
     QPointer<DeletedSharedLedgerGroupTile> self(this);
     _busy = true;
     const QString name = _group.name;
-    const bool confirmed = co_await ConfirmOverlay::ask(
-        this, {QStringLiteral("deleted_group_restore_dialog"), tr3(QStringLiteral("복원"), QStringLiteral("復元"), QStringLiteral("Restore")),
-               tr3(name + QStringLiteral(" 별도 가계부를 복원할까요?"), name + QStringLiteral(" サブ家計簿を復元しますか？"),
-                   QStringLiteral("Restore ") + name + QLatin1Char('?')),
-               tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")),
-               tr3(QStringLiteral("복원"), QStringLiteral("復元"), QStringLiteral("Restore")), AppColors::primary});
+    // Built before the wait: g++ 12 destroys temporaries of an awaited call twice.
+    ConfirmOverlay::Question question{
+        QStringLiteral("deleted_group_restore_dialog"), tr3(QStringLiteral("복원"), QStringLiteral("復元"), QStringLiteral("Restore")),
+        tr3(name + QStringLiteral(" 별도 가계부를 복원할까요?"), name + QStringLiteral(" サブ家計簿を復元しますか？"),
+            QStringLiteral("Restore ") + name + QLatin1Char('?')),
+        tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")),
+        tr3(QStringLiteral("복원"), QStringLiteral("復元"), QStringLiteral("Restore")), AppColors::primary};
+    const bool confirmed = co_await ConfirmOverlay::ask(this, std::move(question));
     if (!self) co_return;
     if (!confirmed) {
         _busy = false;
         co_return;
     }
     const std::shared_ptr<SharedLedgerRepository> repository = _container.read(sharedLedgerRepositoryProvider);
-    const Result<void> restored = co_await repository->restoreDeletedGroup(_group.id);
+    const QString groupId = _group.id;
+    const Result<void> restored = co_await repository->restoreDeletedGroup(groupId);
     if (!self) co_return;
     _busy = false;
     handleActionResult(restored.isSuccess(),
@@ -173,19 +176,21 @@ QCoro::Task<void> DeletedSharedLedgerGroupTile::permanentlyDelete() {
     _busy = true;
     const QString name = _group.name;
     const QString title = tr3(QStringLiteral("즉시 완전삭제"), QStringLiteral("今すぐ完全削除"), QStringLiteral("Delete permanently now"));
-    const bool confirmed = co_await ConfirmOverlay::ask(
-        this, {QStringLiteral("deleted_group_purge_dialog"), title,
-               tr3(name + QStringLiteral(" 별도 가계부를 즉시 완전삭제할까요? 이 작업은 되돌릴 수 없어요."),
-                   name + QStringLiteral(" サブ家計簿を今すぐ完全削除しますか？この操作は元に戻せません。"),
-                   QStringLiteral("Permanently delete ") + name + QStringLiteral(" now? This cannot be undone.")),
-               tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")), title, AppColors::danger});
+    ConfirmOverlay::Question question{
+        QStringLiteral("deleted_group_purge_dialog"), title,
+        tr3(name + QStringLiteral(" 별도 가계부를 즉시 완전삭제할까요? 이 작업은 되돌릴 수 없어요."),
+            name + QStringLiteral(" サブ家計簿を今すぐ完全削除しますか？この操作は元に戻せません。"),
+            QStringLiteral("Permanently delete ") + name + QStringLiteral(" now? This cannot be undone.")),
+        tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")), title, AppColors::danger};
+    const bool confirmed = co_await ConfirmOverlay::ask(this, std::move(question));
     if (!self) co_return;
     if (!confirmed) {
         _busy = false;
         co_return;
     }
     const std::shared_ptr<SharedLedgerRepository> repository = _container.read(sharedLedgerRepositoryProvider);
-    const Result<void> purged = co_await repository->permanentlyDeleteGroup(_group.id);
+    const QString groupId = _group.id;
+    const Result<void> purged = co_await repository->permanentlyDeleteGroup(groupId);
     if (!self) co_return;
     _busy = false;
     handleActionResult(purged.isSuccess(),

@@ -116,13 +116,15 @@ void SharedLedgerCreateScreen::requestClose() {
 QCoro::Task<void> SharedLedgerCreateScreen::confirmDiscard() {
     QPointer<SharedLedgerCreateScreen> self(this);
     _asking = true;
-    const bool discard = co_await ConfirmOverlay::ask(
-        this, {QStringLiteral("shared_ledger_create_discard"),
-               tr3(QStringLiteral("변경사항을 버릴까요?"), QStringLiteral("変更を破棄しますか？"), QStringLiteral("Discard changes?")),
-               tr3(QStringLiteral("저장하지 않은 변경사항이 사라져요."), QStringLiteral("保存されていない変更は失われます。"),
-                   QStringLiteral("Your unsaved changes will be lost.")),
-               tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")),
-               tr3(QStringLiteral("나가기"), QStringLiteral("破棄"), QStringLiteral("Discard")), AppColors::danger});
+    // Built before the wait: g++ 12 destroys temporaries of an awaited call twice.
+    ConfirmOverlay::Question question{
+        QStringLiteral("shared_ledger_create_discard"),
+        tr3(QStringLiteral("변경사항을 버릴까요?"), QStringLiteral("変更を破棄しますか？"), QStringLiteral("Discard changes?")),
+        tr3(QStringLiteral("저장하지 않은 변경사항이 사라져요."), QStringLiteral("保存されていない変更は失われます。"),
+            QStringLiteral("Your unsaved changes will be lost.")),
+        tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")),
+        tr3(QStringLiteral("나가기"), QStringLiteral("破棄"), QStringLiteral("Discard")), AppColors::danger};
+    const bool discard = co_await ConfirmOverlay::ask(this, std::move(question));
     if (!self) co_return;
     _asking = false;
     if (discard) finish();

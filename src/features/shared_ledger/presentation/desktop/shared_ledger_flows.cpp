@@ -74,7 +74,8 @@ QCoro::Task<void> runCreateFlow(ProviderContainer& container, QPointer<QWidget> 
         co_return;
     }
     if (!from) co_return;
-    co_await ensureSharedLedgerCategorySeeds(container, groupId, interfaceLanguageCode());
+    const QString languageCode = interfaceLanguageCode();
+    co_await ensureSharedLedgerCategorySeeds(container, groupId, languageCode);
     if (!from) co_return;
     showSharedLedgerOutcome(from, sharedLedgerCreateOutcome(true));
     Navigator* navigator = Navigator::of(from);
@@ -93,7 +94,8 @@ QCoro::Task<void> runJoinFlow(ProviderContainer& container, QPointer<QWidget> fr
     texts.cancelLabel = tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel"));
     texts.confirmLabel = tr3(QStringLiteral("초대 코드로 참여"), QStringLiteral("招待コードで参加"), QStringLiteral("Join with invite code"));
     texts.capitalizeAll = true;
-    const std::optional<QString> code = co_await SharedLedgerTextInputDialog::ask(from ? from->window() : nullptr, texts);
+    QWidget* window = from ? from->window() : nullptr;
+    const std::optional<QString> code = co_await SharedLedgerTextInputDialog::ask(window, texts);
     if (!from || !code || code->trimmed().isEmpty()) co_return;
     Result<SharedLedgerGroup> joined = Failure(QString());
     try {
@@ -120,20 +122,23 @@ void showSharedLedgerInviteAcceptResult(QWidget* from, const Result<SharedLedger
 QCoro::Task<void> showCreateSharedLedgerFlow(ProviderContainer& container, QWidget* from) {
     SharedLedgerFlowTurn turn;
     if (!turn.owns()) co_return;
-    co_await runCreateFlow(container, QPointer<QWidget>(from));
+    const QPointer<QWidget> caller(from);
+    co_await runCreateFlow(container, caller);
 }
 
 QCoro::Task<void> showAcceptSharedLedgerInviteFlow(ProviderContainer& container, QWidget* from) {
     SharedLedgerFlowTurn turn;
     if (!turn.owns()) co_return;
-    co_await runJoinFlow(container, QPointer<QWidget>(from));
+    const QPointer<QWidget> caller(from);
+    co_await runJoinFlow(container, caller);
 }
 
 QCoro::Task<void> showAddSharedLedgerFlow(ProviderContainer& container, QWidget* from) {
     SharedLedgerFlowTurn turn;
     if (!turn.owns()) co_return;
     QPointer<QWidget> caller(from);
-    const std::optional<AddSharedLedgerSheet::Action> action = co_await AddSharedLedgerSheet::ask(from ? from->window() : nullptr);
+    QWidget* window = from ? from->window() : nullptr;
+    const std::optional<AddSharedLedgerSheet::Action> action = co_await AddSharedLedgerSheet::ask(window);
     if (!caller || !action) co_return;
     if (*action == AddSharedLedgerSheet::Action::create)
         co_await runCreateFlow(container, caller);

@@ -229,15 +229,15 @@ TEST_F(SharedLedgerManagementTest, RendersTheScreensForALook) {
                                                         nowInstant().addMicroseconds(-29 * day), nowInstant().addMicroseconds(day / 2)}}};
     for (const auto& [language, code] : test::kScreenshotLanguages) {
         test::ScopedLanguage scoped(language);
-        const auto save = [&](QWidget& widget, const char* name) {
+        const auto save = [&](QWidget& widget, const char* name, QSize size = QSize(720, 640)) {
             widget.setAttribute(Qt::WA_StyledBackground);
-            widget.resize(720, 640);
+            widget.resize(size.isValid() ? size : widget.sizeHint());
             widget.show();
             for (int i = 0; i < 5; ++i) QApplication::processEvents();
             EXPECT_TRUE(widget.grab().save(QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromLatin1(name), QString::fromLatin1(code))));
         };
         AddSharedLedgerSheet sheet(nullptr);
-        save(sheet, "add_sheet");
+        save(sheet, "add_sheet", QSize());
         SharedLedgerCreateScreen create;
         save(create, "create");
         access = SharedLedgerAccessSetupRequired{};

@@ -141,9 +141,6 @@ QString DeletedSharedLedgerGroupTile::daysLeftText(int days) {
 }
 
 QCoro::Task<void> DeletedSharedLedgerGroupTile::restore() {
-    if (_busy) co_return;
-    QPointer<DeletedSharedLedgerGroupTile> self(this);
-    _busy = true;
     const QString name = _group.name;
     // Built before the wait: g++ 12 destroys temporaries of an awaited call twice.
     ConfirmOverlay::Question question{
@@ -152,28 +149,14 @@ QCoro::Task<void> DeletedSharedLedgerGroupTile::restore() {
             QStringLiteral("Restore ") + name + QLatin1Char('?')),
         tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")),
         tr3(QStringLiteral("복원"), QStringLiteral("復元"), QStringLiteral("Restore")), AppColors::primary};
-    const bool confirmed = co_await ConfirmOverlay::ask(this, std::move(question));
-    if (!self) co_return;
-    if (!confirmed) {
-        _busy = false;
-        co_return;
-    }
-    const std::shared_ptr<SharedLedgerRepository> repository = _container.read(sharedLedgerRepositoryProvider);
-    const QString groupId = _group.id;
-    const Result<void> restored = co_await repository->restoreDeletedGroup(groupId);
-    if (!self) co_return;
-    _busy = false;
-    handleActionResult(restored.isSuccess(),
-                       {tr3(QStringLiteral("별도 가계부를 복원하지 못했어요."), QStringLiteral("サブ家計簿を復元できませんでした。"),
-                            QStringLiteral("Could not restore the separate ledger.")),
-                        tr3(QStringLiteral("별도 가계부를 복원했어요."), QStringLiteral("サブ家計簿を復元しました。"),
-                            QStringLiteral("Separate ledger restored."))});
+    ActionTexts texts{tr3(QStringLiteral("별도 가계부를 복원하지 못했어요."), QStringLiteral("サブ家計簿を復元できませんでした。"),
+                          QStringLiteral("Could not restore the separate ledger.")),
+                      tr3(QStringLiteral("별도 가계부를 복원했어요."), QStringLiteral("サブ家計簿を復元しました。"),
+                          QStringLiteral("Separate ledger restored."))};
+    co_await confirmAndRun(std::move(question), &SharedLedgerRepository::restoreDeletedGroup, std::move(texts));
 }
 
 QCoro::Task<void> DeletedSharedLedgerGroupTile::permanentlyDelete() {
-    if (_busy) co_return;
-    QPointer<DeletedSharedLedgerGroupTile> self(this);
-    _busy = true;
     const QString name = _group.name;
     const QString title = tr3(QStringLiteral("즉시 완전삭제"), QStringLiteral("今すぐ完全削除"), QStringLiteral("Delete permanently now"));
     ConfirmOverlay::Question question{
@@ -182,6 +165,17 @@ QCoro::Task<void> DeletedSharedLedgerGroupTile::permanentlyDelete() {
             name + QStringLiteral(" サブ家計簿を今すぐ完全削除しますか？この操作は元に戻せません。"),
             QStringLiteral("Permanently delete ") + name + QStringLiteral(" now? This cannot be undone.")),
         tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")), title, AppColors::danger};
+    ActionTexts texts{tr3(QStringLiteral("별도 가계부를 완전삭제하지 못했어요."), QStringLiteral("サブ家計簿を完全削除できませんでした。"),
+                          QStringLiteral("Could not permanently delete the separate ledger.")),
+                      tr3(QStringLiteral("별도 가계부를 완전삭제했어요."), QStringLiteral("サブ家計簿を完全削除しました。"),
+                          QStringLiteral("Separate ledger permanently deleted."))};
+    co_await confirmAndRun(std::move(question), &SharedLedgerRepository::permanentlyDeleteGroup, std::move(texts));
+}
+
+QCoro::Task<void> DeletedSharedLedgerGroupTile::confirmAndRun(ConfirmOverlay::Question question, GroupCall call, ActionTexts texts) {
+    if (_busy) co_return;
+    QPointer<DeletedSharedLedgerGroupTile> self(this);
+    _busy = true;
     const bool confirmed = co_await ConfirmOverlay::ask(this, std::move(question));
     if (!self) co_return;
     if (!confirmed) {
@@ -190,14 +184,11 @@ QCoro::Task<void> DeletedSharedLedgerGroupTile::permanentlyDelete() {
     }
     const std::shared_ptr<SharedLedgerRepository> repository = _container.read(sharedLedgerRepositoryProvider);
     const QString groupId = _group.id;
-    const Result<void> purged = co_await repository->permanentlyDeleteGroup(groupId);
+    const Result<void> answered = co_await (repository.get()->*call)(groupId);
+    // Closed meanwhile: the call has finished, but nothing is shown or reloaded.
     if (!self) co_return;
     _busy = false;
-    handleActionResult(purged.isSuccess(),
-                       {tr3(QStringLiteral("별도 가계부를 완전삭제하지 못했어요."), QStringLiteral("サブ家計簿を完全削除できませんでした。"),
-                            QStringLiteral("Could not permanently delete the separate ledger.")),
-                        tr3(QStringLiteral("별도 가계부를 완전삭제했어요."), QStringLiteral("サブ家計簿を完全削除しました。"),
-                            QStringLiteral("Separate ledger permanently deleted."))});
+    handleActionResult(answered.isSuccess(), texts);
 }
 
 void DeletedSharedLedgerGroupTile::handleActionResult(bool succeeded, const ActionTexts& texts) {

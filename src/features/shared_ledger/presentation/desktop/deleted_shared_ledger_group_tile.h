@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/result.h"
 #include "features/shared_ledger/domain/deleted_shared_ledger_group.h"
+#include "widgets/confirm_overlay.h"
 
 #include <QWidget>
 
@@ -11,6 +13,7 @@ class QPushButton;
 namespace quillet {
 
 class ProviderContainer;
+class SharedLedgerRepository;
 
 // One deleted group of the archive: its dates, the days left before the
 // purge, and Export, Restore and Delete permanently now. The backend decides
@@ -38,6 +41,9 @@ private:
         QString failure;
         QString success;
     };
+    using GroupCall = QCoro::Task<Result<void>> (SharedLedgerRepository::*)(QString groupId);
+    // Asks, then calls the repository with the group's id, then reports.
+    QCoro::Task<void> confirmAndRun(ConfirmOverlay::Question question, GroupCall call, ActionTexts texts);
     void handleActionResult(bool succeeded, const ActionTexts& texts);
 
     ProviderContainer& _container;

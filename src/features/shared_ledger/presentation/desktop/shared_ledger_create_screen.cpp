@@ -10,6 +10,7 @@
 #include "widgets/plain_label.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +63,7 @@ SharedLedgerCreateScreen::SharedLedgerCreateScreen(QWidget* parent) : QWidget(pa
     column->addStretch(1);
 
     auto* bottom = new QWidget(this);
-    auto* bottomLayout = new QVBoxLayout(bottom);
+    auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(24, 12, 24, 24);
     _submit = new QPushButton(title, bottom);
     _submit->setObjectName(QStringLiteral("shared_ledger_create_submit"));
@@ -72,8 +73,10 @@ SharedLedgerCreateScreen::SharedLedgerCreateScreen(QWidget* parent) : QWidget(pa
     _submit->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;font-size:16px;font-weight:700;}"
                                           "QPushButton:disabled{background:%2;color:%3;}")
                                .arg(AppColors::primary.name(), cssColour(colours.surfaceMuted), colours.textHint.name()));
-    bottomLayout->addWidget(_submit, 0, Qt::AlignHCenter);
-    _submit->setMinimumWidth(qMin(kCreateScreenMaxWidth - 48, 320));
+    _submit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bottomLayout->addStretch(0);
+    bottomLayout->addWidget(_submit, 1);
+    bottomLayout->addStretch(0);
     outer->addWidget(bottom);
 
     connect(_field, &QLineEdit::textChanged, this, &SharedLedgerCreateScreen::refresh);

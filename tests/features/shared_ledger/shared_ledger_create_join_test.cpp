@@ -3,6 +3,9 @@
 #include "app/navigator/desktop_navigator.h"
 #include "core/shell/shell_providers.h"
 #include "features/account/data/auth_repository.h"
+#include "features/expense_search/presentation/desktop/desktop_expense_wrapper.h"
+#include "features/shared_ledger/presentation/widgets/ledger_dropdown_chip.h"
+#include "features/shared_ledger/presentation/widgets/scoped_ledger_dropdown_chip.h"
 #include "features/shared_ledger/domain/deleted_shared_ledger_groups_provider.h"
 #include "features/shared_ledger/domain/shared_ledger_group_selection.h"
 #include "features/shared_ledger/domain/shared_ledger_selection_store.h"
@@ -57,6 +60,7 @@ protected:
                 auth.client = client;
                 return std::make_shared<AuthRepository>(auth);
             }),
+            addSharedLedgerFlowOverride(),
         });
         // The real procedures, with the arguments they were called with noted.
         devbackend::SharedLedgerGroups& groups = devbackend::SharedLedgerGroups::of(backend());
@@ -211,7 +215,10 @@ TEST_F(SharedLedgerCreateJoinTest, TheNameFieldKeepsSixtyCharactersAndLeavingWit
         test::typeText(screen->field(), QStringLiteral("Groceries"));
         EXPECT_FALSE(navigator->maybePop());  // the back key asks too
         answer(QStringLiteral("shared_ledger_create_discard"), false);
-        test::processEventsUntil([] { return false; }, 100);
+        // The closed question goes on the next turn, which nested event processing never finishes.
+        test::processEventsUntil([] { return false; }, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::processEventsUntil([] { return false; }, 50);
         EXPECT_EQ(navigator->topScreen(), screen);
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(screen, &escape);
@@ -306,6 +313,38 @@ TEST_F(SharedLedgerCreateJoinTest, JoiningTellsTheOutcomeByTheRefusalsWords) {
     EXPECT_EQ(preferences->stringValue(SharedLedgerSelectionStore::keyFor(me->userId()), QString()), groupId);
     EXPECT_EQ(backend().requestLog().count("POST", QStringLiteral("/rest/v1/sync_shared_categories")), 0);
     EXPECT_EQ(navigator->currentLocation(), "/");
+}
+
+TEST_F(SharedLedgerCreateJoinTest, TheExpenseTabsChooserAddsALedgerAndThenListsIt) {
+    test::ScopedLanguage english(AppLanguage::English);
+    await(me->createSharedGroup(QStringLiteral("Home")));
+    container->invalidate(sharedLedgerAccessProvider);
+    auto* tab = new DesktopExpenseWrapper(*container, from);
+    tab->resize(from->size());
+    tab->show();
+    LedgerDropdownChip* chip = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] { return (chip = tab->ledgerChooser()->chip()) != nullptr; }));
+    chip->chooseValue(LedgerDropdownChip::kAddValue);
+    AddSharedLedgerSheet* sheet = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] { return (sheet = from->window()->findChild<AddSharedLedgerSheet*>()) && sheet->isVisible(); }));
+    sheet->row(AddSharedLedgerSheet::Action::create)->click();
+    SharedLedgerCreateScreen* screen = createScreen();
+    ASSERT_TRUE(screen);
+    test::typeText(screen->field(), QStringLiteral("Car"));
+    screen->submitButton()->click();
+    ASSERT_TRUE(test::processEventsUntil([&] { return snackText() == QStringLiteral("Separate ledger created."); }));
+    EXPECT_TRUE(navigator->currentLocation().startsWith(QStringLiteral("/settings/shared-ledger/detail?groupId=")));
+
+    // Back on the tab, the chooser knows the new ledger.
+    navigator->pop();
+    QString car;
+    for (const Json& row : backend().rows(QStringLiteral("shared_groups")))
+        if (jsonString(row.value("name", Json())) == QLatin1String("Car")) car = jsonString(row["id"]);
+    ASSERT_FALSE(car.isEmpty());
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        chip = tab->ledgerChooser()->chip();
+        return chip && LedgerDropdownChip::labelFor(LedgerRef::shared(car), chip->groups()) == QLatin1String("Car");
+    }));
 }
 
 // The archive against the backend: me owns "Trip", deleted.

@@ -1,10 +1,12 @@
 #include "features/shared_ledger/presentation/desktop/shared_ledger_flows.h"
 
+#include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/router/navigator.h"
 #include "features/shared_ledger/data/shared_ledger_repository.h"
 #include "features/shared_ledger/domain/shared_ledger_group_selection.h"
 #include "features/shared_ledger/domain/shared_ledger_repository_provider.h"
+#include "features/shared_ledger/presentation/add_shared_ledger_flow.h"
 #include "features/shared_ledger/presentation/desktop/add_shared_ledger_sheet.h"
 #include "features/shared_ledger/presentation/desktop/shared_ledger_create_screen.h"
 #include "features/shared_ledger/presentation/desktop/shared_ledger_text_input_dialog.h"
@@ -109,6 +111,13 @@ QCoro::Task<void> runJoinFlow(ProviderContainer& container, QPointer<QWidget> fr
 }
 
 }  // namespace
+
+Override addSharedLedgerFlowOverride() {
+    return showAddSharedLedgerFlowProvider.overrideWith([](Ref& ref) -> AddSharedLedgerFlow {
+        ProviderContainer* container = &ref.container();
+        return [container](QWidget* from) { fireAndForget(showAddSharedLedgerFlow(*container, from), kSharedLedgerFlowTag); };
+    });
+}
 
 void showSharedLedgerOutcome(QWidget* from, const SharedLedgerOutcome& outcome) {
     if (!from) return;

@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "features/shared_ledger/domain/shared_ledger_group.h"
+#include "platform/state/provider.h"
 
 class QWidget;
 
@@ -28,6 +29,10 @@ QCoro::Task<void> showCreateSharedLedgerFlow(ProviderContainer& container, QWidg
 // The invite-code question, the join and the stored choice.
 QCoro::Task<void> showAcceptSharedLedgerInviteFlow(ProviderContainer& container, QWidget* from);
 void showSharedLedgerInviteAcceptResult(QWidget* from, const Result<SharedLedgerGroup>& result);
+
+// Fills `showAddSharedLedgerFlowProvider` with the add flow over the
+// container that reads it, for the ledger choosers' "Add ledger".
+Override addSharedLedgerFlowOverride();
 
 // A one-line message on the window of `from`: green for a success, red for a failure.
 void showSharedLedgerOutcome(QWidget* from, const SharedLedgerOutcome& outcome);

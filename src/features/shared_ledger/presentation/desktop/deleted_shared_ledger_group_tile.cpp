@@ -79,7 +79,6 @@ DeletedSharedLedgerGroupTile::DeletedSharedLedgerGroupTile(ProviderContainer& co
                                                            QWidget* parent)
     : QWidget(parent), _container(container), _group(std::move(group)) {
     setObjectName(QStringLiteral("deleted_group_tile_") + _group.id);
-    const AppColors& colours = AppColors::of(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -122,7 +121,6 @@ DeletedSharedLedgerGroupTile::DeletedSharedLedgerGroupTile(ProviderContainer& co
                                  CompactKind::dangerText, actions);
     for (QPushButton* button : {_export, _restore, _purge}) flow->addWidget(button);
     column->addWidget(actions);
-    Q_UNUSED(colours);
 
     connect(_export, &QPushButton::clicked, this, [this] { startDeletedGroupExport(this, _group); });
     connect(_restore, &QPushButton::clicked, this, [this] { fireAndForget(restore(), kDeletedTileLogTag); });
@@ -193,15 +191,14 @@ QCoro::Task<void> DeletedSharedLedgerGroupTile::confirmAndRun(ConfirmOverlay::Qu
 
 void DeletedSharedLedgerGroupTile::handleActionResult(bool succeeded, const ActionTexts& texts) {
     // The failure's own words never reach the user; the list stays as it is.
-    QWidget* area = window();
     if (!succeeded) {
         showSharedLedgerOutcome(this, {texts.failure, false});
         return;
     }
+    // The reload rebuilds the list; this tile goes on the next turn, so it still shows the message.
     _container.invalidate(deletedSharedLedgerGroupsProvider);
     _container.invalidate(sharedLedgerAccessProvider);
-    // The invalidation may rebuild the list and take this tile with it.
-    SnackMessage::of(area)->showMessage(texts.success, 4000, AppColors::success);
+    showSharedLedgerOutcome(this, {texts.success, true});
 }
 
 }  // namespace quillet

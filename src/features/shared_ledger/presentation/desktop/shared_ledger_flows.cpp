@@ -25,27 +25,27 @@
 
 namespace quillet {
 
-namespace {
-
-const QString kSharedLedgerFlowTag = QStringLiteral("SharedLedger");
-
 // One flow at a time: a second press while a sheet, page or call of the
-// first is open starts nothing.
-bool sharedLedgerFlowRunning = false;
-
+// first is open starts nothing. Outside the unnamed namespace, since the
+// flows' coroutine frames hold one.
 class SharedLedgerFlowTurn {
 public:
-    SharedLedgerFlowTurn() : _owns(!sharedLedgerFlowRunning) { sharedLedgerFlowRunning = true; }
+    SharedLedgerFlowTurn() : _owns(!running) { running = true; }
     ~SharedLedgerFlowTurn() {
-        if (_owns) sharedLedgerFlowRunning = false;
+        if (_owns) running = false;
     }
     SharedLedgerFlowTurn(const SharedLedgerFlowTurn&) = delete;
     SharedLedgerFlowTurn& operator=(const SharedLedgerFlowTurn&) = delete;
     bool owns() const { return _owns; }
 
 private:
+    static inline bool running = false;
     bool _owns;
 };
+
+namespace {
+
+const QString kSharedLedgerFlowTag = QStringLiteral("SharedLedger");
 
 QString interfaceLanguageCode() {
     switch (currentLanguage()) {

@@ -5,6 +5,7 @@
 #include "features/account/data/local_session_purge_service.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/shared_ledger/data/shared_ledger_data_overrides.h"
+#include "features/shared_ledger/presentation/desktop/shared_ledger_flows.h"
 #include "features/sync/presentation/sync_shell_control_adapter.h"
 #include "platform/webauth/redirect_following_authenticator.h"
 #include "platform/webauth/system_browser_authenticator.h"
@@ -250,6 +251,8 @@ void DesktopStartup::runRootObject() {
     });
     const std::vector<Override> sharedLedgerSeams = sharedLedgerDataOverrides();
     overrides.insert(overrides.end(), sharedLedgerSeams.begin(), sharedLedgerSeams.end());
+    // The ledger choosers' "Add ledger" opens the add sheet over the root state.
+    overrides.push_back(addSharedLedgerFlowOverride());
     _container = std::make_unique<ProviderContainer>(std::move(overrides));
 
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());

@@ -124,7 +124,8 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
                      return new ExpenseEntryScreen(*container, std::move(inputs), parent);
                  });
          }},
-        {QStringLiteral("SharedLedgerManagementScreen"), standIn<SharedLedgerManagementScreen>()},
+        {QStringLiteral("SharedLedgerManagementScreen"),
+         [](const PageContext& context) -> QWidget* { return new SharedLedgerManagementScreen(context.container, &context.navigator); }},
         {QStringLiteral("SharedBudgetReportScreen"),
          [](const PageContext& context) -> QWidget* {
              const QString groupId = context.page.arguments.value(QStringLiteral("groupId")).toString();
@@ -134,7 +135,8 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
          }},
         {QStringLiteral("SharedLedgerDetailScreen"), standIn<SharedLedgerDetailScreen>()},
         {QStringLiteral("SharedLedgerActivityScreen"), standIn<SharedLedgerActivityScreen>()},
-        {QStringLiteral("SharedLedgerArchiveScreen"), standIn<SharedLedgerArchiveScreen>()},
+        {QStringLiteral("SharedLedgerArchiveScreen"),
+         [](const PageContext& context) -> QWidget* { return new SharedLedgerArchiveScreen(context.container); }},
         {QStringLiteral("SharedBudgetSettingsScreen"), standIn<SharedBudgetSettingsScreen>()},
         {QStringLiteral("SharedBasicBudgetSettingsScreen"), standIn<SharedBasicBudgetSettingsScreen>()},
         {QStringLiteral("SharedCategoryBudgetSettingsScreen"), standIn<SharedCategoryBudgetSettingsScreen>()},

@@ -1,15 +1,38 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include <QWidget>
+
+class QVBoxLayout;
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class SharedLedgerArchiveScreen : public StandInPage {
+class DeletedSharedLedgerGroupTile;
+struct DeletedSharedLedgerGroup;
+class ProviderContainer;
+
+// The deleted groups the backend keeps for 30 days, each with restore,
+// export and an immediate purge. Loaded when shown and after every
+// successful action or Retry; nothing is kept between visits.
+class SharedLedgerArchiveScreen : public QWidget {
+    Q_OBJECT
 public:
-    explicit SharedLedgerArchiveScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("SharedLedgerArchiveScreen"), arguments, parent) {}
+    enum class Section { none, loading, error, empty, groups };
+
+    explicit SharedLedgerArchiveScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    Section section() const { return _section; }
+    QList<DeletedSharedLedgerGroupTile*> tiles() const;
+
+private:
+    void render();
+    void showSection(Section section, QWidget* content);
+    QWidget* errorView();
+    QWidget* groupsView(const QList<DeletedSharedLedgerGroup>& groups);
+
+    ProviderContainer& _container;
+    QVBoxLayout* _column = nullptr;
+    QWidget* _content = nullptr;
+    Section _section = Section::none;
 };
 
 }  // namespace quillet

@@ -30,6 +30,7 @@ public:
 
     void setLedgers(LedgerRef current, QList<SharedLedgerGroup> groups);
     const LedgerRef& current() const { return _current; }
+    const QList<SharedLedgerGroup>& groups() const { return _groups; }
     // "Main ledger" without a group id; the name of the first group with the
     // current id; "Separate" for a group the list does not hold.
     static QString labelFor(const LedgerRef& current, const QList<SharedLedgerGroup>& groups);

@@ -3,6 +3,7 @@
 #include "data/expense_database.h"
 #include "features/expense/fake_file_dialogs.h"
 #include "features/shared_ledger/domain/shared_ledger_export_service.h"
+#include "features/shared_ledger/presentation/desktop/deleted_shared_ledger_group_tile.h"
 #include "features/shared_ledger/presentation/shared_ledger_export_flow.h"
 #include "l10n/app_localizations.h"
 #include "platform/clock/fake_clock.h"
@@ -507,6 +508,24 @@ TEST_F(SharedLedgerExportFlowTest, AnAppendedExtensionAsksBeforeReplacingAFile) 
         }
         test::processEventsUntil([] { return false; }, 300);  // the question fades away
     }
+}
+
+// The archive's row of a deleted group exports its workbook with the deleted
+// rows, and takes no second press while the export runs.
+TEST_F(SharedLedgerExportFlowTest, TheArchiveRowExportsTheDeletedGroupWithItsDeletedRows) {
+    dialogs->saveAnswer = folder.file(QStringLiteral("trip.xlsx"));
+    DeletedSharedLedgerGroup deleted;
+    deleted.id = QStringLiteral("archived");
+    deleted.name = QStringLiteral("Trip");
+    auto* tile = new DeletedSharedLedgerGroupTile(container, deleted, screen);
+    QTest::mouseClick(tile->exportButton(), Qt::LeftButton);
+    EXPECT_FALSE(tile->exportButton()->isEnabled());
+    ASSERT_TRUE(test::processEventsUntil([&] { return tile->exportButton()->isEnabled(); }));
+    const Result<XlsxWorkbook> saved = XlsxReader::read(test::bytesOf(folder.file(QStringLiteral("trip.xlsx"))));
+    ASSERT_TRUE(saved.isSuccess());
+    EXPECT_EQ(summaryValue(saved.value(), "Includes deleted/hidden data").number, 1);
+    EXPECT_TRUE(rowWithText(sheet(saved.value(), "Expenses"), 3, "Dropped"));
+    EXPECT_EQ(dialogs->saveAsked, 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "features/shared_ledger/domain/shared_ledger_repository_provider.h"
 #include "features/shared_ledger/presentation/desktop/shared_ledger_flows.h"
+#include "features/shared_ledger/presentation/shared_ledger_export_flow.h"
 #include "features/shared_ledger/presentation/shared_ledger_invite_acceptance.h"
 #include "l10n/interface_date.h"
 #include "platform/state/provider_container.h"
@@ -14,7 +15,6 @@
 #include "widgets/confirm_overlay.h"
 #include "widgets/flow_layout.h"
 #include "widgets/plain_label.h"
-#include "widgets/snack_message.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,14 +63,6 @@ QLabel* deletedGroupIconTile(QWidget* parent) {
     tint.setAlphaF(0.10);
     tile->setStyleSheet(tile->styleSheet() + QStringLiteral("background:%1;border-radius:12px;").arg(cssColour(tint)));
     return tile;
-}
-
-// Export of a deleted group's workbook, rows marked deleted included.
-void startDeletedGroupExport(QWidget* from, const DeletedSharedLedgerGroup& group) {
-    // joined to the export flow at merge: exportSharedLedgerFlow(from, group.id, group.name, true)
-    Q_UNUSED(group);
-    SnackMessage::of(from->window())->showMessage(
-        tr3(QStringLiteral("아직 내보낼 수 없어요."), QStringLiteral("まだエクスポートできません。"), QStringLiteral("Export isn't available yet.")));
 }
 
 }  // namespace
@@ -122,9 +114,19 @@ DeletedSharedLedgerGroupTile::DeletedSharedLedgerGroupTile(ProviderContainer& co
     for (QPushButton* button : {_export, _restore, _purge}) flow->addWidget(button);
     column->addWidget(actions);
 
-    connect(_export, &QPushButton::clicked, this, [this] { startDeletedGroupExport(this, _group); });
+    connect(_export, &QPushButton::clicked, this, [this] { fireAndForget(exportWorkbook(), kDeletedTileLogTag); });
     connect(_restore, &QPushButton::clicked, this, [this] { fireAndForget(restore(), kDeletedTileLogTag); });
     connect(_purge, &QPushButton::clicked, this, [this] { fireAndForget(permanentlyDelete(), kDeletedTileLogTag); });
+}
+
+QCoro::Task<void> DeletedSharedLedgerGroupTile::exportWorkbook() {
+    // One export at a time; a deleted group's workbook keeps its deleted rows.
+    if (!_export->isEnabled()) co_return;
+    _export->setEnabled(false);
+    QPointer<DeletedSharedLedgerGroupTile> self(this);
+    QPushButton* button = _export;
+    co_await exportSharedLedgerFlow(this, _container, _group.id, _group.name, /*includeDeleted=*/true);
+    if (self) button->setEnabled(true);
 }
 
 QString DeletedSharedLedgerGroupTile::formatDate(const Instant& time) {

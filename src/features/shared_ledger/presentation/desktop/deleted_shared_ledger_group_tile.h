@@ -33,6 +33,8 @@ public:
     // "30일 남음" / "残り30日" / "30 days left".
     static QString daysLeftText(int days);
 
+    // Saves the group's workbook, deleted rows included, where the user picks.
+    QCoro::Task<void> exportWorkbook();
     QCoro::Task<void> restore();
     QCoro::Task<void> permanentlyDelete();
 

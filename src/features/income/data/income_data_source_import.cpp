@@ -115,12 +115,13 @@ int IncomeDataSource::deleteAllByIdsForImportUndo(const QStringList& ids) {
             // Every row: a dirty row may be on the backend all the same (a
             // push that landed but whose answer was lost), and a deletion of
             // a row the backend never got removes nothing.
-            const QList<Row> held =
-                db->query(QStringLiteral("SELECT id FROM incomes WHERE id IN (") + marks + QLatin1Char(')'), chunk);
-            for (const Row& row : held)
+            // The deletion hands back the ids, so the rows are visited once.
+            const QList<Row> deleted =
+                db->query(QStringLiteral("DELETE FROM incomes WHERE id IN (") + marks + QStringLiteral(") RETURNING id"), chunk);
+            for (const Row& row : deleted)
                 db->execute(QStringLiteral("INSERT OR IGNORE INTO pending_deletes (cloud_table, cloud_id, created_at) VALUES (?, ?, ?)"),
                             {QStringLiteral("sync_incomes"), row.value(QStringLiteral("id")), nowMs});
-            total += db->execute(QStringLiteral("DELETE FROM incomes WHERE id IN (") + marks + QLatin1Char(')'), chunk);
+            total += int(deleted.size());
         });
     });
     return total;

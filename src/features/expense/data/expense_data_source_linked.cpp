@@ -328,7 +328,8 @@ int ExpenseDataSource::updateCategoryToEtc(const QString& categoryId, const QStr
 
 // ---- spreadsheet import ----
 
-QList<ImportDedupRow> ExpenseDataSource::getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs) {
+QList<ImportDedupRow> ExpenseDataSource::getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs,
+                                                                      const std::function<bool(double)>& keepAmount) {
     if (stores.isEmpty()) return {};
     QStringList distinct = stores;
     distinct.removeDuplicates();
@@ -346,8 +347,9 @@ QList<ImportDedupRow> ExpenseDataSource::getContentRowsForImportDedup(qint64 sta
         statement->bindAll(values);
         while (statement->step()) {
             ImportDedupRow row;
-            row.date = statement->columnInt64(0);
             row.amount = statement->columnDouble(1);
+            if (keepAmount && !keepAmount(row.amount)) continue;
+            row.date = statement->columnInt64(0);
             row.store = statement->columnIsNull(2) ? QString() : statement->columnText(2);
             if (!statement->columnIsNull(3)) row.cloudId = statement->columnText(3);
             row.deleted = !statement->columnIsNull(4);

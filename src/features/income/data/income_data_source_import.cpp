@@ -76,7 +76,7 @@ QSet<QString> IncomeDataSource::getExistingIds(const QStringList& ids) {
 }
 
 QList<IncomeImportDedupRow> IncomeDataSource::getContentRowsForImportDedup(qint64 startMs, const QStringList& sources,
-                                                                          qint64 endMs) {
+                                                                          qint64 endMs, const std::function<bool(double)>& keepAmount) {
     if (sources.isEmpty()) return {};
     const std::shared_ptr<Database> db = openWithTable();
     QStringList distinct = sources;
@@ -93,9 +93,10 @@ QList<IncomeImportDedupRow> IncomeDataSource::getContentRowsForImportDedup(qint6
         statement->bindAll(QVariantList{startMs, endMs} + chunk);
         while (statement->step()) {
             IncomeImportDedupRow row;
+            row.amount = statement->columnDouble(2);
+            if (keepAmount && !keepAmount(row.amount)) continue;
             row.id = statement->columnText(0);
             row.date = statement->columnInt64(1);
-            row.amount = statement->columnDouble(2);
             if (!statement->columnIsNull(3)) row.source = statement->columnText(3);
             row.deleted = !statement->columnIsNull(4);
             rows.append(row);

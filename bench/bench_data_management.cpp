@@ -10,18 +10,21 @@
 #include "event_loop_gap.h"
 #include "features/expense/data/expense_data_source.h"
 #include "features/settings/data/expense_data_reset.h"
-#include "features/spreadsheet/data/universal_import_service.h"
+#include "features/spreadsheet/data/personal_import_undo.h"
 #include "features/spreadsheet/domain/import_result.h"
 #include "platform/clock/local_time_zone_file.h"
 #include "platform/paths/app_paths.h"
-#include "platform/state/provider_container.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <qcoro/qcorotask.h>
+
 #include <cstdio>
+#include <optional>
 
 using namespace quillet;
 
@@ -59,6 +62,29 @@ std::pair<double, double> onTheLoop(const std::function<void()>& work) {
     return {micros, gap.longestGapMs()};
 }
 
+// onTheLoop for work that awaits: its time runs from the start to its end.
+std::pair<double, double> awaitedOnTheLoop(const std::function<QCoro::Task<void>()>& work) {
+    bench::EventLoopGap gap;
+    double micros = 0;
+    bool done = false;
+    std::optional<QCoro::Task<void>> running;
+    gap.start();
+    QTimer::singleShot(20, [&] {
+        running.emplace([](const std::function<QCoro::Task<void>()>& body, double& took, bool& finished) -> QCoro::Task<void> {
+            QElapsedTimer clock;
+            clock.start();
+            co_await body();
+            took = double(clock.nsecsElapsed()) / 1000;
+            finished = true;
+        }(work, micros, done));
+    });
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const QDeadlineTimer settle(40);
+    while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    gap.stop();
+    return {micros, gap.longestGapMs()};
+}
+
 void bareDeleteIds(Database& db, const QList<qint64>& ids) {
     db.transaction([&] {
         for (int from = 0; from < ids.size(); from += 500) {
@@ -88,13 +114,11 @@ int main(int argc, char** argv) {
     db->execute(QStringLiteral("ANALYZE"));
     std::printf("%d expenses in the ledger\n\n", ledgerCount);
 
-    // The undo, as the page runs it: through the import service, which also
-    // queues a backend deletion for every row with a cloud id.
-    ProviderContainer container;
-    const UniversalImportService importer = UniversalImportService::forPersonalLedger(container);
+    // The undo, as the page runs it: on a connection of its own in a worker
+    // thread, queuing a backend deletion for every row with a cloud id.
     const QList<qint64> imported = bench::awaitBlocking(expenses.insertAll(benchLedgerExpenses(kImported, 11), {.skipPush = true}));
     const ImportResult result = ImportResult::success({}, kImported, 0, {}, imported, {}, std::nullopt, kImported);
-    const auto [undoMicros, undoStall] = onTheLoop([&] { importer.undoImport(result); });
+    const auto [undoMicros, undoStall] = awaitedOnTheLoop([&]() -> QCoro::Task<void> { co_await PersonalImportUndo::run(result); });
     db->execute(QStringLiteral("DELETE FROM pending_deletes"));
     const QList<qint64> again = bench::awaitBlocking(expenses.insertAll(benchLedgerExpenses(kImported, 11), {.skipPush = true}));
     const auto [bareUndoMicros, bareUndoStall] = onTheLoop([&] { bareDeleteIds(*db, again); });
@@ -102,7 +126,7 @@ int main(int argc, char** argv) {
                 kImported, undoMicros / 1000, bareUndoMicros / 1000, undoMicros / bareUndoMicros);
     std::printf("longest stall during the undo: %.1f ms (goal < 50 ms)\n\n", undoStall);
 
-    const auto [resetMicros, resetStall] = onTheLoop([&] { ExpenseDataReset::run(*db); });
+    const auto [resetMicros, resetStall] = awaitedOnTheLoop([&] { return ExpenseDataReset::runOnWorker(db); });
     fillLedger();
     const auto [bareResetMicros, bareResetStall] = onTheLoop([&] {
         for (const QString& table : ExpenseDataReset::tables()) db->execute(QStringLiteral("DELETE FROM ") + table);

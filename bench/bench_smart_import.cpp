@@ -2,7 +2,11 @@
 // export with its header (signed amounts, Korean headers; the 5,000-row
 // limit counts the header) analysed from a cached recipe and committed,
 // beside the template import of the same rows, which shares the saving
-// step. Then the preview page's first paint for that analysis. Each import
+// step. Then the preview page's first paint for that analysis, in a process
+// that has already shown a page (the theme applied, a plain page of labels
+// and buttons painted), as the application has when the preview opens: the
+// first widget a process paints also loads the fonts and the style (tens of
+// milliseconds that no page of the running application pays). Each import
 // runs in its own child process. Goals: smart import ≤ 1.2x the template
 // import; first paint < 16 ms. `--expenses N` makes a smaller ledger. Run
 // with QT_QPA_PLATFORM=offscreen.
@@ -18,6 +22,7 @@
 #include "features/spreadsheet/domain/import_localized_strings.h"
 #include "features/spreadsheet/domain/workbook_probe.h"
 #include "core/shell/shell_providers.h"
+#include "theme/app_theme.h"
 #include "features/spreadsheet/presentation/desktop/smart_import_preview_screen.h"
 #include "features/spreadsheet/presentation/smart_import_preview_view_model.h"
 #include "l10n/app_localizations.h"
@@ -30,7 +35,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
 
@@ -118,11 +126,24 @@ SmartImportService cachedSmartImport(ProviderContainer& container, const std::sh
                               RecipeCache(preferences));
 }
 
+// What the window has shown before the preview opens: the theme and a page
+// of labels and buttons, painted once.
+void paintAPlainPageFirst() {
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    column->addWidget(new QLabel(QStringLiteral("데이터 관리 Data management"), &page));
+    column->addWidget(new QPushButton(QStringLiteral("엑셀 가져오기"), &page));
+    page.resize(600, 400);
+    page.show();
+    (void)page.grab();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     pinLocalTimeZoneFile();
     QApplication app(argc, argv);
+    AppTheme::apply(app, false);
     const int expenseCount = bench::intOption(argc, argv, "--expenses", 100000);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
@@ -190,6 +211,7 @@ int main(int argc, char** argv) {
     const SmartImportOutcome outcome = bench::awaitBlocking(service.analyze(bank));
     if (const auto* ready = std::get_if<SmartImportReady>(&outcome)) {
         (void)bench::awaitBlocking(CategoryService::instance().getCategories());
+        paintAPlainPageFirst();
         QElapsedTimer timer;
         timer.start();
         SmartImportPreviewScreen screen(container, ready->analysis, [](SmartImportAnalysis, QMap<QString, QString>) -> QCoro::Task<ImportResult> {

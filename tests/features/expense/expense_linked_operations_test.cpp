@@ -271,6 +271,9 @@ TEST_F(ExpenseLinkedOperationsTest, ImportDedupReadsContentRowsAndCloudIdsOfEver
     ASSERT_EQ(empty.size(), 2);
     EXPECT_EQ(empty[0], (ImportDedupRow{5.0, QString("c-null"), localMs(QDate(2025, 3, 8)), false, ""}));
     EXPECT_EQ(empty[1], (ImportDedupRow{6.0, std::nullopt, localMs(QDate(2025, 3, 9)), false, ""}));
+    // Only rows of the amounts asked for: the others are passed over as they are read.
+    const auto six = [](double amount) { return amount == 6.0; };
+    EXPECT_EQ(repository.getContentRowsOfAmountsForImportDedup(from, {""}, to, six).value(), QList<ImportDedupRow>{empty[1]});
 }
 
 TEST_F(ExpenseLinkedOperationsTest, ImportUndoRemovesRowsInChunksAndQueuesADeletionForEachOfThem) {

@@ -100,6 +100,11 @@ TEST_F(IncomeImportTest, DedupRowsMatchTheSourcesWithTheEmptyTextForNoSourceInAH
     EXPECT_EQ(byId["word"].amount, 3000000.0);
     EXPECT_EQ(byId["word"].date, day(1));
     EXPECT_TRUE(repository.getContentRowsForImportDedup(day(1), {}, day(10)).value().isEmpty());
+    // Only rows of the amounts asked for.
+    const auto none = [](double) { return false; };
+    EXPECT_TRUE(repository.getContentRowsOfAmountsForImportDedup(day(1), {"Rent", ""}, day(10), none).value().isEmpty());
+    const auto theWordsAmount = [&](double amount) { return amount == byId["word"].amount; };
+    EXPECT_FALSE(repository.getContentRowsOfAmountsForImportDedup(day(1), {"Rent"}, day(10), theWordsAmount).value().isEmpty());
 }
 
 TEST_F(IncomeImportTest, UndoQueuesCloudDeletesForRowsTheBackendMayHold) {

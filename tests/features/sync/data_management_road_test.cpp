@@ -170,6 +170,40 @@ TEST_F(DataManagementTest, AnUndoDuringAPushWaitsForItAndTheRowsDoNotComeBack) {
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM incomes WHERE deleted_at IS NULL")).toInt(), 0);
 }
 
+// The undo's deletion runs on a worker thread: a synchronisation asked for
+// meanwhile would push the rows it is deleting, so none may start until it
+// has finished.
+TEST_F(DataManagementTest, NoSynchronisationStartsWhileAHoldIsKept) {
+    openPage();
+    std::shared_ptr<void> hold = await(sync().holdWhenIdle());
+    ASSERT_TRUE(hold);
+    const Result<SyncResult> refused = await(sync().syncNow());
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(refused.message(), SyncService::kInProgress);
+    hold.reset();
+    const Result<SyncResult> ran = await(sync().syncNow());
+    EXPECT_TRUE(ran.isSuccess()) << ran.message().toStdString();
+}
+
+// A failing undo used to report "Reverted 0 imported items" and keep half of
+// the rows: it now deletes nothing and says it failed.
+TEST_F(DataManagementTest, AFailingUndoKeepsEveryRowAndSaysSo) {
+    ScopedLanguage english(AppLanguage::English);
+    openPage();
+    QSignalSpy finished(page, &DesktopDataManagementScreen::operationFinished);
+    QWidget* result = importToResultDialog(templateWorkbook(kTwoExpenses, kOneIncome));
+    ASSERT_TRUE(result);
+    db->exec(QStringLiteral("CREATE TRIGGER held_expenses BEFORE DELETE ON expenses BEGIN SELECT RAISE(ABORT, 'held'); END"));
+    QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("import_result_undo")), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return finished.count() > 0; }, 20000));
+    EXPECT_EQ(localCount(QStringLiteral("expenses")), 2);
+    EXPECT_EQ(localCount(QStringLiteral("incomes")), 1);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM pending_deletes")).toInt(), 0);
+    EXPECT_TRUE(snack().contains(QStringLiteral("held"))) << snack().toStdString();
+    EXPECT_FALSE(snack().startsWith(QStringLiteral("Reverted")));
+    EXPECT_FALSE(page->isProcessing());
+}
+
 TEST_F(DataManagementTest, AnotherAppsExportGoesThroughThePreviewAndClosingItClearsTheBanner) {
     ScopedLanguage english(AppLanguage::English);
     openPage();

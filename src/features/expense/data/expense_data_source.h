@@ -166,7 +166,10 @@ public:
 
     // Rows dated in [startMs, endMs) whose store is one of `stores`, deleted
     // ones included; the empty store also matches rows without a store.
-    QList<ImportDedupRow> getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs);
+    // With `keepAmount`, a row of another amount is passed over before its
+    // texts are read.
+    QList<ImportDedupRow> getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs,
+                                                       const std::function<bool(double)>& keepAmount = {});
     // Which of the cloud ids a row (of any state) has.
     QSet<QString> getExistingCloudIds(const QStringList& cloudIds);
     // Removes an import's rows for good in one transaction; rows the backend

@@ -328,7 +328,8 @@ int ExpenseDataSource::updateCategoryToEtc(const QString& categoryId, const QStr
 
 // ---- spreadsheet import ----
 
-QList<ImportDedupRow> ExpenseDataSource::getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs) {
+QList<ImportDedupRow> ExpenseDataSource::getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs,
+                                                                      const std::function<bool(double)>& keepAmount) {
     if (stores.isEmpty()) return {};
     QStringList distinct = stores;
     distinct.removeDuplicates();
@@ -346,8 +347,9 @@ QList<ImportDedupRow> ExpenseDataSource::getContentRowsForImportDedup(qint64 sta
         statement->bindAll(values);
         while (statement->step()) {
             ImportDedupRow row;
-            row.date = statement->columnInt64(0);
             row.amount = statement->columnDouble(1);
+            if (keepAmount && !keepAmount(row.amount)) continue;
+            row.date = statement->columnInt64(0);
             row.store = statement->columnIsNull(2) ? QString() : statement->columnText(2);
             if (!statement->columnIsNull(3)) row.cloudId = statement->columnText(3);
             row.deleted = !statement->columnIsNull(4);
@@ -385,12 +387,15 @@ int ExpenseDataSource::deleteAllByIdsForImportUndo(const QList<qint64>& ids) {
             const QString list = sqlPlaceholders(int(chunk.size()));
             // Every row with a cloud id: a dirty row may be on the backend all
             // the same (a push that landed but whose answer was lost), and a
-            // deletion of a row the backend never got removes nothing.
-            for (const Row& row : db->query(QStringLiteral("SELECT cloud_id FROM expenses WHERE id IN (") + list +
-                                                QStringLiteral(") AND cloud_id IS NOT NULL AND cloud_id <> ''"),
-                                            chunk))
-                SyncPushService::recordPendingDeleteRow(*db, kExpenseDataSourceLinkedCloudTable, row.value(QStringLiteral("cloud_id")).toString());
-            total += db->execute(QStringLiteral("DELETE FROM expenses WHERE id IN (") + list + QLatin1Char(')'), chunk);
+            // deletion of a row the backend never got removes nothing. The
+            // deletion hands back the cloud ids, so the rows are visited once.
+            const QList<Row> deleted =
+                db->query(QStringLiteral("DELETE FROM expenses WHERE id IN (") + list + QStringLiteral(") RETURNING cloud_id"), chunk);
+            total += int(deleted.size());
+            for (const Row& row : deleted) {
+                const QString cloudId = row.value(QStringLiteral("cloud_id")).toString();
+                if (!cloudId.isEmpty()) SyncPushService::recordPendingDeleteRow(*db, kExpenseDataSourceLinkedCloudTable, cloudId);
+            }
         }
     });
     return total;

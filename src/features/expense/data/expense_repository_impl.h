@@ -49,6 +49,8 @@ public:
     Result<int> unmarkFixedExpenseUntilDate(const QString& fixedExpenseId, qint64 endMs) override;
     Result<int> updateCategoryToEtc(const QString& categoryId, const QString& targetCategoryId) override;
     Result<QList<ImportDedupRow>> getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs) override;
+    Result<QList<ImportDedupRow>> getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs,
+                                                                      const std::function<bool(double)>& keepAmount) override;
     Result<QSet<QString>> getExistingCloudIdsForImport(const QStringList& cloudIds) override;
     Result<int> deleteAllForImportUndo(const QList<qint64>& ids) override;
 

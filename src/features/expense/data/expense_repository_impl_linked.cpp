@@ -76,6 +76,13 @@ Result<QList<ImportDedupRow>> ExpenseRepositoryImpl::getContentRowsForImportDedu
                          [&] { return _dataSource->getContentRowsForImportDedup(startMs, stores, endMs); });
 }
 
+Result<QList<ImportDedupRow>> ExpenseRepositoryImpl::getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& stores,
+                                                                                         qint64 endMs,
+                                                                                         const std::function<bool(double)>& keepAmount) {
+    return withTextStyle(QStringLiteral("Failed to load content rows for dedup: "),
+                         [&] { return _dataSource->getContentRowsForImportDedup(startMs, stores, endMs, keepAmount); });
+}
+
 Result<QSet<QString>> ExpenseRepositoryImpl::getExistingCloudIdsForImport(const QStringList& cloudIds) {
     return withTextStyle(QStringLiteral("Failed to check existing cloud ids: "), [&] { return _dataSource->getExistingCloudIds(cloudIds); });
 }

@@ -51,4 +51,14 @@ Result<BudgetSpendingTotals> ExpenseRepository::sumBudgetSpendingSplit(const QDa
     return Success<BudgetSpendingTotals>{{total.value(), fromSplitDay.value()}};
 }
 
+Result<QList<ImportDedupRow>> ExpenseRepository::getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& stores,
+                                                                                     qint64 endMs,
+                                                                                     const std::function<bool(double)>& keepAmount) {
+    Result<QList<ImportDedupRow>> read = getContentRowsForImportDedup(startMs, stores, endMs);
+    if (read.isFailure()) return read;
+    QList<ImportDedupRow> rows = std::move(read).value();
+    rows.removeIf([&](const ImportDedupRow& row) { return !keepAmount(row.amount); });
+    return Success<QList<ImportDedupRow>>{std::move(rows)};
+}
+
 }  // namespace quillet

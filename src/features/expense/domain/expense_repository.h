@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace quillet {
@@ -95,6 +96,11 @@ public:
     virtual Result<int> updateCategoryToEtc(const QString& categoryId, const QString& targetCategoryId) = 0;
 
     virtual Result<QList<ImportDedupRow>> getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs) = 0;
+    // The same, only the rows whose amount `keepAmount` accepts. This one
+    // filters what the one above read; a store may skip the others as it
+    // reads (a ledger holds far more rows of other amounts than an import's).
+    virtual Result<QList<ImportDedupRow>> getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs,
+                                                                              const std::function<bool(double)>& keepAmount);
     virtual Result<QSet<QString>> getExistingCloudIdsForImport(const QStringList& cloudIds) = 0;
     // The import's rows removed for good; the number removed.
     virtual Result<int> deleteAllForImportUndo(const QList<qint64>& ids) = 0;

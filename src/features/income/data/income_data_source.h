@@ -77,7 +77,10 @@ public:
     // Nothing is pushed; queued cloud deletes of the ids stored again are dropped.
     QStringList insertAll(const QList<Income>& incomes);
     QSet<QString> getExistingIds(const QStringList& ids);
-    QList<IncomeImportDedupRow> getContentRowsForImportDedup(qint64 startMs, const QStringList& sources, qint64 endMs);
+    // With `keepAmount`, a row of another amount is passed over before its
+    // texts are read.
+    QList<IncomeImportDedupRow> getContentRowsForImportDedup(qint64 startMs, const QStringList& sources, qint64 endMs,
+                                                             const std::function<bool(double)>& keepAmount = {});
     // Removes the rows for good in one transaction; the number removed. A row
     // the backend may hold (synced, or changed since it was stored) leaves a
     // queued cloud delete.

@@ -76,7 +76,7 @@ QSet<QString> IncomeDataSource::getExistingIds(const QStringList& ids) {
 }
 
 QList<IncomeImportDedupRow> IncomeDataSource::getContentRowsForImportDedup(qint64 startMs, const QStringList& sources,
-                                                                          qint64 endMs) {
+                                                                          qint64 endMs, const std::function<bool(double)>& keepAmount) {
     if (sources.isEmpty()) return {};
     const std::shared_ptr<Database> db = openWithTable();
     QStringList distinct = sources;
@@ -93,9 +93,10 @@ QList<IncomeImportDedupRow> IncomeDataSource::getContentRowsForImportDedup(qint6
         statement->bindAll(QVariantList{startMs, endMs} + chunk);
         while (statement->step()) {
             IncomeImportDedupRow row;
+            row.amount = statement->columnDouble(2);
+            if (keepAmount && !keepAmount(row.amount)) continue;
             row.id = statement->columnText(0);
             row.date = statement->columnInt64(1);
-            row.amount = statement->columnDouble(2);
             if (!statement->columnIsNull(3)) row.source = statement->columnText(3);
             row.deleted = !statement->columnIsNull(4);
             rows.append(row);
@@ -115,12 +116,13 @@ int IncomeDataSource::deleteAllByIdsForImportUndo(const QStringList& ids) {
             // Every row: a dirty row may be on the backend all the same (a
             // push that landed but whose answer was lost), and a deletion of
             // a row the backend never got removes nothing.
-            const QList<Row> held =
-                db->query(QStringLiteral("SELECT id FROM incomes WHERE id IN (") + marks + QLatin1Char(')'), chunk);
-            for (const Row& row : held)
+            // The deletion hands back the ids, so the rows are visited once.
+            const QList<Row> deleted =
+                db->query(QStringLiteral("DELETE FROM incomes WHERE id IN (") + marks + QStringLiteral(") RETURNING id"), chunk);
+            for (const Row& row : deleted)
                 db->execute(QStringLiteral("INSERT OR IGNORE INTO pending_deletes (cloud_table, cloud_id, created_at) VALUES (?, ?, ?)"),
                             {QStringLiteral("sync_incomes"), row.value(QStringLiteral("id")), nowMs});
-            total += db->execute(QStringLiteral("DELETE FROM incomes WHERE id IN (") + marks + QLatin1Char(')'), chunk);
+            total += int(deleted.size());
         });
     });
     return total;

@@ -92,6 +92,12 @@ Result<QList<IncomeImportDedupRow>> IncomeRepositoryImpl::getContentRowsForImpor
                    [&] { return _dataSource.getContentRowsForImportDedup(startMs, sources, endMs); });
 }
 
+Result<QList<IncomeImportDedupRow>> IncomeRepositoryImpl::getContentRowsOfAmountsForImportDedup(
+    qint64 startMs, const QStringList& sources, qint64 endMs, const std::function<bool(double)>& keepAmount) {
+    return guarded("Failed to load income content rows for dedup: ",
+                   [&] { return _dataSource.getContentRowsForImportDedup(startMs, sources, endMs, keepAmount); });
+}
+
 Result<int> IncomeRepositoryImpl::deleteAllForImportUndo(const QStringList& ids) {
     return guarded("Failed to undo income import: ", [&] { return _dataSource.deleteAllByIdsForImportUndo(ids); });
 }

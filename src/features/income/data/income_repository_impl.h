@@ -28,6 +28,8 @@ public:
     Result<QSet<QString>> getExistingIdsForImport(const QStringList& ids) override;
     Result<QList<IncomeImportDedupRow>> getContentRowsForImportDedup(qint64 startMs, const QStringList& sources,
                                                                      qint64 endMs) override;
+    Result<QList<IncomeImportDedupRow>> getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& sources, qint64 endMs,
+                                                                              const std::function<bool(double)>& keepAmount) override;
     Result<int> deleteAllForImportUndo(const QStringList& ids) override;
 
 private:

@@ -61,4 +61,14 @@ Result<QList<IncomeImportDedupRow>> IncomeRepository::getContentRowsForImportDed
 
 Result<int> IncomeRepository::deleteAllForImportUndo(const QStringList&) { return unreadable("Failed to undo income import: "); }
 
+Result<QList<IncomeImportDedupRow>> IncomeRepository::getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& sources,
+                                                                                           qint64 endMs,
+                                                                                           const std::function<bool(double)>& keepAmount) {
+    Result<QList<IncomeImportDedupRow>> read = getContentRowsForImportDedup(startMs, sources, endMs);
+    if (read.isFailure()) return read;
+    QList<IncomeImportDedupRow> rows = std::move(read).value();
+    rows.removeIf([&](const IncomeImportDedupRow& row) { return !keepAmount(row.amount); });
+    return Success<QList<IncomeImportDedupRow>>{std::move(rows)};
+}
+
 }  // namespace quillet

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quillet {
@@ -74,6 +75,11 @@ public:
     // to load income content rows for dedup: ".
     virtual Result<QList<IncomeImportDedupRow>> getContentRowsForImportDedup(qint64 startMs, const QStringList& sources,
                                                                              qint64 endMs);
+    // The same, only the rows whose amount `keepAmount` accepts. This one
+    // filters what the one above read; a store may skip the others as it reads.
+    virtual Result<QList<IncomeImportDedupRow>> getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& sources,
+                                                                                      qint64 endMs,
+                                                                                      const std::function<bool(double)>& keepAmount);
     // Removes the rows for good in one transaction; a row the backend may
     // hold leaves a queued cloud delete. The number removed. "Failed to undo
     // income import: ".

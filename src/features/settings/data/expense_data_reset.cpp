@@ -1,6 +1,9 @@
 #include "features/settings/data/expense_data_reset.h"
 
 #include "core/database/database.h"
+#include "core/database/worker_connection.h"
+
+#include <qcoro/qcorotask.h>
 
 namespace quillet {
 
@@ -17,6 +20,12 @@ void ExpenseDataReset::run(Database& database) {
         Database::requireIdentifier(table);
         database.execute(QStringLiteral("DELETE FROM ") + table);
     }
+}
+
+QCoro::Task<void> ExpenseDataReset::runOnWorker(std::shared_ptr<Database> database) {
+    // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
+    std::function<void(Database&)> body = [](Database& own) { run(own); };
+    co_await WorkerConnection::run(std::move(database), std::move(body));
 }
 
 }  // namespace quillet

@@ -190,9 +190,9 @@ QCoro::Task<void> saveImportExpenses(std::shared_ptr<ExpenseRepository> store, Q
     const auto [start, end] = importDateWindow(keyed.dates);
     const ImportPendingAmounts amounts(pending, [](const PendingImportExpense& entry) { return entry.expense.amount; });
     QList<StoredImportContent> stored;
-    for (const ImportDedupRow& row : store->getContentRowsForImportDedup(start, keyed.parties, end).valueOr({}))
-        if (amounts.mayMatch(row.amount))
-            stored.append({ImportEntryIds::expenseContentKey(row.date, row.amount, row.store), row.cloudId, row.deleted});
+    const auto mayMatch = [&amounts](double amount) { return amounts.mayMatch(amount); };
+    for (const ImportDedupRow& row : store->getContentRowsOfAmountsForImportDedup(start, keyed.parties, end, mayMatch).valueOr({}))
+        stored.append({ImportEntryIds::expenseContentKey(row.date, row.amount, row.store), row.cloudId, row.deleted});
 
     const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
     tally.duplicates += plan.duplicates;
@@ -222,9 +222,9 @@ void saveImportIncomes(IncomeRepository& store, const QList<PendingImportIncome>
     const auto [start, end] = importDateWindow(keyed.dates);
     const ImportPendingAmounts amounts(pending, [](const PendingImportIncome& entry) { return entry.income.amount; });
     QList<StoredImportContent> stored;
-    for (const IncomeImportDedupRow& row : store.getContentRowsForImportDedup(start, keyed.parties, end).valueOr({}))
-        if (amounts.mayMatch(row.amount))
-            stored.append({ImportEntryIds::incomeContentKey(row.date, row.amount, row.source), row.id, row.deleted});
+    const auto mayMatch = [&amounts](double amount) { return amounts.mayMatch(amount); };
+    for (const IncomeImportDedupRow& row : store.getContentRowsOfAmountsForImportDedup(start, keyed.parties, end, mayMatch).valueOr({}))
+        stored.append({ImportEntryIds::incomeContentKey(row.date, row.amount, row.source), row.id, row.deleted});
 
     const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
     tally.duplicates += plan.duplicates;

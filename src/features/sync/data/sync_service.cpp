@@ -66,6 +66,18 @@ QCoro::Task<void> SyncService::untilIdle() {
     }
 }
 
+QCoro::Task<std::shared_ptr<void>> SyncService::holdWhenIdle() {
+    QPointer<SyncService> self(this);
+    co_await untilIdle();
+    // Taken with no wait after the idle check: no operation starts between.
+    if (!self) co_return std::shared_ptr<void>();
+    ++_holds;
+    // Points at the service without owning it: letting go only ends the hold.
+    co_return std::shared_ptr<void>(static_cast<void*>(this), [self](void*) {
+        if (self) --self->_holds;
+    });
+}
+
 int SyncService::beginOperation(const QString& name) {
     const int number = ++_operationCounter;
     _activeNumber = number;
@@ -102,7 +114,7 @@ QCoro::Task<std::optional<Result<SyncResult>>> SyncService::guard(Operation oper
     const bool full = operation == Operation::fullPull;
     const QString name = operationName(full);
     // Tested and set with no wait between: two calls can never both pass.
-    if (_status == SyncStatus::syncing) {
+    if (_status == SyncStatus::syncing || _holds > 0) {
         log::info(kSyncServiceDiagTag, QStringLiteral("%1 blocked active=%2").arg(name, activeOperationLabel()));
         SyncTelemetry::instance().syncBlocked(QStringLiteral("in_progress"));
         co_return Result<SyncResult>(Failure(kInProgress));

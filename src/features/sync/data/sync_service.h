@@ -52,6 +52,10 @@ public:
     // that must not overlap a push (an import's undo) runs right after it
     // without waiting again, so the next operation cannot start in between.
     QCoro::Task<void> untilIdle();
+    // untilIdle, then every operation refused as during a running one until
+    // the returned hold is let go: for such work that itself waits (a
+    // deletion on a worker thread).
+    QCoro::Task<std::shared_ptr<void>> holdWhenIdle();
 
     SyncRepository& repository() { return *_repository; }
 
@@ -79,6 +83,7 @@ private:
     std::optional<int> _activeNumber;
     std::optional<QString> _activeName;
     std::optional<QElapsedTimer> _activeStopwatch;
+    int _holds = 0;
     QElapsedTimer _runStopwatch;
 };
 

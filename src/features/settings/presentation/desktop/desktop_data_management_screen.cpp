@@ -20,6 +20,7 @@
 #include "features/settings/presentation/desktop/expense_reset_dialogs.h"
 #include "features/settings/presentation/desktop/import_result_dialog.h"
 #include "features/spreadsheet/data/data_export_service.h"
+#include "features/spreadsheet/data/personal_import_undo.h"
 #include "features/spreadsheet/data/smart_import_service.h"
 #include "features/spreadsheet/data/universal_import_service.h"
 #include "features/spreadsheet/presentation/desktop/smart_import_preview_screen.h"
@@ -63,6 +64,19 @@ namespace texts = data_management_texts;
 constexpr auto kDataManagementTag = u"DataManagement";
 const QString kTemplateFileName = QStringLiteral("davivirevur_udoredor.xlsx");
 const QString kExportFileName = QStringLiteral("expense_export.xlsx");
+
+// The lists and figures that show the ledger read it again.
+void refreshLedgerViewsOf(ProviderContainer& container) {
+    notifyExpenseDataChanged(container);
+    container.invalidate(dashboardViewModelProvider);
+    container.invalidate(expenseListViewModelProvider);
+}
+
+void startSyncOf(ProviderContainer& container) {
+    fireAndForget([](std::shared_ptr<SyncService> sync) -> QCoro::Task<void> { co_await sync->syncNow(); }(
+                      container.read(syncServiceProvider)),
+                  QStringLiteral("DataManagement"));
+}
 
 QLabel* iconLabel(const QString& name, const QColor& colour, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -345,17 +359,9 @@ void DesktopDataManagementScreen::showErrorSnack(const QString& text) {
     SnackMessage::of(window())->showMessage(text, 4000, AppColors::danger);
 }
 
-void DesktopDataManagementScreen::refreshAll() {
-    notifyExpenseDataChanged(_container);
-    _container.invalidate(dashboardViewModelProvider);
-    _container.invalidate(expenseListViewModelProvider);
-}
+void DesktopDataManagementScreen::refreshAll() { refreshLedgerViewsOf(_container); }
 
-void DesktopDataManagementScreen::startSync() {
-    fireAndForget([](std::shared_ptr<SyncService> sync) -> QCoro::Task<void> { co_await sync->syncNow(); }(
-                      _container.read(syncServiceProvider)),
-                  QStringLiteral("DataManagement"));
-}
+void DesktopDataManagementScreen::startSync() { startSyncOf(_container); }
 
 QCoro::Task<void> DesktopDataManagementScreen::downloadTemplate() {
     if (_isProcessing) co_return;
@@ -506,32 +512,30 @@ QCoro::Task<void> DesktopDataManagementScreen::showImportResult(ImportResult res
 QCoro::Task<void> DesktopDataManagementScreen::undoImport(ImportResult result) {
     if (_isProcessing) co_return;
     QPointer<DesktopDataManagementScreen> self(this);
+    ProviderContainer& container = _container;
     setStatus(texts::statusImporting());
     std::exception_ptr failure;
     int removed = 0;
     try {
-        const UniversalImportService importer = UniversalImportService::forPersonalLedger(_container);
-        const std::shared_ptr<SyncService> sync = _container.read(syncServiceProvider);
+        const std::shared_ptr<SyncService> sync = container.read(syncServiceProvider);
         // A synchronisation may be pushing the imported rows right now: a row
         // deleted under it would land on the backend afterwards and come
-        // back. The undo waits for it, then deletes with no wait in between,
-        // so the next one starts only after the deletion has committed and
-        // sends the queued backend deletions. The user asked for the undo, so
-        // it runs even if the page closes meanwhile.
-        co_await sync->untilIdle();
-        removed = importer.undoImport(result);
-        startSync();
+        // back. The undo waits for it and keeps the next one from starting
+        // until the deletion (on a worker thread) has committed; that one
+        // sends the queued backend deletions. The user asked for the undo,
+        // so it runs even if the page closes meanwhile.
+        std::shared_ptr<void> hold = co_await sync->holdWhenIdle();
+        removed = co_await PersonalImportUndo::run(std::move(result));
+        hold.reset();
+        startSyncOf(container);
+        refreshLedgerViewsOf(container);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self) co_return;
     clearStatus();
-    if (failure) {
-        showErrorSnack(texts::importError() + errorText(failure));
-    } else {
-        showSnack(texts::reverted(removed));
-        refreshAll();
-    }
+    if (failure) showErrorSnack(texts::importError() + errorText(failure));
+    else showSnack(texts::reverted(removed));
     Q_EMIT operationFinished();
 }
 
@@ -602,12 +606,13 @@ QCoro::Task<void> DesktopDataManagementScreen::resetExpenseData() {
         co_return;
     }
     setStatus(texts::statusDeleting());
+    ProviderContainer& container = _container;
     std::exception_ptr failure;
     try {
         const std::shared_ptr<Database> database = co_await ExpenseDatabase::instance().database();
         if (!database) throw Error(QStringLiteral("database not open"));
-        ExpenseDataReset::run(*database);
-        refreshAll();
+        co_await ExpenseDataReset::runOnWorker(database);
+        refreshLedgerViewsOf(container);
     } catch (...) {
         failure = std::current_exception();
     }

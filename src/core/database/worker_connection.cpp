@@ -1,0 +1,52 @@
+#include "core/database/worker_connection.h"
+
+#include "core/database/app_database_config.h"
+#include "core/database/database.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+
+namespace quillet {
+
+namespace {
+
+bool hasNoSecondConnection(const Database& shared) {
+    return shared.path().isEmpty() || shared.path() == QStringLiteral(":memory:") ||
+           shared.path().startsWith(QStringLiteral("file::memory:"));
+}
+
+}  // namespace
+
+QCoro::Task<void> WorkerConnection::run(std::shared_ptr<Database> shared, std::function<void(Database&)> body) {
+    if (hasNoSecondConnection(*shared)) {
+        body(*shared);
+        co_return;
+    }
+    // The failure travels as a value: the promise's own exception store
+    // would hand it back wrapped.
+    auto promise = std::make_shared<QPromise<std::exception_ptr>>();
+    QFuture<std::exception_ptr> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path = shared->path(), body = std::move(body)] {
+        std::exception_ptr failure;
+        try {
+            const std::unique_ptr<Database> own = Database::open(path);
+            AppDatabaseConfig::configure(*own);
+            body(*own);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        promise->addResult(failure);
+        promise->finish();
+    });
+    const std::exception_ptr failure = co_await future;
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace quillet

@@ -133,7 +133,10 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
              return new BudgetReportScreen(context.container, &context.navigator,
                                            {.ledger = LedgerRef::shared(groupId), .source = QStringLiteral("shared_ledger")});
          }},
-        {QStringLiteral("SharedLedgerDetailScreen"), standIn<SharedLedgerDetailScreen>()},
+        {QStringLiteral("SharedLedgerDetailScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return new SharedLedgerDetailScreen(context.container, context.page.arguments.value(QStringLiteral("groupId")).toString());
+         }},
         {QStringLiteral("SharedLedgerActivityScreen"), standIn<SharedLedgerActivityScreen>()},
         {QStringLiteral("SharedLedgerArchiveScreen"),
          [](const PageContext& context) -> QWidget* { return new SharedLedgerArchiveScreen(context.container); }},

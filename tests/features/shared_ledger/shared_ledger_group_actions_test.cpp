@@ -20,6 +20,8 @@ namespace Texts = SharedLedgerGroupActionTexts;
 class SharedLedgerGroupActionsTest : public test::SharedLedgerDetailFixture {
 protected:
     SharedLedgerAccess settledAccess() {
+        // Watched while it settles: an unwatched value is released before it arrives.
+        Subscription watching = container->listen(sharedLedgerAccessProvider, nullptr, [](const auto&) {});
         test::processEventsUntil([&] {
             const AsyncValue<SharedLedgerAccess> access = container->read(sharedLedgerAccessProvider);
             return access.hasValue() && !access.isLoading;
@@ -50,7 +52,7 @@ TEST_F(SharedLedgerGroupActionsTest, TheOwnerDeletesIntoTheArchiveAndLeavesNoCho
     EXPECT_EQ(labelIn(dialog, QStringLiteral("confirm_message")),
               QStringLiteral("Delete ") + kGroupName +
                   QStringLiteral("? All members will no longer be able to view this ledger data. To leave only yourself, transfer ownership first."));
-    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("confirm_note_icon"))->styleSheet().contains(AppColors::danger.name()));
+    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("confirm_note_icon"))->styleSheet().contains(cssColour(AppColors::danger)));
     ASSERT_TRUE(answer(QStringLiteral("shared_ledger_delete_dialog"), true));
     ASSERT_TRUE(test::processEventsUntil([&] { return !snackText().isEmpty(); }));
     EXPECT_EQ(snackText(), "Deleted the separate ledger.");
@@ -78,7 +80,7 @@ TEST_F(SharedLedgerGroupActionsTest, AMemberLeavesAndTheChoiceIsClearedEvenWhenI
     QWidget* dialog = nullptr;
     ASSERT_TRUE(test::processEventsUntil([&] { return (dialog = overlay(QStringLiteral("shared_ledger_leave_dialog"))); }));
     EXPECT_EQ(labelIn(dialog, QStringLiteral("confirm_title")), "Leave separate ledger");
-    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("confirm_note_icon"))->styleSheet().contains(AppColors::primary.name()));
+    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("confirm_note_icon"))->styleSheet().contains(cssColour(AppColors::primary)));
     ASSERT_TRUE(answer(QStringLiteral("shared_ledger_leave_dialog"), true));
     ASSERT_TRUE(test::processEventsUntil([&] { return !snackText().isEmpty(); }));
     EXPECT_EQ(snackText(), "Left the separate ledger.");

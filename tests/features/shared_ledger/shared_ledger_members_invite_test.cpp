@@ -53,7 +53,11 @@ protected:
     SharedLedgerMembersSheet* openMembers(SharedLedgerDetailScreen& screen) {
         tap(screen, QStringLiteral("members"));
         SharedLedgerMembersSheet* sheet = shown<SharedLedgerMembersSheet>();
-        if (sheet) test::processEventsUntil([&] { return sheet->state() == SharedLedgerMembersSheet::State::list; });
+        // The list the page already held shows at once; the fresh one follows.
+        if (sheet)
+            test::processEventsUntil([&] {
+                return sheet->state() == SharedLedgerMembersSheet::State::list && !container->read(sharedLedgerMembersProvider(groupId)).isLoading;
+            });
         return sheet;
     }
     // The names of a row's menu entries; empty when the row has no menu.
@@ -266,8 +270,9 @@ TEST_F(SharedLedgerMembersInviteTest, ATransferReevaluatesTheAccessAndShrinksThe
     const int reads = groupReads();
     choose(*sheet, *admin, QStringLiteral("transferOwnership"));
     ASSERT_TRUE(answer(QStringLiteral("shared_ledger_member_transfer_dialog"), true, sheet));
-    ASSERT_TRUE(test::processEventsUntil([&] { return subtitleOf(*sheet, *owner) == QLatin1String("Admin · You"); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !sheetSnack(*sheet).isEmpty(); }));
     EXPECT_EQ(sheetSnack(*sheet), "Ownership transferred.");
+    ASSERT_TRUE(test::processEventsUntil([&] { return subtitleOf(*sheet, *owner) == QStringLiteral("Admin · You"); })) << subtitleOf(*sheet, *owner).toStdString();
     EXPECT_EQ(subtitleOf(*sheet, *admin), "Owner");
     EXPECT_EQ(menuOf(*sheet, *admin), QStringList());
     EXPECT_EQ(menuOf(*sheet, *member), QStringList{"remove"});

@@ -1,6 +1,8 @@
 #include "features/shared_ledger/presentation/desktop/shared_ledger_invite_dialog.h"
 #include "features/shared_ledger/presentation/desktop/shared_ledger_members_sheet.h"
 #include "support/scoped_language.h"
+#include "support/visible_dialog.h"
+#include "theme/app_theme.h"
 #include "shared_ledger_detail_fixture.h"
 
 #include <QDir>
@@ -15,24 +17,14 @@ namespace {
 // a person to look at under the build folder.
 class SharedLedgerDetailScreenshotTest : public test::SharedLedgerDetailFixture {
 protected:
-    template <typename Dialog>
-    Dialog* visibleOf() {
-        Dialog* found = nullptr;
-        test::processEventsUntil([&] {
-            for (Dialog* dialog : window()->findChildren<Dialog*>())
-                if (dialog->isVisible()) found = dialog;
-            return found != nullptr;
-        });
-        return found;
-    }
-    void settle() {
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    }
+    // Lets the page's slide-in end and the layout settle.
+    void settle() { test::processEventsUntil([] { return false; }, 450); }
 };
 
 TEST_F(SharedLedgerDetailScreenshotTest, RendersTheDetailPageItsDialogsAndTheMembersSheet) {
     const QString folder = QDir::current().absoluteFilePath(QStringLiteral("screenshots/shared_ledger_detail"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    AppTheme::apply(*qApp, false);
     for (const auto& [language, code] : test::kScreenshotLanguages) {
         test::ScopedLanguage scoped(language);
         const auto save = [&](QWidget* widget, const char* name) {
@@ -54,12 +46,12 @@ TEST_F(SharedLedgerDetailScreenshotTest, RendersTheDetailPageItsDialogsAndTheMem
             ASSERT_TRUE(answer(dialog, false));
             if (!owns) continue;
             tap(*screen, QStringLiteral("invite"));
-            SharedLedgerInviteDialog* invite = visibleOf<SharedLedgerInviteDialog>();
+            SharedLedgerInviteDialog* invite = test::visibleDialog<SharedLedgerInviteDialog>(*window());
             save(invite, "invite_dialog");
             if (invite) invite->accept();
             settle();
             tap(*screen, QStringLiteral("members"));
-            SharedLedgerMembersSheet* sheet = visibleOf<SharedLedgerMembersSheet>();
+            SharedLedgerMembersSheet* sheet = test::visibleDialog<SharedLedgerMembersSheet>(*window());
             ASSERT_TRUE(sheet);
             test::processEventsUntil([&] { return sheet->state() == SharedLedgerMembersSheet::State::list; });
             save(sheet, "members_sheet");

@@ -4,6 +4,7 @@
 #include "features/shared_ledger/domain/shared_ledger_member_rules.h"
 #include "features/shared_ledger/presentation/shared_ledger_group_action_texts.h"
 #include "support/scoped_language.h"
+#include "support/visible_dialog.h"
 #include "shared_ledger_detail_fixture.h"
 #include "widgets/share_sheet.h"
 
@@ -40,19 +41,9 @@ protected:
         std::shared_ptr<RecordingTextShare> sheet = shares;
         extraOverrides.push_back(shareSheetProvider.overrideWith([sheet](Ref&) { return std::shared_ptr<ShareSheet>(sheet); }));
     }
-    template <typename Dialog>
-    Dialog* shown() {
-        Dialog* found = nullptr;
-        test::processEventsUntil([&] {
-            for (Dialog* dialog : window()->findChildren<Dialog*>())
-                if (dialog->isVisible()) found = dialog;
-            return found != nullptr;
-        });
-        return found;
-    }
     SharedLedgerMembersSheet* openMembers(SharedLedgerDetailScreen& screen) {
         tap(screen, QStringLiteral("members"));
-        SharedLedgerMembersSheet* sheet = shown<SharedLedgerMembersSheet>();
+        SharedLedgerMembersSheet* sheet = test::visibleDialog<SharedLedgerMembersSheet>(*window());
         // The list the page already held shows at once; the fresh one follows.
         if (sheet)
             test::processEventsUntil([&] {
@@ -155,7 +146,7 @@ TEST_F(SharedLedgerMembersInviteTest, TheInviteShowsTheCodeAsReturnedCopiesItAnd
     SharedLedgerDetailScreen* screen = openDetail(groupId);
     ASSERT_TRUE(screen);
     tap(*screen, QStringLiteral("invite"));
-    SharedLedgerInviteDialog* dialog = shown<SharedLedgerInviteDialog>();
+    SharedLedgerInviteDialog* dialog = test::visibleDialog<SharedLedgerInviteDialog>(*window());
     ASSERT_TRUE(dialog);
     QString stored;
     for (const Json& row : backend().rows(QStringLiteral("shared_group_invites"))) stored = jsonString(row.value("invite_code", Json()));

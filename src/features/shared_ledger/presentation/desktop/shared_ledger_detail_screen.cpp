@@ -9,16 +9,17 @@
 #include "features/shared_ledger/presentation/shared_ledger_export_flow.h"
 #include "features/shared_ledger/presentation/shared_ledger_group_action_texts.h"
 #include "features/shared_ledger/presentation/widgets/shared_ledger_action_tile.h"
+#include "features/shared_ledger/presentation/widgets/shared_ledger_retry_button.h"
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/centred_scroll_column.h"
+#include "widgets/elided_name_label.h"
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -34,19 +35,6 @@ namespace {
 
 const QString kDetailTag = QStringLiteral("SharedLedgerDetail");
 const QString kTilePrefix = QStringLiteral("shared_ledger_detail_tile_");
-
-// Cuts the group's name to the width its label gets, with an ellipsis.
-class DetailNameElider : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
-            auto* label = static_cast<QLabel*>(watched);
-            label->setText(label->fontMetrics().elidedText(label->property("fullText").toString(), Qt::ElideRight, label->width()));
-        }
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -211,15 +199,8 @@ QWidget* SharedLedgerDetailScreen::groupBody(const SharedLedgerGroup& group) {
     header->addWidget(iconTile);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new QLabel(holder);
-    name->setObjectName(QStringLiteral("shared_ledger_detail_name"));
-    name->setTextFormat(Qt::PlainText);
+    QLabel* name = elidedNameLabel(group.name, QStringLiteral("shared_ledger_detail_name"), holder);
     name->setStyleSheet(QStringLiteral("font-size:22px;font-weight:800;color:%1;").arg(colours.textPrimary.name()));
-    name->setMinimumWidth(40);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setProperty("fullText", group.name);
-    name->setText(group.name);
-    name->installEventFilter(new DetailNameElider(name));
     texts->addWidget(name);
     texts->addWidget(mutedLabel(tr3(QStringLiteral("내 권한: "), QStringLiteral("自分の権限: "), QStringLiteral("My role: ")) +
                                     SharedLedgerGroupActionTexts::memberRoleLabel(standing.role),
@@ -299,14 +280,7 @@ QWidget* SharedLedgerDetailScreen::errorView() {
     text->setStyleSheet(text->styleSheet() + QStringLiteral("font-size:14px;"));
     layout->addWidget(text);
     layout->addSpacing(16);
-    auto* retry = new QPushButton(tr3(QStringLiteral("다시 시도"), QStringLiteral("再試行"), QStringLiteral("Retry")), view);
-    retry->setObjectName(QStringLiteral("shared_ledger_detail_retry"));
-    retry->setIcon(IconFont::icon(QStringLiteral("refresh"), AppColors::primary, 18));
-    retry->setCursor(Qt::PointingHandCursor);
-    retry->setMinimumHeight(36);
-    retry->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;padding:0 14px;"
-                                        "font-weight:600;}")
-                             .arg(AppColors::primary.name()));
+    QPushButton* retry = sharedLedgerRetryButton(QStringLiteral("shared_ledger_detail_retry"), view);
     connect(retry, &QPushButton::clicked, this, [this] { _container.invalidate(sharedLedgerAccessProvider); });
     layout->addWidget(retry, 0, Qt::AlignHCenter);
     layout->addStretch(1);

@@ -161,6 +161,7 @@ QWidget* SharedLedgerMembersSheet::memberRow(const SharedLedgerMember& member, c
         button->setAccessibleName(button->toolTip());
         button->setIcon(IconFont::icon(QStringLiteral("more_vert"), colours.textSecondary, 22));
         button->setAutoRaise(true);
+        button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;width:0;}"));
         button->setCursor(Qt::PointingHandCursor);
         button->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(button);

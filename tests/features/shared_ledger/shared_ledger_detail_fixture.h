@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigator/desktop_navigator.h"
+#include "app/navigator/desktop_screen_registry.h"
 #include "core/shell/shell_providers.h"
 #include "features/account/data/auth_repository.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
@@ -27,7 +28,8 @@ namespace quillet::test {
 // an admin and a plain member, each a separate account. `viewAs` opens the
 // application's side for one of them: a container signed in as that account
 // over the real repository, mirror and preferences, and a window navigator
-// that builds the detail page and blank pages for everything else.
+// that builds the detail page through the application's screen registry and
+// blank pages for everything else.
 class SharedLedgerDetailFixture : public DevBackendFixture {
 protected:
     static inline const QString kGroupName = QStringLiteral("Family & Co  Trip");
@@ -65,9 +67,10 @@ protected:
         })
             overrides.push_back(std::move(added));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
-        navigator = std::make_unique<DesktopNavigator>(*container, [](const PageContext& context) -> QWidget* {
-            if (context.page.screen == QLatin1String("SharedLedgerDetailScreen"))
-                return new SharedLedgerDetailScreen(context.container, context.page.arguments.value(QStringLiteral("groupId")).toString());
+        // The detail page as the application's registry builds it.
+        const ScreenFactory registry = DesktopScreenRegistry().factory();
+        navigator = std::make_unique<DesktopNavigator>(*container, [registry](const PageContext& context) -> QWidget* {
+            if (context.page.screen == QLatin1String("SharedLedgerDetailScreen")) return registry(context);
             return new QWidget;
         });
         navigator->resize(760, 820);

@@ -1,7 +1,11 @@
 #include "features/shared_ledger/presentation/desktop/shared_ledger_detail_screen.h"
 
 #include "core/router/route_state.h"
+#include "features/expense/fake_file_dialogs.h"
+#include "platform/xlsx/xlsx_reader.h"
+#include "support/file_bytes.h"
 #include "support/scoped_language.h"
+#include "support/temp_dir.h"
 #include "shared_ledger_detail_fixture.h"
 
 #include <QLabel>
@@ -100,6 +104,21 @@ TEST_F(SharedLedgerDetailScreenTest, ThePageClosesItselfOnceWhenItsGroupIsGone) 
     EXPECT_EQ(navigator->currentLocation(), "/");
 }
 
+TEST_F(SharedLedgerDetailScreenTest, APageAboveIsNeverClosedInItsPlace) {
+    viewAs(*member);
+    SharedLedgerDetailScreen* screen = openDetail(groupId);
+    ASSERT_TRUE(screen);
+    tap(*screen, QStringLiteral("activity"));
+    QWidget* activity = navigator->topScreen();
+    ASSERT_NE(activity, screen);
+    await(member->client().auth().signOut());
+    test::processEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(navigator->topScreen(), activity);
+    // Back on top, the page goes by itself.
+    navigator->pop();
+    EXPECT_TRUE(test::processEventsUntil([&] { return navigator->currentLocation() == QLatin1String("/"); }));
+}
+
 TEST_F(SharedLedgerDetailScreenTest, ALeaveFromItsDialogClosesThePageAndNothingBelowIt) {
     test::ScopedLanguage english(AppLanguage::English);
     viewAs(*member);
@@ -141,6 +160,30 @@ TEST_F(SharedLedgerDetailScreenTest, AFailedAccessShowsRetryAndAnEmptyTitle) {
     EXPECT_TRUE(test::processEventsUntil([&] { return screen->body() == SharedLedgerDetailScreen::Body::group; }));
     EXPECT_EQ(screen->title(), kGroupName);
     EXPECT_EQ(navigator->topScreen(), screen);
+}
+
+TEST_F(SharedLedgerDetailScreenTest, ExportSavesTheGroupWithoutItsDeletedRows) {
+    test::ScopedLanguage english(AppLanguage::English);
+    test::TempDir folder;
+    auto dialogs = std::make_shared<test::FakeFileDialogs>();
+    dialogs->saveAnswer = folder.file(QStringLiteral("family.xlsx"));
+    extraOverrides.push_back(fileDialogsProvider.overrideWithValue(dialogs));
+    viewAs(*member);
+    SharedLedgerDetailScreen* screen = openDetail(groupId);
+    ASSERT_TRUE(screen);
+    tap(*screen, QStringLiteral("export"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return snackText() == QLatin1String("Separate ledger export file saved."); })) << snackText().toStdString();
+    EXPECT_EQ(dialogs->saveAsked, 1);
+    const Result<XlsxWorkbook> saved = XlsxReader::read(test::bytesOf(folder.file(QStringLiteral("family.xlsx"))));
+    ASSERT_TRUE(saved.isSuccess());
+    bool found = false;
+    for (const XlsxSheet& sheet : saved.value().sheets)
+        for (const XlsxRow& row : sheet.rows)
+            if (row.cell(0).text == QLatin1String("Includes deleted/hidden data")) {
+                found = true;
+                EXPECT_EQ(row.cell(1).number, 0);
+            }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace

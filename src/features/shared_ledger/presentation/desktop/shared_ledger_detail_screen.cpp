@@ -19,6 +19,7 @@
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/swap_layout_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,14 +149,8 @@ void SharedLedgerDetailScreen::showEvent(QShowEvent* event) {
 }
 
 void SharedLedgerDetailScreen::showBody(Body body, QWidget* page) {
-    if (_page) {
-        _outer->removeWidget(_page);
-        _page->hide();
-        _page->deleteLater();
-    }
     _body = body;
-    _page = page;
-    _outer->addWidget(page, 1);
+    swapLayoutWidget(_outer, _page, page);
 }
 
 void SharedLedgerDetailScreen::push(const QString& location) {

@@ -10,6 +10,7 @@
 #include "theme/icon_font.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/swap_layout_widget.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -104,14 +105,8 @@ void SharedLedgerMembersSheet::render() {
         state = State::list;
         next = memberList(members->value());
     }
-    if (_content) {
-        body()->removeWidget(_content);
-        _content->hide();
-        _content->deleteLater();
-    }
     _state = state;
-    _content = next;
-    body()->addWidget(next, 1);
+    swapLayoutWidget(body(), _content, next);
 }
 
 QWidget* SharedLedgerMembersSheet::memberList(const QList<SharedLedgerMember>& members) {

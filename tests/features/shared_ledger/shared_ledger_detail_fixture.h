@@ -97,6 +97,16 @@ protected:
                    !container->read(sharedLedgerMembersProvider(groupId)).isLoading;
         });
     }
+    // The access state once it has settled.
+    SharedLedgerAccess settledAccess() {
+        // Watched while it settles: an unwatched value is released before it arrives.
+        Subscription watching = container->listen(sharedLedgerAccessProvider, nullptr, [](const auto&) {});
+        processEventsUntil([&] {
+            const AsyncValue<SharedLedgerAccess> access = container->read(sharedLedgerAccessProvider);
+            return access.hasValue() && !access.isLoading;
+        });
+        return *container->read(sharedLedgerAccessProvider);
+    }
     void tap(SharedLedgerDetailScreen& screen, const QString& tile) {
         SharedLedgerActionTile* found = screen.tile(tile);
         if (!found) {

@@ -132,6 +132,9 @@ TEST_F(SharedLedgerDetailScreenTest, ALeaveFromItsDialogClosesThePageAndNothingB
     test::processEventsUntil([] { return false; }, 200);
     EXPECT_EQ(navigator->topScreen(), management);
     EXPECT_EQ(snackText(), "Left the separate ledger.");
+    EXPECT_EQ(posts(QStringLiteral("leave_shared_ledger_group_v1")), 1);
+    // It was the member's only group.
+    EXPECT_TRUE(std::holds_alternative<SharedLedgerAccessSetupRequired>(settledAccess()));
 }
 
 TEST_F(SharedLedgerDetailScreenTest, AsTheOnlyPageItKeepsTheProgressRing) {

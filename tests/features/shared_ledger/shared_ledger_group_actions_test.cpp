@@ -19,15 +19,6 @@ namespace Texts = SharedLedgerGroupActionTexts;
 
 class SharedLedgerGroupActionsTest : public test::SharedLedgerDetailFixture {
 protected:
-    SharedLedgerAccess settledAccess() {
-        // Watched while it settles: an unwatched value is released before it arrives.
-        Subscription watching = container->listen(sharedLedgerAccessProvider, nullptr, [](const auto&) {});
-        test::processEventsUntil([&] {
-            const AsyncValue<SharedLedgerAccess> access = container->read(sharedLedgerAccessProvider);
-            return access.hasValue() && !access.isLoading;
-        });
-        return *container->read(sharedLedgerAccessProvider);
-    }
     QString labelIn(QWidget* in, const QString& name) {
         auto* label = in ? in->findChild<QLabel*>(name) : nullptr;
         return label ? label->text() : QStringLiteral("<none>");

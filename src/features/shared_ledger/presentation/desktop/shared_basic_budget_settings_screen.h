@@ -1,15 +1,37 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class SharedBasicBudgetSettingsScreen : public StandInPage {
+class BasicBudgetSettingsScreen;
+class ProviderContainer;
+class SharedLedgerPinnedPage;
+
+// "/settings/shared-ledger/budget/basic": the main budget of the route's
+// group, read-only for members who may not manage the group's content.
+// Until the access is ready with that group listed (and without a group id
+// at all) it shows the header over the pinned gate, whose views say why.
+class SharedBasicBudgetSettingsScreen : public QWidget {
+    Q_OBJECT
 public:
-    explicit SharedBasicBudgetSettingsScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("SharedBasicBudgetSettingsScreen"), arguments, parent) {}
+    SharedBasicBudgetSettingsScreen(ProviderContainer& container, std::optional<QString> groupId, QWidget* parent = nullptr);
+
+    BasicBudgetSettingsScreen* settings() const { return _settings; }
+    SharedLedgerPinnedPage* fallback() const { return _fallback; }
+
+private:
+    void render();
+    void show(QWidget* page);
+
+    ProviderContainer& _container;
+    QString _groupId;  // trimmed
+    QWidget* _page = nullptr;
+    QPointer<BasicBudgetSettingsScreen> _settings;
+    QPointer<SharedLedgerPinnedPage> _fallback;
 };
 
 }  // namespace quillet

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -30,8 +29,8 @@ private:
     ProviderContainer& _container;
     QString _groupId;  // trimmed
     QWidget* _page = nullptr;
-    QPointer<BasicBudgetSettingsScreen> _settings;
-    QPointer<SharedLedgerPinnedPage> _fallback;
+    BasicBudgetSettingsScreen* _settings = nullptr;
+    SharedLedgerPinnedPage* _fallback = nullptr;
 };
 
 }  // namespace quillet

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -35,8 +34,8 @@ private:
     QString _groupId;  // trimmed
     QString _shownGroupId;
     QWidget* _page = nullptr;
-    QPointer<BudgetReportScreen> _report;
-    QPointer<SharedLedgerPinnedPage> _fallback;
+    BudgetReportScreen* _report = nullptr;
+    SharedLedgerPinnedPage* _fallback = nullptr;
 };
 
 }  // namespace quillet

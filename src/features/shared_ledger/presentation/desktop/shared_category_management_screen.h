@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -41,7 +40,7 @@ private:
     bool _income = false;
     SharedLedgerPinnedPage* _page = nullptr;
     EntryTypeTabBar* _tabs = nullptr;
-    QPointer<CategoryManagementFab> _fab;
+    CategoryManagementFab* _fab = nullptr;
     bool _fabForIncome = false;
 };
 

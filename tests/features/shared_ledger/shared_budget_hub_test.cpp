@@ -30,8 +30,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace devbackend;
-
 namespace quillet {
 namespace {
 
@@ -97,7 +95,8 @@ protected:
         return label ? label->text() : QStringLiteral("<none>");
     }
     void setCategoryBudget(const QString& cloudId, std::optional<qint64> amount) {
-        Json row{{"group_id", toStd(group)}, {"cloud_id", toStd(cloudId)}, {"name", toStd(cloudId)}, {"deleted_at", nullptr}};
+        Json row{{"group_id", toStd(group)}, {"cloud_id", toStd(cloudId)}, {"name", toStd(cloudId)}, {"emoji", "restaurant"},
+                 {"sort_order", 0},           {"is_default", 0},           {"deleted_at", nullptr}};
         row["budget_amount"] = amount ? Json(*amount) : Json();
         backend().writeRow(QStringLiteral("sync_shared_categories"), row);
     }
@@ -200,7 +199,7 @@ TEST_F(SharedBudgetHubTest, AFailedReadShowsNoErrorAndASettingsPageThatClosesRea
     test::ScopedLanguage english(AppLanguage::English);
     ASSERT_TRUE(await(budgets->saveMonthlyBudget(group, 300000, 10, false, std::nullopt)).isSuccess());
     const int fault = backend().faults().inject(
-        {.kind = FaultKind::serverError, .method = "GET", .pathPrefix = QStringLiteral("/rest/v1/sync_shared_budgets"), .status = 503});
+        {.kind = devbackend::FaultKind::serverError, .method = "GET", .pathPrefix = QStringLiteral("/rest/v1/sync_shared_budgets"), .status = 503});
     SharedBudgetHub* hub = openHub(containerOf(me), group);
     ASSERT_TRUE(hub);
     EXPECT_EQ(textOf(hub, "shared_budget_main_empty"), QStringLiteral("Tap to set a budget"));
@@ -252,6 +251,7 @@ TEST_F(SharedBudgetHubTest, AMainBudgetSavedFromTheHubShowsInTheHub) {
     settings->setCurrentAmount(420000);
     test::awaitTask(settings->onSavePressed());
     ASSERT_TRUE(test::processEventsUntil([&] { return remoteBudget()["monthly_budget"] == Json(420000); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !settings->isDirty(); }));
     ASSERT_TRUE(navigator->maybePop());
     ASSERT_TRUE(test::processEventsUntil([&] {
         hub = navigator->topScreen()->findChild<SharedBudgetHub*>();
@@ -263,6 +263,8 @@ TEST_F(SharedBudgetHubTest, AMainBudgetSavedFromTheHubShowsInTheHub) {
 TEST_F(SharedBudgetHubTest, LeavingTheGroupWithTheHubOpenShowsThatTheLedgerIsNotAvailable) {
     test::ScopedLanguage english(AppLanguage::English);
     const std::shared_ptr<BackendClient> member = joined(QStringLiteral("member@example.com"));
+    // A ledger of the member's own stays, so the access stays ready without "Home".
+    ASSERT_TRUE(await(SharedLedgerRepository(member, local).createGroup(QStringLiteral("Trip"))).isSuccess());
     ProviderContainer& container = containerOf(member);
     ASSERT_TRUE(openHub(container, group));
     ASSERT_TRUE(await(SharedLedgerRepository(member, local).leaveGroup(group)).isSuccess());

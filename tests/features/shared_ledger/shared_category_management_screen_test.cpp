@@ -53,6 +53,13 @@ protected:
         test::processEventsUntil([&] { return screen->page()->gate()->content() != nullptr; });
         return screen;
     }
+    // The body class has no meta-object of its own, so findChild cannot tell it from any widget.
+    static CategoryManagementBody* body(QWidget& screen, bool income) {
+        for (QWidget* widget : screen.findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<CategoryManagementBody*>(widget); found && (found->incomeView() != nullptr) == income)
+                return found;
+        return nullptr;
+    }
     static void switchTab(SharedCategoryManagementScreen& screen, bool income) {
         (income ? screen.tabs()->incomeTab() : screen.tabs()->expenseTab())->click();
         ASSERT_EQ(screen.showsIncome(), income);
@@ -66,16 +73,15 @@ protected:
 TEST_F(SharedCategoryManagementTest, TheTabsShowTheGroupsExpenseAndIncomeCategoriesWithTheirAddButton) {
     const auto screen = open(QStringLiteral(" ") + group + QStringLiteral(" "));
     EXPECT_EQ(screen->page()->header()->title()->text(), QStringLiteral("Category Management"));
-    ASSERT_TRUE(screen->findChild<CategoryManagementBody*>());
+    ASSERT_TRUE(body(*screen, false));
     ASSERT_TRUE(screen->fab());
     EXPECT_EQ(screen->fab()->objectName(), QStringLiteral("category_add_fab"));
 
     switchTab(*screen, true);
     IncomeCategoryManagementView* income = nullptr;
     ASSERT_TRUE(test::processEventsUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auto* body = screen->findChild<CategoryManagementBody*>();
-        income = body ? body->incomeView() : nullptr;
+        CategoryManagementBody* incomeBody = body(*screen, true);
+        income = incomeBody ? incomeBody->incomeView() : nullptr;
         if (!income || !income->shown()) return false;
         for (const IncomeCategory& category : *income->shown())
             if (category.name == QStringLiteral("Salary")) return true;

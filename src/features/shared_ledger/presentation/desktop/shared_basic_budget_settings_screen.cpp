@@ -35,7 +35,7 @@ void SharedBasicBudgetSettingsScreen::render() {
         if (_settings) return;
         const bool readOnly = !canManageSharedLedgerContent(_container, _groupId);
         auto* settings = new BasicBudgetSettingsScreen(_container, LedgerRef::shared(group->id), group->name, readOnly, this);
-        show(settings);
+        showPage(settings);
         _settings = settings;
         return;
     }
@@ -43,11 +43,11 @@ void SharedBasicBudgetSettingsScreen::render() {
     const QString title = tr3(QStringLiteral("기본 예산"), QStringLiteral("基本予算"), QStringLiteral("Main budget"));
     auto* fallback = new SharedLedgerPinnedPage(
         _container, title, _groupId, [](const SharedLedgerAccessReady&, QWidget* host) -> QWidget* { return new QWidget(host); }, this);
-    show(fallback);
+    showPage(fallback);
     _fallback = fallback;
 }
 
-void SharedBasicBudgetSettingsScreen::show(QWidget* page) {
+void SharedBasicBudgetSettingsScreen::showPage(QWidget* page) {
     _settings = nullptr;
     _fallback = nullptr;
     if (_page) {

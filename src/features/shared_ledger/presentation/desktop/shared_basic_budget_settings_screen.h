@@ -24,7 +24,7 @@ public:
 
 private:
     void render();
-    void show(QWidget* page);
+    void showPage(QWidget* page);
 
     ProviderContainer& _container;
     QString _groupId;  // trimmed

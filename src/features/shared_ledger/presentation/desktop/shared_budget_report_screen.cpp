@@ -35,7 +35,7 @@ void SharedBudgetReportScreen::render() {
             _container, _navigator,
             {.ledger = LedgerRef::shared(group->id), .source = QStringLiteral("shared_ledger"), .embedded = false}, this);
         report->setObjectName(QStringLiteral("shared-budget-report-") + group->id);
-        show(report);
+        showPage(report);
         _report = report;
         _shownGroupId = group->id;
         return;
@@ -44,12 +44,12 @@ void SharedBudgetReportScreen::render() {
     const QString title = tr3(QStringLiteral("예산 리포트"), QStringLiteral("予算レポート"), QStringLiteral("Budget Report"));
     auto* fallback = new SharedLedgerPinnedPage(
         _container, title, _groupId, [](const SharedLedgerAccessReady&, QWidget* host) -> QWidget* { return new QWidget(host); }, this);
-    show(fallback);
+    showPage(fallback);
     _fallback = fallback;
     _shownGroupId.clear();
 }
 
-void SharedBudgetReportScreen::show(QWidget* page) {
+void SharedBudgetReportScreen::showPage(QWidget* page) {
     _report = nullptr;
     _fallback = nullptr;
     if (_page) {

@@ -27,7 +27,7 @@ public:
 
 private:
     void render();
-    void show(QWidget* page);
+    void showPage(QWidget* page);
 
     ProviderContainer& _container;
     Navigator* _navigator;

@@ -190,7 +190,9 @@ TEST_F(SharedBudgetHubTest, CountsTakeTheirLanguagesSuffixInScreenshotsWithAndWi
             test::processEventsUntil([] { return false; }, 200);
             const QString file = QStringLiteral("%1/shared_budget_hub_%2_%3.png")
                                      .arg(shots, withBudget ? QStringLiteral("budget") : QStringLiteral("empty"), QString::fromLatin1(code));
-            ASSERT_TRUE(navigator->grab().toImage().save(file)) << file.toStdString();
+            qWarning() << "geom" << navigator->topScreen()->geometry() << navigator->topScreen()->parentWidget()->geometry() << hub->mapTo(navigator->topScreen(), QPoint(0,0)) << navigator->topScreen()->minimumSizeHint();
+            // The page itself: its frame may still be sliding in.
+            ASSERT_TRUE(navigator->topScreen()->grab().toImage().save(file)) << file.toStdString();
         }
     }
 }

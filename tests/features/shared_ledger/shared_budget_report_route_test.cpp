@@ -124,6 +124,8 @@ TEST_F(SharedBudgetReportRouteTest, TheSharedReportRouteShowsTheGroupsDailyFigur
         EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("budget_calc_fallback")));
         test::processEventsUntil([] { return false; }, 200);
         const QString file = QStringLiteral("%1/shared_budget_report_%2.png").arg(shots, QString::fromLatin1(code));
+        // Once the page has slid in.
+        EXPECT_TRUE(test::processEventsUntil([&] { return navigator.topScreen()->parentWidget()->x() == 0; }));
         ASSERT_TRUE(navigator.grab().toImage().save(file)) << file.toStdString();
     }
 }

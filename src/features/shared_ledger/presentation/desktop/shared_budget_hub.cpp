@@ -66,10 +66,12 @@ QPushButton* tappableArea(const QString& objectName, const QString& accessibleNa
     return area;
 }
 
+// The hub's cards: the surface colour with a thin border, corners of 12.
 QString cardLook(const QWidget* widget) {
-    return QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;text-align:left;}"
-                          "QPushButton:hover,QPushButton:focus{background:%2;}")
-        .arg(cssColour(AppColors::of(widget).surfaceMuted), cssColour(AppColors::of(widget).dividerLight));
+    const AppColors& colours = AppColors::of(widget);
+    return QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;text-align:left;}"
+                          "QPushButton:hover,QPushButton:focus{border-color:%3;}")
+        .arg(cssColour(colours.surface), cssColour(colours.border), AppColors::primary.name());
 }
 
 QString encodedGroup(const QString& groupId) { return QString::fromUtf8(QUrl::toPercentEncoding(groupId)); }
@@ -185,13 +187,14 @@ QWidget* SharedBudgetHub::mainBudgetCard(QWidget* parent) {
 
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("shared_budget_main_card"));
-    card->setStyleSheet(QStringLiteral("QFrame#shared_budget_main_card{background:%1;border-radius:12px;}").arg(cssColour(colours.surfaceMuted)));
+    card->setStyleSheet(QStringLiteral("QFrame#shared_budget_main_card{background:%1;border:1px solid %2;border-radius:12px;}")
+                            .arg(cssColour(colours.surface), cssColour(colours.border)));
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     const QString rowLook = QStringLiteral("QPushButton{background:transparent;border:none;border-radius:12px;text-align:left;}"
                                            "QPushButton:hover,QPushButton:focus{background:%1;}")
-                                .arg(cssColour(colours.dividerLight));
+                                .arg(cssColour(colours.surfaceMuted));
 
     // The main budget.
     QPushButton* main = tappableArea(QStringLiteral("shared_budget_main_row"), hubText("기본 예산", "基本予算", "Main budget"), rowLook, card);

@@ -8,6 +8,8 @@
 #include "features/account/data/auth_repository.h"
 #include "features/budget/presentation/budget_settings_view_model.h"
 #include "features/budget/presentation/desktop/basic_budget_settings_screen.h"
+#include "features/budget/presentation/desktop/category_budget_settings_body.h"
+#include "features/budget/presentation/desktop/custom_budget_settings_body.h"
 #include "features/shared_ledger/data/shared_custom_budget_repository.h"
 #include "features/shared_ledger/data/shared_ledger_data_overrides.h"
 #include "features/shared_ledger/data/shared_ledger_local_data_source.h"
@@ -65,12 +67,14 @@ protected:
         return *containers.back();
     }
     // The hub of the group, pushed over a plain first page, once its three values have loaded.
-    SharedBudgetHub* openHub(ProviderContainer& container, const QString& groupId) {
+    // With `everySharedPage`, every shared-ledger page is the application's own.
+    SharedBudgetHub* openHub(ProviderContainer& container, const QString& groupId, bool everySharedPage = false) {
         navigator.reset();
         const ScreenFactory registry = DesktopScreenRegistry().factory();
-        navigator = std::make_unique<DesktopNavigator>(container, [registry](const PageContext& context) -> QWidget* {
+        navigator = std::make_unique<DesktopNavigator>(container, [registry, everySharedPage](const PageContext& context) -> QWidget* {
             if (context.page.screen == QLatin1String("SharedBudgetSettingsScreen") ||
-                context.page.screen == QLatin1String("SharedBasicBudgetSettingsScreen"))
+                context.page.screen == QLatin1String("SharedBasicBudgetSettingsScreen") ||
+                (everySharedPage && context.page.screen.startsWith(QLatin1String("Shared"))))
                 return registry(context);
             return new QWidget;
         });
@@ -260,6 +264,42 @@ TEST_F(SharedBudgetHubTest, AMainBudgetSavedFromTheHubShowsInTheHub) {
         return hub && textOf(hub, "shared_budget_main_amount") == QStringLiteral("420,000원");
     }));
     EXPECT_EQ(textOf(hub, "shared_budget_main_summary"), QStringLiteral("Starts on day 1 each month"));
+}
+
+// The body classes have no meta-object of their own: findChild cannot tell them from any widget.
+template <typename Body>
+Body* bodyIn(QWidget* page) {
+    if (!page) return nullptr;
+    for (QWidget* widget : page->findChildren<QWidget*>())
+        if (auto* body = dynamic_cast<Body*>(widget)) return body;
+    return nullptr;
+}
+
+TEST_F(SharedBudgetHubTest, TheHubLeadsToEachPageOfTheGroupAndTheCategoryBudgetsOnToTheCategoryPage) {
+    test::ScopedLanguage english(AppLanguage::English);
+    setCategoryBudget(QStringLiteral("c-food"), 30000);
+    ASSERT_TRUE(openHub(containerOf(me), group, /*everySharedPage=*/true));
+    const auto open = [&](const char* row, const char* screen) {
+        navigator->topScreen()->findChild<SharedBudgetHub*>()->findChild<QPushButton*>(QString::fromLatin1(row))->click();
+        EXPECT_TRUE(test::processEventsUntil([&] { return navigator->topScreen()->objectName() == QString::fromLatin1(screen); })) << row;
+        return navigator->topScreen();
+    };
+    QWidget* report = open("shared_budget_report_row", "SharedBudgetReportScreen");
+    EXPECT_TRUE(report->findChild<QWidget*>(QStringLiteral("shared-budget-report-") + group));
+    navigator->pop();
+    QWidget* custom = open("shared_budget_custom_row", "SharedCustomBudgetSettingsScreen");
+    EXPECT_TRUE(bodyIn<CustomBudgetSettingsBody>(custom));
+    navigator->pop();
+    QWidget* categories = open("shared_budget_category_row", "SharedCategoryBudgetSettingsScreen");
+    CategoryBudgetSettingsBody* budgets = bodyIn<CategoryBudgetSettingsBody>(categories);
+    ASSERT_TRUE(budgets);
+    ASSERT_TRUE(test::processEventsUntil([&] { return budgets->tile(QStringLiteral("c-food")) != nullptr; }));
+    auto managing = budgets->openCategoryManagement();
+    ASSERT_TRUE(test::processEventsUntil([&] { return navigator->topScreen()->objectName() == QStringLiteral("SharedCategoryManagementScreen"); }));
+    EXPECT_EQ(navigator->currentLocation(), QStringLiteral("/settings/shared-ledger/category?groupId=") + group);
+    navigator->pop();
+    test::awaitTask(std::move(managing));
+    EXPECT_EQ(navigator->topScreen(), categories);
 }
 
 TEST_F(SharedBudgetHubTest, LeavingTheGroupWithTheHubOpenShowsThatTheLedgerIsNotAvailable) {

@@ -27,6 +27,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <qcoro/qcorotask.h>
+
 namespace quillet {
 
 namespace {

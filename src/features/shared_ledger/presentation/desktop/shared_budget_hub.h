@@ -5,9 +5,15 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
+#include <functional>
+#include <optional>
 
 class QVBoxLayout;
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
 
 namespace quillet {
 

@@ -8,7 +8,6 @@
 #include "features/announcement/presentation/desktop/announcement_detail_screen.h"
 #include "features/announcement/presentation/desktop/announcement_list_screen.h"
 #include "features/batch/presentation/desktop/desktop_batch_queue_screen.h"
-#include "features/budget/presentation/desktop/budget_report_screen.h"
 #include "features/budget/presentation/desktop/category_budget_settings_page.h"
 #include "features/budget/presentation/desktop/desktop_budget_report_wrapper.h"
 #include "features/dashboard/presentation/desktop/desktop_dashboard_wrapper.h"

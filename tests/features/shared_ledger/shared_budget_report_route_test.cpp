@@ -9,18 +9,24 @@
 #include "features/shared_ledger/domain/shared_budget_repository_provider.h"
 #include "features/shared_ledger/domain/shared_daily_budget_service.h"
 #include "features/shared_ledger/domain/shared_expense_repository_provider.h"
+#include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "features/shared_ledger/presentation/desktop/shared_budget_report_screen.h"
+#include "features/shared_ledger/presentation/widgets/shared_ledger_pinned_page.h"
+#include "support/ready_shared_access.h"
 #include "platform/prefs/preferences.h"
 #include "platform/state/provider_container.h"
 #include "support/scoped_language.h"
 #include "support/scoped_time_zone.h"
 #include "support/temp_dir.h"
 #include "theme/app_theme.h"
+#include "widgets/page_header.h"
 
 #include "shared_budget_test_env.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +93,7 @@ TEST_F(SharedBudgetReportRouteTest, TheSharedReportRouteShowsTheGroupsDailyFigur
                 std::make_shared<Preferences>(folder.file(QStringLiteral("prefs_%1.json").arg(QString::fromLatin1(code))))),
             currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QString::fromLatin1(currencies[index++]))),
             sharedBudgetRepositoryProvider.overrideWithValue(std::shared_ptr<SharedBudgetRepository>(budgets)),
+            sharedLedgerAccessProvider.overrideWithValue(SharedLedgerAccess(test::readyAccess({group}))),
             sharedExpenseRepositoryProvider.overrideWithValue(
                 std::shared_ptr<SharedExpenseRepository>(repository.get(), [](auto*) {})),
             sharedBudgetReportSourceFactoryProvider.overrideWithValue(SharedBudgetReportSourceFactory(
@@ -102,8 +109,10 @@ TEST_F(SharedBudgetReportRouteTest, TheSharedReportRouteShowsTheGroupsDailyFigur
         navigator.go(QStringLiteral("/"));
         navigator.push(QStringLiteral("/shared/budget/report?groupId=") + group);
         BudgetReportScreen* screen = nullptr;
-        ASSERT_TRUE(test::processEventsUntil([&] { return (screen = dynamic_cast<BudgetReportScreen*>(navigator.topScreen())); }))
-            << code;
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            auto* route = dynamic_cast<SharedBudgetReportScreen*>(navigator.topScreen());
+            return route && (screen = route->report());
+        })) << code;
         const auto valueOf = [&](const char* name) {
             auto* label = screen->findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("_value"));
             return label ? label->text() : QString();
@@ -115,8 +124,53 @@ TEST_F(SharedBudgetReportRouteTest, TheSharedReportRouteShowsTheGroupsDailyFigur
         EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("budget_calc_fallback")));
         test::processEventsUntil([] { return false; }, 200);
         const QString file = QStringLiteral("%1/shared_budget_report_%2.png").arg(shots, QString::fromLatin1(code));
+        // Once the page has slid in.
+        EXPECT_TRUE(test::processEventsUntil([&] { return navigator.topScreen()->parentWidget()->x() == 0; }));
         ASSERT_TRUE(navigator.grab().toImage().save(file)) << file.toStdString();
     }
+}
+
+TEST_F(SharedBudgetReportRouteTest, TheReportFollowsTheRoutesGroupOrTheSelectedOneAndANewGroupGetsANewReport) {
+    test::ScopedLanguage english(AppLanguage::English);
+    const BudgetCycle cycle = SharedDailyBudgetService::cycleFor(SharedBudget::empty(group), clock.now().toLocalTime());
+    SharedLedgerAccess access = test::readyAccess({group, QStringLiteral("g2")}, group);
+    test::TempDir folder;
+    ProviderContainer container{std::vector<Override>{
+        sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(folder.file(QStringLiteral("prefs.json")))),
+        currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
+        sharedBudgetRepositoryProvider.overrideWithValue(std::shared_ptr<SharedBudgetRepository>(budgets)),
+        sharedLedgerAccessProvider.overrideWith([&access](Ref&) -> QCoro::Task<SharedLedgerAccess> {
+            SharedLedgerAccess copy = access;
+            co_return copy;
+        }),
+        sharedExpenseRepositoryProvider.overrideWithValue(std::shared_ptr<SharedExpenseRepository>(repository.get(), [](auto*) {})),
+        sharedBudgetReportSourceFactoryProvider.overrideWithValue(SharedBudgetReportSourceFactory(
+            [cycle](ProviderContainer&, const QString&) { return std::make_shared<OneCycleReportSource>(cycle); })),
+    }};
+    const auto settledReport = [&](SharedBudgetReportScreen& screen) {
+        test::processEventsUntil([&] { return !container.read(sharedLedgerAccessProvider).isLoading; });
+        test::processEventsUntil([] { return false; }, 50);
+        return screen.report() ? screen.report()->objectName() : QStringLiteral("<none>");
+    };
+
+    // Without an id (the statistics tab): the selected group; then another
+    // selection builds a report of its own.
+    SharedBudgetReportScreen selected(container, nullptr, std::nullopt);
+    EXPECT_EQ(settledReport(selected), QStringLiteral("shared-budget-report-") + group);
+    const QPointer<BudgetReportScreen> first = selected.report();
+    access = test::readyAccess({group, QStringLiteral("g2")}, QStringLiteral("g2"));
+    container.invalidate(sharedLedgerAccessProvider);
+    EXPECT_EQ(settledReport(selected), QStringLiteral("shared-budget-report-g2"));
+    EXPECT_NE(selected.report(), first.data());
+
+    // A named group wins over the selection; a group the user left has none.
+    SharedBudgetReportScreen named(container, nullptr, QStringLiteral(" ") + group + QStringLiteral(" "));
+    EXPECT_EQ(settledReport(named), QStringLiteral("shared-budget-report-") + group);
+    SharedBudgetReportScreen left(container, nullptr, QStringLiteral("g-left"));
+    EXPECT_EQ(settledReport(left), QStringLiteral("<none>"));
+    ASSERT_TRUE(left.fallback());
+    EXPECT_TRUE(left.fallback()->findChild<QWidget*>(QStringLiteral("shared_ledger_gate_not_available")));
+    EXPECT_EQ(left.fallback()->header()->title()->text(), QStringLiteral("Budget Report"));
 }
 
 }  // namespace

@@ -75,6 +75,14 @@ QCoro::Task<void> storeAmount(QPointer<BasicBudgetSettingsScreen> screen, qint64
 
 QString textIn(const QString& ko, const QString& ja, const QString& en) { return tr3(ko, ja, en); }
 
+// The line under a shared ledger's name: who may change the budget, or that it is the group's own.
+QString ledgerNoteText(bool readOnly) {
+    if (readOnly) return basic_budget_texts::ownerAndAdminsOnly();
+    return textIn(QStringLiteral("이 예산은 개인 예산과 완전히 분리돼요. 멤버를 초대하면 함께 사용돼요."),
+                  QStringLiteral("この予算は個人の予算と完全に分離されています。メンバーを招待すると一緒に使えます。"),
+                  QStringLiteral("This budget is fully separate from your personal budget. Invite members to use it together."));
+}
+
 }  // namespace
 
 BasicBudgetSettingsScreen::BasicBudgetSettingsScreen(ProviderContainer& container, LedgerRef ledger, QString ledgerName,
@@ -167,13 +175,8 @@ QWidget* BasicBudgetSettingsScreen::buildForm() {
     column->setSpacing(14);
     if (_ledger.isShared()) {
         column->addWidget(plainLabel(_ledgerName, QStringLiteral("basic_budget_ledger_name"), content, 15, QFont::DemiBold));
-        column->addWidget(mutedLabel(
-            _readOnly ? basic_budget_texts::ownerAndAdminsOnly()
-                      : textIn(QStringLiteral("이 예산은 개인 예산과 완전히 분리돼요. 멤버를 초대하면 함께 사용돼요."),
-                               QStringLiteral("この予算は個人の予算と完全に分離されています。メンバーを招待すると一緒に使えます。"),
-                               QStringLiteral("This budget is fully separate from your personal budget. Invite members to use it "
-                                              "together.")),
-            QStringLiteral("basic_budget_ledger_note"), content));
+        _ledgerNote = mutedLabel(ledgerNoteText(_readOnly), QStringLiteral("basic_budget_ledger_note"), content);
+        column->addWidget(_ledgerNote);
     }
     column->addWidget(buildCurrentCycleCard(content));
     column->addWidget(buildCycleSettingsCard(content));
@@ -311,6 +314,13 @@ void BasicBudgetSettingsScreen::onStateChanged() {
         SnackMessage::of(window())->showMessage(basic_budget_texts::localizeFailure(error->message, _ledger.isShared()), 4000,
                                                 AppColors::danger);
     }
+}
+
+void BasicBudgetSettingsScreen::setReadOnly(bool readOnly) {
+    if (_readOnly == readOnly) return;
+    _readOnly = readOnly;
+    if (_ledgerNote) _ledgerNote->setText(ledgerNoteText(_readOnly));
+    render();
 }
 
 void BasicBudgetSettingsScreen::render() {

@@ -477,7 +477,7 @@ TEST_F(SharedLedgerMonthBodiesTest, RendersTheSeededMonthInEveryLanguageAndTheme
                 RecordingNavigator navigator;
                 const auto content = open(type, month(2024, 3), &navigator);
                 content->setObjectName(QStringLiteral("desktopPageHost"));
-                content->resize(760, 2100);
+                content->resize(760, 2500);
                 if (type == StatsEntryType::expense) {
                     ASSERT_TRUE(processEventsUntil([&] {
                         MonthlyReportContent* expense = content->expenseContent();

@@ -10,6 +10,7 @@
 // the group's size.
 #include "await_blocking.h"
 #include "backend_on_thread.h"
+#include "shared_group_bench.h"
 #include "bench_support.h"
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
@@ -185,19 +186,11 @@ int main(int argc, char** argv) {
     bench::openBlocking();
 
     bench::BackendOnThread server;
-    auto client = std::make_shared<BackendClient>(server.config(), std::make_unique<MemoryTokenStore>());
-    bench::awaitBlocking([](BackendClient& c) -> QCoro::Task<bool> {
-        co_await c.auth().signUp(QStringLiteral("bench@example.com"), QStringLiteral("password123"));
-        co_return true;
-    }(*client));
+    const std::shared_ptr<BackendClient> client = bench::signedInBenchClient(server);
     const QString userId = client->auth().currentUser()->id;
-    SharedLedgerRepository groups(client, std::make_shared<SharedLedgerLocalDataSource>(ExpenseDatabase::instance()));
-    const auto created = bench::awaitBlocking(groups.createGroup(QStringLiteral("Bench")));
-    if (created.isFailure()) {
-        std::fprintf(stderr, "no group: %s\n", qPrintable(created.message()));
-        return 1;
-    }
-    const QString group = created.value().id;
+    const std::optional<QString> created = bench::createBenchGroup(client);
+    if (!created) return 1;
+    const QString group = *created;
     const QDateTime now = Clock::current().now();
     server.onBackend([&] { seedGroup(server.backend(), group, userId, count, now); });
     std::vector<qint64> dates;
@@ -230,7 +223,7 @@ int main(int argc, char** argv) {
     QElapsedTimer opening;
     opening.start();
     LedgerStatsContent content(container, ledger, range, StatsPeriodMode::monthly, StatsEntryType::expense);
-    content.resize(960, 2400);
+    content.resize(960, 900);  // the statistics tab of a window
     content.show();
     MonthlyReportContent* expense = content.expenseContent();
     // Every part with its figures, the year chart's too (its pages take longest).
@@ -248,13 +241,18 @@ int main(int argc, char** argv) {
     std::printf("first open until complete: %.0f ms (with the 250 ms quiet wait taken off)\n", openMs);
     print("first open", first);
 
-    // The complete body painted, as a window repaint does.
+    // The complete body painted: what the window shows (the tab rendered at
+    // its size, the scroll area drawing its visible part) and the whole column.
     const auto paintMs = [&] {
-        std::vector<double> runs;
-        for (int i = 0; i < 7; ++i) runs.push_back(bench::microsOfOnce([&] { content.grab(); }) / 1000.0);
-        return bench::median(runs);
+        std::vector<double> shown;
+        std::vector<double> whole;
+        for (int i = 0; i < 7; ++i) {
+            shown.push_back(bench::microsOfOnce([&] { content.grab(); }) / 1000.0);
+            whole.push_back(bench::microsOfOnce([&] { expense->sections()->grab(); }) / 1000.0);
+        }
+        return std::pair{bench::median(shown), bench::median(whole)};
     };
-    const double paint = paintMs();
+    const auto paint = paintMs();
 
     // One expense recorded on this desktop, and the quiet reload it starts.
     SharedExpense edit;
@@ -280,7 +278,7 @@ int main(int argc, char** argv) {
     const RequestSummary reload = summarise(takeLog(server), dates, yearStartMs);
     std::printf("reload after one edit until complete: %.0f ms\n", reloadMs);
     print("reload after one edit", reload);
-    const double paintAfter = paintMs();
+    const auto paintAfter = paintMs();
 
     // The plainest fetch of the month's rows: one paged select of the window.
     const qint64 from = monthStart.toMSecsSinceEpoch();
@@ -305,7 +303,10 @@ int main(int argc, char** argv) {
     }
     takeLog(server);
     std::printf("bare fetch of the month's rows: %.1f ms, %lld rows\n\n", bench::median(bareRuns), qlonglong(bareRows));
-    std::printf("complete body paint: %.2f ms after the first open, %.2f ms after the reload (goal: under 16 ms)\n", paint, paintAfter);
+    std::printf("complete body paint, the window's view: %.2f ms after the first open, %.2f ms after the reload (goal: under 16 ms)\n",
+                paint.first, paintAfter.first);
+    std::printf("the whole column drawn at once (%d px tall): %.2f ms, %.2f ms\n", expense->sections()->height(), paint.second,
+                paintAfter.second);
     std::printf("rows carried / bare month rows: first open %.1fx, reload %.1fx\n", double(first.rows) / double(std::max<qint64>(1, bareRows)),
                 double(reload.rows) / double(std::max<qint64>(1, bareRows)));
     std::printf("open time / bare fetch: %.1fx, reload %.1fx\n", openMs / bench::median(bareRuns), reloadMs / bench::median(bareRuns));

@@ -107,18 +107,9 @@ protected:
         container = makeContainer(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("KRW"));
     }
     std::unique_ptr<ProviderContainer> makeContainer(const QLocale& locale, const QString& currency) {
-        std::vector<Override> overrides{
-            sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(prefsDir.path() + QStringLiteral("/prefs.json"))),
-            appLocaleProvider.overrideWithValue(locale),
-            currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(currency)),
-            backendClientProvider.overrideWithValue(me),
-            authRepositoryProvider.overrideWith([this](Ref&) {
-                AuthRepository::Dependencies auth;
-                auth.client = me.get();
-                return std::make_shared<AuthRepository>(auth);
-            }),
-        };
-        for (Override& shared : sharedLedgerDataOverrides()) overrides.push_back(shared);
+        std::vector<Override> overrides = signedInAppOverrides(prefsDir.path() + QStringLiteral("/prefs.json"));
+        overrides.push_back(appLocaleProvider.overrideWithValue(locale));
+        overrides.push_back(currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(currency)));
         return std::make_unique<ProviderContainer>(std::move(overrides));
     }
     void TearDown() override {

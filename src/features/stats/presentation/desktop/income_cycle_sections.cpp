@@ -1,6 +1,5 @@
 #include "features/stats/presentation/desktop/income_cycle_sections.h"
 
-#include "base/fire_and_forget.h"
 #include "core/currency/currency_provider.h"
 #include "core/shell/compare_toggle_notifier.h"
 #include "features/stats/domain/income_stats_builders.h"
@@ -61,17 +60,7 @@ void IncomeCycleSections::makePie() {
     options.onOtherTap = [this](const QList<CategorySpending>& rest) {
         if (_hooks.onOtherTap) _hooks.onOtherTap(rest);
     };
-    options.onCompareToggle = [this](bool) { fireAndForget(_container.read(compareToggleProvider)->toggle(), QStringLiteral("StatsTab")); };
-    auto* pie = new CategoryPieChart(_container.read(currencyFormatterProvider), options, this);
-    pie->setObjectName(QStringLiteral("income_category_pie"));
-    if (_pie) {
-        _column->replaceWidget(_pie, pie);
-        _pie->hide();
-        _pie->deleteLater();
-    } else {
-        _column->insertWidget(0, pie);
-    }
-    _pie = pie;
+    _pie = placeMonthCategoryPie(_container, std::move(options), QStringLiteral("income_category_pie"), _column, _pie, this);
 }
 
 QList<DailyTrendData> IncomeCycleSections::dailyIncomeOf(const QList<Income>& incomes) {

@@ -1,5 +1,8 @@
 #include "features/stats/presentation/desktop/ledger_body_parts.h"
 
+#include "base/fire_and_forget.h"
+#include "core/currency/currency_provider.h"
+#include "core/shell/compare_toggle_notifier.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
@@ -9,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace quillet {
 
@@ -51,6 +55,23 @@ QLabel* ledgerMessageCard(const QString& message, const QString& objectName, QWi
     card->setStyleSheet(QStringLiteral("QLabel#%1 { background: %2; color: %3; border-radius: 12px; padding: 24px; font-size: 14px; }")
                             .arg(objectName, cssColour(colours.surfaceMuted), cssColour(colours.textSecondary)));
     return card;
+}
+
+CategoryPieChart* placeMonthCategoryPie(ProviderContainer& container, CategoryPieChart::Options options, const QString& objectName,
+                                        QVBoxLayout* column, CategoryPieChart* current, QWidget* parent) {
+    options.onCompareToggle = [&container](bool) {
+        fireAndForget(container.read(compareToggleProvider)->toggle(), QStringLiteral("StatsTab"));
+    };
+    auto* pie = new CategoryPieChart(container.read(currencyFormatterProvider), std::move(options), parent);
+    pie->setObjectName(objectName);
+    if (current) {
+        column->replaceWidget(current, pie);
+        current->hide();
+        current->deleteLater();
+    } else {
+        column->insertWidget(0, pie);
+    }
+    return pie;
 }
 
 }  // namespace quillet

@@ -1,6 +1,5 @@
 #include "features/stats/presentation/desktop/monthly_report_sections.h"
 
-#include "base/fire_and_forget.h"
 #include "core/currency/currency_provider.h"
 #include "core/shell/compare_toggle_notifier.h"
 #include "features/payment_method/domain/payment_method_scope_key.h"
@@ -86,18 +85,7 @@ void MonthlyReportSections::makePie() {
     options.onOtherTap = [this](const QList<CategorySpending>& rest) {
         if (_hooks.onOtherTap) _hooks.onOtherTap(rest);
     };
-    // The chart's own value is ignored: the switch is the shared one.
-    options.onCompareToggle = [this](bool) { fireAndForget(_container.read(compareToggleProvider)->toggle(), QStringLiteral("StatsTab")); };
-    auto* pie = new CategoryPieChart(_container.read(currencyFormatterProvider), options, this);
-    pie->setObjectName(QStringLiteral("monthly_category_pie"));
-    if (_pie) {
-        _column->replaceWidget(_pie, pie);
-        _pie->hide();
-        _pie->deleteLater();
-    } else {
-        _column->insertWidget(0, pie);
-    }
-    _pie = pie;
+    _pie = placeMonthCategoryPie(_container, std::move(options), QStringLiteral("monthly_category_pie"), _column, _pie, this);
 }
 
 void MonthlyReportSections::watchPieInputs() {

@@ -316,6 +316,42 @@ TEST_F(SharedLedgerMonthBodiesTest, ReloadsAreQuietKeepTheContentAndDropWhatANew
     EXPECT_EQ(loader->loadGeneration(), generation + 2);  // the listener's and March's, no catch-up
 }
 
+// The refresh button and F5 stand for pulling the content down: what the
+// partner wrote since comes in while the shown content stays.
+TEST_F(SharedLedgerMonthBodiesTest, RefreshReadsTheBackendAgainWhileTheContentStays) {
+    RecordingNavigator navigator;
+    const auto expenses = open(StatsEntryType::expense, month(2024, 3), &navigator);
+    MonthlyReportContent* body = expenses->expenseContent();
+    ASSERT_TRUE(processEventsUntil([&] { return sectionsShown(body); }, 10000));
+    settle();
+    MonthlyReportSections* shown = body->sections();
+    expense(at(2024, 3, 13), 7000, "food");
+    QTest::mouseClick(body->refreshButton(), Qt::LeftButton);
+    EXPECT_FALSE(body->refreshButton()->isEnabled());  // until the quiet reload ends
+    bool progressSeen = false;
+    ASSERT_TRUE(processEventsUntil([&] {
+        progressSeen = progressSeen || body->loader()->isLoading();
+        return shown->pieChart()->options().categories.first().amount == 49000;
+    }, 10000));
+    EXPECT_FALSE(progressSeen);
+    EXPECT_EQ(body->sections(), shown);
+    ASSERT_TRUE(processEventsUntil([&] { return body->refreshButton()->isEnabled(); }));
+
+    const auto incomes = open(StatsEntryType::income, month(2024, 3), &navigator);
+    IncomeStatsContent* incomeBody = incomes->incomeContent();
+    ASSERT_TRUE(processEventsUntil([&] { return incomeSectionsShown(incomeBody) && incomeBody->sections()->heatmap()->days().size() == 2; }, 10000));
+    IncomeCycleSections* incomeSections = incomeBody->sections();
+    income(at(2024, 3, 12, 20), 1000, "salary");
+    QTest::keyClick(incomeBody, Qt::Key_F5);
+    bool emptied = false;
+    ASSERT_TRUE(processEventsUntil([&] {
+        emptied = emptied || !incomeSections->isVisible();
+        return incomeSections->heatmap()->days().value(1).amount == 4001;
+    }, 10000));
+    EXPECT_FALSE(emptied);
+    EXPECT_EQ(incomeBody->sections(), incomeSections);
+}
+
 TEST_F(SharedLedgerMonthBodiesTest, AFailedVisibleLoadShowsTheFixedTextAndRetry) {
     backend().faults().inject(FaultRule{.kind = FaultKind::errorCode, .method = "GET", .pathPrefix = QStringLiteral("/rest/v1/sync_shared_expenses"),
                                         .status = 500, .code = QStringLiteral("XX000"), .message = QStringLiteral("secret detail")});
@@ -378,7 +414,7 @@ TEST_F(SharedLedgerMonthBodiesTest, TheIncomeMonthCutsAtTodayAndSumsPerDay) {
 TEST_F(SharedLedgerMonthBodiesTest, IncomesAllAfterTodayShowTheEmptyMessageAndLoadingCategoriesAreOther) {
     clock.setNow(localTime(2024, 3, 9, 12));
     backend().faults().inject(FaultRule{.kind = FaultKind::delay, .pathPrefix = QStringLiteral("/rest/v1/sync_shared_income_categories"),
-                                        .delayMs = 1500, .times = 1});
+                                        .delayMs = 2500, .times = 1});
     RecordingNavigator navigator;
     const auto early = open(StatsEntryType::income, month(2024, 3), &navigator);
     IncomeStatsContent* empty = early->incomeContent();

@@ -94,6 +94,10 @@ void IncomeStatsContent::watch() {
     const StatsDateRange range = queryRange();
     const QDate first = _month.date();
     const auto again = [this](const auto&) { render(); };
+    // The month left lets go of its values (a subscription is not cancelled by being replaced).
+    _incomesSubscription.cancel();
+    _settledSubscription.cancel();
+    _previousSubscription.cancel();
     _incomesSubscription = _container.listen(ledgerCycleIncomesProvider(LedgerCycleKey{month, _ledger}), this, again, false);
     _settledSubscription = _container.listen(ledgerCardSettledProvider(LedgerRangeKey{range.end, _ledger, range.start}), this, again, false);
     _previousSubscription = _container.listen(

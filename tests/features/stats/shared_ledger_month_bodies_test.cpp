@@ -262,7 +262,17 @@ TEST_F(SharedLedgerMonthBodiesTest, ReloadsAreQuietKeepTheContentAndDropWhatANew
     ASSERT_TRUE(processEventsUntil([&] { return sectionsShown(expense); }, 10000));
     settle();
 
-    // A data change: one quiet analysis, the sections stay the same widgets throughout.
+    // A data change: one quiet analysis, the sections stay the same widgets
+    // throughout, and the month's window up to today is pulled once for it
+    // and the summary together.
+    const QString window = QStringLiteral("date=gte.%1&date=lt.%2").arg(at(2024, 3, 1, 0)).arg(at(2024, 3, 16, 0));
+    const auto windowPulls = [&] {
+        int pulls = 0;
+        for (const auto& request : backend().requestLog().entries())
+            pulls += request.path == QStringLiteral("/rest/v1/sync_shared_expenses") && request.query.contains(window);
+        return pulls;
+    };
+    EXPECT_EQ(windowPulls(), 1);
     MonthlyReportSections* shown = expense->sections();
     int generation = loader->loadGeneration();
     notifyExpenseDataChanged(*container);
@@ -271,6 +281,7 @@ TEST_F(SharedLedgerMonthBodiesTest, ReloadsAreQuietKeepTheContentAndDropWhatANew
     settle();
     EXPECT_EQ(loader->loadGeneration(), generation + 1);
     EXPECT_EQ(expense->sections(), shown);
+    EXPECT_EQ(windowPulls(), 2);
 
     // Another year in the chart reloads nothing else.
     generation = loader->loadGeneration();

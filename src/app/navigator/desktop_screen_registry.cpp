@@ -134,7 +134,10 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
                                            {.ledger = LedgerRef::shared(groupId), .source = QStringLiteral("shared_ledger")});
          }},
         {QStringLiteral("SharedLedgerDetailScreen"), standIn<SharedLedgerDetailScreen>()},
-        {QStringLiteral("SharedLedgerActivityScreen"), standIn<SharedLedgerActivityScreen>()},
+        {QStringLiteral("SharedLedgerActivityScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return new SharedLedgerActivityScreen(context.container, context.page.arguments.value(QStringLiteral("groupId")).toString());
+         }},
         {QStringLiteral("SharedLedgerArchiveScreen"),
          [](const PageContext& context) -> QWidget* { return new SharedLedgerArchiveScreen(context.container); }},
         {QStringLiteral("SharedBudgetSettingsScreen"), standIn<SharedBudgetSettingsScreen>()},

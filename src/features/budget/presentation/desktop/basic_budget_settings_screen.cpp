@@ -19,6 +19,7 @@
 #include "features/dashboard/domain/calendar_data_provider.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/notification/domain/reminder_service_providers.h"
+#include "features/shared_ledger/presentation/widgets/ledger_group_header.h"
 #include "features/stats/domain/monthly_review_service.h"
 #include "features/stats/presentation/cycle_label_helper.h"
 #include "l10n/app_language.h"
@@ -166,14 +167,14 @@ QWidget* BasicBudgetSettingsScreen::buildForm() {
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(14);
     if (_ledger.isShared()) {
-        column->addWidget(plainLabel(_ledgerName, QStringLiteral("basic_budget_ledger_name"), content, 15, QFont::DemiBold));
-        column->addWidget(mutedLabel(
+        column->addWidget(new LedgerGroupHeader(
+            _ledgerName,
             _readOnly ? basic_budget_texts::ownerAndAdminsOnly()
                       : textIn(QStringLiteral("이 예산은 개인 예산과 완전히 분리돼요. 멤버를 초대하면 함께 사용돼요."),
                                QStringLiteral("この予算は個人の予算と完全に分離されています。メンバーを招待すると一緒に使えます。"),
                                QStringLiteral("This budget is fully separate from your personal budget. Invite members to use it "
                                               "together.")),
-            QStringLiteral("basic_budget_ledger_note"), content));
+            content));
     }
     column->addWidget(buildCurrentCycleCard(content));
     column->addWidget(buildCycleSettingsCard(content));

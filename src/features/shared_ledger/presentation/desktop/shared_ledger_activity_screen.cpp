@@ -148,21 +148,21 @@ void SharedLedgerActivityScreen::render(const std::optional<ActivityView>& view)
         layout->addStretch(1);
         layout->addWidget(new ProgressSpinner(32, holder), 0, Qt::AlignHCenter);
         layout->addStretch(1);
-        show(Body::loading, holder);
+        showBody(Body::loading, holder);
         return;
     }
     if (view->error) {
-        show(Body::error, errorView());
+        showBody(Body::error, errorView());
         return;
     }
     if (view->entries.isEmpty()) {
-        show(Body::empty, emptyView());
+        showBody(Body::empty, emptyView());
         return;
     }
-    show(Body::entries, entriesView(*view));
+    showBody(Body::entries, entriesView(*view));
 }
 
-void SharedLedgerActivityScreen::show(Body body, QWidget* content) {
+void SharedLedgerActivityScreen::showBody(Body body, QWidget* content) {
     if (_content) {
         _layout->removeWidget(_content);
         _content->hide();
@@ -189,8 +189,7 @@ QWidget* SharedLedgerActivityScreen::entriesView(const ActivityView& view) {
     QLabel* footer = plainLabel(tr3(QStringLiteral("최근 100건까지 보여줘요"), QStringLiteral("最新100件まで表示します"),
                                     QStringLiteral("Showing the latest 100 entries")),
                                 QStringLiteral("shared_activity_footer"), list, 12);
-    footer->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(AppColors::of(this).textHint)));
-    footer->setContentsMargins(20, 20, 20, 32);
+    footer->setStyleSheet(QStringLiteral("color: %1; padding: 20px 20px 32px 20px;").arg(cssColour(AppColors::of(this).textHint)));
     column->addWidget(footer);
     column->addStretch(1);
     return activityScroll(list);

@@ -45,7 +45,7 @@ protected:
 
 private:
     QCoro::Task<ActivityView> load();
-    void show(Body body, QWidget* content);
+    void showBody(Body body, QWidget* content);
     void render(const std::optional<ActivityView>& view);
     QWidget* entriesView(const ActivityView& view);
     QWidget* emptyView();

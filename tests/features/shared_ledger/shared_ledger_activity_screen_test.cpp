@@ -89,8 +89,9 @@ TEST_F(SharedLedgerActivityScreenTest, BothRequestsGoOutBeforeEitherAnswers) {
         backend().requestLog().clear();
         backend().faults().inject({.kind = devbackend::FaultKind::timeout, .pathPrefix = c.held});
         open();
-        EXPECT_TRUE(processEventsUntil([&] { return backend().requestLog().count({}, c.other) == 1; }, 5000));
-        EXPECT_EQ(backend().requestLog().count({}, c.held), 1);
+        // The held one never answers, so the other went out without waiting for it.
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return backend().requestLog().count({}, c.other) == 1 && backend().requestLog().count({}, c.held) == 1; }, 5000));
         EXPECT_EQ(screen->body(), SharedLedgerActivityScreen::Body::loading);
         screen.reset();
     }

@@ -171,6 +171,8 @@ void SharedLedgerActivityScreen::showBody(Body body, QWidget* content) {
     _body = body;
     _content = content;
     _layout->addWidget(content, 1);
+    // At once, not on the layout's next turn, so the body is on screen when it is announced.
+    content->show();
     emit bodyShown();
 }
 

@@ -143,10 +143,15 @@ QColor LedgerExpenseRowInks::badgeTile(LedgerRowBadgeKind kind, const AppColors&
     return Qt::transparent;
 }
 
-// The painted part: tile, texts and amount column, one 44-high line.
+// The painted part: tile, texts and amount column on one line.
 class LedgerExpenseListItem::Row : public QWidget {
 public:
-    explicit Row(LedgerExpenseListItem* item) : QWidget(item), _item(item) { setFixedHeight(kLedgerRowTile); }
+    // Tall enough for the amount over a line of badges, whichever font they get.
+    explicit Row(LedgerExpenseListItem* item) : QWidget(item), _item(item) {
+        const int amountColumn = QFontMetrics(ledgerRowFont(16, QFont::DemiBold)).height() + kLedgerBadgeGap +
+                                 QFontMetrics(ledgerRowFont(10, QFont::Medium)).height() + 4;
+        setFixedHeight(std::max(kLedgerRowTile, amountColumn));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -156,7 +161,7 @@ protected:
         const LedgerExpenseRowContent& content = _item->content();
         const LedgerExpenseRowInks inks = LedgerExpenseRowInks::of(content.excluded, colors);
 
-        const QRectF tile(0, 0, kLedgerRowTile, kLedgerRowTile);
+        const QRectF tile(0, (height() - kLedgerRowTile) / 2, kLedgerRowTile, kLedgerRowTile);
         painter.setOpacity(inks.iconOpacity);
         QPainterPath tilePath;
         tilePath.addRoundedRect(tile, 12, 12);

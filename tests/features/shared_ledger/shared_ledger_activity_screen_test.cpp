@@ -4,6 +4,8 @@
 
 #include "auth_service.h"
 
+#include "app/navigator/desktop_navigator.h"
+#include "app/navigator/desktop_screen_registry.h"
 #include "base/fire_and_forget.h"
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
@@ -183,6 +185,26 @@ TEST_F(SharedLedgerActivityScreenTest, AFailedFetchShowsTheErrorAndRetryLoadsAga
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->findChild<QLabel*>("shared_activity_message_title")->text(), "No activity yet");
     EXPECT_EQ(footer(), nullptr);
+}
+
+TEST_F(SharedLedgerActivityScreenTest, TheRouteOpensTheGroupsLog) {
+    ScopedLanguage english(AppLanguage::English);
+    logEntry(QStringLiteral("r1"), partner->userId(), "added", "Mart", 1200, 1);
+    const ScreenFactory registry = DesktopScreenRegistry().factory();
+    DesktopNavigator navigator(*container, [&registry](const PageContext& context) -> QWidget* {
+        if (context.page.screen == QStringLiteral("SharedLedgerActivityScreen")) return registry(context);
+        return new QWidget;
+    });
+    navigator.resize(640, 800);
+    navigator.show();
+    navigator.go(QStringLiteral("/"));
+    navigator.push(QStringLiteral("/settings/shared-ledger/activity?groupId=") + group + QStringLiteral("&groupName=Home"));
+    SharedLedgerActivityScreen* shown = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        shown = dynamic_cast<SharedLedgerActivityScreen*>(navigator.topScreen());
+        return shown && shown->body() == SharedLedgerActivityScreen::Body::entries;
+    }, 10000));
+    EXPECT_EQ(shown->findChild<QLabel*>("shared_activity_sentence")->text(), "partner added Mart 1,200 원");
 }
 
 TEST_F(SharedLedgerActivityScreenTest, Screenshots) {

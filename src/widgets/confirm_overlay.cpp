@@ -1,6 +1,7 @@
 #include "widgets/confirm_overlay.h"
 
 #include "theme/app_colors.h"
+#include "theme/icon_font.h"
 #include "widgets/dialog_overlay.h"
 #include "widgets/plain_label.h"
 #include "widgets/until_destroyed.h"
@@ -16,6 +17,30 @@
 
 namespace quillet {
 
+namespace {
+
+// The icon and the text on the note's colour at 10 %, rounded.
+QWidget* noteBox(const ConfirmOverlay::Note& note, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("confirm_note"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    QColor tint = note.colour;
+    tint.setAlphaF(0.10);
+    box->setStyleSheet(QStringLiteral("#confirm_note{background:%1;border-radius:10px;}").arg(cssColour(tint)));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    QLabel* icon = colouredLine(IconFont::glyph(note.icon), QStringLiteral("confirm_note_icon"), box, 18, QFont::Normal, note.colour);
+    icon->setFont(IconFont::font(18));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    QLabel* text = plainLabel(note.text, QStringLiteral("confirm_note_text"), box, 13);
+    text->setStyleSheet(QStringLiteral("color:%1;").arg(note.colour.name()));
+    row->addWidget(text, 1);
+    return box;
+}
+
+}  // namespace
+
 QCoro::Task<bool> ConfirmOverlay::ask(QWidget* context, Question question) {
     QWidget* host = context ? context->window() : nullptr;
     if (!host) co_return false;
@@ -26,6 +51,7 @@ QCoro::Task<bool> ConfirmOverlay::ask(QWidget* context, Question question) {
     QLabel* message = plainLabel(question.message, QStringLiteral("confirm_message"), overlay->card());
     message->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(AppColors::of(host).textSecondary)));
     card->addWidget(message);
+    if (question.note) card->addWidget(noteBox(*question.note, overlay->card()));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);

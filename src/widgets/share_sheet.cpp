@@ -41,9 +41,25 @@ public:
         }
         co_return result;
     }
+
+    QCoro::Task<ShareSheetResult> shareText(QWidget* window, QString text, QRectF origin) override {
+        QPointer<QWidget> anchor = window;
+        QMenu menu(window);
+        menu.setObjectName(QStringLiteral("shareSheetTextMenu"));
+        QAction* copy = menu.addAction(tr3(QStringLiteral("텍스트 복사"), QStringLiteral("テキストをコピー"), QStringLiteral("Copy text")));
+        const QPoint at = anchor ? anchor->mapToGlobal(origin.bottomLeft().toPoint()) : QPoint();
+        ShareSheetResult result;
+        if (menu.exec(at) == copy) {
+            QApplication::clipboard()->setText(text);
+            result.shared = true;
+        }
+        co_return result;
+    }
 };
 
 }  // namespace
+
+QCoro::Task<ShareSheetResult> ShareSheet::shareText(QWidget*, QString, QRectF) { co_return ShareSheetResult{}; }
 
 const Provider<ShareSheet> shareSheetProvider{[](Ref&) { return std::make_shared<DesktopShareMenu>(); },
                                               QStringLiteral("shareSheetProvider")};

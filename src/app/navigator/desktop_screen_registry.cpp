@@ -8,7 +8,6 @@
 #include "features/announcement/presentation/desktop/announcement_detail_screen.h"
 #include "features/announcement/presentation/desktop/announcement_list_screen.h"
 #include "features/batch/presentation/desktop/desktop_batch_queue_screen.h"
-#include "features/budget/presentation/desktop/budget_report_screen.h"
 #include "features/budget/presentation/desktop/category_budget_settings_page.h"
 #include "features/budget/presentation/desktop/desktop_budget_report_wrapper.h"
 #include "features/dashboard/presentation/desktop/desktop_dashboard_wrapper.h"
@@ -62,6 +61,19 @@ ScreenFactory standIn() {
     };
 }
 
+// The route's "groupId", none when the location had no such parameter.
+std::optional<QString> groupIdOf(const PageContext& context) {
+    const QVariant value = context.page.arguments.value(QStringLiteral("groupId"));
+    if (!value.isValid()) return std::nullopt;
+    return value.toString();
+}
+
+// A shared-ledger page built for the route's group.
+template <typename Screen>
+ScreenFactory groupPage() {
+    return [](const PageContext& context) -> QWidget* { return new Screen(context.container, groupIdOf(context)); };
+}
+
 // A side-panel page shows its screen in the panel over the dimmed tab.
 QWidget* inSidePanel(const PageContext& context, const DesktopExpenseOverlay::Builder& builder) {
     return new DesktopExpenseOverlay(context.container, builder);
@@ -113,38 +125,32 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
         {QStringLiteral("SharedExpenseEntryRouteScreen"),
          [](const PageContext& context) -> QWidget* {
              ProviderContainer* container = &context.container;
-             const QVariantMap arguments = context.page.arguments;
-             return new SharedExpenseEntryRouteScreen(
-                 context.container, arguments,
-                 [container, arguments](const SharedLedgerAccessReady& ready, const QString& userId, QWidget* parent) -> QWidget* {
-                     ExpenseEntryScreenInputs inputs = ExpenseEntryScreenInputs::fromRouteArguments(arguments);
-                     inputs.initialLedger = LedgerRef::shared(ready.selectedGroup.id);
-                     inputs.sharedAccess = ready;
-                     inputs.accountUserId = userId;
-                     return new ExpenseEntryScreen(*container, std::move(inputs), parent);
-                 });
+             return new SharedExpenseEntryRouteScreen(context.container, context.page.arguments,
+                                                      [container](ExpenseEntryScreenInputs inputs, QWidget* parent) -> QWidget* {
+                                                          return new ExpenseEntryScreen(*container, std::move(inputs), parent);
+                                                      });
          }},
         {QStringLiteral("SharedLedgerManagementScreen"),
          [](const PageContext& context) -> QWidget* { return new SharedLedgerManagementScreen(context.container, &context.navigator); }},
         {QStringLiteral("SharedBudgetReportScreen"),
          [](const PageContext& context) -> QWidget* {
-             const QString groupId = context.page.arguments.value(QStringLiteral("groupId")).toString();
-             if (groupId.isEmpty()) return new SharedBudgetReportScreen(context.page.arguments);
-             return new BudgetReportScreen(context.container, &context.navigator,
-                                           {.ledger = LedgerRef::shared(groupId), .source = QStringLiteral("shared_ledger")});
+             return new SharedBudgetReportScreen(context.container, &context.navigator, groupIdOf(context));
          }},
-        {QStringLiteral("SharedLedgerDetailScreen"), standIn<SharedLedgerDetailScreen>()},
+        {QStringLiteral("SharedLedgerDetailScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return new SharedLedgerDetailScreen(context.container, context.page.arguments.value(QStringLiteral("groupId")).toString());
+         }},
         {QStringLiteral("SharedLedgerActivityScreen"),
          [](const PageContext& context) -> QWidget* {
              return new SharedLedgerActivityScreen(context.container, context.page.arguments.value(QStringLiteral("groupId")).toString());
          }},
         {QStringLiteral("SharedLedgerArchiveScreen"),
          [](const PageContext& context) -> QWidget* { return new SharedLedgerArchiveScreen(context.container); }},
-        {QStringLiteral("SharedBudgetSettingsScreen"), standIn<SharedBudgetSettingsScreen>()},
-        {QStringLiteral("SharedBasicBudgetSettingsScreen"), standIn<SharedBasicBudgetSettingsScreen>()},
-        {QStringLiteral("SharedCategoryBudgetSettingsScreen"), standIn<SharedCategoryBudgetSettingsScreen>()},
-        {QStringLiteral("SharedCategoryManagementScreen"), standIn<SharedCategoryManagementScreen>()},
-        {QStringLiteral("SharedCustomBudgetSettingsScreen"), standIn<SharedCustomBudgetSettingsScreen>()},
+        {QStringLiteral("SharedBudgetSettingsScreen"), groupPage<SharedBudgetSettingsScreen>()},
+        {QStringLiteral("SharedBasicBudgetSettingsScreen"), groupPage<SharedBasicBudgetSettingsScreen>()},
+        {QStringLiteral("SharedCategoryBudgetSettingsScreen"), groupPage<SharedCategoryBudgetSettingsScreen>()},
+        {QStringLiteral("SharedCategoryManagementScreen"), groupPage<SharedCategoryManagementScreen>()},
+        {QStringLiteral("SharedCustomBudgetSettingsScreen"), groupPage<SharedCustomBudgetSettingsScreen>()},
         {QStringLiteral("ExpenseSearchScreen"),
          [](const PageContext& context) -> QWidget* {
              return new ExpenseSearchScreen(context.container, context.page.arguments);

@@ -25,10 +25,7 @@ SharedLedgerOutcome sharedLedgerInviteAcceptOutcome(const Result<SharedLedgerGro
                 true};
     }
     const QString& message = result.message();
-    if (message.contains(QLatin1String("group_full")))
-        return {tr3(QStringLiteral("이 별도 가계부는 인원이 가득 찼어요."), QStringLiteral("このサブ家計簿は定員に達しています。"),
-                    QStringLiteral("This separate ledger is already full.")),
-                false};
+    if (message.contains(QLatin1String("group_full"))) return {sharedLedgerFullText(), false};
     if (message.contains(QLatin1String("invite_not_active")))
         return {tr3(QStringLiteral("초대 링크가 만료됐거나 더 이상 유효하지 않아요. 새 초대 링크를 요청해주세요."),
                     QStringLiteral("この招待リンクは期限切れか、無効になっています。新しい招待リンクをリクエストしてください。"),
@@ -37,6 +34,11 @@ SharedLedgerOutcome sharedLedgerInviteAcceptOutcome(const Result<SharedLedgerGro
     return {tr3(QStringLiteral("초대 코드로 참여하지 못했어요."), QStringLiteral("招待コードで参加できませんでした。"),
                 QStringLiteral("Could not join with that invite code.")),
             false};
+}
+
+QString sharedLedgerFullText() {
+    return tr3(QStringLiteral("이 별도 가계부는 인원이 가득 찼어요."), QStringLiteral("このサブ家計簿は定員に達しています。"),
+               QStringLiteral("This separate ledger is already full."));
 }
 
 SharedLedgerOutcome sharedLedgerCreateOutcome(bool created) {

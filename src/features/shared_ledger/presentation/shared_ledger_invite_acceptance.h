@@ -15,10 +15,12 @@ namespace quillet {
 class ProviderContainer;
 
 // A one-line outcome of a shared-ledger action: its text and whether it is
-// told as a success (green) or a failure (red).
+// told as a success (green) or a failure (red); a neutral one (a claim, a
+// rename) in the default colour.
 struct SharedLedgerOutcome {
     QString text;
     bool success = false;
+    bool neutral = false;
     bool operator==(const SharedLedgerOutcome&) const = default;
 };
 
@@ -31,6 +33,9 @@ QCoro::Task<Result<SharedLedgerGroup>> acceptSharedLedgerInvite(ProviderContaine
 // apart by the words in their message, "group_full" before
 // "invite_not_active"; any other failure gets the generic text.
 SharedLedgerOutcome sharedLedgerInviteAcceptOutcome(const Result<SharedLedgerGroup>& result);
+
+// The refusal of a group that holds as many members as it may.
+QString sharedLedgerFullText();
 
 // The outcome of creating a ledger; a failure never shows the repository's text.
 SharedLedgerOutcome sharedLedgerCreateOutcome(bool created);

@@ -76,6 +76,14 @@ QCoro::Task<void> storeAmount(QPointer<BasicBudgetSettingsScreen> screen, qint64
 
 QString textIn(const QString& ko, const QString& ja, const QString& en) { return tr3(ko, ja, en); }
 
+// The line under a shared ledger's name: who may change the budget, or that it is the group's own.
+QString ledgerNoteText(bool readOnly) {
+    if (readOnly) return basic_budget_texts::ownerAndAdminsOnly();
+    return textIn(QStringLiteral("이 예산은 개인 예산과 완전히 분리돼요. 멤버를 초대하면 함께 사용돼요."),
+                  QStringLiteral("この予算は個人の予算と完全に分離されています。メンバーを招待すると一緒に使えます。"),
+                  QStringLiteral("This budget is fully separate from your personal budget. Invite members to use it together."));
+}
+
 }  // namespace
 
 BasicBudgetSettingsScreen::BasicBudgetSettingsScreen(ProviderContainer& container, LedgerRef ledger, QString ledgerName,
@@ -167,14 +175,9 @@ QWidget* BasicBudgetSettingsScreen::buildForm() {
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(14);
     if (_ledger.isShared()) {
-        column->addWidget(new LedgerGroupHeader(
-            _ledgerName,
-            _readOnly ? basic_budget_texts::ownerAndAdminsOnly()
-                      : textIn(QStringLiteral("이 예산은 개인 예산과 완전히 분리돼요. 멤버를 초대하면 함께 사용돼요."),
-                               QStringLiteral("この予算は個人の予算と完全に分離されています。メンバーを招待すると一緒に使えます。"),
-                               QStringLiteral("This budget is fully separate from your personal budget. Invite members to use it "
-                                              "together.")),
-            content));
+        auto* header = new LedgerGroupHeader(_ledgerName, ledgerNoteText(_readOnly), content);
+        _ledgerNote = header->descriptionLabel();
+        column->addWidget(header);
     }
     column->addWidget(buildCurrentCycleCard(content));
     column->addWidget(buildCycleSettingsCard(content));
@@ -312,6 +315,13 @@ void BasicBudgetSettingsScreen::onStateChanged() {
         SnackMessage::of(window())->showMessage(basic_budget_texts::localizeFailure(error->message, _ledger.isShared()), 4000,
                                                 AppColors::danger);
     }
+}
+
+void BasicBudgetSettingsScreen::setReadOnly(bool readOnly) {
+    if (_readOnly == readOnly) return;
+    _readOnly = readOnly;
+    if (_ledgerNote) _ledgerNote->setText(ledgerNoteText(_readOnly));
+    render();
 }
 
 void BasicBudgetSettingsScreen::render() {

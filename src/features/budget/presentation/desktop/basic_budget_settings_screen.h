@@ -36,6 +36,10 @@ public:
     ~BasicBudgetSettingsScreen() override;
 
     BudgetSettingsViewModel* viewModel() const { return _viewModel.get(); }
+    // A shared ledger's right to manage can arrive after the screen opened
+    // (the members load later); the form keeps what was typed.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return _readOnly; }
     const BasicBudgetForm& form() const { return _form; }
     bool isDirty() const { return _form.isDirty(); }
     // Called when the screen leaves outside a navigator (a navigator pops it).
@@ -106,6 +110,7 @@ private:
     QWidget* _categoryIcons = nullptr;
     QWidget* _previewLines = nullptr;
     QWidget* _summaryHolder = nullptr;
+    QLabel* _ledgerNote = nullptr;
     QPushButton* _clear = nullptr;
     QWidget* _bottomBar = nullptr;
     QPushButton* _save = nullptr;

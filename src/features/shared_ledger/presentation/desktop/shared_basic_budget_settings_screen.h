@@ -1,15 +1,21 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include "features/shared_ledger/presentation/widgets/shared_ledger_group_route.h"
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class SharedBasicBudgetSettingsScreen : public StandInPage {
+class BasicBudgetSettingsScreen;
+
+// "/settings/shared-ledger/budget/basic": the main budget of the route's
+// group, read-only for members who may not manage the group's content.
+// Without the group listed (and without a group id at all) it shows the
+// header over the pinned gate.
+class SharedBasicBudgetSettingsScreen : public SharedLedgerGroupRoute {
+    Q_OBJECT
 public:
-    explicit SharedBasicBudgetSettingsScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("SharedBasicBudgetSettingsScreen"), arguments, parent) {}
+    SharedBasicBudgetSettingsScreen(ProviderContainer& container, std::optional<QString> groupId, QWidget* parent = nullptr);
+
+    BasicBudgetSettingsScreen* settings() const;
 };
 
 }  // namespace quillet

@@ -1,15 +1,24 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include "features/shared_ledger/presentation/widgets/shared_ledger_group_route.h"
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class SharedBudgetReportScreen : public StandInPage {
+class BudgetReportScreen;
+class Navigator;
+
+// "/shared/budget/report": the budget report of a group, with its own app
+// bar. The route's group id names the group; without one the selected group
+// is shown (the statistics tab opens it so). Another group builds a report
+// of its own ("shared-budget-report-" + id). Without a group it shows the
+// header over the pinned gate.
+class SharedBudgetReportScreen : public SharedLedgerGroupRoute {
+    Q_OBJECT
 public:
-    explicit SharedBudgetReportScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("SharedBudgetReportScreen"), arguments, parent) {}
+    SharedBudgetReportScreen(ProviderContainer& container, Navigator* navigator, std::optional<QString> groupId,
+                             QWidget* parent = nullptr);
+
+    BudgetReportScreen* report() const;
 };
 
 }  // namespace quillet

@@ -1,15 +1,18 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include "features/shared_ledger/presentation/widgets/shared_ledger_pinned_page.h"
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class SharedBudgetSettingsScreen : public StandInPage {
+// "/settings/shared-ledger/budget": the budget hub of the route's group
+// behind the pinned gate; without a group id, of the selected group with the
+// group selector above it.
+class SharedBudgetSettingsScreen : public SharedLedgerPinnedPage {
+    Q_OBJECT
 public:
-    explicit SharedBudgetSettingsScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("SharedBudgetSettingsScreen"), arguments, parent) {}
+    SharedBudgetSettingsScreen(ProviderContainer& container, std::optional<QString> groupId, QWidget* parent = nullptr);
+
+    static QString title();
 };
 
 }  // namespace quillet

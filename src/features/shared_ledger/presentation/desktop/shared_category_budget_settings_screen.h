@@ -1,15 +1,15 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include "features/shared_ledger/presentation/widgets/shared_ledger_pinned_page.h"
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class SharedCategoryBudgetSettingsScreen : public StandInPage {
+// "/settings/shared-ledger/budget/category": the category budgets of the
+// route's group (else the selected one) behind the pinned gate.
+class SharedCategoryBudgetSettingsScreen : public SharedLedgerPinnedPage {
+    Q_OBJECT
 public:
-    explicit SharedCategoryBudgetSettingsScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("SharedCategoryBudgetSettingsScreen"), arguments, parent) {}
+    SharedCategoryBudgetSettingsScreen(ProviderContainer& container, std::optional<QString> groupId, QWidget* parent = nullptr);
 };
 
 }  // namespace quillet

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "widgets/stand_in_page.h"
+#include "features/shared_ledger/presentation/widgets/shared_ledger_pinned_page.h"
 
 namespace quillet {
 
-// Holds the place of this screen until it is built; the router and the
-// scaffold already open it by name.
-class SharedCustomBudgetSettingsScreen : public StandInPage {
+// "/settings/shared-ledger/budget/custom": the custom budgets of the route's
+// group (else the selected one) behind the pinned gate.
+class SharedCustomBudgetSettingsScreen : public SharedLedgerPinnedPage {
+    Q_OBJECT
 public:
-    explicit SharedCustomBudgetSettingsScreen(const QVariantMap& arguments = {}, QWidget* parent = nullptr)
-        : StandInPage(QStringLiteral("SharedCustomBudgetSettingsScreen"), arguments, parent) {}
+    SharedCustomBudgetSettingsScreen(ProviderContainer& container, std::optional<QString> groupId, QWidget* parent = nullptr);
 };
 
 }  // namespace quillet

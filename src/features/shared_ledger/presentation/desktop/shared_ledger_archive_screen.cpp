@@ -2,10 +2,10 @@
 
 #include "features/shared_ledger/domain/deleted_shared_ledger_groups_provider.h"
 #include "features/shared_ledger/presentation/desktop/deleted_shared_ledger_group_tile.h"
+#include "features/shared_ledger/presentation/widgets/shared_ledger_retry_button.h"
 #include "l10n/app_language.h"
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
-#include "theme/icon_font.h"
 #include "widgets/centred_scroll_column.h"
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
@@ -115,14 +115,7 @@ QWidget* SharedLedgerArchiveScreen::errorView() {
     layout->addWidget(colouredLine(tr3(QStringLiteral("별도 가계부 정보를 불러오지 못했어요."), QStringLiteral("サブ家計簿情報を読み込めませんでした。"),
                                        QStringLiteral("Could not load separate ledger information.")),
                                    QStringLiteral("shared_ledger_archive_error_text"), view, 13, QFont::DemiBold, AppColors::danger));
-    auto* retry = new QPushButton(tr3(QStringLiteral("다시 시도"), QStringLiteral("再試行"), QStringLiteral("Retry")), view);
-    retry->setObjectName(QStringLiteral("shared_ledger_archive_retry"));
-    retry->setIcon(IconFont::icon(QStringLiteral("refresh"), AppColors::primary, 18));
-    retry->setCursor(Qt::PointingHandCursor);
-    retry->setMinimumHeight(36);
-    retry->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;padding:0 14px;"
-                                        "font-weight:600;}")
-                             .arg(AppColors::primary.name()));
+    QPushButton* retry = sharedLedgerRetryButton(QStringLiteral("shared_ledger_archive_retry"), view);
     connect(retry, &QPushButton::clicked, this, [this] { _container.invalidate(deletedSharedLedgerGroupsProvider); });
     layout->addWidget(retry, 0, Qt::AlignLeft);
     return view;

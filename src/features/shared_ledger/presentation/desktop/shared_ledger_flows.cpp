@@ -121,7 +121,11 @@ Override addSharedLedgerFlowOverride() {
 
 void showSharedLedgerOutcome(QWidget* from, const SharedLedgerOutcome& outcome) {
     if (!from) return;
-    SnackMessage::of(from->window())->showMessage(outcome.text, 4000, outcome.success ? AppColors::success : AppColors::danger);
+    SnackMessage* snack = SnackMessage::of(from->window());
+    if (outcome.neutral)
+        snack->showMessage(outcome.text, 4000);
+    else
+        snack->showMessage(outcome.text, 4000, outcome.success ? AppColors::success : AppColors::danger);
 }
 
 void showSharedLedgerInviteAcceptResult(QWidget* from, const Result<SharedLedgerGroup>& result) {

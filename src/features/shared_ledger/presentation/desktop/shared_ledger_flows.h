@@ -34,7 +34,8 @@ void showSharedLedgerInviteAcceptResult(QWidget* from, const Result<SharedLedger
 // container that reads it, for the ledger choosers' "Add ledger".
 Override addSharedLedgerFlowOverride();
 
-// A one-line message on the window of `from`: green for a success, red for a failure.
+// A one-line message on the window of `from`: green for a success, red for a
+// failure, the default colour for a neutral outcome.
 void showSharedLedgerOutcome(QWidget* from, const SharedLedgerOutcome& outcome);
 
 }  // namespace quillet

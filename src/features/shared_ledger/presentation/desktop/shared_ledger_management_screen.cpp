@@ -5,6 +5,7 @@
 #include "features/shared_ledger/domain/deleted_shared_ledger_groups_provider.h"
 #include "features/shared_ledger/domain/shared_ledger_members.h"
 #include "features/shared_ledger/presentation/desktop/shared_ledger_flows.h"
+#include "features/shared_ledger/presentation/shared_ledger_group_action_texts.h"
 #include "features/shared_ledger/presentation/shared_ledger_onboarding_texts.h"
 #include "features/shared_ledger/presentation/widgets/shared_ledger_onboarding_view.h"
 #include "l10n/app_language.h"
@@ -12,11 +13,12 @@
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/centred_scroll_column.h"
+#include "widgets/elided_name_label.h"
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/swap_layout_widget.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -69,19 +71,6 @@ QLabel* managementIconTile(const QString& icon, QWidget* parent) {
     return tile;
 }
 
-// Cuts a ledger name to the width its label gets, with an ellipsis.
-class LedgerNameElider : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
-            auto* label = static_cast<QLabel*>(watched);
-            label->setText(label->fontMetrics().elidedText(label->property("fullText").toString(), Qt::ElideRight, label->width()));
-        }
-        return false;
-    }
-};
-
 }  // namespace
 
 SharedLedgerManagementScreen::SharedLedgerManagementScreen(ProviderContainer& container, Navigator* navigator, QWidget* parent)
@@ -114,14 +103,8 @@ void SharedLedgerManagementScreen::push(const QString& location) {
 }
 
 void SharedLedgerManagementScreen::showBody(Body body, QWidget* page) {
-    if (_page) {
-        _outer->removeWidget(_page);
-        _page->hide();
-        _page->deleteLater();
-    }
     _body = body;
-    _page = page;
-    _outer->addWidget(page, 1);
+    swapLayoutWidget(_outer, _page, page);
 }
 
 void SharedLedgerManagementScreen::render() {
@@ -248,17 +231,10 @@ QWidget* SharedLedgerManagementScreen::ledgerCard(const SharedLedgerGroup& group
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     // The name is outside text: plain, on one line, cut with an ellipsis.
-    auto* name = new QLabel(card);
-    name->setObjectName(QStringLiteral("shared_ledger_card_name"));
-    name->setTextFormat(Qt::PlainText);
+    QLabel* name = elidedNameLabel(group.name, QStringLiteral("shared_ledger_card_name"), card);
     name->setStyleSheet(QStringLiteral("font-size:15px;font-weight:700;color:%1;").arg(colours.textPrimary.name()));
-    name->setMinimumWidth(40);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    name->setProperty("fullText", group.name);
-    name->setText(group.name);
-    const QString role = owned ? tr3(QStringLiteral("소유자"), QStringLiteral("所有者"), QStringLiteral("Owner"))
-                               : tr3(QStringLiteral("멤버"), QStringLiteral("メンバー"), QStringLiteral("Member"));
+    const QString role = SharedLedgerGroupActionTexts::memberRoleLabel(owned ? QStringLiteral("owner") : QStringLiteral("member"));
     QLabel* roleLine = mutedLabel(tr3(QStringLiteral("내 권한: "), QStringLiteral("自分の権限: "), QStringLiteral("My role: ")) + role,
                                   QStringLiteral("shared_ledger_card_role"), card);
     roleLine->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -270,7 +246,6 @@ QWidget* SharedLedgerManagementScreen::ledgerCard(const SharedLedgerGroup& group
     connect(card, &QPushButton::clicked, this, [this, id] {
         push(QStringLiteral("/settings/shared-ledger/detail?groupId=") + QString::fromUtf8(QUrl::toPercentEncoding(id)));
     });
-    name->installEventFilter(new LedgerNameElider(name));
     return card;
 }
 

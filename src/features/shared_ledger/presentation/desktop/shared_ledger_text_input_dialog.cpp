@@ -4,6 +4,7 @@
 #include "widgets/sheet_frame.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +29,17 @@ SharedLedgerTextInputDialog::SharedLedgerTextInputDialog(const Texts& texts, QWi
     _field->setAccessibleName(texts.label);
     if (texts.capitalizeAll) _field->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     layout->addWidget(_field);
+    if (texts.maxLength > 0) {
+        _field->setMaxLength(texts.maxLength);
+        _counter = mutedLabel(QString(), QStringLiteral("shared_ledger_text_input_counter"), this);
+        _counter->setAlignment(Qt::AlignRight);
+        layout->addWidget(_counter);
+        const int limit = texts.maxLength;
+        const auto count = [this, limit] { _counter->setText(QStringLiteral("%1/%2").arg(_field->text().size()).arg(limit)); };
+        connect(_field, &QLineEdit::textChanged, this, count);
+        count();
+    }
+    if (!texts.initialText.isEmpty()) _field->setText(texts.initialText);
     layout->addSpacing(8);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

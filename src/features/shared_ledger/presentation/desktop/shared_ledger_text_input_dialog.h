@@ -11,11 +11,12 @@ class QLineEdit;
 
 namespace quillet {
 
-// A one-field question of the shared-ledger flows (the invite code): title,
-// label, hint, Cancel and a confirm button. Confirming, by the button or
-// Enter, gives the text as typed, blanks and case kept; Cancel, Escape or a
-// closed window give none. The capital-letters mode only shapes what an
-// on-screen keyboard offers; typed text is never changed.
+// A one-field question of the shared-ledger flows (the invite code, a new
+// name): title, label, hint, Cancel and a confirm button; optionally a
+// prefilled text and a hard length limit with its counter. Confirming, by
+// the button or Enter, gives the text as typed, blanks and case kept;
+// Cancel, Escape or a closed window give none. The capital-letters mode only
+// shapes what an on-screen keyboard offers; typed text is never changed.
 class SharedLedgerTextInputDialog : public QDialog {
 public:
     struct Texts {
@@ -25,6 +26,8 @@ public:
         QString cancelLabel;
         QString confirmLabel;
         bool capitalizeAll = false;
+        QString initialText = {};
+        int maxLength = 0;  // 0: no limit and no counter
     };
 
     explicit SharedLedgerTextInputDialog(const Texts& texts, QWidget* parent = nullptr);
@@ -36,6 +39,7 @@ public:
 
 private:
     QLineEdit* _field;
+    QLabel* _counter = nullptr;
     std::optional<QString> _answer;
 };
 

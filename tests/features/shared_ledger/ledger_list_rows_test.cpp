@@ -173,18 +173,7 @@ class SharedIncomeRowTest : public SharedIncomeFixture {
 protected:
     void SetUp() override {
         SharedIncomeFixture::SetUp();
-        std::vector<Override> overrides{
-            sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(prefsDir.path() + QStringLiteral("/prefs.json"))),
-            backendClientProvider.overrideWithValue(me),
-            authRepositoryProvider.overrideWith([this](Ref&) {
-                AuthRepository::Dependencies auth;
-                auth.client = me.get();
-                return std::make_shared<AuthRepository>(auth);
-            }),
-        };
-        for (Override& shared : sharedLedgerDataOverrides()) overrides.push_back(shared);
-        overrides.push_back(sharedIncomeRowFactoryOverride());
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container = signedInContainer(prefsDir.path() + QStringLiteral("/prefs.json"));
     }
     void TearDown() override {
         host.reset();

@@ -38,12 +38,7 @@ class SharedLedgerActivityScreenTest : public SharedIncomeFixture {
 protected:
     void SetUp() override {
         SharedIncomeFixture::SetUp();
-        std::vector<Override> overrides{
-            sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(prefsDir.path() + QStringLiteral("/prefs.json"))),
-            backendClientProvider.overrideWithValue(me),
-        };
-        for (Override& shared : sharedLedgerDataOverrides()) overrides.push_back(shared);
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container = signedInContainer(prefsDir.path() + QStringLiteral("/prefs.json"));
     }
     void TearDown() override {
         screen.reset();

@@ -48,19 +48,8 @@ protected:
         backend().writeRow(QStringLiteral("sync_shared_categories"),
                            Json{{"group_id", toStd(group)}, {"cloud_id", "c-food"}, {"name", "Food"}, {"emoji", "restaurant"},
                                 {"sort_order", 0}, {"deleted_at", nullptr}});
-        std::vector<Override> overrides{
-            sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(prefsDir.path() + QStringLiteral("/prefs.json"))),
-            appLocaleProvider.overrideWithValue(QLocale(QLocale::English, QLocale::UnitedStates)),
-            backendClientProvider.overrideWithValue(me),
-            authRepositoryProvider.overrideWith([this](Ref&) {
-                AuthRepository::Dependencies auth;
-                auth.client = me.get();
-                return std::make_shared<AuthRepository>(auth);
-            }),
-        };
-        for (Override& shared : sharedLedgerDataOverrides()) overrides.push_back(shared);
-        overrides.push_back(sharedIncomeRowFactoryOverride());
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container = signedInContainer(prefsDir.path() + QStringLiteral("/prefs.json"),
+                                      {appLocaleProvider.overrideWithValue(QLocale(QLocale::English, QLocale::UnitedStates))});
     }
     void TearDown() override { container.reset(); }
 

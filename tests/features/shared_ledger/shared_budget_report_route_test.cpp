@@ -113,7 +113,7 @@ TEST_F(SharedBudgetReportRouteTest, TheSharedReportRouteShowsTheGroupsDailyFigur
             << code << ": " << valueOf("budget_calc_available_today").toStdString();
         EXPECT_TRUE(valueOf("budget_calc_spent_today").contains(QStringLiteral("1,200"))) << code;
         EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("budget_calc_fallback")));
-        test::processEventsUntil([] { return false; }, 200);
+        test::processEventsUntil([] { return false; }, 450);  // the page's 300 ms slide has ended
         const QString file = QStringLiteral("%1/shared_budget_report_%2.png").arg(shots, QString::fromLatin1(code));
         ASSERT_TRUE(navigator.grab().toImage().save(file)) << file.toStdString();
     }

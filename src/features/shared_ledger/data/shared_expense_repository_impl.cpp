@@ -16,9 +16,22 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+
 namespace quillet {
 
 namespace {
+
+// Rows that come newest first: each run of one moment put in id order,
+// newest id first.
+void orderSameMomentByIdDesc(QList<SharedExpense>& expenses) {
+    for (auto run = expenses.begin(); run != expenses.end();) {
+        auto end = std::find_if(run, expenses.end(), [&](const SharedExpense& e) { return e.date != run->date; });
+        if (end - run > 1)
+            std::sort(run, end, [](const SharedExpense& a, const SharedExpense& b) { return a.id.value_or(0) > b.id.value_or(0); });
+        run = end;
+    }
+}
 
 const QString kSharedExpenseReadTag = QStringLiteral("SharedExpense");
 const QString kSharedExpensesRemoteTable = QStringLiteral("sync_shared_expenses");
@@ -119,10 +132,15 @@ QCoro::Task<Result<QList<SharedExpense>>> SharedExpenseRepositoryImpl::getExpens
             sql += QStringLiteral(" AND date >= ?");
             values << *startMs;
         }
-        sql += QStringLiteral(" AND date < ? ORDER BY date DESC, id DESC");
+        // The (group_id, date DESC) index gives the date order; ids of one
+        // moment are ordered here, so SQLite sorts no whole rows.
+        sql += QStringLiteral(" AND date < ? ORDER BY date DESC");
         values << endMs;
-        QList<SharedExpense> expenses;
-        for (const Row& row : db->query(sql, values)) expenses.append(SharedExpense::fromLocalMap(row));
+        // Statistics and month lists read thousands of rows here: by type, off the cached statement.
+        CachedStatement statement = db->cached(sql);
+        statement->bindAll(values);
+        QList<SharedExpense> expenses = SharedExpense::readLocalRows(*statement);
+        orderSameMomentByIdDesc(expenses);
         co_return Success<QList<SharedExpense>>{std::move(expenses)};
     } catch (...) {
         co_return failureFromCurrent(QStringLiteral("Failed to load shared expenses: "));

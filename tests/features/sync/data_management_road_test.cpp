@@ -1,12 +1,14 @@
 #include "data_management_test_env.h"
 
 #include "base/fire_and_forget.h"
+#include "core/database/app_database_config.h"
 #include "features/spreadsheet/domain/export_localized_strings.h"
 #include "features/spreadsheet/domain/import_localized_strings.h"
 #include "features/spreadsheet/presentation/desktop/smart_import_preview_screen.h"
 #include "l10n/app_localizations.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace quillet::test {
 namespace {
@@ -183,6 +185,29 @@ TEST_F(DataManagementTest, NoSynchronisationStartsWhileAHoldIsKept) {
     hold.reset();
     const Result<SyncResult> ran = await(sync().syncNow());
     EXPECT_TRUE(ran.isSuccess()) << ran.message().toStdString();
+}
+
+// The undo deletes on a connection of its own while the window's connection
+// may be writing: it waits for the lock instead of failing. A deferred
+// transaction read the schema first and then could not become a write
+// while the other connection wrote, whatever the busy wait.
+TEST_F(DataManagementTest, TheUndoWaitsOutAWriteOfTheWindowsConnection) {
+    ScopedLanguage english(AppLanguage::English);
+    openPage();
+    QSignalSpy finished(page, &DesktopDataManagementScreen::operationFinished);
+    QWidget* result = importToResultDialog(templateWorkbook(kTwoExpenses, kOneIncome));
+    ASSERT_TRUE(result);
+    AppDatabaseConfig::setBusyTimeoutMs(5000);
+    db->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    db->execute(QStringLiteral("INSERT INTO expenses (store, amount, categoryId, date) VALUES ('Typed meanwhile', 1, 'food', 0)"));
+    QTimer::singleShot(300, [this] { db->exec(QStringLiteral("COMMIT")); });
+    QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("import_result_undo")), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return finished.count() > 0; }, 20000));
+    AppDatabaseConfig::setBusyTimeoutMs(0);
+    EXPECT_EQ(snack(), QStringLiteral("Reverted 3 imported items"));
+    EXPECT_EQ(localCount(QStringLiteral("expenses")), 1);
+    EXPECT_EQ(localCount(QStringLiteral("incomes")), 0);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM pending_deletes")).toInt(), 3);
 }
 
 // A failing undo used to report "Reverted 0 imported items" and keep half of

@@ -194,15 +194,13 @@ TEST_F(DataManagementTest, NoSynchronisationStartsWhileAHoldIsKept) {
 TEST_F(DataManagementTest, TheUndoWaitsOutAWriteOfTheWindowsConnection) {
     ScopedLanguage english(AppLanguage::English);
     openPage();
-    QSignalSpy finished(page, &DesktopDataManagementScreen::operationFinished);
     QWidget* result = importToResultDialog(templateWorkbook(kTwoExpenses, kOneIncome));
     ASSERT_TRUE(result);
     AppDatabaseConfig::setBusyTimeoutMs(5000);
     db->exec(QStringLiteral("BEGIN IMMEDIATE"));
     db->execute(QStringLiteral("INSERT INTO expenses (store, amount, categoryId, date) VALUES ('Typed meanwhile', 1, 'food', 0)"));
     QTimer::singleShot(300, [this] { db->exec(QStringLiteral("COMMIT")); });
-    QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("import_result_undo")), Qt::LeftButton);
-    ASSERT_TRUE(processEventsUntil([&] { return finished.count() > 0; }, 20000));
+    ASSERT_TRUE(undoAndWait(result));
     AppDatabaseConfig::setBusyTimeoutMs(0);
     EXPECT_EQ(snack(), QStringLiteral("Reverted 3 imported items"));
     EXPECT_EQ(localCount(QStringLiteral("expenses")), 1);
@@ -215,12 +213,10 @@ TEST_F(DataManagementTest, TheUndoWaitsOutAWriteOfTheWindowsConnection) {
 TEST_F(DataManagementTest, AFailingUndoKeepsEveryRowAndSaysSo) {
     ScopedLanguage english(AppLanguage::English);
     openPage();
-    QSignalSpy finished(page, &DesktopDataManagementScreen::operationFinished);
     QWidget* result = importToResultDialog(templateWorkbook(kTwoExpenses, kOneIncome));
     ASSERT_TRUE(result);
     db->exec(QStringLiteral("CREATE TRIGGER held_expenses BEFORE DELETE ON expenses BEGIN SELECT RAISE(ABORT, 'held'); END"));
-    QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("import_result_undo")), Qt::LeftButton);
-    ASSERT_TRUE(processEventsUntil([&] { return finished.count() > 0; }, 20000));
+    ASSERT_TRUE(undoAndWait(result));
     EXPECT_EQ(localCount(QStringLiteral("expenses")), 2);
     EXPECT_EQ(localCount(QStringLiteral("incomes")), 1);
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM pending_deletes")).toInt(), 0);

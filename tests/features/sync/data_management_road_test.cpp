@@ -353,6 +353,31 @@ TEST_F(DataManagementTest, TheResetEmptiesTheExpenseDataHereOnly) {
     EXPECT_EQ(liveCloudRows(QStringLiteral("sync_expenses")), 2);  // the backend keeps them
 }
 
+// The reset runs on its own connection in a worker thread: a statement that
+// fails there reaches the page as the reset-failed snack, and what the
+// statements before it emptied stays empty (there is no transaction).
+TEST_F(DataManagementTest, AFailingResetSaysSo) {
+    ScopedLanguage english(AppLanguage::English);
+    openPage();
+    db->execute(QStringLiteral("INSERT INTO expenses (store, amount, categoryId, date) VALUES ('Mart', 1, 'food', 0)"));
+    db->execute(QStringLiteral("INSERT INTO no_spend_days (date, daily_budget_saved) VALUES (1741100400000, 10000)"));
+    db->exec(QStringLiteral("CREATE TRIGGER held_days BEFORE DELETE ON no_spend_days BEGIN SELECT RAISE(ABORT, 'held'); END"));
+    QSignalSpy finished(page, &DesktopDataManagementScreen::operationFinished);
+    click(QStringLiteral("data_reset_expenses"));
+    QWidget* first = shownOverlay(QStringLiteral("expense_reset_dialog"));
+    ASSERT_TRUE(first);
+    QTest::mouseClick(first->findChild<QPushButton*>(QStringLiteral("expense_reset_continue")), Qt::LeftButton);
+    QWidget* second = shownOverlay(QStringLiteral("expense_reset_confirm_dialog"));
+    ASSERT_TRUE(second);
+    QTest::mouseClick(second->findChild<QPushButton*>(QStringLiteral("confirm_accept")), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return finished.count() > 0; }));
+    EXPECT_EQ(localCount(QStringLiteral("expenses")), 0);
+    EXPECT_EQ(localCount(QStringLiteral("no_spend_days")), 1);
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("Reset failed: "))) << snack().toStdString();
+    EXPECT_TRUE(snack().contains(QStringLiteral("held"))) << snack().toStdString();
+    EXPECT_FALSE(page->isProcessing());
+}
+
 TEST_F(DataManagementTest, SyncNowFollowsTheAccountAndTheRunningSynchronisation) {
     ScopedLanguage english(AppLanguage::English);
     openPage();

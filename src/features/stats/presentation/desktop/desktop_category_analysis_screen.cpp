@@ -111,6 +111,9 @@ QCoro::Task<void> DesktopCategoryAnalysisScreen::load(int generation, stats::Per
 
 void DesktopCategoryAnalysisScreen::render() {
     QWidget* next = nullptr;
+    // The donut moves from the sections of the last one across a load; any
+    // other view in between starts the next donut afresh.
+    if (!_loading && (_error || !_analysis || _analysis->categories.isEmpty())) _donutShown.clear();
     if (_loading) {
         next = desktopCategoryLoadingView(this);
     } else if (_error) {
@@ -168,7 +171,8 @@ QWidget* DesktopCategoryAnalysisScreen::buildPieChart(const CategoryAnalysisEnti
         sections.append({double(item.amount), categoryColour(i),
                          item.percentage >= kAnalysisTitledShare ? item.percentageText() : QString()});
     }
-    column->addWidget(new DesktopCategoryDonutChart(sections, panel));
+    column->addWidget(new DesktopCategoryDonutChart(sections, _donutShown, panel));
+    _donutShown = sections;
     auto* legend = new QWidget(panel);
     legend->setObjectName(QStringLiteral("category_analysis_legend"));
     auto* flow = new FlowLayout(legend, 12);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -117,7 +118,10 @@ void DesktopCategoryAnalysisScreen::render() {
     if (_loading) {
         next = desktopCategoryLoadingView(this);
     } else if (_error) {
-        next = desktopCategoryErrorView(_error, [this] { reload(); }, this);
+        next = desktopCategoryErrorView(_error, [this] {
+            const QScopedValueRollback fromBody(_bodyOnStack, true);
+            reload();
+        }, this);
     } else if (!_analysis) {
         QLabel* none = plainLabel(tr3(QStringLiteral("데이터가 없습니다"), QStringLiteral("データがありません"), QStringLiteral("No data available")),
                                   QStringLiteral("category_analysis_no_data"), this, 14);
@@ -126,7 +130,7 @@ void DesktopCategoryAnalysisScreen::render() {
     } else {
         next = buildContent(*_analysis);
     }
-    desktopCategoryReplaceBody(this, _body, next);
+    desktopCategoryReplaceBody(this, _body, next, _bodyOnStack);
 }
 
 QWidget* DesktopCategoryAnalysisScreen::buildContent(const CategoryAnalysisEntity& analysis) {
@@ -135,7 +139,10 @@ QWidget* DesktopCategoryAnalysisScreen::buildContent(const CategoryAnalysisEntit
     QScrollArea* scroll = desktopCategoryScrollPage(QStringLiteral("category_analysis_scroll"), this, column);
     QWidget* content = column->parentWidget();
 
-    column->addWidget(new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) { choosePeriod(filter); }, content));
+    column->addWidget(new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) {
+        const QScopedValueRollback fromBody(_bodyOnStack, true);
+        choosePeriod(filter);
+    }, content));
     column->addSpacing(8);
     column->addWidget(desktopCategoryLabel(desktopCategoryRangeText({analysis.startDate, analysis.endDate}),
                                           QStringLiteral("category_analysis_range"), 14, QFont::Normal, scheme.onSurfaceVariant, content));

@@ -65,6 +65,8 @@ private:
     std::optional<QString> _error;
     int _generation = 0;
     QWidget* _body = nullptr;
+    // Set while a chip or button of the body runs: the body is then on the stack.
+    bool _bodyOnStack = false;
     // What the last donut ended at, for the next one's change.
     QList<DesktopCategoryDonutSection> _donutShown;
 };

@@ -235,7 +235,7 @@ void CycleHeatmapWidget::paintEvent(QPaintEvent* event) {
     const QRect card = rect().adjusted(kHeatmapCardSide, 0, -kHeatmapCardSide, -kHeatmapShadowRoom);
     if (card.height() <= 0) return;
     const qreal ratio = painter.device()->devicePixelRatio();
-    if (card.height() > 2 * kFrameCap && colours.surface.alpha() == 255 && ratio == std::floor(ratio)) {
+    if (_paintsFromKeptImages && card.height() > 2 * kFrameCap && colours.surface.alpha() == 255 && ratio == std::floor(ratio)) {
         paintFrame(painter, card, event->rect(), ratio);
         return;
     }
@@ -435,7 +435,8 @@ void CycleHeatmapGrid::paintEvent(QPaintEvent* event) {
     // cell of that colour; at a fractional scale a stamp would land off the
     // pixel grid, so each cell is drawn there.
     const qreal ratio = painter.device()->devicePixelRatio();
-    const bool stamped = ratio == std::floor(ratio) && painter.worldTransform().type() <= QTransform::TxTranslate;
+    const bool stamped = _card.paintsFromKeptImages() && ratio == std::floor(ratio) &&
+                         painter.worldTransform().type() <= QTransform::TxTranslate;
     _paintedDays = 0;
     _paintedRows = 0;
     for (int row = firstRow; row <= lastRow; ++row) {

@@ -72,6 +72,10 @@ public:
     QString totalLabelText() const;
     void tapHeader();
     void tapDay(QDate day);
+    // Off: the card's ends and the cells are drawn shape by shape at every
+    // paint, the pixels the kept frame and stamps must give.
+    void setPaintsFromKeptImages(bool kept) { _paintsFromKeptImages = kept; }
+    bool paintsFromKeptImages() const { return _paintsFromKeptImages; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,6 +98,7 @@ private:
     CycleHeatmapHeader* _header = nullptr;
     CycleHeatmapGrid* _grid = nullptr;
     CycleHeatmapLegend* _legend = nullptr;
+    bool _paintsFromKeptImages = true;
     QImage _frame;  // the rounded ends and sides of a short card
     bool _frameDark = false;
     QRgb _frameSurface = 0;

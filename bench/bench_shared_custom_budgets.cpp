@@ -1,7 +1,7 @@
 // The statuses of ten every-day custom budgets of a shared group, each with
 // 1,500 completed periods, over 60,000 mirrored expenses, beside a bare
-// read of the same expenses with one pass summing them, with the ratio and
-// its goal. Both sides read the mirror the same way on this (the window's)
+// read of the same expenses (typed columns straight from SQL) with one pass
+// summing them, with the ratio and its goal. Both run on this (the window's)
 // thread; the backend reads before them are the same requests either way
 // and are left out. `--expenses N` makes a smaller ledger.
 #include "platform/clock/local_time_zone_file.h"
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     dependencies.activity = std::make_shared<SharedActivityRepository>(nullptr);
     SharedExpenseRepositoryImpl repository(std::move(dependencies));
     const auto readMirror = [&] {
-        return bench::awaitBlocking(repository.getExpenses(kBenchGroup, fetchFrom.date(), now.date(), /*refreshRemote=*/false)).value();
+        return bench::awaitBlocking(repository.getBudgetExpenses(kBenchGroup, fetchFrom.date(), now.date(), /*refreshRemote=*/false))
+            .value();
     };
 
     qint64 sink = 0;
@@ -114,10 +115,18 @@ int main(int argc, char** argv) {
             if (const auto status = computeSharedCustomBudgetStatus(now, budgets[i], spending, histories[i]))
                 sink += status->carryOver + status->usedAmount;
     });
-    // The plainest work over the same read: one pass summing the amounts.
+    // The plainest work: the same rows read straight from SQL, typed
+    // columns only, summed in one pass.
+    Statement bareRead = db->prepare(QStringLiteral(
+        "SELECT date, amount, shared_category_id, is_excluded_from_budget FROM shared_expenses "
+        "WHERE group_id = ? AND deleted_at IS NULL AND date >= ? AND date < ?"));
     const double bare = bench::microsPerRun(3, [&] {
+        bareRead.bindAll({kBenchGroup, fetchFrom.date().startOfDay().toMSecsSinceEpoch(),
+                          now.date().addDays(1).startOfDay().toMSecsSinceEpoch()});
         double total = 0;
-        for (const SharedExpense& expense : readMirror()) total += expense.amount;
+        while (bareRead.step())
+            if (bareRead.columnInt64(3) == 0) total += bareRead.columnDouble(1) + bareRead.columnText(2).size();
+        bareRead.reset();
         sink += qint64(total);
     });
     bench::reportRatio("ten shared custom budget statuses", ours, "bare read and one summing pass", bare, 3.0);

@@ -1,6 +1,7 @@
 // Today's shared daily budget over the mirror of a group of 100,000
 // expenses spread across 8 years: the budget row and the cycle's rows read
-// from the mirror and summed by SharedDailyBudgetService::compute (what runs
+// from the mirror (the budget read of the repository) and summed by
+// SharedDailyBudgetService::compute (what runs
 // on every data change), beside a bare SQL sum of the same cycle's
 // budget-included amounts. Goal: at most 2x, and under 16 ms.
 #include "bench_support.h"
@@ -11,6 +12,7 @@
 #include "core/rounding.h"
 #include "features/budget/domain/budget_cycle_service.h"
 #include "features/shared_ledger/domain/shared_daily_budget_service.h"
+#include "platform/clock/local_time_zone_file.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -30,6 +32,7 @@ const QString kBenchGroup = QStringLiteral("bench-group");
 }  // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
             const Result<SharedBudget> budget = co_await b.getBudget(kBenchGroup, false);
             const BudgetCycle cycle = SharedDailyBudgetService::cycleFor(budget.value(), at);
             const Result<QList<SharedExpense>> rows =
-                co_await e.getExpenses(kBenchGroup, cycle.start.date(), cycle.end.date(), false);
+                co_await e.getBudgetExpenses(kBenchGroup, cycle.start.date(), cycle.end.date(), false);
             spent = SharedDailyBudgetService::compute(budget.value(), rows.value(), at)->monthlySpent;
         }(*budgets, *expenses, oursSpent));
     };

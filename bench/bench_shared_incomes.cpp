@@ -6,6 +6,7 @@
 // (goal: under 16 ms a keystroke). `--incomes N` changes the group's size.
 #include "await_blocking.h"
 #include "backend_on_thread.h"
+#include "shared_group_bench.h"
 #include "bench_support.h"
 #include "features/shared_ledger/data/shared_income_repository_impl.h"
 #include "features/shared_ledger/data/shared_ledger_local_data_source.h"
@@ -86,19 +87,11 @@ int main(int argc, char** argv) {
     AppPaths::setApplicationSupportFolderOverride(folder.path());
 
     bench::BackendOnThread server;
-    auto client = std::make_shared<BackendClient>(server.config(), std::make_unique<MemoryTokenStore>());
-    bench::awaitBlocking([](BackendClient& c) -> QCoro::Task<bool> {
-        co_await c.auth().signUp(QStringLiteral("bench@example.com"), QStringLiteral("password123"));
-        co_return true;
-    }(*client));
+    const std::shared_ptr<BackendClient> client = bench::signedInBenchClient(server);
     const QString userId = client->auth().currentUser()->id;
-    SharedLedgerRepository groups(client, std::make_shared<SharedLedgerLocalDataSource>(ExpenseDatabase::instance()));
-    const auto created = bench::awaitBlocking(groups.createGroup(QStringLiteral("Bench")));
-    if (created.isFailure()) {
-        std::fprintf(stderr, "no group: %s\n", qPrintable(created.message()));
-        return 1;
-    }
-    const QString group = created.value().id;
+    const std::optional<QString> created = bench::createBenchGroup(client);
+    if (!created) return 1;
+    const QString group = *created;
     server.onBackend([&] { seedIncomes(server.backend(), group, userId, count); });
 
     const std::shared_ptr<Database> database = bench::openBlocking();

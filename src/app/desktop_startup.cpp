@@ -6,6 +6,7 @@
 #include "features/sync/data/sync_push_service.h"
 #include "features/shared_ledger/data/shared_ledger_data_overrides.h"
 #include "features/shared_ledger/presentation/desktop/shared_ledger_flows.h"
+#include "features/shared_ledger/presentation/widgets/shared_income_list_item.h"
 #include "features/sync/presentation/sync_shell_control_adapter.h"
 #include "platform/webauth/redirect_following_authenticator.h"
 #include "platform/webauth/system_browser_authenticator.h"
@@ -253,6 +254,8 @@ void DesktopStartup::runRootObject() {
     overrides.insert(overrides.end(), sharedLedgerSeams.begin(), sharedLedgerSeams.end());
     // The ledger choosers' "Add ledger" opens the add sheet over the root state.
     overrides.push_back(addSharedLedgerFlowOverride());
+    // A shared month's income rows open the group's editor and delete on the backend.
+    overrides.push_back(sharedIncomeRowFactoryOverride());
     _container = std::make_unique<ProviderContainer>(std::move(overrides));
 
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());

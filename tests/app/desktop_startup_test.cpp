@@ -7,6 +7,32 @@
 #include "core/currency/currency_provider.h"
 #include "core/database/database.h"
 #include "data/expense_database.h"
+#include "features/budget/domain/budget_report_source_provider.h"
+#include "features/budget/presentation/basic_budget_store_provider.h"
+#include "features/budget/presentation/custom_budget_store_provider.h"
+#include "features/category/data/category_store_provider.h"
+#include "features/dashboard/domain/calendar_data_provider.h"
+#include "features/expense/data/expense_ledger_move_service_provider.h"
+#include "features/expense/data/ledger_month_providers.h"
+#include "features/expense_image/data/expense_attachment_store_provider.h"
+#include "features/income/data/income_category_providers.h"
+#include "features/shared_ledger/data/shared_basic_budget_store.h"
+#include "features/shared_ledger/data/shared_budget_report_source.h"
+#include "features/shared_ledger/data/shared_category_store.h"
+#include "features/shared_ledger/data/shared_custom_budget_store.h"
+#include "features/shared_ledger/data/shared_expense_attachment_repository.h"
+#include "features/shared_ledger/data/shared_income_category_store.h"
+#include "features/shared_ledger/data/shared_ledger_calendar_source.h"
+#include "features/shared_ledger/data/shared_ledger_month_store.h"
+#include "features/shared_ledger/data/shared_ledger_repository.h"
+#include "features/shared_ledger/data/shared_ledger_search_source.h"
+#include "features/shared_ledger/data/shared_ledger_stats_source.h"
+#include "features/shared_ledger/domain/shared_expense_repository.h"
+#include "features/shared_ledger/domain/shared_ledger_repository_provider.h"
+#include "features/stats/data/ledger_stats_source_providers.h"
+#include "platform/backend/auth_client.h"
+#include "platform/backend/backend_client.h"
+#include "platform/state/provider_container.h"
 #include "platform/backend/memory_token_store.h"
 #include "platform/prefs/preferences.h"
 #include "services/category_service.h"
@@ -210,6 +236,32 @@ TEST_F(DesktopStartupTest, APreferencesPathThatIsAFolderEndsStartUpAndChangesNoO
     EXPECT_TRUE(QDir(preferencesPath()).isEmpty());
     // Nothing was set aside or written in the preferences' place.
     EXPECT_EQ(QDir(env.folder()).entryList({QStringLiteral("preferences.json*")}), QStringList{QStringLiteral("preferences.json")});
+}
+
+TEST_F(DesktopStartupTest, EverySharedLedgerSeamOfTheStartUpContainerGivesTheSharedImplementation) {
+    auto startup = start();
+    ASSERT_FALSE(startup->failed()) << startup->failure().toStdString();
+    ProviderContainer& container = *startup->container();
+    await(startup->backend()->auth().signUp(QStringLiteral("seams@example.com"), QStringLiteral("password123")));
+    const Result<SharedLedgerGroup> created = await(container.read(sharedLedgerRepositoryProvider)->createGroup(QStringLiteral("Home")));
+    ASSERT_TRUE(created.isSuccess()) << created.message().toStdString();
+    const LedgerRef ledger = LedgerRef::shared(created.value().id);
+
+    const auto sourceOf = [&container](const auto& provider) {
+        const auto watching = container.listen(provider, nullptr, [](const auto&) {});
+        return test::awaitTask(container.future(provider));
+    };
+    EXPECT_TRUE(std::dynamic_pointer_cast<SharedCategoryStore>(container.read(categoryStoreProvider(ledger))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SharedIncomeCategoryStore>(container.read(incomeCategoryStoreProvider(ledger))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SharedBasicBudgetStore>(container.read(basicBudgetStoreProvider(ledger))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SharedCustomBudgetStore>(container.read(customBudgetStoreProvider(ledger))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SharedLedgerMonthStore>(container.read(ledgerMonthStoreProvider(ledger))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SharedExpenseAttachmentRepository>(container.read(expenseAttachmentStoreProvider(ledger))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SharedExpenseRepository>(container.read(sharedLedgerMovePortProvider)));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SharedBudgetReportSource>(sourceOf(budgetReportSourceProvider(ledger))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SharedLedgerStatsSource>(sourceOf(ledgerStatsSourceProvider(ledger))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SharedLedgerSearchSource>(sourceOf(ledgerSearchSourceProvider(ledger))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SharedLedgerCalendarSource>(sourceOf(ledgerCalendarSourceProvider(ledger))));
 }
 
 TEST(DesktopInstallDateTest, TheStoredDateThenTheFirstStartThenToday) {

@@ -140,7 +140,10 @@ DesktopScreenRegistry::DesktopScreenRegistry() {
          [](const PageContext& context) -> QWidget* {
              return new SharedLedgerDetailScreen(context.container, context.page.arguments.value(QStringLiteral("groupId")).toString());
          }},
-        {QStringLiteral("SharedLedgerActivityScreen"), standIn<SharedLedgerActivityScreen>()},
+        {QStringLiteral("SharedLedgerActivityScreen"),
+         [](const PageContext& context) -> QWidget* {
+             return new SharedLedgerActivityScreen(context.container, context.page.arguments.value(QStringLiteral("groupId")).toString());
+         }},
         {QStringLiteral("SharedLedgerArchiveScreen"),
          [](const PageContext& context) -> QWidget* { return new SharedLedgerArchiveScreen(context.container); }},
         {QStringLiteral("SharedBudgetSettingsScreen"), groupPage<SharedBudgetSettingsScreen>()},

@@ -1,6 +1,7 @@
 #include "shared/widgets/swipeable_delete_item.h"
 
 #include "base/fire_and_forget.h"
+#include "l10n/app_language.h"
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
@@ -12,6 +13,13 @@
 #include <QPushButton>
 
 namespace quillet {
+
+void SwipeableDeleteItem::useTranslatedConfirmation() {
+    _confirmTitle = tr3(QStringLiteral("삭제"), QStringLiteral("削除"), QStringLiteral("Delete"));
+    _confirmMessage = tr3(QStringLiteral("이 항목을 삭제할까요?\n삭제된 항목은 복구할 수 없습니다."),
+                          QStringLiteral("この項目を削除しますか？\n削除した項目は元に戻せません。"),
+                          QStringLiteral("Delete this item?\nA deleted item can't be restored."));
+}
 
 SwipeableDeleteItem::SwipeableDeleteItem(QWidget* child, bool enabled, std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent), _child(child), _enabled(enabled), _onDelete(std::move(onDelete)) {

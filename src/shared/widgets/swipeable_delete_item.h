@@ -24,6 +24,8 @@ public:
     void setConfirmTitle(const QString& title) { _confirmTitle = title; }
     void setConfirmMessage(const QString& message) { _confirmMessage = message; }
     void setConfirmDelete(ConfirmDelete confirm) { _confirmDelete = std::move(confirm); }
+    // The common question in the interface language instead of in Korean.
+    void useTranslatedConfirmation();
 
     // The revealed pane's share of the row.
     static constexpr double kActionExtent = 0.22;

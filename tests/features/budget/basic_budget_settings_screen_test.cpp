@@ -170,8 +170,8 @@ TEST_F(BasicBudgetSettingsScreenTest, AReadOnlySharedScreenEditsTheFormButSavesN
     sharedStore->snapshot = {.monthlyBudget = 300000};
     sharedStore->categories = {test::category("a", "Food")};
     auto screen = open(LedgerRef::shared("g1"), /*readOnly=*/true);
-    EXPECT_EQ(labelText(*screen, "basic_budget_ledger_name"), "Family");
-    EXPECT_EQ(labelText(*screen, "basic_budget_ledger_note"), "Only the owner and admins can change the budget.");
+    EXPECT_EQ(labelText(*screen, "ledger_group_header_title"), "Current separate ledger: Family");
+    EXPECT_EQ(labelText(*screen, "ledger_group_header_description"), "Only the owner and admins can change the budget.");
     EXPECT_FALSE(screen->clearLink()->isVisibleTo(screen.get()));
     EXPECT_FALSE(screen->categoryTile()->isEnabled());
     start(screen->onCategoryFilterTapped());
@@ -191,7 +191,7 @@ TEST_F(BasicBudgetSettingsScreenTest, RefusalsOfASharedLedgerAreWordedForTheUser
         {"duplicate_unique: Failed to save shared budget", "Could not save the ledger budget."},
     };
     auto screen = open(LedgerRef::shared("g1"));
-    EXPECT_EQ(labelText(*screen, "basic_budget_ledger_note"),
+    EXPECT_EQ(labelText(*screen, "ledger_group_header_description"),
               "This budget is fully separate from your personal budget. Invite members to use it together.");
     for (const auto& [failure, text] : cases) {
         SCOPED_TRACE(failure);

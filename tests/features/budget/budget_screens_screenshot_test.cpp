@@ -54,7 +54,7 @@ TEST(BudgetScreensScreenshotTest, RendersTheBudgetScreensInEveryLanguage) {
                  [categoryStore](ProviderContainer&, const QString&, const QList<DefaultCategory>&)
                      -> std::shared_ptr<CategoryStore> { return categoryStore; }),
              sharedBudgetReportSourceFactoryProvider.overrideWithValue(
-                 [reportSource](ProviderContainer&, const QString&) -> std::shared_ptr<BudgetReportSource> {
+                 [reportSource](Ref&, const QString&) -> std::shared_ptr<BudgetReportSource> {
                      return reportSource;
                  })}};
         const auto save = [&](QWidget& widget, const QString& name) {

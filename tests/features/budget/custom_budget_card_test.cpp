@@ -135,7 +135,7 @@ TEST_F(CustomBudgetCardTest, TheRolloverSheetListsTheNewestPeriodFirstOnASharedL
     ProviderContainer container{
         {currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
          sharedBudgetReportSourceFactoryProvider.overrideWithValue(
-             [source](ProviderContainer&, const QString&) -> std::shared_ptr<BudgetReportSource> { return source; })}};
+             [source](Ref&, const QString&) -> std::shared_ptr<BudgetReportSource> { return source; })}};
     test::RecordedAnalytics analytics;
     QWidget host;
     auto presenting = CustomBudgetRolloverSheet::present(&host, container, "b", "budget_report", LedgerRef::shared("g"));

@@ -48,9 +48,11 @@ TEST_P(CalendarProvidersTest, ASharedLedgersFailedReadIsTheProvidersError) {
     source->budgetOf = [](const BudgetCycle&) -> Result<qint64> { return Success<qint64>{30000}; };
     int made = 0;
     ProviderContainer shared{{sharedLedgerCalendarSourceFactoryProvider.overrideWithValue(
-        [source, &made](Ref&, const QString&) -> std::shared_ptr<LedgerCalendarSource> {
+        [source, &made](Ref&, const QString&) -> QCoro::Task<std::shared_ptr<LedgerCalendarSource>> {
             ++made;
-            return source;
+            return [](std::shared_ptr<LedgerCalendarSource> ready) -> QCoro::Task<std::shared_ptr<LedgerCalendarSource>> {
+                co_return ready;
+            }(source);
         })}};
     const auto& may = ledgerCalendarDataProvider(LedgerMonthKey(LedgerRef::shared("g1"), QDate(2025, 5, 1).startOfDay()));
     shared.listen(april, nullptr, [](const AsyncValue<CalendarMonthData>&) {});

@@ -12,6 +12,7 @@
 #include "features/expense/presentation/widgets/ledger_month_actions.h"
 #include "features/expense/presentation/ledger_month_refresh_hooks.h"
 #include "features/income/presentation/widgets/income_list_item.h"
+#include "features/shared_ledger/presentation/widgets/ledger_expense_list_item.h"
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "app/navigator/desktop_navigator.h"
 #include "features/income/data/income_repository_impl.h"
@@ -133,18 +134,18 @@ TEST_F(LedgerMonthListViewTest, ShowsIncomeOnlyDaysAndDayTotals) {
     EXPECT_EQ(view->rows()->findChild<QLabel*>("monthTotal")->text(), "12,000원");
     EXPECT_EQ(view->rows()->findChild<QLabel*>("monthCount")->text(), "2 entries");
     EXPECT_EQ(ExpenseListDataVersion::maybeOf(view->rows()), view->shownDataVersion());
-    auto* row = view->rows()->findChild<ExpenseListItem*>();
+    auto* row = view->rows()->findChild<LedgerExpenseListItem*>();
     ASSERT_NE(row, nullptr);
-    EXPECT_NE(qobject_cast<ExpenseListImageThumb*>(row->thumbnailStrip()), nullptr);
+    EXPECT_NE(row->thumbnailStrip(), nullptr);
 }
 
 TEST_F(LedgerMonthListViewTest, NamesFromRowsShowAsPlainText) {
     insertRow("<b>Bold</b> & <i>co</i>", at(9).toMSecsSinceEpoch(), {{"memo", "<a href='x'>link</a>"}});
     income("tagged", at(9, 8), 1000);
     const auto view = open();
-    auto* row = view->rows()->findChild<ExpenseListItem*>();
+    auto* row = view->rows()->findChild<LedgerExpenseListItem*>();
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->content().store, "<b>Bold</b> & <i>co</i>");  // painted as it stands
+    EXPECT_EQ(row->content().title, "<b>Bold</b> & <i>co</i>");  // painted as it stands
     EXPECT_EQ(row->content().memo, QStringLiteral("<a href='x'>link</a>"));
     for (QLabel* label : view->rows()->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
 }

@@ -346,9 +346,9 @@ TEST_F(SharedBudgetHubTest, TheMainBudgetIsReadOnlyForAPlainMemberAndEditableFor
         // The members load after the screen opened; the answer may arrive late.
         ASSERT_TRUE(test::processEventsUntil([&] {
             return screen.settings() && screen.settings()->isReadOnly() == c.readOnly &&
-                   textOf(screen.settings(), "basic_budget_ledger_note") == QString::fromUtf8(c.note);
-        })) << textOf(screen.settings(), "basic_budget_ledger_note").toStdString();
-        EXPECT_EQ(textOf(screen.settings(), "basic_budget_ledger_name"), QStringLiteral("Home"));
+                   textOf(screen.settings(), "ledger_group_header_description") == QString::fromUtf8(c.note);
+        })) << textOf(screen.settings(), "ledger_group_header_description").toStdString();
+        EXPECT_EQ(textOf(screen.settings(), "ledger_group_header_title"), QStringLiteral("Current separate ledger: Home"));
     }
 }
 

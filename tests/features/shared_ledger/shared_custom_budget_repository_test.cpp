@@ -24,7 +24,7 @@ const QString kBudgetsPath = QStringLiteral("/rest/v1/sync_shared_custom_budgets
 const QString kHistoryPath = QStringLiteral("/rest/v1/sync_shared_custom_budget_history");
 
 template <typename T>
-QString budgetFailureOf(const Result<T>& result) {
+QString customBudgetFailureOf(const Result<T>& result) {
     return result.isSuccess() ? QStringLiteral("<success>") : result.message();
 }
 
@@ -79,7 +79,7 @@ protected:
     }
     QStringList historyDays(const QString& budgetId) {
         const auto histories = await(ownerRepo->getHistories(budgetId, group));
-        EXPECT_TRUE(histories.isSuccess()) << budgetFailureOf(histories).toStdString();
+        EXPECT_TRUE(histories.isSuccess()) << customBudgetFailureOf(histories).toStdString();
         QStringList days;
         if (histories.isSuccess())
             for (const CustomBudgetHistoryEntity& row : histories.value()) days << SharedCustomBudgetRepository::dateString(row.effectiveFrom);
@@ -87,7 +87,7 @@ protected:
     }
     CustomBudgetEntity created(CustomBudgetEntity budget) {
         const auto result = await(ownerRepo->createBudget(std::move(budget), group));
-        EXPECT_TRUE(result.isSuccess()) << budgetFailureOf(result).toStdString();
+        EXPECT_TRUE(result.isSuccess()) << customBudgetFailureOf(result).toStdString();
         return result.isSuccess() ? result.value() : CustomBudgetEntity{};
     }
 
@@ -127,7 +127,7 @@ TEST_F(SharedCustomBudgetRepositoryTest, ACreateGetsAUuidAndACreateWithThatIdOve
     EXPECT_EQ(historyDays(first.id), QStringList({"2025-01-15", "2025-01-15"}));
 
     const auto listed = await(memberRepo->getBudgets(group));
-    ASSERT_TRUE(listed.isSuccess()) << budgetFailureOf(listed).toStdString();
+    ASSERT_TRUE(listed.isSuccess()) << customBudgetFailureOf(listed).toStdString();
     ASSERT_EQ(listed.value().size(), 1);
     EXPECT_EQ(listed.value()[0].id, first.id);
     EXPECT_EQ(listed.value()[0].name, "Groceries");
@@ -173,7 +173,7 @@ TEST_F(SharedCustomBudgetRepositoryTest, OnlyValueChangesWriteHistoryFromTheDayT
     CustomBudgetEntity unknown = next;
     unknown.id = QStringLiteral("nope");
     backend().requestLog().clear();
-    EXPECT_EQ(budgetFailureOf(await(ownerRepo->updateBudget(unknown, CustomBudgetApplyMode::currentPeriod, group))),
+    EXPECT_EQ(customBudgetFailureOf(await(ownerRepo->updateBudget(unknown, CustomBudgetApplyMode::currentPeriod, group))),
               "Shared custom budget not found");
     EXPECT_EQ(requestsTo(kBudgetsPath, "POST"), 0);
 }
@@ -210,11 +210,11 @@ TEST_F(SharedCustomBudgetRepositoryTest, RefusedDeletesKeepTheLocalRowLive) {
         return db().queryValue("SELECT COUNT(*) FROM shared_custom_budgets WHERE cloud_id = ? AND deleted_at IS NULL", {budget.id}).toInt();
     };
     const QString refused = QStringLiteral("not_authorized: Failed to delete shared custom budget");
-    EXPECT_EQ(budgetFailureOf(await(ownerRepo->deleteBudget(QStringLiteral("missing"), group))), refused);
-    EXPECT_EQ(budgetFailureOf(await(memberRepo->deleteBudget(budget.id, group))), refused);
+    EXPECT_EQ(customBudgetFailureOf(await(ownerRepo->deleteBudget(QStringLiteral("missing"), group))), refused);
+    EXPECT_EQ(customBudgetFailureOf(await(memberRepo->deleteBudget(budget.id, group))), refused);
     EXPECT_EQ(liveLocally(), 1);
     EXPECT_TRUE(remote(QStringLiteral("sync_shared_custom_budgets")).front()["deleted_at"].is_null());
-    EXPECT_EQ(budgetFailureOf(await(ownerRepo->deleteBudget(QStringLiteral(" "), group))), "Shared custom budget id is required");
+    EXPECT_EQ(customBudgetFailureOf(await(ownerRepo->deleteBudget(QStringLiteral(" "), group))), "Shared custom budget id is required");
 
     ASSERT_TRUE(await(ownerRepo->deleteBudget(budget.id, group)).isSuccess());
     EXPECT_EQ(liveLocally(), 0);
@@ -223,7 +223,7 @@ TEST_F(SharedCustomBudgetRepositoryTest, RefusedDeletesKeepTheLocalRowLive) {
     EXPECT_TRUE(await(ownerRepo->getBudgets(group)).value().isEmpty());
 
     // A plain member may not create either.
-    EXPECT_EQ(budgetFailureOf(await(memberRepo->createBudget(monthlyFrom15January(), group))),
+    EXPECT_EQ(customBudgetFailureOf(await(memberRepo->createBudget(monthlyFrom15January(), group))),
               "not_authorized: Failed to create shared custom budget");
 }
 
@@ -240,7 +240,7 @@ TEST_F(SharedCustomBudgetRepositoryTest, ABudgetRemovedElsewhereIsHiddenOnTheNex
     backend().writeRow(QStringLiteral("sync_shared_custom_budgets"), row);
 
     const auto listed = await(memberRepo->getBudgets(group));
-    ASSERT_TRUE(listed.isSuccess()) << budgetFailureOf(listed).toStdString();
+    ASSERT_TRUE(listed.isSuccess()) << customBudgetFailureOf(listed).toStdString();
     ASSERT_EQ(listed.value().size(), 1);
     EXPECT_EQ(listed.value()[0].id, kept.id);
     EXPECT_FALSE(db().queryValue("SELECT deleted_at FROM shared_custom_budgets WHERE cloud_id = ?", {removed.id}).isNull());
@@ -277,19 +277,19 @@ TEST_F(SharedCustomBudgetRepositoryTest, InvalidBudgetsFailInTheTablesOrderBefor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(budgetFailureOf(await(ownerRepo->createBudget(c.budget, c.group))), c.text);
-        EXPECT_EQ(budgetFailureOf(await(ownerRepo->updateBudget(c.budget, CustomBudgetApplyMode::currentPeriod, c.group))), c.text);
+        EXPECT_EQ(customBudgetFailureOf(await(ownerRepo->createBudget(c.budget, c.group))), c.text);
+        EXPECT_EQ(customBudgetFailureOf(await(ownerRepo->updateBudget(c.budget, CustomBudgetApplyMode::currentPeriod, c.group))), c.text);
     }
-    EXPECT_EQ(budgetFailureOf(await(ownerRepo->updateBudget(with([](CustomBudgetEntity& b) { b.id = "  "; }),
+    EXPECT_EQ(customBudgetFailureOf(await(ownerRepo->updateBudget(with([](CustomBudgetEntity& b) { b.id = "  "; }),
                                                       CustomBudgetApplyMode::currentPeriod, group))),
               "Shared custom budget id is required");
-    EXPECT_EQ(budgetFailureOf(await(ownerRepo->getBudgets(" "))), "Shared group id is required");
-    EXPECT_EQ(budgetFailureOf(await(ownerRepo->getHistories(" ", group))), "Shared custom budget id is required");
+    EXPECT_EQ(customBudgetFailureOf(await(ownerRepo->getBudgets(" "))), "Shared group id is required");
+    EXPECT_EQ(customBudgetFailureOf(await(ownerRepo->getHistories(" ", group))), "Shared custom budget id is required");
     EXPECT_TRUE(backend().requestLog().entries().empty());
 
     backend().faults().inject({.kind = devbackend::FaultKind::serverError, .pathPrefix = kBudgetsPath});
-    EXPECT_TRUE(budgetFailureOf(await(ownerRepo->getBudgets(group))).startsWith("Failed to load shared custom budgets: "));
-    EXPECT_TRUE(budgetFailureOf(await(ownerRepo->createBudget(monthlyFrom15January(), group)))
+    EXPECT_TRUE(customBudgetFailureOf(await(ownerRepo->getBudgets(group))).startsWith("Failed to load shared custom budgets: "));
+    EXPECT_TRUE(customBudgetFailureOf(await(ownerRepo->createBudget(monthlyFrom15January(), group)))
                     .startsWith("Failed to create shared custom budget: "));
     EXPECT_EQ(db().queryValue("SELECT COUNT(*) FROM shared_custom_budgets").toInt(), 0);
 }
@@ -299,7 +299,7 @@ TEST_F(SharedCustomBudgetRepositoryTest, StatusLoadingReadsOnceAndStopsAtTheFirs
 
     // No budgets: neither expenses nor histories are read.
     const auto none = await(loadSharedCustomBudgetStatuses(expenses, group, ownerRepo));
-    ASSERT_TRUE(none.isSuccess()) << budgetFailureOf(none).toStdString();
+    ASSERT_TRUE(none.isSuccess()) << customBudgetFailureOf(none).toStdString();
     EXPECT_TRUE(none.value().isEmpty());
     EXPECT_EQ(requestsTo(QStringLiteral("/rest/v1/sync_shared_expenses")), 0);
     EXPECT_EQ(requestsTo(kHistoryPath), 0);
@@ -333,7 +333,7 @@ TEST_F(SharedCustomBudgetRepositoryTest, StatusLoadingReadsOnceAndStopsAtTheFirs
     backend().requestLog().clear();
     test::LogCapture logs;
     const auto loaded = await(loadSharedCustomBudgetStatuses(expenses, group, ownerRepo));
-    ASSERT_TRUE(loaded.isSuccess()) << budgetFailureOf(loaded).toStdString();
+    ASSERT_TRUE(loaded.isSuccess()) << customBudgetFailureOf(loaded).toStdString();
     ASSERT_EQ(loaded.value().size(), 2);
     EXPECT_EQ(loaded.value()[0].budget.id, first.id);
     EXPECT_EQ(loaded.value()[0].usedAmount, 3501);  // 15 February to 14 March, food and cafe only
@@ -347,7 +347,7 @@ TEST_F(SharedCustomBudgetRepositoryTest, StatusLoadingReadsOnceAndStopsAtTheFirs
     // The second of three history reads fails: the whole load fails with its text.
     backend().faults().inject({.kind = devbackend::FaultKind::serverError, .method = "GET", .pathPrefix = kHistoryPath, .nth = 2});
     const auto failed = await(loadSharedCustomBudgetStatuses(expenses, group, ownerRepo));
-    EXPECT_TRUE(budgetFailureOf(failed).startsWith("Failed to load shared custom budget history: ")) << budgetFailureOf(failed).toStdString();
+    EXPECT_TRUE(customBudgetFailureOf(failed).startsWith("Failed to load shared custom budget history: ")) << customBudgetFailureOf(failed).toStdString();
 }
 
 }  // namespace

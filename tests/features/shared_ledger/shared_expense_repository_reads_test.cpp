@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillet {
 namespace {
 
@@ -182,6 +184,42 @@ TEST_F(SharedExpenseReadsTest, TheWindowEndsAtTheNextLocalMidnight) {
     ASSERT_TRUE(day.isSuccess()) << day.message().toStdString();
     ASSERT_EQ(day.value().size(), 1);
     EXPECT_EQ(day.value()[0].cloudId, QStringLiteral("e-late"));
+}
+
+// The budget read gives the rows of the full read, with the fields budget
+// sums use, after the same refresh.
+TEST_F(SharedExpenseReadsTest, TheBudgetReadGivesTheRowsOfTheFullReadWithTheSumsFields) {
+    putRemote(remoteRow(QStringLiteral("e-in"), at(QDate(2025, 3, 5))));
+    putRemote(remoteRow(QStringLiteral("e-late"), at(kMarch31, 23)));
+    putRemote(remoteRow(QStringLiteral("e-april"), at(QDate(2025, 4, 1), 0)));
+    backend().requestLog().clear();
+    const Result<QList<SharedExpense>> budget = await(repository->getBudgetExpenses(group, kMarch1, kMarch31, true));
+    ASSERT_TRUE(budget.isSuccess()) << budget.message().toStdString();
+    EXPECT_EQ(pageRequests(), 1);
+    const qint64 excluded = localRow(group, std::nullopt, at(QDate(2025, 3, 7)));
+    db().execute(QStringLiteral("UPDATE shared_expenses SET is_excluded_from_budget = 1, payment_method_id = 'card' WHERE id = ?"),
+                 {excluded});
+    const qint64 deleted = localRow(group, std::nullopt, at(QDate(2025, 3, 8)));
+    db().execute(QStringLiteral("UPDATE shared_expenses SET deleted_at = '2025-03-09T00:00:00' WHERE id = ?"), {deleted});
+    localRow(QStringLiteral("other-group"), std::nullopt, at(QDate(2025, 3, 7)));
+
+    const QList<SharedExpense> full = march(false).value();
+    QList<SharedExpense> light = await(repository->getBudgetExpenses(group, kMarch1, kMarch31, false)).value();
+    ASSERT_EQ(light.size(), full.size());
+    ASSERT_EQ(full.size(), 3);
+    for (const SharedExpense& row : full) {
+        const auto same = std::find_if(light.cbegin(), light.cend(), [&](const SharedExpense& l) { return l.id == row.id; });
+        ASSERT_NE(same, light.cend()) << *row.id;
+        EXPECT_EQ(same->groupId, row.groupId);
+        EXPECT_EQ(same->sharedCategoryId, row.sharedCategoryId);
+        EXPECT_EQ(same->amount, row.amount);
+        EXPECT_EQ(same->date, row.date);
+        EXPECT_EQ(same->isExcludedFromBudget, row.isExcludedFromBudget);
+        EXPECT_EQ(same->paymentMethodId, row.paymentMethodId);
+    }
+    EXPECT_EQ(std::count_if(light.cbegin(), light.cend(), [](const SharedExpense& l) { return l.isExcludedFromBudget; }), 1);
+    EXPECT_EQ(await(repository->getBudgetExpenses(QStringLiteral(" "), kMarch1, kMarch31, false)).message(),
+              "Shared group id is required");
 }
 
 }  // namespace

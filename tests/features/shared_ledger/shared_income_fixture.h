@@ -3,8 +3,16 @@
 #include "base/json.h"
 #include "core/database/database.h"
 #include "data/expense_database.h"
+#include "core/shell/shell_providers.h"
+#include "features/account/data/auth_repository.h"
+#include "features/shared_ledger/data/shared_ledger_data_overrides.h"
 #include "features/shared_ledger/data/shared_ledger_local_data_source.h"
 #include "features/shared_ledger/data/shared_ledger_repository.h"
+#include "features/shared_ledger/presentation/widgets/shared_income_list_item.h"
+#include "platform/backend/backend_client_provider.h"
+#include "platform/prefs/preferences.h"
+#include "platform/state/provider.h"
+#include "platform/state/provider_container.h"
 #include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
 #include "support/phone_simulator.h"
@@ -38,6 +46,27 @@ protected:
         const QString code = await(partner->createSharedInvite(id));
         EXPECT_TRUE(await(groups->acceptInvite(code)).isSuccess());
         return id;
+    }
+    // What start-up installs for me signed in, the shared-ledger data and its
+    // income rows included, with the preferences in `prefsFile`; a test adds its locale.
+    std::vector<Override> signedInAppOverrides(const QString& prefsFile) {
+        std::vector<Override> overrides{
+            sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(prefsFile)),
+            backendClientProvider.overrideWithValue(me),
+            authRepositoryProvider.overrideWith([this](Ref&) {
+                AuthRepository::Dependencies auth;
+                auth.client = me.get();
+                return std::make_shared<AuthRepository>(auth);
+            }),
+        };
+        for (Override& shared : sharedLedgerDataOverrides()) overrides.push_back(shared);
+        overrides.push_back(sharedIncomeRowFactoryOverride());
+        return overrides;
+    }
+    // A container as start-up builds it, signed in as me: `extra` first.
+    std::unique_ptr<ProviderContainer> signedInContainer(const QString& preferencesFile, std::vector<Override> extra = {}) {
+        for (Override& app : signedInAppOverrides(preferencesFile)) extra.push_back(app);
+        return std::make_unique<ProviderContainer>(std::move(extra));
     }
     Database& db() { return *awaitTask(ExpenseDatabase::instance().database()); }
     int requestsTo(const QString& table, const QByteArray& method = {}) {

@@ -333,7 +333,7 @@ TEST_F(SharedLedgerExportTest, ABlankGroupIdIsTheMissingGroupError) {
     }
 }
 
-// Rows go in steps of a thousand, the next step starting after the last
+// Rows go in steps of kRowsPerStep, the next step starting after the last
 // row's date and id: rows sharing a date across a step's end come once each.
 TEST_F(SharedLedgerExportTest, ALargeLedgerComesWholeAcrossStepsInDateThenIdOrder) {
     const int rows = SharedLedgerExportService::kRowsPerStep * 2 + 500;

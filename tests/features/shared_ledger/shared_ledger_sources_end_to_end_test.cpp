@@ -21,7 +21,8 @@
 #include "platform/state/provider_container.h"
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "shared/widgets/swipeable_delete_item.h"
-#include "features/expense/presentation/widgets/expense_list_item.h"
+#include "features/shared_ledger/presentation/widgets/ledger_expense_list_item.h"
+#include "features/shared_ledger/presentation/widgets/shared_income_list_item.h"
 #include "support/recording_navigator.h"
 #include "support/scoped_language.h"
 #include "support/temp_dir.h"
@@ -47,18 +48,8 @@ protected:
         backend().writeRow(QStringLiteral("sync_shared_categories"),
                            Json{{"group_id", toStd(group)}, {"cloud_id", "c-food"}, {"name", "Food"}, {"emoji", "restaurant"},
                                 {"sort_order", 0}, {"deleted_at", nullptr}});
-        std::vector<Override> overrides{
-            sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(prefsDir.path() + QStringLiteral("/prefs.json"))),
-            appLocaleProvider.overrideWithValue(QLocale(QLocale::English, QLocale::UnitedStates)),
-            backendClientProvider.overrideWithValue(me),
-            authRepositoryProvider.overrideWith([this](Ref&) {
-                AuthRepository::Dependencies auth;
-                auth.client = me.get();
-                return std::make_shared<AuthRepository>(auth);
-            }),
-        };
-        for (Override& shared : sharedLedgerDataOverrides()) overrides.push_back(shared);
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container = signedInContainer(prefsDir.path() + QStringLiteral("/prefs.json"),
+                                      {appLocaleProvider.overrideWithValue(QLocale(QLocale::English, QLocale::UnitedStates))});
     }
     void TearDown() override { container.reset(); }
 
@@ -163,7 +154,7 @@ TEST_F(SharedLedgerSourcesEndToEndTest, TheMonthListShowsBothMembersRowsAndASwip
     ASSERT_TRUE(processEventsUntil([&] { return hosted->shownDataVersion() > 0; }, 10000));
     auto* myRow = hosted->findChild<SwipeableDeleteItem*>(QStringLiteral("ledger_expense_shared:%1").arg(mine));
     ASSERT_NE(myRow, nullptr);
-    emit myRow->findChild<ExpenseListItem*>()->tapped();
+    emit myRow->findChild<LedgerExpenseListItem*>()->tapped();
     EXPECT_TRUE(processEventsUntil([&] { return host.pushed.contains(QStringLiteral("/shared/expense/%1").arg(mine)); }, 5000))
         << host.pushed.join(',').toStdString();
 }

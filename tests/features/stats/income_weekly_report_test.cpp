@@ -11,6 +11,9 @@
 #include "features/stats/presentation/desktop/income_stats_content.h"
 #include "features/stats/presentation/widgets/income_bar_chart.h"
 #include "features/stats/presentation/widgets/income_weekly_report.h"
+#include "core/shell/shell_providers.h"
+#include "platform/prefs/preferences.h"
+#include "support/temp_dir.h"
 
 #include <QTest>
 
@@ -70,7 +73,9 @@ TEST_P(IncomeWeeklyReportTest, BarsFollowTheBestWeekAndARowSearchesItsOwnDays) {
 TEST_P(IncomeWeeklyReportTest, TheContentKeepsAPickedYearWithinAYearAndShowsIncomesUpToToday) {
     auto group = std::make_shared<ScriptedLedgerStatsSource>();
     group->incomes = {incomeOn(3000, at(2025, 4, 2, 9)), incomeOn(7000, at(2025, 4, 20, 9))};  // the 20th is after today
+    TempDir prefs;
     ProviderContainer container{std::vector<Override>{
+        sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(prefs.path() + QStringLiteral("/prefs.json"))),
         appLocaleProvider.overrideWithValue(QLocale(QLocale::Korean, QLocale::SouthKorea)),
         currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
         sharedLedgerStatsSourceFactoryProvider.overrideWithValue(
@@ -78,12 +83,14 @@ TEST_P(IncomeWeeklyReportTest, TheContentKeepsAPickedYearWithinAYearAndShowsInco
     RecordingNavigator navigator;
     IncomeStatsContent content(container, at(2025, 3, 1), nullptr, LedgerRef::shared(QStringLiteral("g1")), &navigator);
     EXPECT_EQ(content.selectedYear(), 2025);
+    // The year chart comes once the header's card has its figures.
+    ASSERT_TRUE(processEventsUntil([&] { return content.yearChart() != nullptr; }));
     content.yearChart()->params().onYearChanged(2023);
     EXPECT_EQ(content.selectedYear(), 2023);
     EXPECT_EQ(content.yearChart()->params().anchor, at(2023, 1, 1));
     content.setMonth(at(2025, 4, 1), nullptr);
     EXPECT_EQ(content.selectedYear(), 2023);  // March to April keeps it
-    ASSERT_TRUE(processEventsUntil([&] { return !content.weeklyReport()->weeks().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return content.weeklyReport() && !content.weeklyReport()->weeks().isEmpty(); }));
     qint64 total = 0;
     for (const IncomeWeek& week : content.weeklyReport()->weeks()) total += week.total;
     EXPECT_EQ(total, 3000);

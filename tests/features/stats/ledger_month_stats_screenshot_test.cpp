@@ -78,7 +78,10 @@ TEST(LedgerMonthStatsScreenshotTest, RendersTheSharedBodyInEveryLanguage) {
                            expense->weeklyReport()->shown() == WeeklyReportTabs::Shown::weeks;
                 }));
             } else {
-                ASSERT_TRUE(processEventsUntil([&] { return !content.incomeContent()->weeklyTitle()->isHidden(); }));
+                ASSERT_TRUE(processEventsUntil([&] {
+                    const QWidget* title = content.incomeContent()->weeklyTitle();
+                    return title && title->isVisible();
+                }));
             }
             for (int i = 0; i < 20; ++i) QApplication::processEvents();
             const QString name = QStringLiteral("%1/%2_%3.png").arg(folder, statsEntryTypeName(type), QString::fromLatin1(code));

@@ -12,6 +12,8 @@
 #include "features/stats/presentation/ledger_summary_search_nav.h"
 #include "features/stats/presentation/monthly_report_loader.h"
 #include "features/stats/presentation/widgets/ledger_summary_card.h"
+#include "core/shell/shell_providers.h"
+#include "platform/prefs/preferences.h"
 
 #include <QTest>
 
@@ -36,6 +38,7 @@ protected:
         std::shared_ptr<ScriptedLedgerStatsSource> scripted = group;
         int* builds = &sourceBuilds;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(env.folder() + QStringLiteral("/preferences.json"))),
             appLocaleProvider.overrideWithValue(QLocale(QLocale::Korean, QLocale::SouthKorea)),
             currencyConfigProvider.overrideWithValue(CurrencyConfig::fromCode(QStringLiteral("KRW"))),
             sharedLedgerStatsSourceFactoryProvider.overrideWithValue(

@@ -57,7 +57,7 @@ QCoro::Task<std::shared_ptr<BudgetReportSource>> personalSource(
 
 const ValueProvider<SharedBudgetReportSourceFactory> sharedBudgetReportSourceFactoryProvider{
     [](Ref&) -> SharedBudgetReportSourceFactory {
-        return [](ProviderContainer&, const QString&) { return std::make_shared<SharedBudgetReportUnavailable>(); };
+        return [](Ref&, const QString&) { return std::make_shared<SharedBudgetReportUnavailable>(); };
     },
     QStringLiteral("sharedBudgetReportSourceFactoryProvider")};
 
@@ -66,7 +66,7 @@ const FutureFamilyProvider<std::shared_ptr<BudgetReportSource>, LedgerRef> budge
         if (ledger.sharedGroupId) {
             ref.watch(expenseDataVersionProvider);
             const SharedBudgetReportSourceFactory factory = ref.watch(sharedBudgetReportSourceFactoryProvider);
-            std::shared_ptr<BudgetReportSource> source = factory(ref.container(), *ledger.sharedGroupId);
+            std::shared_ptr<BudgetReportSource> source = factory(ref, *ledger.sharedGroupId);
             return [](std::shared_ptr<BudgetReportSource> source) -> QCoro::Task<std::shared_ptr<BudgetReportSource>> {
                 co_return source;
             }(std::move(source));

@@ -1,25 +1,5 @@
 #pragma once
 
-#include "features/budget/domain/budget_report_source.h"
-#include "features/shared_ledger/domain/ledger_ref.h"
-#include "platform/state/provider.h"
-
-#include <functional>
-#include <memory>
-
-namespace quillet {
-
-class ProviderContainer;
-
-// Builds a shared ledger's report source from its group id; the shared-ledger
-// data installs its own (until then every call fails with a clear message).
-using SharedBudgetReportSourceFactory =
-    std::function<std::shared_ptr<BudgetReportSource>(ProviderContainer& container, const QString& groupId)>;
-extern const ValueProvider<SharedBudgetReportSourceFactory> sharedBudgetReportSourceFactoryProvider;
-
-// The budget report's source for a ledger, released when no screen watches
-// it. The personal source reads current data on every call and so stays;
-// a shared one is built anew after every change of expense data.
-extern const FutureFamilyProvider<std::shared_ptr<BudgetReportSource>, LedgerRef> budgetReportSourceProvider;
-
-}  // namespace quillet
+// The providers are declared beside the report source's interface, so that
+// the shared-ledger data can install its factory; they are defined here.
+#include "features/budget/domain/budget_report_source_provider.h"

@@ -27,6 +27,10 @@ public:
     }
 };
 
+QCoro::Task<std::shared_ptr<LedgerCalendarSource>> readyCalendarSource(std::shared_ptr<LedgerCalendarSource> source) {
+    co_return source;
+}
+
 // The build keeps the source alive for as long as it runs.
 QCoro::Task<CalendarMonthData> buildOver(std::shared_ptr<LedgerCalendarSource> source, QDate month) {
     CalendarMonthData data = co_await buildCalendarMonthData(month, *source);
@@ -44,19 +48,15 @@ const FutureProvider<CalendarMonthData> calendarDataProvider{
 
 const ValueProvider<SharedLedgerCalendarSourceFactory> sharedLedgerCalendarSourceFactoryProvider{
     [](Ref&) -> SharedLedgerCalendarSourceFactory {
-        return [](Ref&, const QString&) { return std::make_shared<SharedCalendarSourceUnavailable>(); };
+        return [](Ref&, const QString&) { return readyCalendarSource(std::make_shared<SharedCalendarSourceUnavailable>()); };
     },
     QStringLiteral("sharedLedgerCalendarSourceFactoryProvider")};
 
 const FutureFamilyProvider<std::shared_ptr<LedgerCalendarSource>, LedgerRef> ledgerCalendarSourceProvider{
     [](Ref& ref, const LedgerRef& ledger) -> QCoro::Task<std::shared_ptr<LedgerCalendarSource>> {
         ref.watch(expenseDataVersionProvider);
-        std::shared_ptr<LedgerCalendarSource> source;
-        if (ledger.sharedGroupId) source = ref.watch(sharedLedgerCalendarSourceFactoryProvider)(ref, *ledger.sharedGroupId);
-        else source = personalLedgerCalendarSourceFrom(ref);
-        return [](std::shared_ptr<LedgerCalendarSource> source) -> QCoro::Task<std::shared_ptr<LedgerCalendarSource>> {
-            co_return source;
-        }(std::move(source));
+        if (ledger.sharedGroupId) return ref.watch(sharedLedgerCalendarSourceFactoryProvider)(ref, *ledger.sharedGroupId);
+        return readyCalendarSource(personalLedgerCalendarSourceFrom(ref));
     },
     QStringLiteral("ledgerCalendarSourceProvider"), /*autoDispose=*/true};
 

@@ -17,11 +17,12 @@ namespace quillet {
 // invalidate it. Released when unwatched.
 extern const FutureProvider<CalendarMonthData> calendarDataProvider;
 
-// How a shared ledger's calendar source is built; the shared-ledger data
+// How a shared ledger's calendar source is built (it may wait for the
+// group's other sources, watched through `ref`); the shared-ledger data
 // installs its own. Until then the source is strict and every read fails
 // with a clear message.
 using SharedLedgerCalendarSourceFactory =
-    std::function<std::shared_ptr<LedgerCalendarSource>(Ref& ref, const QString& groupId)>;
+    std::function<QCoro::Task<std::shared_ptr<LedgerCalendarSource>>(Ref& ref, const QString& groupId)>;
 extern const ValueProvider<SharedLedgerCalendarSourceFactory> sharedLedgerCalendarSourceFactoryProvider;
 
 // A ledger's calendar source, shared by all its months until the data

@@ -43,6 +43,7 @@ public:
     const SharedIncome& income() const { return _income; }
     // None when the income has no category or the group never had it.
     std::optional<QString> categoryName() const;
+    const std::shared_ptr<const QHash<QString, QString>>& categoryNames() const { return _categoryNames; }
 
     LedgerScope scope() const override { return LedgerScope::shared; }
     QDateTime dateTime() const override { return _income.dateTime(); }

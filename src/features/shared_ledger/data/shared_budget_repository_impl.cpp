@@ -39,8 +39,6 @@ QVariant optionalVariant(const std::optional<QString>& value) { return value ? Q
 Json optionalJson(const std::optional<qint64>& value) { return value ? Json(*value) : Json(); }
 Json optionalJson(const std::optional<QString>& value) { return value ? Json(toStd(*value)) : Json(); }
 
-QDateTime endOfSharedBudgetDay(const QDate& date) { return QDateTime(date, QTime(23, 59, 59, 999)); }
-
 Failure groupIdRequired() { return Failure(QStringLiteral("Shared group id is required")); }
 
 // A save's budget before its total: the active row's income and fixed
@@ -217,7 +215,7 @@ QCoro::Task<Result<std::optional<SharedBudget>>> SharedBudgetRepositoryImpl::get
     const QString group = groupId.trimmed();
     if (group.isEmpty()) co_return groupIdRequired();
     try {
-        const std::vector<Json> rows = co_await loadRemoteHistories(group, endOfSharedBudgetDay(date));
+        const std::vector<Json> rows = co_await loadRemoteHistories(group, shared_history::endOfDay(date).toDateTime());
         const std::shared_ptr<Database> db = co_await _database.database();
         db->transaction([&] {
             for (const Json& row : rows) upsertLocalHistory(*db, row);

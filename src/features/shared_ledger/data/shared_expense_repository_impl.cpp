@@ -16,6 +16,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <limits>
+#include <vector>
+
 namespace quillet {
 
 namespace {
@@ -104,8 +107,78 @@ QCoro::Task<void> SharedExpenseRepositoryImpl::refreshWindow(QString groupId, st
     MirrorRowHider::hide(*db, SharedExpenseMirror::table(), vanished, stamp);
 }
 
+namespace {
+
+// Whole mirror rows of the window, newest first.
+QList<SharedExpense> readFullWindow(Database& db, const QString& group, std::optional<qint64> startMs, qint64 endMs) {
+    QString sql = QStringLiteral("SELECT * FROM shared_expenses WHERE group_id = ? AND deleted_at IS NULL");
+    QVariantList values{group};
+    if (startMs) {
+        sql += QStringLiteral(" AND date >= ?");
+        values << *startMs;
+    }
+    sql += QStringLiteral(" AND date < ? ORDER BY date DESC, id DESC");
+    values << endMs;
+    QList<SharedExpense> expenses;
+    for (const Row& row : db.query(sql, values)) expenses.append(SharedExpense::fromLocalMap(row));
+    return expenses;
+}
+
+// The same rows in no set order (sums need none) with only the fields
+// budget sums read, by type from a kept statement; held small first so that
+// the large records are built once, in a list of the right size.
+QList<SharedExpense> readBudgetWindow(Database& db, const QString& group, std::optional<qint64> startMs, qint64 endMs) {
+    struct BudgetRow {
+        qint64 id;
+        QString categoryId;
+        double amount;
+        qint64 date;
+        bool excluded;
+        std::optional<QString> paymentMethodId;
+    };
+    std::vector<BudgetRow> rows;
+    {
+        CachedStatement read = db.cached(QStringLiteral(
+            "SELECT id, shared_category_id, amount, date, is_excluded_from_budget, payment_method_id FROM shared_expenses "
+            "WHERE group_id = ? AND deleted_at IS NULL AND date >= ? AND date < ?"));
+        read->clearBindings();
+        read->bind(1, group);
+        read->bind(2, startMs.value_or(std::numeric_limits<qint64>::min()));
+        read->bind(3, endMs);
+        while (read->step())
+            rows.push_back({read->columnInt64(0), read->columnText(1), read->columnDouble(2), read->columnInt64(3),
+                            SharedExpense::_intFlag(read->column(4)),
+                            read->columnIsNull(5) ? std::nullopt : std::optional<QString>(read->columnText(5))});
+        read->reset();
+    }
+    QList<SharedExpense> expenses(qsizetype(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SharedExpense& expense = expenses[qsizetype(i)];
+        expense.id = rows[i].id;
+        expense.groupId = group;
+        expense.sharedCategoryId = std::move(rows[i].categoryId);
+        expense.amount = rows[i].amount;
+        expense.date = rows[i].date;
+        expense.isExcludedFromBudget = rows[i].excluded;
+        expense.paymentMethodId = std::move(rows[i].paymentMethodId);
+    }
+    return expenses;
+}
+
+}  // namespace
+
 QCoro::Task<Result<QList<SharedExpense>>> SharedExpenseRepositoryImpl::getExpenses(QString groupId, QDate start, QDate end,
                                                                                   bool refreshRemote) {
+    co_return co_await readWindow(std::move(groupId), start, end, refreshRemote, /*budgetFieldsOnly=*/false);
+}
+
+QCoro::Task<Result<QList<SharedExpense>>> SharedExpenseRepositoryImpl::getBudgetExpenses(QString groupId, QDate start,
+                                                                                        QDate end, bool refreshRemote) {
+    co_return co_await readWindow(std::move(groupId), start, end, refreshRemote, /*budgetFieldsOnly=*/true);
+}
+
+QCoro::Task<Result<QList<SharedExpense>>> SharedExpenseRepositoryImpl::readWindow(QString groupId, QDate start, QDate end,
+                                                                                 bool refreshRemote, bool budgetFieldsOnly) {
     const QString group = groupId.trimmed();
     if (group.isEmpty()) co_return Failure(kSharedExpenseGroupRequired);
     try {
@@ -113,17 +186,8 @@ QCoro::Task<Result<QList<SharedExpense>>> SharedExpenseRepositoryImpl::getExpens
         const qint64 endMs = endBoundOf(end);
         if (refreshRemote) co_await refreshWindow(group, startMs, endMs);
         std::shared_ptr<Database> db = co_await database();
-        QString sql = QStringLiteral("SELECT * FROM shared_expenses WHERE group_id = ? AND deleted_at IS NULL");
-        QVariantList values{group};
-        if (startMs) {
-            sql += QStringLiteral(" AND date >= ?");
-            values << *startMs;
-        }
-        sql += QStringLiteral(" AND date < ? ORDER BY date DESC, id DESC");
-        values << endMs;
-        QList<SharedExpense> expenses;
-        for (const Row& row : db->query(sql, values)) expenses.append(SharedExpense::fromLocalMap(row));
-        co_return Success<QList<SharedExpense>>{std::move(expenses)};
+        co_return Success<QList<SharedExpense>>{budgetFieldsOnly ? readBudgetWindow(*db, group, startMs, endMs)
+                                                                 : readFullWindow(*db, group, startMs, endMs)};
     } catch (...) {
         co_return failureFromCurrent(QStringLiteral("Failed to load shared expenses: "));
     }

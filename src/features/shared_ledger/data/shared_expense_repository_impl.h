@@ -46,6 +46,8 @@ public:
     QCoro::Task<Result<std::optional<SharedExpense>>> getByCloudId(QString cloudId, QString groupId) override;
     QCoro::Task<Result<QList<SharedExpense>>> getExpenses(QString groupId, QDate start, QDate end,
                                                           bool refreshRemote = true) override;
+    QCoro::Task<Result<QList<SharedExpense>>> getBudgetExpenses(QString groupId, QDate start, QDate end,
+                                                                bool refreshRemote) override;
     QCoro::Task<std::optional<QString>> cloudIdForLocalId(qint64 localId) override;
     QCoro::Task<Result<void>> deleteExpense(QString groupId, qint64 localId,
                                             SharedDeleteActivity activity = SharedDeleteActivity::deleted) override;
@@ -69,6 +71,9 @@ private:
     std::optional<QString> currentUserId() const;
     QCoro::Task<std::optional<Json>> remoteRowByCloudId(QString groupId, QString cloudId);
     QCoro::Task<void> refreshWindow(QString groupId, std::optional<qint64> startMs, std::optional<qint64> endMs);
+    // The window's live rows after an optional refresh: whole, or only what budget sums read.
+    QCoro::Task<Result<QList<SharedExpense>>> readWindow(QString groupId, QDate start, QDate end, bool refreshRemote,
+                                                         bool budgetFieldsOnly);
     QCoro::Task<bool> isCategoryActive(QString groupId, QString categoryId);
     // The failure text of a remote-editable check, none when it may be written.
     QCoro::Task<std::optional<QString>> remoteEditFailure(SharedExpense expense);

@@ -8,8 +8,9 @@ namespace quillet {
 
 // The seams of other features that the shared-ledger data fills, for the
 // root container at start-up (beside the other features' overrides): the
-// photo-memo store, the expense- and income-category stores and the basic
-// budget store of a shared ledger.
+// photo-memo store, the expense- and income-category stores, the basic and
+// custom budget stores and the month, search, statistics, budget report and
+// calendar sources of a shared ledger.
 std::vector<Override> sharedLedgerDataOverrides();
 
 }  // namespace quillet

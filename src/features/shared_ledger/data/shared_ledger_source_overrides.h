@@ -6,8 +6,9 @@
 
 namespace quillet {
 
-// A group's month store, search source and statistics source, for the
-// provider families that pick a ledger's implementation by its reference.
+// A group's month store, search source, statistics source, budget report
+// source and calendar source, for the provider families that pick a
+// ledger's implementation by its reference.
 std::vector<Override> sharedLedgerSourceOverrides();
 
 }  // namespace quillet

@@ -1,6 +1,7 @@
 #include "features/shared_ledger/data/shared_ledger_stats_source.h"
 
 #include "core/rounding.h"
+#include "features/shared_ledger/data/shared_load_cache.h"
 #include "features/shared_ledger/domain/shared_expense_repository.h"
 #include "features/shared_ledger/domain/shared_income_repository.h"
 #include "platform/clock/clock.h"
@@ -42,22 +43,6 @@ Result<std::optional<LedgerDateSpan>> spanFromEarliest(const Result<std::optiona
     return Success<std::optional<LedgerDateSpan>>{LedgerDateSpan{Clock::current().now(), *earliest.value()}};
 }
 
-// The range's load from the cache, or a new one stored before it is awaited
-// so that callers arriving while it runs share the one pull. A failed load
-// is forgotten, unless a newer one already took its place.
-template <typename T, typename StartLoad>
-QCoro::Task<Result<T>> cachedSharedRangeLoad(QHash<QString, SharedTask<Result<T>>>& cache, QString key, StartLoad startLoad) {
-    auto cached = cache.constFind(key);
-    if (cached == cache.constEnd()) cached = cache.insert(key, SharedTask<Result<T>>(startLoad()));
-    const SharedTask<Result<T>> load = *cached;
-    Result<T> result = co_await load;
-    if (result.isFailure()) {
-        const auto now = cache.constFind(key);
-        if (now != cache.constEnd() && *now == load) cache.remove(key);
-    }
-    co_return result;
-}
-
 }  // namespace
 
 SharedLedgerStatsSource::SharedLedgerStatsSource(QList<SharedCategory> categories,
@@ -83,12 +68,8 @@ QList<SharedCategory> SharedLedgerStatsSource::categories() const {
     return ordered;
 }
 
-QString SharedLedgerStatsSource::rangeKey(const QDateTime& start, const QDateTime& end) {
-    return QString::number(start.toMSecsSinceEpoch()) + QLatin1Char('-') + QString::number(end.toMSecsSinceEpoch());
-}
-
 QCoro::Task<Result<QList<Expense>>> SharedLedgerStatsSource::getExpensesByDateRange(QDateTime start, QDateTime end) {
-    co_return co_await cachedSharedRangeLoad(_expenseCache, rangeKey(start, end), [&] {
+    co_return co_await awaitCachedLoad(_expenseCache, sharedRangeKey(start, end), [&] {
         return pullSharedExpenses(_expenses, _groupId, start.toLocalTime().date(), end.toLocalTime().date());
     });
 }
@@ -161,7 +142,7 @@ QCoro::Task<Result<QList<CategoryBucketSum>>> SharedLedgerStatsSource::getCatego
 }
 
 QCoro::Task<Result<QList<Income>>> SharedLedgerStatsSource::getIncomesByDateRange(QDateTime start, QDateTime end) {
-    co_return co_await cachedSharedRangeLoad(_incomeCache, rangeKey(start, end), [&] {
+    co_return co_await awaitCachedLoad(_incomeCache, sharedRangeKey(start, end), [&] {
         return pullSharedIncomes(_incomes, _groupId, start.toLocalTime().date(), end.toLocalTime().date());
     });
 }

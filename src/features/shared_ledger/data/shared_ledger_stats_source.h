@@ -60,10 +60,6 @@ public:
     static QList<CategoryBucketSum> sumByBuckets(const QList<Expense>& expenses, const QList<ExpenseDateBucket>& buckets);
 
 private:
-    static QString rangeKey(const QDateTime& start, const QDateTime& end);
-    QCoro::Task<Result<QList<Expense>>> loadExpenses(QString key, QDateTime start, QDateTime end);
-    QCoro::Task<Result<QList<Income>>> loadIncomes(QString key, QDateTime start, QDateTime end);
-
     std::shared_ptr<SharedExpenseRepository> _expenses;
     std::shared_ptr<SharedIncomeRepository> _incomes;
     std::shared_ptr<SharedIncomeCategoryRepository> _incomeCategories;

@@ -25,7 +25,7 @@ QCoro::Task<bool> pullSharedDailyBudgetSnapshot(Ref ref, std::shared_ptr<SharedB
     if (budget.value().monthlyBudget > 0) {
         const BudgetCycle cycle = SharedDailyBudgetService::cycleFor(budget.value(), now);
         const Result<QList<SharedExpense>> pulled =
-            co_await expenses->getExpenses(groupId, cycle.start.toLocalTime().date(), cycle.end.toLocalTime().date(), true);
+            co_await expenses->getBudgetExpenses(groupId, cycle.start.toLocalTime().date(), cycle.end.toLocalTime().date(), true);
         if (pulled.isFailure()) throw Error(QStringLiteral("shared expenses snapshot failed: ") + groupId);
     }
     ref.keepAlive();  // a good snapshot outlives its watchers; only a tick runs it again
@@ -42,7 +42,7 @@ QCoro::Task<std::optional<SharedDailyBudgetState>> computeSharedDailyBudget(
     if (budget.value().monthlyBudget < 1) co_return SharedDailyBudgetState{SharedDailyBudgetNoBudget{}};
     const BudgetCycle cycle = SharedDailyBudgetService::cycleFor(budget.value(), now);
     const Result<QList<SharedExpense>> loaded =
-        co_await expenses->getExpenses(groupId, cycle.start.toLocalTime().date(), cycle.end.toLocalTime().date(), false);
+        co_await expenses->getBudgetExpenses(groupId, cycle.start.toLocalTime().date(), cycle.end.toLocalTime().date(), false);
     if (loaded.isFailure()) co_return std::nullopt;
     const std::optional<DailyBudgetEntity> computed = SharedDailyBudgetService::compute(budget.value(), loaded.value(), now);
     if (!computed) co_return SharedDailyBudgetState{SharedDailyBudgetNoBudget{}};

@@ -37,6 +37,14 @@ public:
     // local mirror is read.
     virtual QCoro::Task<Result<QList<SharedExpense>>> getExpenses(QString groupId, QDate start, QDate end,
                                                                   bool refreshRemote = true) = 0;
+    // The same rows in no set order, with only what budget sums read (local
+    // id, group, category, amount, date, budget exclusion, payment method);
+    // the other fields keep their defaults. Budgets recompute on every data
+    // change, so the implementation reads just those columns.
+    virtual QCoro::Task<Result<QList<SharedExpense>>> getBudgetExpenses(QString groupId, QDate start, QDate end,
+                                                                        bool refreshRemote) {
+        co_return co_await getExpenses(std::move(groupId), start, end, refreshRemote);
+    }
     // The row's cloud id, none when it is missing or empty (errors only logged).
     virtual QCoro::Task<std::optional<QString>> cloudIdForLocalId(qint64 localId) = 0;
     // Soft-deletes the row remotely and locally and records the activity.

@@ -63,6 +63,11 @@ QCoro::Task<void> MonthlyReportLoader::reloadQuietly() {
     return loadReview(false);
 }
 
+QCoro::Task<void> MonthlyReportLoader::retry() {
+    _lastLoadedMonth.reset();
+    return loadReview(true);
+}
+
 QCoro::Task<void> MonthlyReportLoader::refresh() {
     QPointer<MonthlyReportLoader> self(this);
     if (_ledger.isShared()) {

@@ -34,6 +34,8 @@ public:
     void setMonth(const QDateTime& month);
     // Forgets the month loaded last, so that the next request reloads, quietly.
     QCoro::Task<void> reloadQuietly();
+    // The error view's Retry: the same, with visible progress.
+    QCoro::Task<void> retry();
     // What a refresh gesture does: a sync for the personal ledger, a new
     // statistics source for a shared one, then a quiet reload.
     QCoro::Task<void> refresh();

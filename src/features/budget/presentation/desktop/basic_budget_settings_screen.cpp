@@ -19,6 +19,7 @@
 #include "features/dashboard/domain/calendar_data_provider.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/notification/domain/reminder_service_providers.h"
+#include "features/shared_ledger/presentation/widgets/ledger_group_header.h"
 #include "features/stats/domain/monthly_review_service.h"
 #include "features/stats/presentation/cycle_label_helper.h"
 #include "l10n/app_language.h"
@@ -174,9 +175,9 @@ QWidget* BasicBudgetSettingsScreen::buildForm() {
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(14);
     if (_ledger.isShared()) {
-        column->addWidget(plainLabel(_ledgerName, QStringLiteral("basic_budget_ledger_name"), content, 15, QFont::DemiBold));
-        _ledgerNote = mutedLabel(ledgerNoteText(_readOnly), QStringLiteral("basic_budget_ledger_note"), content);
-        column->addWidget(_ledgerNote);
+        auto* header = new LedgerGroupHeader(_ledgerName, ledgerNoteText(_readOnly), content);
+        _ledgerNote = header->descriptionLabel();
+        column->addWidget(header);
     }
     column->addWidget(buildCurrentCycleCard(content));
     column->addWidget(buildCycleSettingsCard(content));

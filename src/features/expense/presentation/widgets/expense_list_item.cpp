@@ -24,10 +24,6 @@ namespace quillet {
 
 namespace {
 
-QString autoRegistrationMemo() {
-    return tr3(QStringLiteral("고정지출 자동 등록"), QStringLiteral("固定費の自動登録"), QStringLiteral("Fixed expense auto-registered"));
-}
-
 // A small rounded badge ending at `right`; gives its left edge.
 int paintBadge(QPainter& painter, int right, int top, const QString& text, const QColor& tile, const QColor& ink) {
     QFont font = painter.font();
@@ -45,6 +41,10 @@ int paintBadge(QPainter& painter, int right, int top, const QString& text, const
 }
 
 }  // namespace
+
+QString fixedExpenseAutoRegistrationMemo() {
+    return tr3(QStringLiteral("고정지출 자동 등록"), QStringLiteral("固定費の自動登録"), QStringLiteral("Fixed expense auto-registered"));
+}
 
 QString expenseRowAmountText(double amount, const QString& currencySymbol) {
     // Rounded as every total and the search rows round it: one expense, one amount.
@@ -68,7 +68,7 @@ ExpenseRowContent ExpenseRowContent::of(const Expense& expense, const QString& c
         }
     }
     const std::optional<QString> memo = expense.memoInline();
-    if (memo && !memo->isEmpty() && *memo != autoRegistrationMemo()) content.memo = memo;
+    if (memo && !memo->isEmpty() && *memo != fixedExpenseAutoRegistrationMemo()) content.memo = memo;
     content.amount = expenseRowAmountText(expense.amount, currencySymbol);
     if (expense.isInstallment) {
         content.installmentBadge = QStringLiteral("💳 %1/%2")

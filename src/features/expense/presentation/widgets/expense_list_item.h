@@ -37,6 +37,10 @@ struct ExpenseRowContent {
                                 const PaymentMethodResolver* resolver = nullptr);
 };
 
+// The memo the automatic registration of fixed expenses writes, in the
+// current language; rows hide it.
+QString fixedExpenseAutoRegistrationMemo();
+
 // The amount of a row: the fraction dropped, grouped by commas, the symbol
 // attached ("1,234원", "$1,234").
 QString expenseRowAmountText(double amount, const QString& currencySymbol);

@@ -11,12 +11,12 @@
 #include "features/expense/presentation/shared_entry_texts.h"
 #include "features/expense/presentation/widgets/expense_entry_dialogs.h"
 #include "features/expense/presentation/widgets/expense_list_data_version.h"
-#include "features/expense/presentation/widgets/expense_list_item.h"
-#include "features/expense/presentation/widgets/expense_row_symbol.h"
 #include "features/expense/presentation/widgets/ledger_month_actions.h"
 #include "features/income/data/income_category_providers.h"
 #include "features/income/presentation/widgets/income_list_item.h"
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
+#include "features/shared_ledger/presentation/widgets/ledger_expense_list_item.h"
+#include "features/shared_ledger/presentation/widgets/ledger_month_summary_bar.h"
 #include "features/sync/presentation/sync_view_model.h"
 #include "l10n/app_language.h"
 #include "services/analytics/analytics_service.h"
@@ -57,23 +57,6 @@ QString dayHeader(const QDate& day) {
     return tr3(QStringLiteral("%1월 %2일 %3").arg(day.month()).arg(day.day()).arg(w),
                QStringLiteral("%1月%2日 %3").arg(day.month()).arg(day.day()).arg(w),
                QStringLiteral("%1/%2 %3").arg(day.month()).arg(day.day()).arg(w));
-}
-
-// The row's expense as the list item shows it; a shared row lends its values.
-Expense displayExpense(const LedgerExpenseItem& item) {
-    if (const auto* personal = dynamic_cast<const PersonalLedgerExpenseItem*>(&item)) return personal->expense();
-    // A shared row lends its memo and photo too.
-    const auto* shared = dynamic_cast<const SharedLedgerExpenseItem*>(&item);
-    Expense expense = shared ? shared->toImageDisplayExpense() : Expense{};
-    expense.id = item.localId();
-    expense.store = item.store();
-    expense.amount = double(item.amount());
-    expense.categoryId = item.categoryId();
-    expense.date = item.date();
-    expense.isExcludedFromBudget = item.isExcludedFromBudget();
-    expense.isInstallment = item.isInstallment();
-    expense.installmentMonths = item.installmentMonths();
-    return expense;
 }
 
 }  // namespace
@@ -229,21 +212,9 @@ void LedgerMonthListView::showMonth(const LedgerMonthData& data) {
     ExpenseListDataVersion::install(_rows, data.dataVersion);
     const auto formatter = _container.read(currencyFormatterProvider);
 
-    // Summary bar.
-    auto* summary = new QWidget(_rows);
-    summary->setObjectName(QStringLiteral("monthSummaryBar"));
-    auto* summaryRow = new QHBoxLayout(summary);
-    summaryRow->setContentsMargins(16, 12, 16, 12);
-    QLabel* total = plain(formatter->format(budgetIncludedItemTotal(data.items)), summary, 18, QFont::Bold);
-    total->setObjectName(QStringLiteral("monthTotal"));
-    const QString count = QString::number(data.items.size());
-    QLabel* entries = plain(tr3(count + QStringLiteral("건"), count + QStringLiteral("件"), count + QStringLiteral(" entries")), summary, 13);
-    entries->setObjectName(QStringLiteral("monthCount"));
-    summaryRow->addWidget(total);
-    summaryRow->addWidget(entries);
-    summaryRow->addStretch(1);
-    summaryRow->addWidget(addButton(true));
-    _layout->addWidget(summary);
+    const auto formatAmount = [formatter](qint64 amount) { return formatter->format(amount); };
+    _layout->addWidget(new LedgerMonthSummaryBar(budgetIncludedItemTotal(data.items), int(data.items.size()), formatAmount,
+                                                 addButton(true), _rows));
 
     const AppColors& colors = AppColors::of(this);
     for (const LedgerMonthGroup& group : groupLedgerMonth(data)) {
@@ -274,9 +245,8 @@ void LedgerMonthListView::showMonth(const LedgerMonthData& data) {
 
 QWidget* LedgerMonthListView::expenseRow(const LedgerExpenseItemPtr& item) {
     const auto formatter = _container.read(currencyFormatterProvider);
-    auto* row = new ExpenseListItem(displayExpense(*item), expenseRowSymbol(*formatter), item->categoryName(), item->categoryIcon());
-    row->showThumbnails(_container, _key.ledger().sharedGroupId);
-    connect(row, &ExpenseListItem::tapped, this, [this, item] {
+    auto* row = new LedgerExpenseListItem(_container, item, [formatter](qint64 amount) { return formatter->format(amount); });
+    connect(row, &LedgerExpenseListItem::tapped, this, [this, item] {
         fireAndForget(openLedgerExpenseEdit(this, _container, _key.ledger(), item, _key.month()), QStringLiteral("LedgerMonth"));
     });
     auto* swipe = new SwipeableDeleteItem(row, true, [this, item] { fireAndForget(deleteRow(item), QStringLiteral("LedgerMonth")); }, _rows);
@@ -310,7 +280,7 @@ QWidget* LedgerMonthListView::incomeRow(const LedgerIncomeEntryPtr& entry) {
         return new IncomeListItem(_container, income, incomeCategoryName(income), refreshMonth, _rows);
     }
     if (const SharedIncomeRowFactory shared = _container.read(sharedIncomeRowFactoryProvider))
-        return shared(_container, entry, refreshMonth, _rows);
+        if (QWidget* row = shared(_container, entry, refreshMonth, _rows)) return row;
     const auto formatter = _container.read(currencyFormatterProvider);
     auto* row = new QWidget(_rows);
     auto* layout = new QHBoxLayout(row);

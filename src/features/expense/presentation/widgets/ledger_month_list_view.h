@@ -19,9 +19,9 @@ namespace quillet {
 
 class ProviderContainer;
 
-// How a shared ledger's income row is built: the shared-ledger screens
-// install theirs, with the group's income-category names and rights. Without
-// one the row shows the amount only.
+// How a shared ledger's income row is built: start-up installs the
+// shared-ledger row (`sharedIncomeRowFactoryOverride`). Without one, or when
+// it gives no row, the row shows the amount only.
 using SharedIncomeRowFactory =
     std::function<QWidget*(ProviderContainer& container, const LedgerIncomeEntryPtr& entry, std::function<void()> onChanged,
                            QWidget* parent)>;

@@ -79,10 +79,7 @@ IncomeListItem::IncomeListItem(ProviderContainer& container, Income income, std:
     layout->addWidget(amount);
 
     _swipe = new SwipeableDeleteItem(row, true, [this] { fireAndForget(deleteIncome(), QStringLiteral("IncomeListItem")); }, this);
-    _swipe->setConfirmTitle(tr3(QStringLiteral("삭제"), QStringLiteral("削除"), QStringLiteral("Delete")));
-    _swipe->setConfirmMessage(tr3(QStringLiteral("이 항목을 삭제할까요?\n삭제된 항목은 복구할 수 없습니다."),
-                                  QStringLiteral("この項目を削除しますか？\n削除した項目は元に戻せません。"),
-                                  QStringLiteral("Delete this item?\nA deleted item can't be restored.")));
+    _swipe->useTranslatedConfirmation();
     // A category deleted since keeps its name: the list knows only the live ones.
     if (const QString id = _income.categoryId.value_or(QString()); !id.isEmpty()) {
         const auto& provider = incomeCategoryNameProvider(std::optional<QString>(id));

@@ -21,10 +21,11 @@ namespace quillet {
 
 namespace {
 
+// A refused analysis shares no categories; only a thrown error is worth a log line.
 QCoro::Task<QList<CategoryAnalysisItem>> shareCategoriesOf(ProviderContainer& container, LedgerRef ledger, StatsDateRange range) {
     const Result<CategoryAnalysisEntity> analysis = co_await loadRangeCategoryAnalysis(container, std::move(ledger), range);
     if (analysis.isSuccess()) co_return analysis.value().categories;
-    log::debug(u"ShareCard", QStringLiteral("category load failed: ") + analysis.message());
+    if (analysis.exception()) log::debug(u"ShareCard", QStringLiteral("category load failed: ") + analysis.message());
     co_return QList<CategoryAnalysisItem>{};
 }
 
@@ -73,11 +74,18 @@ void LedgerStatsSummaryHeader::refreshCard() {
     const LedgerRangeKey key{_range.effectiveEnd(), _ledger, _range.start()};
     const AsyncValue<PeriodLedgerSummary> summary = _container.read(ledgerPeriodSummaryProvider(key));
     const AsyncValue<bool> hasAnyIncome = _container.read(ledgerHasAnyIncomeProvider(_ledger));
-    LedgerSummaryCardProps props = _card->props();
-    props.summary = summary.hasValue() ? *summary : PeriodLedgerSummary{};
-    props.hasAnyIncome = hasAnyIncome.hasValue() && *hasAnyIncome;
-    props.isSharing = _sharing;
-    _card->setProps(props);
+    // The state object keeps its earlier value while it reloads and after a failed reload.
+    if (summary.hasValue()) _shownSummary = *summary;
+    const bool flagArrived = hasAnyIncome.hasValue() || hasAnyIncome.hasError();
+    _showingCard = flagArrived && _shownSummary.has_value();
+    if (_showingCard) {
+        LedgerSummaryCardProps props = _card->props();
+        props.summary = *_shownSummary;
+        props.hasAnyIncome = !hasAnyIncome.hasError() && hasAnyIncome.hasValue() && *hasAnyIncome;
+        props.isSharing = _sharing;
+        _card->setProps(props);
+    }
+    setVisible(_showingCard);
 }
 
 void LedgerStatsSummaryHeader::push(const QString& location) {
@@ -86,7 +94,7 @@ void LedgerStatsSummaryHeader::push(const QString& location) {
 }
 
 QCoro::Task<void> LedgerStatsSummaryHeader::share() {
-    if (_sharing) co_return;
+    if (_sharing || _sheetOpen) co_return;
     QPointer<LedgerStatsSummaryHeader> self(this);
     _sharing = true;
     refreshCard();
@@ -96,14 +104,28 @@ QCoro::Task<void> LedgerStatsSummaryHeader::share() {
     if (!self) co_return;
     _sharing = false;
     refreshCard();
+    fireAndForget(presentSheet(shareSource(_range, _ledger, _shownSummary, std::move(categories))), QStringLiteral("ShareCard"));
+}
+
+// The categories may already be cached, so the flow can end before a
+// second tap arrives: the open sheet guards as well.
+QCoro::Task<void> LedgerStatsSummaryHeader::presentSheet(ShareCardSheetSource source) {
+    QPointer<LedgerStatsSummaryHeader> self(this);
+    _sheetOpen = true;
+    co_await showShareCardSheet(window(), _container, std::move(source));
+    if (self) _sheetOpen = false;
+}
+
+ShareCardSheetSource LedgerStatsSummaryHeader::shareSource(const StatsPeriodRange& range, const LedgerRef& ledger,
+                                                           std::optional<PeriodLedgerSummary> summary, QList<CategoryAnalysisItem> categories) {
     ShareCardSheetSource source;
-    source.entry = _ledger.isShared() ? QStringLiteral("shared_ledger") : QStringLiteral("stats");
-    source.summary = _card->props().summary;
-    source.categories = categories;
-    source.periodLabel = formatStatsPeriodLabel(_range);
-    source.inProgress = _range.end() >= Clock::current().now();
-    source.periodDays = _range.elapsedDays();
-    co_await showShareCardSheet(window(), container, std::move(source));
+    source.entry = ledger.isShared() ? QStringLiteral("shared_ledger") : QStringLiteral("stats");
+    source.summary = std::move(summary);
+    source.categories = std::move(categories);
+    source.periodLabel = formatStatsPeriodLabel(range);
+    source.inProgress = range.end() >= Clock::current().now();
+    source.periodDays = range.elapsedDays();
+    return source;
 }
 
 }  // namespace quillet

@@ -153,6 +153,11 @@ CycleHeatmapWidget::CycleHeatmapWidget(ProviderContainer& container, Options opt
                      /*fireImmediately=*/true);
 }
 
+void CycleHeatmapWidget::setDailyData(QList<DailyTrendData> days) {
+    _options.dailyData = std::move(days);
+    showDays(*_options.dailyData);
+}
+
 void CycleHeatmapWidget::showDays(const QList<DailyTrendData>& days) {
     _days = days;
     _model = CycleHeatmapGridModel::of(_options.cycle, _days);

@@ -53,6 +53,8 @@ public:
     CycleHeatmapWidget(ProviderContainer& container, Options options, QWidget* parent = nullptr);
 
     const Options& options() const { return _options; }
+    // New days from an owner that gave the day list: the same cycle drawn again.
+    void setDailyData(QList<DailyTrendData> days);
     Shown shown() const { return _shown; }
     const QList<DailyTrendData>& days() const { return _days; }
     const CycleHeatmapGridModel& model() const { return _model; }

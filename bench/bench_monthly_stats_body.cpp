@@ -78,9 +78,10 @@ int main(int argc, char** argv) {
     body.render(&image);
     const double firstPaint = double(timer.nsecsElapsed()) / 1000.0;
     const int firstStatements = counter->statements();
-    std::printf("first complete paint %10.1f us, %d statements; loads: tiles %d, category %d, trend %d, heatmap %d, weekday %d "
+    const double firstSql = counter->sqlMicros();
+    std::printf("first complete paint %10.1f us, %d statements taking %.1f us; loads: tiles %d, category %d, trend %d, heatmap %d, weekday %d "
                 "(goal 1 each)\n",
-                firstPaint, firstStatements, body.kpiRow()->loadStarts(), body.categoryPanel()->reviewStarts(),
+                firstPaint, firstStatements, firstSql, body.kpiRow()->loadStarts(), body.categoryPanel()->reviewStarts(),
                 body.trendChart()->loadStarts(), body.heatmap()->loadStarts(), body.weekdayChart()->loadStarts());
 
     counter->restart();
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     });
     std::printf("bare read of both months %10.1f us (checksum %lld)\n", bare, static_cast<long long>(checksum));
     ratios().add("monthly body first paint / bare read", firstPaint, bare);
+    ratios().add("monthly body statements' time / bare read", firstSql, bare);
     ratios().print();
     std::printf("goal: at most 3x, every panel loading once, no statement on a resize or a theme change\n");
     return 0;

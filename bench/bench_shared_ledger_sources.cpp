@@ -154,7 +154,9 @@ int main(int argc, char** argv) {
     const QDateTime anyMoment(monthStart.addDays(16), QTime(12, 0));
     const double month = microsPerRun(10, [&] { checksum += awaitBlocking(store.loadMonth(anyMoment)).value().items.size(); });
     Statement monthRows = db->prepare(QStringLiteral(
-        "SELECT id, store, amount, date, shared_category_id, cloud_id FROM shared_expenses "
+        "SELECT id, group_id, store, amount, date, shared_category_id, memo, payment_method_id, is_fixed_expense, "
+        "is_installment, installment_months, installment_current, is_excluded_from_budget, cloud_id, created_at, imagePath, "
+        "image_uploaded_at, image_purged_at FROM shared_expenses "
         "WHERE group_id = ? AND deleted_at IS NULL AND date >= ? AND date < ? ORDER BY date DESC, id DESC"));
     const qint64 from = monthStart.startOfDay().toMSecsSinceEpoch();
     const qint64 until = monthStart.addMonths(1).startOfDay().toMSecsSinceEpoch();

@@ -27,6 +27,12 @@ public:
         _frame.start(16);
     }
     void stop() { _frame.stop(); }
+    // stop, counting the stretch since the last tick too: work that ends
+    // without giving the loop back is otherwise never seen as a gap.
+    void stopCountingTheLastStretch() {
+        _longest = std::max(_longest, _clock.nsecsElapsed() - _lastTick);
+        stop();
+    }
     double longestGapMs() const { return _longest / 1e6; }
     double elapsedMs() const { return _clock.nsecsElapsed() / 1e6; }
 

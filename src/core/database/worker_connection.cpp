@@ -16,6 +16,8 @@ namespace quillet {
 
 namespace {
 
+constexpr int kWorkerCacheKiB = 16384;
+
 bool hasNoSecondConnection(const Database& shared) {
     return shared.path().isEmpty() || shared.path() == QStringLiteral(":memory:") ||
            shared.path().startsWith(QStringLiteral("file::memory:"));
@@ -38,6 +40,11 @@ QCoro::Task<void> WorkerConnection::run(std::shared_ptr<Database> shared, std::f
         try {
             const std::unique_ptr<Database> own = Database::open(path);
             AppDatabaseConfig::configure(*own);
+            // The work touches more pages than the default 2 MB cache holds,
+            // and a new connection starts cold: with the default, the undo of
+            // 5,000 rows read the same pages again and again and took half
+            // as long again. The memory goes with the connection.
+            own->exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kWorkerCacheKiB));
             body(*own);
         } catch (...) {
             failure = std::current_exception();

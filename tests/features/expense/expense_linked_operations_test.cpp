@@ -310,6 +310,26 @@ TEST_F(ExpenseLinkedOperationsTest, ImportUndoQueuesEveryRowWithACloudIdDirtyOrN
               "c-edited,c-fresh");
 }
 
+// The chunk's rows are queued together: a deletion already waiting counts
+// one more try, as a single one does; a new one carries the clock's time.
+TEST_F(ExpenseLinkedOperationsTest, ImportUndoCountsAnotherTryForADeletionAlreadyQueued) {
+    const qint64 queued = insertRow("Queued", localMs(QDate(2025, 3, 1)), {{"cloud_id", QString("c-queued")}});
+    const qint64 fresh = insertRow("Fresh", localMs(QDate(2025, 3, 1)), {{"cloud_id", QString("c-fresh")}});
+    database->execute("INSERT INTO pending_deletes (cloud_table, cloud_id, created_at, retry_count) VALUES ('sync_expenses', 'c-queued', 1, 2)");
+    database->execute("INSERT INTO pending_deletes (cloud_table, cloud_id, created_at, retry_count) VALUES ('sync_incomes', 'c-fresh', 1, 5)");
+    EXPECT_EQ(repository.deleteAllForImportUndo({queued, fresh}).value(), 2);
+    const auto queueOf = [&](const QString& cloudId) {
+        return *database->queryFirst("SELECT created_at, retry_count FROM pending_deletes WHERE cloud_table = 'sync_expenses' AND cloud_id = ?",
+                                     {cloudId});
+    };
+    EXPECT_EQ(queueOf("c-queued").value("created_at").toLongLong(), 1);
+    EXPECT_EQ(queueOf("c-queued").value("retry_count").toInt(), 3);
+    EXPECT_EQ(queueOf("c-fresh").value("created_at").toLongLong(), clock.nowMillisecondsSinceEpoch());
+    EXPECT_EQ(queueOf("c-fresh").value("retry_count").toInt(), 0);
+    // Another table's deletion of the same id is not touched.
+    EXPECT_EQ(database->queryValue("SELECT retry_count FROM pending_deletes WHERE cloud_table = 'sync_incomes'").toInt(), 5);
+}
+
 TEST_F(ExpenseLinkedOperationsTest, LinkedOperationFailuresCarryTheirTexts) {
     ExpenseRepositoryImpl broken{std::make_shared<ExpenseDataSource>(
         ExpenseDataSource::Dependencies{.database = [] { return std::shared_ptr<Database>(); }})};

@@ -109,6 +109,16 @@ TEST_F(IncomeStoreTest, ReadsSeeLiveIncomesNewestFirstWithinInclusiveBounds) {
     EXPECT_EQ(idsOf(repository.getByMonth(2024, 12).value()), (QStringList{"dec-last", "dec-first"}));
     EXPECT_EQ(idsOf(repository.getByMonth(2024, 13).value()), (QStringList{"jan-first"}));
     EXPECT_EQ(idsOf(repository.getAll().value()), (QStringList{"jan-first", "dec-last", "dec-first", "nov-last"}));
+    // The narrow read for sums: the same incomes in the same order, their
+    // amounts, categories and dates as the whole read has them.
+    const QList<Income> whole = repository.getAll().value();
+    const QList<Income> amounts = repository.getAllAmounts().value();
+    ASSERT_EQ(amounts.size(), whole.size());
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(amounts[i].amount, whole[i].amount);
+        EXPECT_EQ(amounts[i].categoryId, whole[i].categoryId);
+        EXPECT_EQ(amounts[i].date, whole[i].date);
+    }
     EXPECT_EQ(repository.getById("dec-first").value()->source, "Salary");
     EXPECT_FALSE(repository.getById("dec-deleted").value().has_value());
     EXPECT_TRUE(repository.hasAny().value());

@@ -1,10 +1,14 @@
 #include "features/shared_ledger/domain/shared_expense.h"
 
 #include "base/json.h"
+#include "core/database/database.h"
+#include "core/database/statement.h"
+#include "data/expense_database.h"
 #include "models/expense_image_path_helper.h"
 #include "models/row_values.h"
 #include "support/database_test_env.h"
 #include "support/qt_printers.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,50 @@ TEST(SharedExpenseRecord, LocalRoundTripKeepsEveryFieldWithIntegerFlags) {
     EXPECT_FALSE(plainRow.contains(QStringLiteral("id")));
     EXPECT_EQ(plainRow.value(QStringLiteral("is_installment")), QVariant(0));
     EXPECT_EQ(SharedExpense::fromLocalMap(plainRow), plain);
+}
+
+// The typed statement reader against the Row reader over stored values of
+// every odd type SQLite lets a mirror file hold.
+TEST(SharedExpenseRecord, ReadingAStatementByTypeGivesWhatTheStoredRowGives) {
+    test::DatabaseTestEnv env;
+    Database& db = *test::awaitTask(ExpenseDatabase::instance().database());
+    const SharedExpense full = fullExpense(*ExpenseImagePathHelper::receiptsFolder());
+    const struct {
+        const char* name;
+        const char* set;  // an UPDATE's SET list over the stored full expense
+    } cases[] = {
+        {"as stored", "store = store"},
+        {"nothing optional", "memo = NULL, originalText = NULL, imagePath = NULL, items = NULL, installment_months = NULL, "
+                             "created_at = NULL, updated_at = NULL, cloud_id = NULL, input_source = NULL"},
+        {"flags as reals and texts", "is_installment = 1.0, is_fixed_expense = '1', is_early_payoff = 1.9, is_excluded_from_budget = 2"},
+        {"optionals of other types", "memo = 5, installment_months = '3', installment_current = 2.0, created_at = 17, "
+                                     "updated_at = '', cloud_id = x'00'"},
+        {"a whole amount", "amount = 1200"},
+        {"an empty store", "store = ''"},
+        {"a text amount", "amount = '12'"},
+        {"a real date", "date = 1.5"},
+        {"a number as store", "store = 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec(QStringLiteral("DELETE FROM shared_expenses"));
+        db.insert(QStringLiteral("shared_expenses"), full.toLocalMap());
+        db.exec(QStringLiteral("UPDATE shared_expenses SET ") + QString::fromLatin1(c.set));
+        const QString select = QStringLiteral("SELECT * FROM shared_expenses");
+        std::optional<SharedExpense> byRow;
+        try {
+            byRow = SharedExpense::fromLocalMap(db.query(select).first());
+        } catch (const RecordFormatError&) {
+        }
+        Statement statement = db.prepare(select);
+        if (!byRow) {
+            EXPECT_THROW(SharedExpense::readLocalRows(statement), RecordFormatError);
+            continue;
+        }
+        const QList<SharedExpense> byType = SharedExpense::readLocalRows(statement);
+        ASSERT_EQ(byType.size(), 1);
+        EXPECT_EQ(byType.first(), *byRow);
+    }
 }
 
 TEST(SharedExpenseRecord, RemoteMapSendsUtcTimesAndLeavesOutAbsentStamps) {

@@ -110,6 +110,12 @@ TEST_P(CategoryAnalysisServiceTest, AnalysesTheResolvedPeriodCategoryByCategory)
          at(2025, 4, 1), at(2025, 4, 30, 23, 59, 59, 999), 26000,
          {{"transport", 10000, "38%", "100%"}, {"cafe", 8000, "31%", "80%"}, {"food", 7900, "30%", "79%"},
           {"shopping", 100, "0%", "-"}}},
+        // The usage counts budget-counted spending only, a later day of the
+        // month included, while the analysis counts every expense.
+        {"usage without budget-excluded expenses, later days included", mid, 1,
+         {{4000, at(2025, 4, 2), "food"}, {5000, at(2025, 4, 3), "food", true}, {2000, at(2025, 4, 28), "food"}},
+         {{"food", 10000}}, stats::PeriodFilter::thisMonth, false, at(2025, 4, 1), at(2025, 4, 30, 23, 59, 59, 999), 11000,
+         {{"food", 11000, "100%", "60%"}}},
         {"last month on January 10: the cycle holding December 15", at(2025, 1, 10, 9), 20,
          {{4000, at(2024, 11, 20, 0)}, {1000, at(2024, 12, 20)}}, {}, stats::PeriodFilter::lastMonth, false,
          at(2024, 11, 20), at(2024, 12, 19, 23, 59, 59, 999), 4000, {{"food", 4000, "100%", "-"}}},
@@ -138,6 +144,20 @@ TEST_P(CategoryAnalysisServiceTest, AnalysesTheResolvedPeriodCategoryByCategory)
             EXPECT_EQ(item.budgetUsageRateText(), c.wantItems[i].budgetUsage) << item.categoryId.toStdString();
         }
     }
+}
+
+// A week inside one month is held against the month's budgets: their usage
+// counts the whole month, while the items count the week.
+TEST_P(CategoryAnalysisServiceTest, AWeekOfAMonthShowsTheUsageOfTheWholeMonth) {
+    clock.setNow(at(2025, 4, 16, 14, 30));
+    startLedger(1, {{2000, at(2025, 4, 8), "food"}, {6000, at(2025, 4, 20), "food"}}, {{"food", 10000}});
+    const StatsDateRange week{at(2025, 4, 7), at(2025, 4, 13, 23, 59, 59, 999)};
+    const Result<CategoryAnalysisEntity> analysis =
+        awaitTask(personalService()->getAnalysis(week, stats::PeriodFilter::custom));
+    ASSERT_TRUE(analysis.isSuccess()) << analysis.message().toStdString();
+    ASSERT_EQ(analysis.value().categories.size(), 1);
+    EXPECT_EQ(analysis.value().categories.first().amount, 2000);
+    EXPECT_EQ(analysis.value().categories.first().budgetUsageRateText(), "80%");
 }
 
 TEST_P(CategoryAnalysisServiceTest, ItemsWarnFromEightyPercentAndAreOverFromTheWholeBudget) {

@@ -1,12 +1,14 @@
 #include "data_management_test_env.h"
 
 #include "base/fire_and_forget.h"
+#include "core/database/app_database_config.h"
 #include "features/spreadsheet/domain/export_localized_strings.h"
 #include "features/spreadsheet/domain/import_localized_strings.h"
 #include "features/spreadsheet/presentation/desktop/smart_import_preview_screen.h"
 #include "l10n/app_localizations.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace quillet::test {
 namespace {
@@ -185,17 +187,36 @@ TEST_F(DataManagementTest, NoSynchronisationStartsWhileAHoldIsKept) {
     EXPECT_TRUE(ran.isSuccess()) << ran.message().toStdString();
 }
 
+// The undo deletes on a connection of its own while the window's connection
+// may be writing: it waits for the lock instead of failing. A deferred
+// transaction read the schema first and then could not become a write
+// while the other connection wrote, whatever the busy wait.
+TEST_F(DataManagementTest, TheUndoWaitsOutAWriteOfTheWindowsConnection) {
+    ScopedLanguage english(AppLanguage::English);
+    openPage();
+    QWidget* result = importToResultDialog(templateWorkbook(kTwoExpenses, kOneIncome));
+    ASSERT_TRUE(result);
+    AppDatabaseConfig::setBusyTimeoutMs(5000);
+    db->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    db->execute(QStringLiteral("INSERT INTO expenses (store, amount, categoryId, date) VALUES ('Typed meanwhile', 1, 'food', 0)"));
+    QTimer::singleShot(300, [this] { db->exec(QStringLiteral("COMMIT")); });
+    ASSERT_TRUE(undoAndWait(result));
+    AppDatabaseConfig::setBusyTimeoutMs(0);
+    EXPECT_EQ(snack(), QStringLiteral("Reverted 3 imported items"));
+    EXPECT_EQ(localCount(QStringLiteral("expenses")), 1);
+    EXPECT_EQ(localCount(QStringLiteral("incomes")), 0);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM pending_deletes")).toInt(), 3);
+}
+
 // A failing undo used to report "Reverted 0 imported items" and keep half of
 // the rows: it now deletes nothing and says it failed.
 TEST_F(DataManagementTest, AFailingUndoKeepsEveryRowAndSaysSo) {
     ScopedLanguage english(AppLanguage::English);
     openPage();
-    QSignalSpy finished(page, &DesktopDataManagementScreen::operationFinished);
     QWidget* result = importToResultDialog(templateWorkbook(kTwoExpenses, kOneIncome));
     ASSERT_TRUE(result);
     db->exec(QStringLiteral("CREATE TRIGGER held_expenses BEFORE DELETE ON expenses BEGIN SELECT RAISE(ABORT, 'held'); END"));
-    QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("import_result_undo")), Qt::LeftButton);
-    ASSERT_TRUE(processEventsUntil([&] { return finished.count() > 0; }, 20000));
+    ASSERT_TRUE(undoAndWait(result));
     EXPECT_EQ(localCount(QStringLiteral("expenses")), 2);
     EXPECT_EQ(localCount(QStringLiteral("incomes")), 1);
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM pending_deletes")).toInt(), 0);
@@ -330,6 +351,31 @@ TEST_F(DataManagementTest, TheResetEmptiesTheExpenseDataHereOnly) {
     EXPECT_GT(container->read(expenseDataVersionProvider), versionBefore);
     settle();
     EXPECT_EQ(liveCloudRows(QStringLiteral("sync_expenses")), 2);  // the backend keeps them
+}
+
+// The reset runs on its own connection in a worker thread: a statement that
+// fails there reaches the page as the reset-failed snack, and what the
+// statements before it emptied stays empty (there is no transaction).
+TEST_F(DataManagementTest, AFailingResetSaysSo) {
+    ScopedLanguage english(AppLanguage::English);
+    openPage();
+    db->execute(QStringLiteral("INSERT INTO expenses (store, amount, categoryId, date) VALUES ('Mart', 1, 'food', 0)"));
+    db->execute(QStringLiteral("INSERT INTO no_spend_days (date, daily_budget_saved) VALUES (1741100400000, 10000)"));
+    db->exec(QStringLiteral("CREATE TRIGGER held_days BEFORE DELETE ON no_spend_days BEGIN SELECT RAISE(ABORT, 'held'); END"));
+    QSignalSpy finished(page, &DesktopDataManagementScreen::operationFinished);
+    click(QStringLiteral("data_reset_expenses"));
+    QWidget* first = shownOverlay(QStringLiteral("expense_reset_dialog"));
+    ASSERT_TRUE(first);
+    QTest::mouseClick(first->findChild<QPushButton*>(QStringLiteral("expense_reset_continue")), Qt::LeftButton);
+    QWidget* second = shownOverlay(QStringLiteral("expense_reset_confirm_dialog"));
+    ASSERT_TRUE(second);
+    QTest::mouseClick(second->findChild<QPushButton*>(QStringLiteral("confirm_accept")), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return finished.count() > 0; }));
+    EXPECT_EQ(localCount(QStringLiteral("expenses")), 0);
+    EXPECT_EQ(localCount(QStringLiteral("no_spend_days")), 1);
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("Reset failed: "))) << snack().toStdString();
+    EXPECT_TRUE(snack().contains(QStringLiteral("held"))) << snack().toStdString();
+    EXPECT_FALSE(page->isProcessing());
 }
 
 TEST_F(DataManagementTest, SyncNowFollowsTheAccountAndTheRunningSynchronisation) {

@@ -156,6 +156,12 @@ protected:
         click(QStringLiteral("data_import_excel"));
         return shownOverlay(QStringLiteral("import_result_dialog"));
     }
+    // Undo in the result dialog, then the page's operation to its end.
+    bool undoAndWait(QWidget* resultDialog) {
+        QSignalSpy finished(page, &DesktopDataManagementScreen::operationFinished);
+        QTest::mouseClick(resultDialog->findChild<QPushButton*>(QStringLiteral("import_result_undo")), Qt::LeftButton);
+        return processEventsUntil([&] { return finished.count() > 0; }, 20000);
+    }
     static QStringList labelTexts(QWidget* within, const QString& name) {
         QStringList texts;
         for (QLabel* label : within->findChildren<QLabel*>(name)) texts << label->text();

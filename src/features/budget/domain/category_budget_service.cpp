@@ -38,28 +38,40 @@ std::pair<QDateTime, QDateTime> CategoryBudgetService::resolveRange(int year, in
     return {calendar::startOfDay(first), QDateTime(calendar::lastDayOfMonth(first), QTime(23, 59, 59))};
 }
 
-QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::getAllCategoryBudgets(int year, int month) {
+QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::getAllCategoryBudgets(int year, int month,
+                                                                                        std::optional<KnownSpending> known) {
     const auto [start, end] = resolveRange(year, month);
-    Result<QList<CategoryBudgetEntity>> result = co_await compute(Period{year, month, start, end, std::nullopt, std::nullopt});
+    Result<QList<CategoryBudgetEntity>> result =
+        co_await compute(Period{year, month, start, end, std::nullopt, std::nullopt}, std::move(known));
     co_return result;
 }
 
-QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::getAllCategoryBudgetsForCycle(BudgetCycle cycle) {
+QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::getAllCategoryBudgetsForCycle(BudgetCycle cycle,
+                                                                                                std::optional<KnownSpending> known) {
     const QDate first = cycle.start.toLocalTime().date();
     const bool current = cycle.contains(Clock::current().now());
     Result<QList<CategoryBudgetEntity>> result =
-        co_await compute(Period{first.year(), first.month(), cycle.start, cycle.end, current, cycle.end});
+        co_await compute(Period{first.year(), first.month(), cycle.start, cycle.end, current, cycle.end}, std::move(known));
     co_return result;
 }
 
-QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::compute(Period period) {
+Result<QHash<QString, qint64>> CategoryBudgetService::spendingOf(const Period& period, const std::optional<KnownSpending>& known) {
+    // The store reads whole calendar days, so equal days are equal rows.
+    if (known && known->firstDay == period.start.toLocalTime().date() && known->lastDay == period.end.toLocalTime().date())
+        return Success<QHash<QString, qint64>>{known->byCategory};
+    const Result<QList<BudgetSpendingEntry>> entries = _expenses->getBudgetSpending(period.start, period.end);
+    if (entries.isFailure()) return Failure(entries.message());
+    QHash<QString, qint64> spent;
+    for (const BudgetSpendingEntry& entry : entries.value()) spent[entry.categoryId] += entry.amount;
+    return Success<QHash<QString, qint64>>{spent};
+}
+
+QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::compute(Period period, std::optional<KnownSpending> known) {
     try {
         const QList<Category> categories = co_await _categories.getCategories();
-        const Result<QList<BudgetSpendingEntry>> entries = _expenses->getBudgetSpending(period.start, period.end);
-        if (entries.isFailure()) co_return Failure(entries.message());
-
-        QHash<QString, qint64> spent;
-        for (const BudgetSpendingEntry& entry : entries.value()) spent[entry.categoryId] += entry.amount;
+        const Result<QHash<QString, qint64>> spending = spendingOf(period, known);
+        if (spending.isFailure()) co_return spending.failure();
+        const QHash<QString, qint64>& spent = spending.value();
 
         const QDate today = Clock::current().now().date();
         const bool useCurrent =

@@ -6,7 +6,9 @@
 #include "features/budget/domain/category_budget_entity.h"
 #include "platform/state/provider.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -31,10 +33,22 @@ public:
     CategoryBudgetService(std::shared_ptr<BudgetRepository> budgets, std::shared_ptr<ExpenseRepository> expenses,
                           CategoryService& categories);
 
+    // What a caller has already summed per category over the calendar days
+    // `firstDay` to `lastDay`: the rows that count towards budgets, each
+    // rounded. It saves a second read of those rows when the days are the
+    // period's own; any other days are read again.
+    struct KnownSpending {
+        QDate firstDay;
+        QDate lastDay;
+        QHash<QString, qint64> byCategory;
+    };
+
     // The cycle that begins in that month (the calendar month when the cycle
     // cannot be read).
-    QCoro::Task<Result<QList<CategoryBudgetEntity>>> getAllCategoryBudgets(int year, int month);
-    QCoro::Task<Result<QList<CategoryBudgetEntity>>> getAllCategoryBudgetsForCycle(BudgetCycle cycle);
+    QCoro::Task<Result<QList<CategoryBudgetEntity>>> getAllCategoryBudgets(int year, int month,
+                                                                          std::optional<KnownSpending> known = std::nullopt);
+    QCoro::Task<Result<QList<CategoryBudgetEntity>>> getAllCategoryBudgetsForCycle(BudgetCycle cycle,
+                                                                                  std::optional<KnownSpending> known = std::nullopt);
 
 private:
     struct Period {
@@ -45,7 +59,8 @@ private:
         std::optional<bool> useCurrentCategoryBudgets;  // none: whether (year, month) is now's month
         std::optional<QDateTime> historicalBudgetDate;  // none: the month's last day
     };
-    QCoro::Task<Result<QList<CategoryBudgetEntity>>> compute(Period period);
+    QCoro::Task<Result<QList<CategoryBudgetEntity>>> compute(Period period, std::optional<KnownSpending> known);
+    Result<QHash<QString, qint64>> spendingOf(const Period& period, const std::optional<KnownSpending>& known);
     std::pair<QDateTime, QDateTime> resolveRange(int year, int month);
 
     std::shared_ptr<BudgetRepository> _budgets;

@@ -12,6 +12,7 @@
 #include "data/row_push_target.h"
 #include "features/expense/data/expense_row_reader.h"
 #include "features/sync/data/sync_push_service.h"
+#include "platform/clock/clock.h"
 
 #include <QUuid>
 
@@ -379,23 +380,25 @@ QSet<QString> ExpenseDataSource::getExistingCloudIds(const QStringList& cloudIds
 int ExpenseDataSource::deleteAllByIdsForImportUndo(const QList<qint64>& ids) {
     if (ids.isEmpty()) return 0;
     const std::shared_ptr<Database> db = database();
+    const qint64 nowMs = Clock::current().nowMillisecondsSinceEpoch();
     int total = 0;
     db->transaction([&] {
         ExpenseSchema::create(*db, ExpenseSchema::pendingDeletes());
         for (int from = 0; from < ids.size(); from += kSqlIdsPerStatement) {
             const QVariantList chunk = idValues(ids.mid(from, kSqlIdsPerStatement));
-            const QString list = sqlPlaceholders(int(chunk.size()));
+            const QString rows = QStringLiteral("FROM expenses WHERE id IN (") + sqlPlaceholders(int(chunk.size())) + QLatin1Char(')');
             // Every row with a cloud id: a dirty row may be on the backend all
             // the same (a push that landed but whose answer was lost), and a
-            // deletion of a row the backend never got removes nothing. The
-            // deletion hands back the cloud ids, so the rows are visited once.
-            const QList<Row> deleted =
-                db->query(QStringLiteral("DELETE FROM expenses WHERE id IN (") + list + QStringLiteral(") RETURNING cloud_id"), chunk);
-            total += int(deleted.size());
-            for (const Row& row : deleted) {
-                const QString cloudId = row.value(QStringLiteral("cloud_id")).toString();
-                if (!cloudId.isEmpty()) SyncPushService::recordPendingDeleteRow(*db, kExpenseDataSourceLinkedCloudTable, cloudId);
-            }
+            // deletion of a row the backend never got removes nothing. Queued
+            // a chunk at a time (three statements a chunk, not two a row), as
+            // recordPendingDeleteRow queues one: a deletion already waiting
+            // counts one more try.
+            db->execute(QStringLiteral("UPDATE pending_deletes SET retry_count = retry_count + 1 WHERE cloud_table = 'sync_expenses' AND "
+                                       "cloud_id IN (SELECT cloud_id ") + rows + QLatin1Char(')'),
+                        chunk);
+            SyncPushService::insertPendingDeletesOf(*db, kExpenseDataSourceLinkedCloudTable, QStringLiteral("cloud_id"),
+                                                    rows + QStringLiteral(" AND cloud_id <> ''"), chunk, nowMs);
+            total += db->execute(QStringLiteral("DELETE ") + rows, chunk);
         }
     });
     return total;

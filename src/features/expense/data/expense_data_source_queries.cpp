@@ -197,19 +197,20 @@ QList<Expense> ExpenseDataSource::getByCategoryId(const QString& categoryId) {
 std::optional<ExpenseDateRange> ExpenseDataSource::getExpenseDateRange(bool excludeBudgetExcluded) {
     // Each end walks idx_expenses_date from its side and stops at the first
     // row that counts; MIN and MAX under the same filter would read them all.
-    const QString counted = QStringLiteral(" FROM expenses WHERE date IS NOT NULL AND deleted_at IS NULL") +
-                            (excludeBudgetExcluded ? QStringLiteral(" AND is_excluded_from_budget = 0") : QString());
-    const std::shared_ptr<Database> db = database();
-    const auto end = [&](const QString& order) -> std::optional<qint64> {
-        CachedStatement statement = db->cached(QStringLiteral("SELECT date") + counted + QStringLiteral(" ORDER BY date ") + order +
-                                               QStringLiteral(" LIMIT 1"));
-        if (!statement->step()) return std::nullopt;
-        return statement->column(0).toLongLong();
+    // Both ends come in one statement, the span being read on every change.
+    static const QString counted = QStringLiteral(" FROM expenses WHERE date IS NOT NULL AND deleted_at IS NULL");
+    static const QString countedInBudget = counted + QStringLiteral(" AND is_excluded_from_budget = 0");
+    static const auto bothEnds = [](const QString& where) -> QString {
+        return QStringLiteral("SELECT (SELECT date") + where + QStringLiteral(" ORDER BY date ASC LIMIT 1), (SELECT date") + where +
+               QStringLiteral(" ORDER BY date DESC LIMIT 1)");
     };
-    const std::optional<qint64> first = end(QStringLiteral("ASC"));
-    if (!first) return std::nullopt;
-    const std::optional<qint64> last = end(QStringLiteral("DESC"));
-    return ExpenseDateRange{QDateTime::fromMSecsSinceEpoch(last.value_or(*first)), QDateTime::fromMSecsSinceEpoch(*first)};
+    static const QString allSql = bothEnds(counted);
+    static const QString inBudgetSql = bothEnds(countedInBudget);
+    CachedStatement statement = database()->cached(excludeBudgetExcluded ? inBudgetSql : allSql);
+    if (!statement->step() || statement->columnType(0) == Statement::ColumnType::Null) return std::nullopt;
+    const qint64 first = statement->columnInt64(0);
+    const qint64 last = statement->columnType(1) == Statement::ColumnType::Null ? first : statement->columnInt64(1);
+    return ExpenseDateRange{QDateTime::fromMSecsSinceEpoch(last), QDateTime::fromMSecsSinceEpoch(first)};
 }
 
 QStringList ExpenseDataSource::suggestStores(const QString& typed) {
@@ -240,16 +241,21 @@ QList<CategoryBucketSum> ExpenseDataSource::getCategorySumsByBuckets(const QList
         last = std::max(last, end);
     }
     values << first << last;
-    Statement statement = database()->prepare(
-        QStringLiteral("SELECT bucket_index, categoryId, SUM(amount) AS total FROM (SELECT CASE") + branches +
-        QStringLiteral(" ELSE -1 END AS bucket_index, categoryId, amount FROM expenses WHERE deleted_at IS NULL"
-                       " AND is_excluded_from_budget = 0 AND date BETWEEN ? AND ?) WHERE bucket_index >= 0"
-                       " GROUP BY bucket_index, categoryId"));
-    statement.bindAll(values);
+    // Rows between the buckets group under -1 and are passed over here: a
+    // filter on the bucket in SQL would evaluate the whole CASE a second time
+    // for every row. The text depends only on the number of buckets, so the
+    // statement is kept for the next chart of the same axis.
+    CachedStatement statement = database()->cached(
+        QStringLiteral("SELECT CASE") + branches +
+        QStringLiteral(" ELSE -1 END AS bucket_index, categoryId, SUM(amount) AS total FROM expenses WHERE deleted_at IS NULL"
+                       " AND is_excluded_from_budget = 0 AND date BETWEEN ? AND ? GROUP BY bucket_index, categoryId"));
+    statement->bindAll(values);
     QList<CategoryBucketSum> sums;
-    while (statement.step()) {
-        const qint64 total = statement.columnIsNull(2) ? 0 : std::llround(statement.columnDouble(2));
-        sums.append({total, int(statement.columnInt64(0)), statement.columnIsNull(1) ? QStringLiteral("") : statement.columnText(1)});
+    while (statement->step()) {
+        const int bucket = int(statement->columnInt64(0));
+        if (bucket < 0) continue;
+        const qint64 total = statement->columnIsNull(2) ? 0 : std::llround(statement->columnDouble(2));
+        sums.append({total, bucket, statement->columnIsNull(1) ? QStringLiteral("") : statement->columnText(1)});
     }
     return sums;
 }

@@ -101,6 +101,18 @@ std::optional<Income> IncomeDataSource::getById(const QString& id) {
 
 QList<Income> IncomeDataSource::getAllActive() { return readIncomes(QStringLiteral("deleted_at IS NULL"), {}); }
 
+QList<Income> IncomeDataSource::getAllActiveAmounts() {
+    // A chart over every year reads each income; its texts and times would
+    // cost more than the sums, so only what the sums use is read.
+    CachedStatement statement = openWithTable()->cached(
+        QStringLiteral("SELECT ") + IncomeRowReader::sumsSelectList() + QStringLiteral(" FROM incomes WHERE deleted_at IS NULL") +
+        kNewestFirst);
+    IncomeRowReader reader;
+    QList<Income> incomes;
+    while (statement->step()) incomes.append(reader.readSums(*statement));
+    return incomes;
+}
+
 QList<Income> IncomeDataSource::getByDateRange(const QDateTime& start, const QDateTime& end) {
     return readIncomes(QStringLiteral("date >= ? AND date <= ? AND deleted_at IS NULL"),
                        {start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()});
@@ -120,18 +132,14 @@ bool IncomeDataSource::hasAny() {
 
 std::optional<ExpenseDateRange> IncomeDataSource::getDateRange() {
     // Each end is one step along idx_incomes_date, so the span costs the
-    // same for ten incomes as for ten thousand.
-    const std::shared_ptr<Database> db = openWithTable();
-    const auto end = [&](const QString& order) -> std::optional<qint64> {
-        CachedStatement statement = db->cached(QStringLiteral("SELECT date FROM incomes WHERE deleted_at IS NULL ORDER BY date ") +
-                                               order + QStringLiteral(" LIMIT 1"));
-        if (!statement->step()) return std::nullopt;
-        return statement->column(0).toLongLong();
-    };
-    const std::optional<qint64> first = end(QStringLiteral("ASC"));
-    if (!first) return std::nullopt;
-    const std::optional<qint64> last = end(QStringLiteral("DESC"));
-    return ExpenseDateRange{QDateTime::fromMSecsSinceEpoch(last.value_or(*first)), QDateTime::fromMSecsSinceEpoch(*first)};
+    // same for ten incomes as for ten thousand; both come in one statement.
+    CachedStatement statement = openWithTable()->cached(QStringLiteral(
+        "SELECT (SELECT date FROM incomes WHERE deleted_at IS NULL ORDER BY date ASC LIMIT 1),"
+        " (SELECT date FROM incomes WHERE deleted_at IS NULL ORDER BY date DESC LIMIT 1)"));
+    if (!statement->step() || statement->columnType(0) == Statement::ColumnType::Null) return std::nullopt;
+    const qint64 first = statement->columnInt64(0);
+    const qint64 last = statement->columnType(1) == Statement::ColumnType::Null ? first : statement->columnInt64(1);
+    return ExpenseDateRange{QDateTime::fromMSecsSinceEpoch(last), QDateTime::fromMSecsSinceEpoch(first)};
 }
 
 QList<Income> IncomeDataSource::search(const QDateTime& start, const QDateTime& end, const std::optional<QString>& query,

@@ -59,6 +59,8 @@ public:
 
     std::optional<Income> getById(const QString& id);
     QList<Income> getAllActive();
+    // The live incomes, newest first, with only their amount, category and date.
+    QList<Income> getAllActiveAmounts();
     // Both ends included.
     QList<Income> getByDateRange(const QDateTime& start, const QDateTime& end);
     QList<Income> getByMonth(int year, int month);

@@ -7,6 +7,7 @@
 #include "core/database/sql_placeholders.h"
 #include "core/time/now_instant.h"
 #include "data/expense_schema.h"
+#include "features/sync/data/sync_push_service.h"
 #include "platform/clock/clock.h"
 
 #include <QUuid>
@@ -115,14 +116,11 @@ int IncomeDataSource::deleteAllByIdsForImportUndo(const QStringList& ids) {
         forEachChunk(ids, [&](const QVariantList& chunk, const QString& marks) {
             // Every row: a dirty row may be on the backend all the same (a
             // push that landed but whose answer was lost), and a deletion of
-            // a row the backend never got removes nothing.
-            // The deletion hands back the ids, so the rows are visited once.
-            const QList<Row> deleted =
-                db->query(QStringLiteral("DELETE FROM incomes WHERE id IN (") + marks + QStringLiteral(") RETURNING id"), chunk);
-            for (const Row& row : deleted)
-                db->execute(QStringLiteral("INSERT OR IGNORE INTO pending_deletes (cloud_table, cloud_id, created_at) VALUES (?, ?, ?)"),
-                            {QStringLiteral("sync_incomes"), row.value(QStringLiteral("id")), nowMs});
-            total += int(deleted.size());
+            // a row the backend never got removes nothing. The id is the
+            // cloud id; the chunk is queued in one statement.
+            const QString rows = QStringLiteral("FROM incomes WHERE id IN (") + marks + QLatin1Char(')');
+            SyncPushService::insertPendingDeletesOf(*db, QStringLiteral("sync_incomes"), QStringLiteral("id"), rows, chunk, nowMs);
+            total += db->execute(QStringLiteral("DELETE ") + rows, chunk);
         });
     });
     return total;

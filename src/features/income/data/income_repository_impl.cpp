@@ -47,6 +47,10 @@ Result<QList<Income>> IncomeRepositoryImpl::getAll() {
     return guarded("Failed to load incomes: ", [&] { return _dataSource.getAllActive(); });
 }
 
+Result<QList<Income>> IncomeRepositoryImpl::getAllAmounts() {
+    return guarded("Failed to load incomes: ", [&] { return _dataSource.getAllActiveAmounts(); });
+}
+
 Result<QList<Income>> IncomeRepositoryImpl::getByDateRange(const QDateTime& start, const QDateTime& end) {
     return guarded("Failed to load incomes: ", [&] { return _dataSource.getByDateRange(start, end); });
 }

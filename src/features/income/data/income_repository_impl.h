@@ -17,6 +17,7 @@ public:
     Result<void> remove(const QString& id) override;
     Result<std::optional<Income>> getById(const QString& id) override;
     Result<QList<Income>> getAll() override;
+    Result<QList<Income>> getAllAmounts() override;
     Result<QList<Income>> getByDateRange(const QDateTime& start, const QDateTime& end) override;
     Result<QList<Income>> getByMonth(int year, int month) override;
     Result<bool> hasAny() override;

@@ -40,6 +40,34 @@ const QString& IncomeRowReader::selectList() {
     return list;
 }
 
+namespace {
+
+// The amount, category and date of an income from three columns, with the
+// checks of a whole read.
+void readIncomeSums(const Statement& statement, int amountColumn, int categoryColumn, int dateColumn, Income& income) {
+    const IncomeColumnType amountType = statement.columnType(amountColumn);
+    if (amountType != IncomeColumnType::Integer && amountType != IncomeColumnType::Real)
+        RowValues::typeError(incomeColumnNames()[kIncomeAmount], "a number");
+    income.amount = statement.columnDouble(amountColumn);
+    income.categoryId = incomeText(statement, categoryColumn);
+    if (statement.columnType(dateColumn) != IncomeColumnType::Integer)
+        RowValues::typeError(incomeColumnNames()[kIncomeDate], "an integer");
+    income.date = statement.columnInt64(dateColumn);
+}
+
+}  // namespace
+
+const QString& IncomeRowReader::sumsSelectList() {
+    static const QString list = QStringLiteral("amount, category_id, date");
+    return list;
+}
+
+Income IncomeRowReader::readSums(const Statement& statement) const {
+    Income income;
+    readIncomeSums(statement, 0, 1, 2, income);
+    return income;
+}
+
 Income IncomeRowReader::read(const Statement& statement) {
     auto time = [&](int column) -> std::optional<Instant> {
         if (statement.columnType(column) != IncomeColumnType::Text) return std::nullopt;
@@ -49,14 +77,7 @@ Income IncomeRowReader::read(const Statement& statement) {
     std::optional<QString> id = incomeText(statement, kIncomeId);
     if (!id) RowValues::typeError(incomeColumnNames()[kIncomeId], "text");
     income.id = std::move(*id);
-    const IncomeColumnType amountType = statement.columnType(kIncomeAmount);
-    if (amountType != IncomeColumnType::Integer && amountType != IncomeColumnType::Real)
-        RowValues::typeError(incomeColumnNames()[kIncomeAmount], "a number");
-    income.amount = statement.columnDouble(kIncomeAmount);
-    income.categoryId = incomeText(statement, kIncomeCategoryId);
-    if (statement.columnType(kIncomeDate) != IncomeColumnType::Integer)
-        RowValues::typeError(incomeColumnNames()[kIncomeDate], "an integer");
-    income.date = statement.columnInt64(kIncomeDate);
+    readIncomeSums(statement, kIncomeAmount, kIncomeCategoryId, kIncomeDate, income);
     income.source = incomeText(statement, kIncomeSource);
     income.memo = incomeText(statement, kIncomeMemo);
     income.isFixedIncome =

@@ -20,6 +20,10 @@ public:
     static const QString& selectList();
 
     Income read(const Statement& statement);
+    // "amount, category_id, date": what sums and charts read of an income.
+    static const QString& sumsSelectList();
+    // An income of those columns alone (no id, texts or times), with the same checks.
+    Income readSums(const Statement& statement) const;
 
 private:
     StoredTimeReader _times;

@@ -22,6 +22,8 @@ Result<std::optional<Income>> IncomeRepository::getById(const QString&) { return
 
 Result<QList<Income>> IncomeRepository::getAll() { return unreadable("Failed to load incomes: "); }
 
+Result<QList<Income>> IncomeRepository::getAllAmounts() { return getAll(); }
+
 Result<QList<Income>> IncomeRepository::getByDateRange(const QDateTime&, const QDateTime&) {
     return unreadable("Failed to load incomes: ");
 }

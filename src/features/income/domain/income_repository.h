@@ -42,6 +42,10 @@ public:
     virtual Result<std::optional<Income>> getById(const QString& id);
     // Every live income, newest first. "Failed to load incomes: ".
     virtual Result<QList<Income>> getAll();
+    // The same incomes with only their amount, category and date read (no
+    // id), for the sums and charts that use nothing else. By default from
+    // getAll().
+    virtual Result<QList<Income>> getAllAmounts();
     // The live incomes dated from start to end (both included), newest first.
     // "Failed to load incomes: ".
     virtual Result<QList<Income>> getByDateRange(const QDateTime& start, const QDateTime& end);

@@ -16,12 +16,24 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
 namespace quillet {
 
 namespace {
+
+// Rows that come newest first: each run of one moment put in id order,
+// newest id first.
+void orderSameMomentByIdDesc(QList<SharedExpense>& expenses) {
+    for (auto run = expenses.begin(); run != expenses.end();) {
+        auto end = std::find_if(run, expenses.end(), [&](const SharedExpense& e) { return e.date != run->date; });
+        if (end - run > 1)
+            std::sort(run, end, [](const SharedExpense& a, const SharedExpense& b) { return a.id.value_or(0) > b.id.value_or(0); });
+        run = end;
+    }
+}
 
 const QString kSharedExpenseReadTag = QStringLiteral("SharedExpense");
 const QString kSharedExpensesRemoteTable = QStringLiteral("sync_shared_expenses");
@@ -109,7 +121,8 @@ QCoro::Task<void> SharedExpenseRepositoryImpl::refreshWindow(QString groupId, st
 
 namespace {
 
-// Whole mirror rows of the window, newest first.
+// Whole mirror rows of the window, newest first, by type off the cached
+// statement: statistics and month lists read thousands of rows here.
 QList<SharedExpense> readFullWindow(Database& db, const QString& group, std::optional<qint64> startMs, qint64 endMs) {
     QString sql = QStringLiteral("SELECT * FROM shared_expenses WHERE group_id = ? AND deleted_at IS NULL");
     QVariantList values{group};
@@ -117,10 +130,14 @@ QList<SharedExpense> readFullWindow(Database& db, const QString& group, std::opt
         sql += QStringLiteral(" AND date >= ?");
         values << *startMs;
     }
-    sql += QStringLiteral(" AND date < ? ORDER BY date DESC, id DESC");
+    // The (group_id, date DESC) index gives the date order; ids of one
+    // moment are ordered here, so SQLite sorts no whole rows.
+    sql += QStringLiteral(" AND date < ? ORDER BY date DESC");
     values << endMs;
-    QList<SharedExpense> expenses;
-    for (const Row& row : db.query(sql, values)) expenses.append(SharedExpense::fromLocalMap(row));
+    CachedStatement statement = db.cached(sql);
+    statement->bindAll(values);
+    QList<SharedExpense> expenses = SharedExpense::readLocalRows(*statement);
+    orderSameMomentByIdDesc(expenses);
     return expenses;
 }
 

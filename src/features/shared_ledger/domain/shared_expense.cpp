@@ -1,10 +1,13 @@
 #include "features/shared_ledger/domain/shared_expense.h"
 
 #include "base/json.h"
+#include "core/database/statement.h"
 #include "data/expense_core_field_contract.h"
 #include "features/shared_ledger/domain/shared_ledger_group.h"
 #include "models/expense_image_path_helper.h"
 #include "models/row_values.h"
+
+#include <QHash>
 
 #include <cmath>
 
@@ -71,6 +74,73 @@ struct LocalColumns {
     std::optional<QString> text(const QString& column) const { return RowValues::optionalText(row, column); }
     std::optional<qint64> integer(const QString& column) const { return RowValues::optionalInteger(row, column); }
     bool flag(const QString& column) const { return SharedExpense::_intFlag(row.value(column)); }
+    std::optional<Instant> time(const QString& column) const {
+        const std::optional<QString> stored = text(column);
+        if (!stored || stored->isEmpty()) return std::nullopt;
+        return Instant::parse(*stored);
+    }
+};
+
+// The current row of a statement, read by type as a stored Row would be
+// (Statement::column gives the same values), so a month of mirror rows
+// builds no Row and no QVariant per value.
+struct StatementColumns {
+    const Statement& statement;
+    QHash<QString, int> positions;
+    // Every row asks for its columns in the same order: the k-th question
+    // of a row is answered from the k-th of the first row when the name
+    // matches, without hashing it again.
+    mutable QList<std::pair<QString, int>> asked;
+    mutable qsizetype nextQuestion = 0;
+
+    explicit StatementColumns(const Statement& s) : statement(s) {
+        for (int i = 0; i < statement.columnCount(); ++i) positions.insert(statement.columnName(i), i);
+    }
+    void startRow() const { nextQuestion = 0; }
+    int at(const QString& column) const {
+        const qsizetype k = nextQuestion++;
+        if (k < asked.size() && asked[k].first == column) return asked[k].second;
+        const int index = positions.value(column, -1);
+        if (k < asked.size()) asked[k] = {column, index};
+        else asked.append({column, index});
+        return index;
+    }
+    Statement::ColumnType type(int index) const { return index < 0 ? Statement::ColumnType::Null : statement.columnType(index); }
+    std::optional<QString> text(const QString& column) const {
+        const int index = at(column);
+        if (type(index) != Statement::ColumnType::Text) return std::nullopt;
+        QString value = statement.columnText(index);
+        if (value.isNull()) return std::nullopt;
+        return value;
+    }
+    std::optional<qint64> integer(const QString& column) const {
+        const int index = at(column);
+        if (type(index) != Statement::ColumnType::Integer) return std::nullopt;
+        return statement.columnInt64(index);
+    }
+    QString requiredText(const QString& column) const {
+        std::optional<QString> value = text(column);
+        if (!value) RowValues::typeError(column, "text");
+        return *value;
+    }
+    double requiredNumber(const QString& column) const {
+        const int index = at(column);
+        const Statement::ColumnType kind = type(index);
+        if (kind == Statement::ColumnType::Integer) return double(statement.columnInt64(index));
+        if (kind != Statement::ColumnType::Real) RowValues::typeError(column, "a number");
+        return statement.columnDouble(index);
+    }
+    qint64 requiredInteger(const QString& column) const {
+        const std::optional<qint64> value = integer(column);
+        if (!value) RowValues::typeError(column, "an integer");
+        return *value;
+    }
+    bool flag(const QString& column) const {
+        const int index = at(column);
+        const Statement::ColumnType kind = type(index);
+        if (kind == Statement::ColumnType::Integer) return statement.columnInt64(index) == 1;
+        return kind == Statement::ColumnType::Real && std::trunc(statement.columnDouble(index)) == 1.0;
+    }
     std::optional<Instant> time(const QString& column) const {
         const std::optional<QString> stored = text(column);
         if (!stored || stored->isEmpty()) return std::nullopt;
@@ -200,6 +270,18 @@ SharedExpense SharedExpense::fromLocalMap(const Row& row) {
     SharedExpense expense = readSharedExpense(LocalColumns{row}, false);
     expense.id = RowValues::optionalInteger(row, QStringLiteral("id"));
     return expense;
+}
+
+QList<SharedExpense> SharedExpense::readLocalRows(Statement& statement) {
+    QList<SharedExpense> expenses;
+    const StatementColumns columns(statement);
+    while (statement.step()) {
+        columns.startRow();
+        SharedExpense expense = readSharedExpense(columns, false);
+        expense.id = columns.integer(QStringLiteral("id"));
+        expenses.append(std::move(expense));
+    }
+    return expenses;
 }
 
 SharedExpense SharedExpense::fromRemoteMap(const Json& row) {

@@ -15,6 +15,8 @@
 
 namespace quillet {
 
+class Statement;
+
 // An expense of a shared ledger (group) in the one form that serves the
 // backend table `sync_shared_expenses`, the mirror `shared_expenses` and
 // memory. In memory `imagePath` is a usable path; both tables keep its
@@ -56,6 +58,9 @@ struct SharedExpense {
     static const QString& remoteReadColumns();
 
     static SharedExpense fromLocalMap(const Row& row);
+    // Every row the statement (bound, not yet stepped) gives, read by type
+    // from its columns with the rules of fromLocalMap, without building rows.
+    static QList<SharedExpense> readLocalRows(Statement& statement);
     static SharedExpense fromRemoteMap(const Json& row);
     // `shared_expenses` row: flags 1/0, `is_dirty` 0, `source_device` "desktop",
     // times as held; `id` only when set.

@@ -27,12 +27,18 @@ QCoro::Task<int> PersonalImportUndo::run(ImportResult result) {
         context.pushTarget = [] { return static_cast<RowPushTarget*>(nullptr); };
         ExpenseDataSource expenses(context);
         IncomeDataSource incomes(context);
-        own.transaction([&] {
-            int count = 0;
-            if (!expenseIds.isEmpty()) count += expenses.deleteAllByIdsForImportUndo(expenseIds);
-            if (!incomeIds.isEmpty()) count += incomes.deleteAllByIdsForImportUndo(incomeIds);
-            removed = count;
-        });
+        // Immediate: the write lock is taken (waiting out the window's
+        // connection) before the first read. A deferred transaction reads
+        // the schema first, and a read that must then become a write while
+        // the other connection writes fails at once, without the busy wait.
+        own.transaction(
+            [&] {
+                int count = 0;
+                if (!expenseIds.isEmpty()) count += expenses.deleteAllByIdsForImportUndo(expenseIds);
+                if (!incomeIds.isEmpty()) count += incomes.deleteAllByIdsForImportUndo(incomeIds);
+                removed = count;
+            },
+            Database::TransactionKind::Immediate);
     };
     co_await WorkerConnection::run(shared, std::move(body));
     co_return removed;

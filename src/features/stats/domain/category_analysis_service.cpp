@@ -47,10 +47,12 @@ Result<StatsDateRange> CategoryAnalysisService::resolveRange(stats::PeriodFilter
     return _ranges.getRange(filter, customRange);
 }
 
-QCoro::Task<QHash<QString, CategoryAnalysisService::BudgetInfo>> CategoryAnalysisService::budgetInfo(int year, int month) {
+QCoro::Task<QHash<QString, CategoryAnalysisService::BudgetInfo>> CategoryAnalysisService::budgetInfo(
+    int year, int month, CategoryBudgetService::KnownSpending rangeSpending) {
     QHash<QString, BudgetInfo> info;
     if (!_categoryBudgets) co_return info;
-    const Result<QList<CategoryBudgetEntity>> budgets = co_await _categoryBudgets->getAllCategoryBudgets(year, month);
+    const Result<QList<CategoryBudgetEntity>> budgets =
+        co_await _categoryBudgets->getAllCategoryBudgets(year, month, std::move(rangeSpending));
     if (budgets.isFailure()) co_return info;
     for (const CategoryBudgetEntity& budget : budgets.value())
         if (budget.budgetAmount && *budget.budgetAmount > 0)
@@ -68,17 +70,21 @@ QCoro::Task<Result<CategoryAnalysisEntity>> CategoryAnalysisService::getAnalysis
         const StatsDateRange range = resolved.value();
         const Result<QList<DaySpendingEntry>> spending = co_await _source->getDaySpending(range.start, range.end);
         if (spending.isFailure()) co_return spending.failure();
+        // A cycle that is not one calendar month has no monthly budget to hold it against.
+        const bool withBudgets = includeBudgetInfo && _categoryBudgets && sameCalendarMonth(range.start, range.end);
+        const QDate first = range.start.toLocalTime().date();
+        // What the range spent towards budgets, summed in the same pass: when
+        // the range is the budgets' own period they need not read it again.
+        CategoryBudgetService::KnownSpending rangeSpending{first, range.end.toLocalTime().date(), {}};
         CategorySums sums;
         for (const DaySpendingEntry& entry : spending.value()) {
+            const qint64 amount = roundHalfAwayFromZero(entry.amount);
+            if (withBudgets && !entry.isExcludedFromBudget) rangeSpending.byCategory[entry.categoryId] += amount;
             if (excludeBudgetExcluded && entry.isExcludedFromBudget) continue;
-            sums.add(entry.categoryId, roundHalfAwayFromZero(entry.amount));
+            sums.add(entry.categoryId, amount);
         }
-        // A cycle that is not one calendar month has no monthly budget to hold it against.
         QHash<QString, BudgetInfo> budgets;
-        if (includeBudgetInfo && _categoryBudgets && sameCalendarMonth(range.start, range.end)) {
-            const QDate first = range.start.toLocalTime().date();
-            budgets = co_await budgetInfo(first.year(), first.month());
-        }
+        if (withBudgets) budgets = co_await budgetInfo(first.year(), first.month(), std::move(rangeSpending));
         CategoryAnalysisEntity analysis{range.start, range.end, sums.total(), {}};
         for (const CategorySum& sum : sums.largestFirst()) {
             CategoryAnalysisItem item{sum.categoryId, _source->categoryName(sum.categoryId), _source->categoryEmoji(sum.categoryId),

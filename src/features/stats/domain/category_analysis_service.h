@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "features/budget/domain/category_budget_service.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "features/stats/domain/category_analysis_entity.h"
 #include "features/stats/domain/date_range_helper.h"
@@ -20,7 +21,6 @@ class Task;
 namespace quillet {
 
 class BudgetRepository;
-class CategoryBudgetService;
 class LedgerStatsSource;
 
 // Where the spending of a period went, per category, for any ledger. Only
@@ -49,7 +49,7 @@ private:
         double usageRate = 0.0;
     };
     Result<StatsDateRange> resolveRange(stats::PeriodFilter filter, const std::optional<StatsDateRange>& customRange) const;
-    QCoro::Task<QHash<QString, BudgetInfo>> budgetInfo(int year, int month);
+    QCoro::Task<QHash<QString, BudgetInfo>> budgetInfo(int year, int month, CategoryBudgetService::KnownSpending rangeSpending);
 
     std::shared_ptr<LedgerStatsSource> _source;
     std::shared_ptr<BudgetRepository> _budgets;

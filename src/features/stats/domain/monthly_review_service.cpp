@@ -72,10 +72,12 @@ std::optional<QStringList> MonthlyReviewService::includedCategoryIdsAt(const QDa
     return settings->includedCategoryIds;
 }
 
-QCoro::Task<QList<OverBudgetCategory>> MonthlyReviewService::overBudgetCategoriesOf(BudgetCycle cycle, const CategorySums& sums) {
+QCoro::Task<QList<OverBudgetCategory>> MonthlyReviewService::overBudgetCategoriesOf(BudgetCycle cycle, const CategorySums& sums,
+                                                                                 CategoryBudgetService::KnownSpending cycleSpending) {
     QList<OverBudgetCategory> over;
     if (!_categoryBudgets) co_return over;
-    const Result<QList<CategoryBudgetEntity>> budgets = co_await _categoryBudgets->getAllCategoryBudgetsForCycle(cycle);
+    const Result<QList<CategoryBudgetEntity>> budgets =
+        co_await _categoryBudgets->getAllCategoryBudgetsForCycle(cycle, std::move(cycleSpending));
     if (budgets.isFailure()) co_return over;
     for (const CategoryBudgetEntity& budget : budgets.value()) {
         if (!budget.budgetAmount || *budget.budgetAmount <= 0) continue;
@@ -108,20 +110,26 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCy
             review.noSpendDays = noSpendDaysOf(cycle, now, {});
             co_return Success<MonthlyReviewEntity>{review};
         }
-        const QDateTime end = std::min(cycle.end, calendar::endOfDay(now.toLocalTime().date()));
-        // The store's reduced rows, newest first as whole reads come, so that
-        // equal sums keep the order a whole read would meet them in.
-        const Result<QList<DaySpendingEntry>> spending = _expenses->getDaySpending(cycle.start, end);
+        // One read of the whole cycle: the review counts up to today, the
+        // category budgets the whole cycle, later-dated rows included.
+        const Result<QList<DaySpendingEntry>> spending = _expenses->getDaySpending(cycle.start, cycle.end);
         if (spending.isFailure()) co_return spending.failure();
+        const QDate reviewLastDay = std::min(cycle.end, calendar::endOfDay(now.toLocalTime().date())).toLocalTime().date();
+        const qint64 reviewEndMs = reviewLastDay.addDays(1).startOfDay().toMSecsSinceEpoch();
         const QSet<QString> counted = included ? QSet<QString>(included->begin(), included->end()) : QSet<QString>();
         CategorySums sums;
+        CategoryBudgetService::KnownSpending cycleSpending{first, cycle.end.toLocalTime().date(), {}};
         QSet<int> spendingDays;  // positions in the cycle
         const CalendarDayIndex days(first, cycle.totalDays());
         const qint64 startMs = cycle.start.toMSecsSinceEpoch();
         const qint64 endMs = cycle.end.toMSecsSinceEpoch();
+        // The store's reduced rows come newest first as whole reads come, so
+        // that equal sums keep the order a whole read would meet them in.
         for (const DaySpendingEntry& entry : spending.value()) {
             if (entry.isExcludedFromBudget) continue;
             const qint64 amount = roundHalfAwayFromZero(entry.amount);
+            cycleSpending.byCategory[entry.categoryId] += amount;
+            if (entry.dateMs >= reviewEndMs) continue;
             if (counted.isEmpty() || counted.contains(entry.categoryId)) review.totalSpent += amount;
             sums.add(entry.categoryId, amount);
             const int day = entry.dateMs >= startMs && entry.dateMs <= endMs ? days.indexOf(entry.dateMs) : -1;
@@ -129,7 +137,7 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCy
         }
         review.noSpendDays = noSpendDaysOf(cycle, now, spendingDays);
         review.topCategories = topCategoriesOf(sums);
-        review.overBudgetCategories = co_await overBudgetCategoriesOf(cycle, sums);
+        review.overBudgetCategories = co_await overBudgetCategoriesOf(cycle, sums, std::move(cycleSpending));
         co_return Success<MonthlyReviewEntity>{review};
     } catch (...) {
         co_return failureFromCurrent(kReviewFailed);

@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "features/budget/domain/budget_cycle.h"
+#include "features/budget/domain/category_budget_service.h"
 #include "features/stats/domain/monthly_review_entity.h"
 #include "platform/state/provider.h"
 
@@ -18,7 +19,6 @@ class Task;
 namespace quillet {
 
 class BudgetRepository;
-class CategoryBudgetService;
 class CategorySums;
 class ExpenseRepository;
 
@@ -43,7 +43,8 @@ public:
 
 private:
     QCoro::Task<Result<MonthlyReviewEntity>> reviewOf(BudgetCycle cycle);
-    QCoro::Task<QList<OverBudgetCategory>> overBudgetCategoriesOf(BudgetCycle cycle, const CategorySums& sums);
+    QCoro::Task<QList<OverBudgetCategory>> overBudgetCategoriesOf(BudgetCycle cycle, const CategorySums& sums,
+                                                                  CategoryBudgetService::KnownSpending cycleSpending);
     std::optional<QStringList> includedCategoryIdsAt(const QDateTime& instant);
 
     std::shared_ptr<ExpenseRepository> _expenses;

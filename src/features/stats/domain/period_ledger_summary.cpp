@@ -2,10 +2,10 @@
 
 #include "core/rounding.h"
 #include "core/time/calendar.h"
-
-#include <QSet>
+#include "features/stats/domain/calendar_day_index.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace quillet {
 
@@ -21,7 +21,16 @@ PeriodLedgerSummary buildPeriodLedgerSummary(const QList<Expense>& expenses, con
 PeriodLedgerSummary buildPeriodLedgerSummary(const QList<DaySpendingEntry>& spending, const QList<Income>& incomes,
                                              const StatsDateRange& range) {
     PeriodLedgerSummary summary;
-    QSet<qint64> spendingDays;  // Julian day numbers
+    for (const Income& income : incomes) summary.incomeTotal += roundHalfAwayFromZero(income.amount);
+    const QDate first = range.start.toLocalTime().date();
+    const QDate last = range.end.toLocalTime().date();
+    const bool validDays = first.isValid() && last.isValid();
+    // By calendar date, so a daylight-saving day is neither skipped nor
+    // counted twice; only the range's days can be spending days.
+    const int dayCount = validDays ? int(std::max<qint64>(first.daysTo(last) + 1, 0)) : 0;
+    const CalendarDayIndex days(first, dayCount);
+    std::vector<bool> spent(size_t(dayCount), false);
+    int spendingDays = 0;
     for (const DaySpendingEntry& entry : spending) {
         const qint64 amount = roundHalfAwayFromZero(entry.amount);
         if (entry.isExcludedFromBudget) {
@@ -29,17 +38,13 @@ PeriodLedgerSummary buildPeriodLedgerSummary(const QList<DaySpendingEntry>& spen
             continue;
         }
         summary.expenseTotal += amount;
-        spendingDays.insert(QDateTime::fromMSecsSinceEpoch(entry.dateMs).date().toJulianDay());
+        const int day = days.indexOf(entry.dateMs);
+        if (day >= 0 && !spent[size_t(day)]) {
+            spent[size_t(day)] = true;
+            ++spendingDays;
+        }
     }
-    for (const Income& income : incomes) summary.incomeTotal += roundHalfAwayFromZero(income.amount);
-
-    // By calendar date, so a daylight-saving day is neither skipped nor counted twice.
-    const QDate first = range.start.toLocalTime().date();
-    const QDate last = range.end.toLocalTime().date();
-    if (!first.isValid() || !last.isValid()) return summary;
-    for (QDate day = first; day <= last; day = day.addDays(1)) {
-        if (!spendingDays.contains(day.toJulianDay())) ++summary.noSpendDays;
-    }
+    if (validDays) summary.noSpendDays = dayCount - spendingDays;
     return summary;
 }
 

@@ -64,7 +64,7 @@ const FutureFamilyProvider<StatsChartData, IncomeStatsChartKey> incomeStatsChart
             const QDateTime now = Clock::current().now();
             QList<Income> read;
             if (key.axis == StatsChartAxis::year) {
-                read = incomes->getAll().valueOr({});
+                read = incomes->getAllAmounts().valueOr({});
             } else {
                 const std::optional<StatsDateRange> span = incomeChartReadSpan(key.anchor, key.axis, now);
                 if (!span) co_return StatsChartData::empty(key.axis);

@@ -1,6 +1,7 @@
 #include "features/sync/data/sync_push_service.h"
 
 #include "core/database/database.h"
+#include "core/database/statement.h"
 #include "base/error.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
@@ -514,6 +515,20 @@ void SyncPushService::recordPendingDeleteRow(Database& database, const QString& 
     if (changed > 0) return;
     database.execute(QStringLiteral("INSERT OR IGNORE INTO pending_deletes (cloud_table, cloud_id, created_at) VALUES (?, ?, ?)"),
                      {cloudTable, cloudId, nowMs()});
+}
+
+void SyncPushService::insertPendingDeletesOf(Database& database, const QString& cloudTable, const QString& cloudIdColumn,
+                                             const QString& fromRows, const QVariantList& values, qint64 createdAtMs) {
+    Database::requireIdentifier(cloudTable);
+    Database::requireIdentifier(cloudIdColumn);
+    // The time is written into the text, so the rows' values may take every
+    // variable a statement binds; such a text is used once, so it is not
+    // kept among the cached statements.
+    Statement insert = database.prepare(QStringLiteral("INSERT OR IGNORE INTO pending_deletes (cloud_table, cloud_id, created_at) SELECT '") +
+                                        cloudTable + QStringLiteral("', ") + cloudIdColumn + QStringLiteral(", ") +
+                                        QString::number(createdAtMs) + QLatin1Char(' ') + fromRows);
+    insert.bindAll(values);
+    insert.execute();
 }
 
 void SyncPushService::queuePendingDelete(const QString& cloudTable, const QString& cloudId) {

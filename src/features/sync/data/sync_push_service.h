@@ -87,6 +87,11 @@ public:
     // Queues a deletion for a later retry on the given connection (inside the
     // caller's own transaction if it has one). Errors reach the caller.
     static void recordPendingDeleteRow(Database& database, const QString& cloudTable, const QString& cloudId);
+    // Queues, in one statement, a deletion for each row that `fromRows` ("FROM
+    // expenses WHERE id IN (?, …)", bound to `values`) gives, its cloud id
+    // read from `cloudIdColumn`; one already queued is left as it is.
+    static void insertPendingDeletesOf(Database& database, const QString& cloudTable, const QString& cloudIdColumn,
+                                       const QString& fromRows, const QVariantList& values, qint64 createdAtMs);
 
     void setSessionActive(bool active, std::optional<QString> userId = std::nullopt);
     void setCloudSyncEnabled(bool enabled);

@@ -1,8 +1,10 @@
 // The budget report's heatmap card drawn for a period of 31, 365 and 36,525
-// days, each beside painting the same number of plain rectangles into an
-// image of the same size in this program, with the ratio. The card paints
-// only the week rows in view, so a century costs what a screenful costs.
-// Goal: no worse than the earlier stand-in (which drew at most a year).
+// days into a 720 x 900 view, beside two bare baselines in this program:
+// the same number of plain rectangles as there are days (the baseline the
+// earlier stand-in was measured against, whose figures are the goal), and
+// the same cells as plain rectangles on a plain card (what the card draws,
+// without rounding, text or shadow). The card paints only the week rows in
+// view, so a century costs what a screenful costs.
 #include "bench_support.h"
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_formatter.h"
@@ -10,6 +12,7 @@
 #include "features/budget/presentation/budget_heatmap_days.h"
 #include "features/stats/presentation/widgets/cycle_heatmap_widget.h"
 #include "platform/state/provider_container.h"
+#include "theme/app_colors.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -17,9 +20,21 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <utility>
 
 using namespace quillet;
 using bench::microsPerRun;
+
+namespace {
+
+// The stand-in's figures against the same plain rectangles (Release, load 1.5).
+struct StandInFigure {
+    int days;
+    double micros, ratio;
+};
+constexpr StandInFigure kStandIn[] = {{31, 184, 15.9}, {365, 1030, 7.9}, {36525, 1260, 0.09}};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -28,7 +43,8 @@ int main(int argc, char** argv) {
     ProviderContainer container{std::vector<Override>{currencyFormatterProvider.overrideWithValue(
         std::make_shared<const CurrencyFormatter>(CurrencyConfig::fromCode(QStringLiteral("KRW"))))}};
     constexpr int kViewHeight = 900;  // what a window shows of the card
-    for (int days : {31, 365, 36525}) {
+    for (const StandInFigure& standIn : kStandIn) {
+        const int days = standIn.days;
         const QDate first(2000, 1, 1);
         BudgetCycle cycle{first.startOfDay(), QDateTime(first.addDays(days - 1), QTime(23, 59, 59, 999)), 1, false};
         QList<CustomBudgetDailySpend> spends;
@@ -61,11 +77,29 @@ int main(int argc, char** argv) {
                 painter.drawRect((i % 7) * 24, (i / 7 % 60) * 24, 20, 20);
             }
         });
-        std::printf("%6d days: heatmap %9.1f us (%d cells drawn)   %d plain rectangles %9.1f us   day list %9.1f us\n", days,
-                    ours, cells, days, bare, build);
+        // The cells in view, where the card draws them, with their colours.
+        std::vector<std::pair<QRect, QColor>> inView;
+        const QPoint gridOrigin = heatmap.grid()->mapTo(&heatmap, QPoint());
+        for (QDate day = heatmap.model().firstDay; day <= heatmap.model().firstDay.addDays(heatmap.model().dayCount - 1);
+             day = day.addDays(1)) {
+            const QRect cell = heatmap.grid()->cellRect(day).translated(gridOrigin);
+            if (cell.intersects(view)) inView.emplace_back(cell, heatmap.grid()->cellColour(day));
+        }
+        const QRect cardArea = view.adjusted(16, 0, -16, 0);
+        const double sameCells = microsPerRun(50, [&] {
+            QPainter painter(&canvas);
+            painter.fillRect(cardArea, AppColors::of(&heatmap).surface);
+            for (const auto& [cell, colour] : inView) painter.fillRect(cell, colour);
+        });
+        std::printf("%6d days: heatmap %8.1f us (%d cells drawn)   %d plain rectangles %8.1f us   the same %d cells plain on a "
+                    "plain card %8.1f us   day list %8.1f us\n",
+                    days, ours, cells, days, bare, int(inView.size()), sameCells, build);
+        std::printf("             stand-in: %.0f us, %.2fx its plain rectangles\n", standIn.micros, standIn.ratio);
         bench::ratios().add("heatmap " + std::to_string(days) + " days / plain rectangles", ours, bare);
+        bench::ratios().add("heatmap " + std::to_string(days) + " days / the same cells plain", ours, sameCells);
     }
     bench::ratios().print();
-    std::printf("goal: a long period no worse than a year (only the rows in view are painted)\n");
+    std::printf("goal: against the plain rectangles no worse than the stand-in (15.9x, 7.9x, 0.09x); a long period costs "
+                "what its rows in view cost\n");
     return 0;
 }

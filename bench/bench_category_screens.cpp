@@ -1,8 +1,9 @@
 // The two category screens on a ledger of 100,000 expenses over eight
 // years: the analysis screen's load of the current month (the analysis with
-// budgets and the screen drawn anew) beside a GROUP BY of the month's
-// categories, and the detail screen's daily trend of one category over a
-// 31-day month beside a per-day sum of its rows. Ratios are printed with
+// budgets, the body built, laid out and painted) beside a GROUP BY of the
+// month's categories, and the detail screen's daily trend of one category
+// over a 31-day month (likewise up to its paint) beside a per-day sum of its
+// rows. Ratios are printed with
 // their goals. `--expenses N` makes a smaller ledger.
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -34,6 +36,14 @@ namespace {
 template <typename Screen>
 void settle(Screen& screen) {
     while (screen.loading()) QCoreApplication::processEvents();
+}
+
+// Until the new body is laid out and painted: what a window shows next.
+template <typename Screen>
+void settleAndPaint(Screen& screen, QImage& canvas) {
+    settle(screen);
+    QCoreApplication::sendPostedEvents();
+    static_cast<QWidget&>(screen).render(&canvas);
 }
 
 }  // namespace
@@ -65,9 +75,15 @@ int main(int argc, char** argv) {
     analysis.resize(1100, 1300);
     analysis.show();
     settle(analysis);
-    const double screenMonth = microsPerRun(5, [&] {
+    QImage canvas(analysis.size(), QImage::Format_ARGB32_Premultiplied);
+    const double builtMonth = microsPerRun(5, [&] {
         analysis.reload();
         settle(analysis);
+        checksum += analysis.analysis()->totalAmount;
+    });
+    const double screenMonth = microsPerRun(5, [&] {
+        analysis.reload();
+        settleAndPaint(analysis, canvas);
         checksum += analysis.analysis()->totalAmount;
     });
     const StatsDateRange month = DateRangeHelper().getRange(stats::PeriodFilter::thisMonth).value();
@@ -89,9 +105,14 @@ int main(int argc, char** argv) {
     settle(detail);
     detail.choosePeriod(filter);
     settle(detail);
-    const double screenTrend = microsPerRun(5, [&] {
+    const double builtTrend = microsPerRun(5, [&] {
         detail.reload();
         settle(detail);
+        checksum += detail.dailyAmounts()->size();
+    });
+    const double screenTrend = microsPerRun(5, [&] {
+        detail.reload();
+        settleAndPaint(detail, canvas);
         checksum += detail.dailyAmounts()->size();
     });
     const StatsDateRange trendRange = DateRangeHelper().getRange(filter).value();
@@ -114,11 +135,17 @@ int main(int argc, char** argv) {
     const double serviceTrend = microsPerRun(5, [&] {
         checksum += awaitBlocking(service->getCategoryDailyTrend(QStringLiteral("food"), trendRange)).value().size();
     });
-    std::printf("parts: the month's analysis alone %.1f us, the 31-day trend alone %.1f us\n", serviceMonth, serviceTrend);
-    std::printf("analysis screen, this month: %.1f us (bare %.1f us), goal <= 2x and under 16 ms\n", screenMonth, bareMonth);
-    std::printf("detail screen, 31-day trend: %.1f us (bare %.1f us), goal <= 2x\n\n", screenTrend, bareTrend);
-    ratios().add("analysis screen load of this month", screenMonth, bareMonth);
-    ratios().add("detail screen 31-day trend", screenTrend, bareTrend);
+    std::printf("the month's analysis alone %.1f us, the 31-day trend alone %.1f us\n", serviceMonth, serviceTrend);
+    std::printf("analysis screen, this month: %.1f us to the body built, %.1f us to its paint (bare %.1f us), goal <= 2x and "
+                "under 16 ms\n", builtMonth, screenMonth, bareMonth);
+    std::printf("detail screen, 31-day trend: %.1f us to the body built, %.1f us to its paint (bare %.1f us), goal <= 2x\n\n",
+                builtTrend, screenTrend, bareTrend);
+    ratios().add("the month's analysis alone", serviceMonth, bareMonth);
+    ratios().add("analysis screen load of this month, body built", builtMonth, bareMonth);
+    ratios().add("analysis screen load of this month, painted", screenMonth, bareMonth);
+    ratios().add("the 31-day trend alone", serviceTrend, bareTrend);
+    ratios().add("detail screen 31-day trend, body built", builtTrend, bareTrend);
+    ratios().add("detail screen 31-day trend, painted", screenTrend, bareTrend);
     ratios().print();
     std::printf("\n(checksum %lld)\n", static_cast<long long>(checksum));
     return 0;

@@ -203,6 +203,60 @@ TEST_F(CycleHeatmapWidgetTest, TheLegendHasARedCellOnlyWithSpendingAndTheMarking
     EXPECT_FALSE(heatmap.grid()->isVisible());
 }
 
+// The card keeps its rounded ends and each colour's cell as images; what it
+// paints from them must be what drawing every shape gives, in both themes,
+// for a short card, a month with today's border and a long period cut by the view.
+TEST_F(CycleHeatmapWidgetTest, PaintingFromTheKeptFrameAndStampsGivesThePixelsOfDrawingEachShape) {
+    ProviderContainer container{heatmapOverrides()};
+    struct Case {
+        const char* what;
+        bool dark;
+        QDate first, last;
+        QRect view;
+    };
+    const Case cases[] = {
+        {"a month, light", false, {2025, 4, 1}, {2025, 4, 30}, {}},
+        {"a month, dark", true, {2025, 4, 1}, {2025, 4, 30}, {}},
+        {"three days", false, {2025, 4, 15}, {2025, 4, 17}, {}},
+        {"two years cut by the view", false, {2024, 1, 1}, {2025, 12, 31}, {0, 700, 480, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppTheme::apply(*qApp, c.dark);
+        CycleHeatmapWidget::Options options = optionsFor(cycleOf(c.first, c.last));
+        options.highlightOverspend = true;
+        QList<qint64> amounts;
+        for (QDate day = c.first; day <= c.last; day = day.addDays(1)) amounts << (day.day() * 7919) % 5000;
+        options.dailyData = daysOf(c.first, amounts);
+        CycleHeatmapWidget heatmap(container, std::move(options));
+        heatmap.resize(480, heatmap.heightForWidth(480));
+        heatmap.setAttribute(Qt::WA_DontShowOnScreen);
+        heatmap.show();
+        settleHeatmap();
+        const QRect view = c.view.isNull() ? heatmap.rect() : c.view.intersected(heatmap.rect());
+        const auto paint = [&](bool kept) {
+            heatmap.setPaintsFromKeptImages(kept);
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x40, 0x80, 0xC0));
+            heatmap.render(&image, QPoint(), QRegion(view));
+            return image;
+        };
+        const QImage drawn = paint(false);
+        const QImage kept = paint(true);
+        const QImage keptAgain = paint(true);  // from the images kept by the first
+        int worst = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = kept.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_LE(worst, 2);  // rounding of the kept images' premultiplied colours only
+        EXPECT_EQ(kept, keptAgain);
+    }
+    AppTheme::apply(*qApp, false);
+}
+
 TEST_F(CycleHeatmapWidgetTest, TheHeaderOpensTheCycleSearchAndADayItsDateWithTheSuffixAndTheGroup) {
     ProviderContainer container{heatmapOverrides()};
     CycleHeatmapWidget::Options options = optionsFor(monthCycle(2025, 4));

@@ -15,6 +15,7 @@
 #include "support/scratch_preferences.h"
 #include "widgets/row_painting.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -134,6 +135,54 @@ TEST_P(DesktopCategoryAnalysisScreenTest, EveryChipReloadsAndLogsItsChangeAndACa
     EXPECT_EQ(navigator.pushed, QStringList({QStringLiteral("/stats/category/a%2Fb%20c")}));
     ASSERT_EQ(analytics.count(QStringLiteral("stats_category_tapped")), 1);
     EXPECT_EQ(jsonString(analytics.named(QStringLiteral("stats_category_tapped"))[0]["source"]), "desktop_category_analysis");
+}
+
+TEST_P(DesktopCategoryAnalysisScreenTest, TheDonutMovesFromTheLastOneAcrossALoadAndStartsAfreshAfterTheEmptyView) {
+    addSpends({{400, at(2025, 4, 2), "food"}, {100, at(2025, 4, 3), "cafe"}, {300, at(2025, 3, 2), "transport"},
+               {100, at(2025, 3, 3), "food"}, {50, at(2025, 3, 4), "shopping"}});
+    auto screen = loadedScreen();
+    ASSERT_NE(screen->donut(), nullptr);
+    EXPECT_FALSE(screen->donut()->changing());  // the first donut shows its sections at once
+
+    screen->choosePeriod(stats::PeriodFilter::lastMonth);
+    ASSERT_TRUE(processEventsUntil([&] { return !screen->loading(); }));
+    DesktopCategoryDonutChart* donut = screen->donut();
+    ASSERT_NE(donut, nullptr);
+    ASSERT_EQ(donut->sections().size(), 3);
+    if (donut->changing()) {
+        // Section by section from the earlier donut; the third had no earlier one.
+        const QList<DesktopCategoryDonutSection> drawn = donut->drawnSections();
+        EXPECT_GE(drawn[0].value, 300);
+        EXPECT_LE(drawn[0].value, 400);
+        EXPECT_DOUBLE_EQ(drawn[1].value, 100);
+        EXPECT_DOUBLE_EQ(drawn[2].value, 50);
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return !donut->changing(); }));
+    EXPECT_DOUBLE_EQ(donut->drawnSections()[0].value, 300);
+    EXPECT_DOUBLE_EQ(donut->drawnSections()[1].value, 100);
+
+    screen->choosePeriod(stats::PeriodFilter::thisWeek);  // nothing spent: the empty view
+    ASSERT_TRUE(processEventsUntil([&] { return !screen->loading(); }));
+    EXPECT_EQ(screen->donut(), nullptr);
+    screen->choosePeriod(stats::PeriodFilter::thisMonth);
+    ASSERT_TRUE(processEventsUntil([&] { return !screen->loading(); }));
+    ASSERT_NE(screen->donut(), nullptr);
+    EXPECT_FALSE(screen->donut()->changing());
+}
+
+TEST(DesktopCategoryDonutChartTest, AChangeRunsLinearlyOverItsTimeFromTheEarlierSections) {
+    const QList<DesktopCategoryDonutSection> before{{400, QColor(0x6366F1), "80%"}, {100, QColor(0x22C55E), "20%"}};
+    const QList<DesktopCategoryDonutSection> after{{100, QColor(0x6366F1), "25%"}, {300, QColor(0x22C55E), "75%"}};
+    DesktopCategoryDonutChart donut(after, before);
+    ASSERT_TRUE(donut.changing());
+    EXPECT_DOUBLE_EQ(donut.drawnSections()[0].value, 400);
+    EXPECT_EQ(donut.drawnSections()[0].title, "25%");  // the titles are the new ones throughout
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(processEventsUntil([&] { return !donut.changing(); }));
+    EXPECT_GE(timer.elapsed(), DesktopCategoryDonutChart::kChangeMs - 20);
+    EXPECT_DOUBLE_EQ(donut.drawnSections()[1].value, 300);
+    EXPECT_FALSE(DesktopCategoryDonutChart(after).changing());
 }
 
 // Loads held by the source, to answer them in any order.

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -111,10 +112,16 @@ QCoro::Task<void> DesktopCategoryAnalysisScreen::load(int generation, stats::Per
 
 void DesktopCategoryAnalysisScreen::render() {
     QWidget* next = nullptr;
+    // The donut moves from the sections of the last one across a load; any
+    // other view in between starts the next donut afresh.
+    if (!_loading && (_error || !_analysis || _analysis->categories.isEmpty())) _donutShown.clear();
     if (_loading) {
         next = desktopCategoryLoadingView(this);
     } else if (_error) {
-        next = desktopCategoryErrorView(_error, [this] { reload(); }, this);
+        next = desktopCategoryErrorView(_error, [this] {
+            const QScopedValueRollback fromBody(_bodyOnStack, true);
+            reload();
+        }, this);
     } else if (!_analysis) {
         QLabel* none = plainLabel(tr3(QStringLiteral("데이터가 없습니다"), QStringLiteral("データがありません"), QStringLiteral("No data available")),
                                   QStringLiteral("category_analysis_no_data"), this, 14);
@@ -123,7 +130,7 @@ void DesktopCategoryAnalysisScreen::render() {
     } else {
         next = buildContent(*_analysis);
     }
-    desktopCategoryReplaceBody(this, _body, next);
+    desktopCategoryReplaceBody(this, _body, next, _bodyOnStack);
 }
 
 QWidget* DesktopCategoryAnalysisScreen::buildContent(const CategoryAnalysisEntity& analysis) {
@@ -132,7 +139,10 @@ QWidget* DesktopCategoryAnalysisScreen::buildContent(const CategoryAnalysisEntit
     QScrollArea* scroll = desktopCategoryScrollPage(QStringLiteral("category_analysis_scroll"), this, column);
     QWidget* content = column->parentWidget();
 
-    column->addWidget(new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) { choosePeriod(filter); }, content));
+    column->addWidget(new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) {
+        const QScopedValueRollback fromBody(_bodyOnStack, true);
+        choosePeriod(filter);
+    }, content));
     column->addSpacing(8);
     column->addWidget(desktopCategoryLabel(desktopCategoryRangeText({analysis.startDate, analysis.endDate}),
                                           QStringLiteral("category_analysis_range"), 14, QFont::Normal, scheme.onSurfaceVariant, content));
@@ -168,7 +178,8 @@ QWidget* DesktopCategoryAnalysisScreen::buildPieChart(const CategoryAnalysisEnti
         sections.append({double(item.amount), categoryColour(i),
                          item.percentage >= kAnalysisTitledShare ? item.percentageText() : QString()});
     }
-    column->addWidget(new DesktopCategoryDonutChart(sections, panel));
+    column->addWidget(new DesktopCategoryDonutChart(sections, _donutShown, panel));
+    _donutShown = sections;
     auto* legend = new QWidget(panel);
     legend->setObjectName(QStringLiteral("category_analysis_legend"));
     auto* flow = new FlowLayout(legend, 12);

@@ -2,6 +2,7 @@
 
 #include "features/stats/domain/category_analysis_entity.h"
 #include "features/stats/domain/date_range_helper.h"
+#include "features/stats/presentation/desktop/desktop_category_donut_chart.h"
 
 #include <QColor>
 #include <QList>
@@ -19,7 +20,6 @@ class Task;
 namespace quillet {
 
 class DesktopCategoryAnalysisCard;
-class DesktopCategoryDonutChart;
 class Navigator;
 class ProviderContainer;
 
@@ -65,6 +65,10 @@ private:
     std::optional<QString> _error;
     int _generation = 0;
     QWidget* _body = nullptr;
+    // Set while a chip or button of the body runs: the body is then on the stack.
+    bool _bodyOnStack = false;
+    // What the last donut ended at, for the next one's change.
+    QList<DesktopCategoryDonutSection> _donutShown;
 };
 
 }  // namespace quillet

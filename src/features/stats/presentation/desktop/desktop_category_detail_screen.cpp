@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -130,13 +131,16 @@ void DesktopCategoryDetailScreen::render() {
     if (_loading) {
         next = desktopCategoryLoadingView(this);
     } else if (_error) {
-        next = desktopCategoryErrorView(_error, [this] { reload(); }, this);
+        next = desktopCategoryErrorView(_error, [this] {
+            const QScopedValueRollback fromBody(_bodyOnStack, true);
+            reload();
+        }, this);
     } else if (!_days || _days->isEmpty()) {
         next = desktopCategoryEmptyView(QStringLiteral("show_chart"), this);
     } else {
         next = buildContent(*_days);
     }
-    desktopCategoryReplaceBody(this, _body, next);
+    desktopCategoryReplaceBody(this, _body, next, _bodyOnStack);
 }
 
 QWidget* DesktopCategoryDetailScreen::buildContent(const QList<DailyAmount>& days) {
@@ -145,7 +149,10 @@ QWidget* DesktopCategoryDetailScreen::buildContent(const QList<DailyAmount>& day
     QScrollArea* scroll = desktopCategoryScrollPage(QStringLiteral("category_detail_scroll"), this, column);
     QWidget* content = column->parentWidget();
 
-    column->addWidget(new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) { choosePeriod(filter); }, content));
+    column->addWidget(new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) {
+        const QScopedValueRollback fromBody(_bodyOnStack, true);
+        choosePeriod(filter);
+    }, content));
     column->addSpacing(16);
     column->addWidget(desktopCategoryLabel(desktopCategoryTotalLabel(), QString(), 14, QFont::Normal, scheme.onSurfaceVariant, content));
     qint64 total = 0;

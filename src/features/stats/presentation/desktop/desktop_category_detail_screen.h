@@ -60,6 +60,8 @@ private:
     CategoryIconSmall* _titleIcon = nullptr;
     QString _titleEmoji;
     QWidget* _body = nullptr;
+    // Set while a chip or button of the body runs: the body is then on the stack.
+    bool _bodyOnStack = false;
 };
 
 }  // namespace quillet

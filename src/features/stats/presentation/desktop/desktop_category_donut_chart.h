@@ -4,6 +4,8 @@
 #include <QList>
 #include <QWidget>
 
+class QVariantAnimation;
+
 namespace quillet {
 
 // One category's section of the analysis donut.
@@ -14,12 +16,22 @@ struct DesktopCategoryDonutSection {
 };
 
 // The donut of the category analysis screen: sections of radius 100 around
-// a hole of 50, 2 px apart, each title at the middle of the ring.
+// a hole of 50, 2 px apart, each title at the middle of the ring. Given the
+// sections shown before, it moves from them to its own over 150 ms (linear):
+// section i from the earlier section i, a section the earlier donut lacked
+// from its own value. Without earlier sections it shows its own at once.
 class DesktopCategoryDonutChart : public QWidget {
 public:
-    explicit DesktopCategoryDonutChart(QList<DesktopCategoryDonutSection> sections, QWidget* parent = nullptr);
+    static constexpr int kChangeMs = 150;
 
+    explicit DesktopCategoryDonutChart(QList<DesktopCategoryDonutSection> sections,
+                                       QList<DesktopCategoryDonutSection> shownBefore = {}, QWidget* parent = nullptr);
+
+    // The sections the donut ends at.
     const QList<DesktopCategoryDonutSection>& sections() const { return _sections; }
+    // The sections as drawn now, part way through a change.
+    QList<DesktopCategoryDonutSection> drawnSections() const;
+    bool changing() const;
     QSize sizeHint() const override { return {320, 260}; }
 
 protected:
@@ -27,6 +39,9 @@ protected:
 
 private:
     QList<DesktopCategoryDonutSection> _sections;
+    QList<DesktopCategoryDonutSection> _before;
+    qreal _progress = 1.0;
+    QVariantAnimation* _change = nullptr;
 };
 
 }  // namespace quillet

@@ -109,8 +109,10 @@ QScrollArea* desktopCategoryScrollPage(const QString& objectName, QWidget* paren
     return scroll;
 }
 
-void desktopCategoryReplaceBody(QWidget* screen, QWidget*& body, QWidget* next) {
-    if (body) {
+void desktopCategoryReplaceBody(QWidget* screen, QWidget*& body, QWidget* next, bool bodyOnStack) {
+    if (body && !bodyOnStack) {
+        delete body;
+    } else if (body) {
         body->hide();
         body->setParent(nullptr);  // out of the screen's children at once
         body->deleteLater();

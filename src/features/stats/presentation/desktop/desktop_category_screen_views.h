@@ -29,9 +29,11 @@ QLabel* desktopCategoryLabel(const QString& text, const QString& objectName, int
 // The scrolled page of a category screen: at most 960 wide, centred, 24 of
 // spacing around; `column` receives the page's layout.
 QScrollArea* desktopCategoryScrollPage(const QString& objectName, QWidget* parent, QVBoxLayout*& column);
-// Puts `next` in place of `body` at the end of the screen's layout. The old
-// body may hold the chip whose click led here, so it goes after the event.
-void desktopCategoryReplaceBody(QWidget* screen, QWidget*& body, QWidget* next);
+// Puts `next` in place of `body` at the end of the screen's layout. When the
+// old body may hold the chip or button whose click led here, it leaves the
+// screen's children at once and is deleted after the event (taking a shown
+// tree out restyles all of it); otherwise it is deleted at once.
+void desktopCategoryReplaceBody(QWidget* screen, QWidget*& body, QWidget* next, bool bodyOnStack = true);
 // The analysed range in the interface language: "4월 1일 ~ 30일", "4月1日～30日", "Apr 1 – 30";
 // the year shows only when the range crosses one.
 QString desktopCategoryRangeText(const StatsDateRange& range);

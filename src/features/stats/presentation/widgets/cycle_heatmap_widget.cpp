@@ -38,11 +38,23 @@ constexpr int kHeatmapShadowRoom = 10;   // below the card, for its shadow
 constexpr int kHeatmapLoadingHeight = 240;
 constexpr int kHeatmapLegendCell = 12;
 
-QFont heatmapFont(int pixelSize, QFont::Weight weight) {
-    QFont font;
+// The card's few fonts, kept: a font made afresh in every paint looks its
+// face up again for each text it draws. A new application font starts over.
+const QFont& heatmapFont(int pixelSize, QFont::Weight weight) {
+    static QHash<int, QFont> fonts;
+    static QString family;
+    const QFont base;
+    if (base.family() != family || fonts.size() > 32) {
+        fonts.clear();
+        family = base.family();
+    }
+    const int key = pixelSize * 1000 + int(weight);
+    auto found = fonts.find(key);
+    if (found != fonts.end()) return *found;
+    QFont font = base;
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
-    return font;
+    return *fonts.insert(key, font);
 }
 
 QColor heatmapMutedText(const QWidget* widget) { return SchemeColors::of(widget).onSurfaceVariant; }
@@ -68,6 +80,13 @@ void paintHeatmapCard(QPainter& painter, const QRectF& card, const QColor& surfa
     }
     painter.setBrush(surface);
     painter.drawRoundedRect(card, 16, 16);
+}
+
+// A day cell's rounded fill, with the border of the current day.
+void paintCycleHeatmapCell(QPainter& painter, const QRectF& cell, const QColor& fill, bool isToday) {
+    painter.setPen(isToday ? QPen(AppColors::primary, 2) : QPen(Qt::NoPen));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(isToday ? cell.adjusted(1, 1, -1, -1) : cell, 6, 6);
 }
 
 }  // namespace
@@ -217,15 +236,66 @@ void CycleHeatmapWidget::open(const QString& route) {
 void CycleHeatmapWidget::paintEvent(QPaintEvent* event) {
     if (_shown == Shown::nothing) return;
     QPainter painter(this);
+    const AppColors& colours = AppColors::of(this);
+    const QRect card = rect().adjusted(kHeatmapCardSide, 0, -kHeatmapCardSide, -kHeatmapShadowRoom);
+    if (card.height() <= 0) return;
+    const qreal ratio = painter.device()->devicePixelRatio();
+    if (_paintsFromKeptImages && card.height() > 2 * kFrameCap && colours.surface.alpha() == 255 && ratio == std::floor(ratio)) {
+        paintFrame(painter, card, event->rect(), ratio);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF card = QRectF(rect()).adjusted(kHeatmapCardSide, 0, -kHeatmapCardSide, -kHeatmapShadowRoom);
     // A card of a long period is far taller than what is exposed: only the
     // exposed stretch is filled (its rounded ends lie outside when cut).
+    QRectF shown = card;
     const QRectF exposed = QRectF(event->rect()).adjusted(0, -40, 0, 40);
-    card.setTop(std::max(card.top(), exposed.top()));
-    card.setBottom(std::min(card.bottom(), exposed.bottom()));
-    if (card.height() <= 0) return;
-    paintHeatmapCard(painter, card, AppColors::of(this).surface, AppColors::of(this).isDark);
+    shown.setTop(std::max(shown.top(), exposed.top()));
+    shown.setBottom(std::min(shown.bottom(), exposed.bottom()));
+    if (shown.height() <= 0) return;
+    paintHeatmapCard(painter, shown, colours.surface, colours.isDark);
+}
+
+// The card's rounded ends with their shadow are drawn once into a frame of
+// a short card; a tall card takes its ends from the frame, its straight
+// sides from the frame's middle row, and its opaque middle is one plain
+// fill. The same pixels as painting the shapes, without blending the whole
+// card's area five times on every repaint.
+void CycleHeatmapWidget::paintFrame(QPainter& painter, const QRect& card, const QRect& exposed, qreal ratio) {
+    constexpr int kAround = 8;  // the shadow's room left, right and above
+    constexpr int kSide = 4;    // the straight edge, inside the card, taken from the frame
+    const AppColors& colours = AppColors::of(this);
+    const QSize frameSize(card.width() + 2 * kAround, kAround + 2 * kFrameCap + 1 + kHeatmapShadowRoom);
+    if (_frame.size() != frameSize * ratio || _frameDark != colours.isDark || _frameSurface != colours.surface.rgba()) {
+        _frame = QImage(frameSize * ratio, QImage::Format_ARGB32_Premultiplied);
+        _frame.setDevicePixelRatio(ratio);
+        _frame.fill(Qt::transparent);
+        QPainter framePainter(&_frame);
+        framePainter.setRenderHint(QPainter::Antialiasing);
+        paintHeatmapCard(framePainter, QRectF(kAround, kAround, card.width(), 2 * kFrameCap + 1), colours.surface, colours.isDark);
+        framePainter.end();
+        _frameDark = colours.isDark;
+        _frameSurface = colours.surface.rgba();
+    }
+    const auto source = [ratio](int x, int y, int width, int height) {
+        return QRectF(x * ratio, y * ratio, width * ratio, height * ratio);
+    };
+    const int left = card.left() - kAround;
+    const int middleRow = kAround + kFrameCap;
+    // The ends.
+    painter.drawImage(QRectF(left, card.top() - kAround, frameSize.width(), middleRow), _frame,
+                      source(0, 0, frameSize.width(), middleRow));
+    const int endHeight = frameSize.height() - middleRow - 1;
+    painter.drawImage(QRectF(left, card.bottom() + 1 - kFrameCap, frameSize.width(), endHeight), _frame,
+                      source(0, middleRow + 1, frameSize.width(), endHeight));
+    // The straight stretch in view: its sides from the frame's middle row, stretched.
+    const int top = std::max(card.top() + kFrameCap, exposed.top());
+    const int bottom = std::min(card.bottom() + 1 - kFrameCap, exposed.bottom() + 1);
+    if (bottom <= top) return;
+    const int sideWidth = kAround + kSide;
+    painter.drawImage(QRectF(left, top, sideWidth, bottom - top), _frame, source(0, middleRow, sideWidth, 1));
+    painter.drawImage(QRectF(left + frameSize.width() - sideWidth, top, sideWidth, bottom - top), _frame,
+                      source(frameSize.width() - sideWidth, middleRow, sideWidth, 1));
+    painter.fillRect(QRect(card.left() + kSide, top, card.width() - 2 * kSide, bottom - top), colours.surface);
 }
 
 // ---------------------------------------------------------------- the grid
@@ -265,6 +335,25 @@ void CycleHeatmapGrid::resizeEvent(QResizeEvent* event) {
 }
 
 QSize CycleHeatmapGrid::minimumSizeHint() const { return {kWeekLabelWidth + 7 * 16, heightForWidth(kWeekLabelWidth + 7 * 16)}; }
+
+const QImage& CycleHeatmapGrid::cellStamp(const QColor& fill, bool isToday, QSize size, qreal ratio) const {
+    if (_stampSize != size || _stampRatio != ratio) {
+        _stamps.clear();
+        _stampSize = size;
+        _stampRatio = ratio;
+    }
+    const quint64 key = quint64(fill.rgba()) | (quint64(isToday) << 32);
+    auto found = _stamps.find(key);
+    if (found != _stamps.end()) return *found;
+    QImage stamp(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    stamp.setDevicePixelRatio(ratio);
+    stamp.fill(Qt::transparent);
+    QPainter painter(&stamp);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintCycleHeatmapCell(painter, QRectF(QPointF(0, 0), QSizeF(size)), fill, isToday);
+    painter.end();
+    return *_stamps.insert(key, std::move(stamp));
+}
 
 int CycleHeatmapGrid::rowTop(int row) const { return headingHeight() + 4 + row * (cellSide() + kRowGap); }
 
@@ -347,6 +436,12 @@ void CycleHeatmapGrid::paintEvent(QPaintEvent* event) {
     const QFont weekFont = heatmapFont(9, QFont::Medium);
     const QFont dayFont = heatmapFont(showAmounts ? 14 : 10, QFont::Medium);
     const QFont todayFont = heatmapFont(showAmounts ? 14 : 10, QFont::Bold);
+    // A cell's rounded fill is drawn once per colour and stamped into every
+    // cell of that colour; at a fractional scale a stamp would land off the
+    // pixel grid, so each cell is drawn there.
+    const qreal ratio = painter.device()->devicePixelRatio();
+    const bool stamped = _card.paintsFromKeptImages() && ratio == std::floor(ratio) &&
+                         painter.worldTransform().type() <= QTransform::TxTranslate;
     _paintedDays = 0;
     _paintedRows = 0;
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -362,9 +457,9 @@ void CycleHeatmapGrid::paintEvent(QPaintEvent* event) {
             const QRect cell = cellRect(day);
             const qint64 amount = model.amountOn(day);
             const bool isToday = day == today;
-            painter.setPen(isToday ? QPen(AppColors::primary, 2) : QPen(Qt::NoPen));
-            painter.setBrush(cellColour(day));
-            painter.drawRoundedRect(isToday ? QRectF(cell).adjusted(1, 1, -1, -1) : QRectF(cell), 6, 6);
+            const QColor fill = cellColour(day);
+            if (stamped) painter.drawImage(cell.topLeft(), cellStamp(fill, isToday, cell.size(), ratio));
+            else paintCycleHeatmapCell(painter, QRectF(cell), fill, isToday);
 
             painter.setPen(textColour(day));
             const QFont& numberFont = isToday ? todayFont : dayFont;

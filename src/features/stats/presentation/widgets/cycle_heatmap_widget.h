@@ -6,6 +6,8 @@
 #include "features/stats/domain/monthly_trend_entity.h"
 #include "features/stats/presentation/cycle_heatmap_grid_model.h"
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -13,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QPainter;
 
 namespace quillet {
 
@@ -70,14 +74,21 @@ public:
     QString totalLabelText() const;
     void tapHeader();
     void tapDay(QDate day);
+    // Off: the card's ends and the cells are drawn shape by shape at every
+    // paint, the pixels the kept frame and stamps must give.
+    void setPaintsFromKeptImages(bool kept) { _paintsFromKeptImages = kept; }
+    bool paintsFromKeptImages() const { return _paintsFromKeptImages; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr int kFrameCap = 32;  // rows of a rounded end with its shadow
+
     void showDays(const QList<DailyTrendData>& days);
     void setShown(Shown shown);
     void open(const QString& route);
+    void paintFrame(QPainter& painter, const QRect& card, const QRect& exposed, qreal ratio);
 
     Options _options;
     FollowedCurrencyFormatter _formatter;
@@ -89,6 +100,10 @@ private:
     CycleHeatmapHeader* _header = nullptr;
     CycleHeatmapGrid* _grid = nullptr;
     CycleHeatmapLegend* _legend = nullptr;
+    bool _paintsFromKeptImages = true;
+    QImage _frame;  // the rounded ends and sides of a short card
+    bool _frameDark = false;
+    QRgb _frameSurface = 0;
 };
 
 // The week rows of the heatmap. Only the rows inside the exposed area are
@@ -128,10 +143,15 @@ private:
     int cellSideFor(int width) const;
     int rowTop(int row) const;
     const CycleHeatmapPalette& palette() const;
+    // The rounded fill of a cell of this colour, drawn once per cell size.
+    const QImage& cellStamp(const QColor& fill, bool isToday, QSize size, qreal ratio) const;
 
     const CycleHeatmapWidget& _card;
     int _paintedDays = 0;
     int _paintedRows = 0;
+    mutable QHash<quint64, QImage> _stamps;
+    mutable QSize _stampSize;
+    mutable qreal _stampRatio = 0;
 };
 
 // "적음", the legend cells from empty to the busiest (and red with

@@ -133,7 +133,10 @@ bool IncomeDataSource::hasAny() {
 std::optional<ExpenseDateRange> IncomeDataSource::getDateRange() {
     // Each end is one step along idx_incomes_date, so the span costs the
     // same for ten incomes as for ten thousand; both come in one statement.
-    CachedStatement statement = openWithTable()->cached(QStringLiteral(
+    // The statistics read the span on every data change, so it skips the
+    // table guard (a schema query of its own): the schema migration creates
+    // the table, and were it missing the read would fail, not answer a span.
+    CachedStatement statement = _context.openDatabase()->cached(QStringLiteral(
         "SELECT (SELECT date FROM incomes WHERE deleted_at IS NULL ORDER BY date ASC LIMIT 1),"
         " (SELECT date FROM incomes WHERE deleted_at IS NULL ORDER BY date DESC LIMIT 1)"));
     if (!statement->step() || statement->columnType(0) == Statement::ColumnType::Null) return std::nullopt;

@@ -89,7 +89,9 @@ QString AiReportSheet::narrativeText() const {
 }
 
 void AiReportSheet::rebuild() {
-    auto* page = new QWidget;
+    // Made inside the viewport: a page moved there when full would restyle
+    // every widget on it under the scroll area's style sheet.
+    auto* page = new QWidget(_scroll->viewport());
     page->setObjectName(QStringLiteral("ai_report_sheet_page"));
     page->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(page);

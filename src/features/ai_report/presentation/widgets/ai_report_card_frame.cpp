@@ -6,16 +6,36 @@
 #include "widgets/box_decoration.h"
 
 #include <QFrame>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace quillet {
 
+namespace {
+
+// The card's rounded box, painted: a style sheet of its own would also make
+// every text inside be matched against it when polished.
+class AiReportCardBox : public QFrame {
+public:
+    AiReportCardBox(const BoxDecoration& decoration, QWidget* parent) : QFrame(parent), _decoration(decoration) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        _decoration.paint(painter, rect());
+    }
+
+private:
+    BoxDecoration _decoration;
+};
+
+}  // namespace
+
 QFrame* AiReportCardFrame::card(const QString& objectName, QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(objectName);
     const AppColors& colours = AppColors::of(parent);
-    frame->setStyleSheet(
-        QStringLiteral("#%1 { %2 }").arg(objectName, BoxDecoration{colours.surface, 16, colours.border}.styleSheet()));
+    auto* frame = new AiReportCardBox(BoxDecoration{colours.surface, 16, colours.border}, parent);
+    frame->setObjectName(objectName);
+    frame->setContentsMargins(1, 1, 1, 1);  // inside the outline, as a styled border keeps its content
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);

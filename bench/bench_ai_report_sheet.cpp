@@ -11,6 +11,7 @@
 #include "features/ai_report/presentation/ai_report_coordinator.h"
 #include "features/ai_report/presentation/desktop/ai_report_sheet.h"
 #include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_table.h"
 #include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
 #include "theme/app_theme.h"
 
@@ -61,6 +62,13 @@ bool copyPaintedTexts(QWidget& widget, const QRect& place, QWidget& bare) {
         const QList<QRect> rects = row->textRects();
         for (int i = 0; i < row->texts().size(); ++i)
             plain(row->texts()[i].text, row->texts()[i].font, rects[i].translated(place.topLeft()));
+        return true;
+    }
+    if (auto* table = qobject_cast<AiReportPaintedTable*>(&widget)) {
+        const QList<QList<QRect>> rects = table->textRects();
+        for (int r = 0; r < table->rows().size(); ++r)
+            for (int c = 0; c < table->rows()[r].size(); ++c)
+                plain(table->rows()[r][c].text, table->rows()[r][c].font, rects[r][c].translated(place.topLeft()));
         return true;
     }
     return false;

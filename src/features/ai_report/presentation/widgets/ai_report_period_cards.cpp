@@ -3,6 +3,7 @@
 #include "core/currency/currency_formatter.h"
 #include "features/ai_report/presentation/widgets/ai_report_card_frame.h"
 #include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_table.h"
 #include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
 #include "features/ai_report/presentation/widgets/ai_report_trend_bars.h"
 #include "l10n/app_language.h"
@@ -10,7 +11,6 @@
 #include "theme/icon_font.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -215,33 +215,26 @@ QWidget* AiReportPeriodCards::categoryDeltas(const QList<AiReportCardFigures::Ca
     const AppColors& colours = AppColors::of(parent);
     column->addWidget(AiReportCardFrame::title(
         tr3(QStringLiteral("무엇이 달라졌나"), QStringLiteral("何が変わったか"), QStringLiteral("What changed")), card));
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(6);
-    grid->setColumnStretch(0, 1);
-    const QStringList headers{QString(), periodThisLabel(), periodPreviousLabel(),
-                              tr3(QStringLiteral("차이"), QStringLiteral("差"), QStringLiteral("Change"))};
-    for (int c = 0; c < headers.size(); ++c)
-        grid->addWidget(AiReportCardFrame::text(headers[c], 11, QFont::Normal, colours.textHint, card), 0, c,
-                        c == 0 ? Qt::AlignLeft : Qt::AlignRight);
+    const QFont header = AiReportCardFrame::font(card, 11, QFont::Normal);
+    const QFont body = AiReportCardFrame::font(card, 13, QFont::Normal);
+    QList<QList<AiReportPaintedTable::Text>> rows{
+        {{QString(), header, colours.textHint, {}},
+         {periodThisLabel(), header, colours.textHint, {}},
+         {periodPreviousLabel(), header, colours.textHint, {}},
+         {tr3(QStringLiteral("차이"), QStringLiteral("差"), QStringLiteral("Change")), header, colours.textHint, {}}}};
     for (int r = 0; r < deltas.size(); ++r) {
         const AiReportCardFigures::CategoryDelta& delta = deltas[r];
         const qint64 change = delta.change();
-        AiReportPaintedText* name = AiReportCardFrame::text(delta.name, 13, QFont::Normal, colours.textPrimary, card);
-        name->setObjectName(QStringLiteral("ai_report_delta_name_%1").arg(r));
-        grid->addWidget(name, r + 1, 0, Qt::AlignLeft);
-        grid->addWidget(AiReportCardFrame::text(formatter.formatNumber(delta.amount), 13, QFont::Normal, colours.textPrimary, card),
-                        r + 1, 1, Qt::AlignRight);
-        grid->addWidget(
-            AiReportCardFrame::text(formatter.formatNumber(delta.previousAmount), 13, QFont::Normal, colours.textSecondary, card),
-            r + 1, 2, Qt::AlignRight);
-        AiReportPaintedText* changeLabel = AiReportCardFrame::text((change > 0 ? QStringLiteral("+") : QStringLiteral("-")) +
-                                                          formatter.formatNumber(change),
-                                                      13, QFont::DemiBold, change > 0 ? AppColors::danger : AppColors::success, card);
-        changeLabel->setObjectName(QStringLiteral("ai_report_delta_change_%1").arg(r));
-        grid->addWidget(changeLabel, r + 1, 3, Qt::AlignRight);
+        rows.append({{delta.name, body, colours.textPrimary, QStringLiteral("ai_report_delta_name_%1").arg(r)},
+                     {formatter.formatNumber(delta.amount), body, colours.textPrimary, {}},
+                     {formatter.formatNumber(delta.previousAmount), body, colours.textSecondary, {}},
+                     {(change > 0 ? QStringLiteral("+") : QStringLiteral("-")) + formatter.formatNumber(change),
+                      AiReportCardFrame::font(card, 13, QFont::DemiBold), change > 0 ? AppColors::danger : AppColors::success,
+                      QStringLiteral("ai_report_delta_change_%1").arg(r)}});
     }
-    column->addLayout(grid);
+    auto* table = new AiReportPaintedTable(std::move(rows), 12, 6, card);
+    table->setObjectName(QStringLiteral("ai_report_delta_table"));
+    column->addWidget(table);
     return card;
 }
 

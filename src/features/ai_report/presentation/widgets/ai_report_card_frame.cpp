@@ -3,7 +3,6 @@
 #include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
 #include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
 #include "theme/app_colors.h"
-#include "widgets/box_decoration.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -71,10 +70,13 @@ AiReportPaintedText* AiReportCardFrame::mutedLine(const QString& content, QWidge
 }
 
 QFrame* AiReportCardFrame::divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
+    QFrame* line = box(BoxDecoration{AppColors::of(parent).divider}, parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColour(AppColors::of(parent).divider)));
     return line;
+}
+
+QFrame* AiReportCardFrame::box(const BoxDecoration& decoration, QWidget* parent) {
+    return new AiReportCardBox(decoration, parent);
 }
 
 AiReportPaintedRow* AiReportCardFrame::row(const Row& row, QWidget* parent) {

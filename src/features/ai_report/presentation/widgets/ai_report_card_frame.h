@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/box_decoration.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -28,6 +30,8 @@ public:
     static AiReportPaintedText* title(const QString& text, QWidget* parent);
     static AiReportPaintedText* mutedLine(const QString& text, QWidget* parent);
     static QFrame* divider(QWidget* parent);
+    // A box painted with `decoration` (no style sheet of its own to parse and match).
+    static QFrame* box(const BoxDecoration& decoration, QWidget* parent);
 
     struct Row {
         QString label;

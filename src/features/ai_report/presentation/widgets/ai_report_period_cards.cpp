@@ -36,11 +36,16 @@ QWidget* periodLegendDot(bool filled, const QString& text, QWidget* parent) {
     auto* layout = new QHBoxLayout(entry);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* square = new QFrame(entry);
+    QFrame* square = nullptr;
+    if (filled) {
+        square = AiReportCardFrame::box(BoxDecoration{AppColors::primary, 2}, entry);
+    } else {
+        // The outline stays a style sheet's: drawn inside the square, crisp.
+        square = new QFrame(entry);
+        square->setStyleSheet(QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 2px;")
+                                  .arg(cssColour(AppColors::primary)));
+    }
     square->setFixedSize(10, 10);
-    square->setStyleSheet(filled ? QStringLiteral("background: %1; border-radius: 2px;").arg(cssColour(AppColors::primary))
-                                 : QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 2px;")
-                                       .arg(cssColour(AppColors::primary)));
     layout->addWidget(square);
     layout->addWidget(AiReportCardFrame::text(text, 11, QFont::Normal, colours.textSecondary, entry));
     return entry;

@@ -1,5 +1,6 @@
 #include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace quillet {
@@ -18,19 +19,24 @@ AiReportPaintedText::AiReportPaintedText(const QString& text, const QColor& colo
 
 void AiReportPaintedText::setWordWrap(bool wrap) {
     _wrap = wrap;
+    _heightAtWidth.reset();
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(wrap);
     setSizePolicy(policy);
     updateGeometry();
 }
 
-QSize AiReportPaintedText::sizeHint() const {
-    // Measured as a label measures: not centred, so nothing is rounded.
+// Measured as a label measures: not centred, so nothing is rounded.
+QSize AiReportPaintedText::measured(int width) const {
     const int flags = Qt::AlignLeft | (_wrap ? Qt::TextWordWrap : 0);
-    if (!_wrap) return fontMetrics().boundingRect(QRect(0, 0, kPaintedTextRoom, kPaintedTextRoom), flags, _text).size();
-    // As a wrapping label: about 2:1 unless the text is short.
-    const QSize line = fontMetrics().boundingRect(QRect(0, 0, kPaintedTextRoom, kPaintedTextRoom), flags, _text).size();
-    const int width = std::min(line.width(), fontMetrics().averageCharWidth() * 80);
+    return fontMetrics().boundingRect(QRect(0, 0, width, kPaintedTextRoom), flags, _text).size();
+}
+
+QSize AiReportPaintedText::sizeHint() const {
+    if (!_line) _line = measured(kPaintedTextRoom);
+    if (!_wrap) return *_line;
+    // As a wrapping label: no wider than about eighty characters.
+    const int width = std::min(_line->width(), fontMetrics().averageCharWidth() * 80);
     return {width, heightForWidth(width)};
 }
 
@@ -41,8 +47,16 @@ QSize AiReportPaintedText::minimumSizeHint() const {
 
 int AiReportPaintedText::heightForWidth(int width) const {
     if (!_wrap) return sizeHint().height();
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-    return fontMetrics().boundingRect(QRect(0, 0, std::max(width, 1), kPaintedTextRoom), flags, _text).height();
+    if (!_heightAtWidth || _heightAtWidth->first != width) _heightAtWidth = std::pair{width, measured(std::max(width, 1)).height()};
+    return _heightAtWidth->second;
+}
+
+void AiReportPaintedText::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        _line.reset();
+        _heightAtWidth.reset();
+    }
+    QWidget::changeEvent(event);
 }
 
 void AiReportPaintedText::paintEvent(QPaintEvent*) {

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 namespace quillet {
 
 // One plain text of a number card, painted by the widget itself in its
@@ -27,12 +30,18 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QSize measured(int width) const;
+
     QString _text;
     QColor _colour;
     bool _wrap = false;
+    // A layout asks again and again; the text is measured once per font and width.
+    mutable std::optional<QSize> _line;
+    mutable std::optional<std::pair<int, int>> _heightAtWidth;
 };
 
 }  // namespace quillet

@@ -1,6 +1,7 @@
 #include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
 
-#include <QFontMetrics>
+#include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
+
 #include <QPainter>
 
 namespace quillet {
@@ -9,8 +10,7 @@ AiReportPaintedRow::AiReportPaintedRow(QList<Text> texts, int stretchAt, int spa
     : QWidget(parent), _texts(std::move(texts)), _stretchAt(stretchAt), _spacing(spacing) {
     QStringList spoken;
     for (const Text& text : _texts) {
-        // Measured as a label measures its one line (not centred: no rounding).
-        const QSize size = QFontMetrics(text.font).boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text.text).size();
+        const QSize size = AiReportPaintedText::lineSize(text.font, text.text);
         _widths.append(size.width());
         _height = std::max(_height, size.height());
         if (!text.text.isEmpty()) spoken << text.text;

@@ -1,6 +1,7 @@
 #include "features/ai_report/presentation/widgets/ai_report_painted_table.h"
 
-#include <QFontMetrics>
+#include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
+
 #include <QPainter>
 
 namespace quillet {
@@ -13,8 +14,7 @@ AiReportPaintedTable::AiReportPaintedTable(QList<QList<Text>> rows, int columnSp
         int height = 0;
         QStringList cells;
         for (int column = 0; column < row.size(); ++column) {
-            // Measured as a label measures its one line.
-            const QSize size = QFontMetrics(row[column].font).boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, row[column].text).size();
+            const QSize size = AiReportPaintedText::lineSize(row[column].font, row[column].text);
             sizes.append(size);
             height = std::max(height, size.height());
             if (_columnWidths.size() <= column) _columnWidths.append(0);

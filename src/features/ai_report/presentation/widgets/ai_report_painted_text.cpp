@@ -1,6 +1,7 @@
 #include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace quillet {
@@ -26,7 +27,11 @@ void AiReportPaintedText::setWordWrap(bool wrap) {
     updateGeometry();
 }
 
-// Measured as a label measures: not centred, so nothing is rounded.
+// Not centred, as a label measures: centring would round.
+QSize AiReportPaintedText::lineSize(const QFont& font, const QString& text) {
+    return QFontMetrics(font).boundingRect(QRect(0, 0, kPaintedTextRoom, kPaintedTextRoom), Qt::AlignLeft, text).size();
+}
+
 QSize AiReportPaintedText::measured(int width) const {
     const int flags = Qt::AlignLeft | (_wrap ? Qt::TextWordWrap : 0);
     return fontMetrics().boundingRect(QRect(0, 0, width, kPaintedTextRoom), flags, _text).size();

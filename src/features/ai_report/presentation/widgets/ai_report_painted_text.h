@@ -20,6 +20,9 @@ class AiReportPaintedText : public QWidget {
 public:
     AiReportPaintedText(const QString& text, const QColor& colour, QWidget* parent = nullptr);
 
+    // The size of one line of `text` as a label measures it.
+    static QSize lineSize(const QFont& font, const QString& text);
+
     const QString& text() const { return _text; }
     const QColor& colour() const { return _colour; }
     void setWordWrap(bool wrap);

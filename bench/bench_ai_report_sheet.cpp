@@ -3,13 +3,15 @@
 // changes, what is scheduled): its first paint (building the narrative and
 // the cards up to the painted sheet) and a repaint, beside a bare paint of
 // the same texts and rectangles (plain labels and filled boxes at the same
-// places; each text a card paints itself is a plain label there too).
+// places; each text and box a card paints itself is a plain label or box
+// there too).
 // Goal: at most 2x the bare paint, and under 16 ms.
 #include "bare_widget_copy.h"
 #include "bench_support.h"
 #include "core/currency/currency_formatter.h"
 #include "features/ai_report/presentation/ai_report_coordinator.h"
 #include "features/ai_report/presentation/desktop/ai_report_sheet.h"
+#include "features/ai_report/presentation/widgets/ai_report_legend_entry.h"
 #include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
 #include "features/ai_report/presentation/widgets/ai_report_painted_table.h"
 #include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
@@ -62,6 +64,13 @@ bool copyPaintedTexts(QWidget& widget, const QRect& place, QWidget& bare) {
         const QList<QRect> rects = row->textRects();
         for (int i = 0; i < row->texts().size(); ++i)
             plain(row->texts()[i].text, row->texts()[i].font, rects[i].translated(place.topLeft()));
+        return true;
+    }
+    if (auto* entry = qobject_cast<AiReportLegendEntry*>(&widget)) {
+        auto* square = new QWidget(&bare);
+        square->setAutoFillBackground(true);
+        square->setGeometry(entry->squareRect().translated(place.topLeft()));
+        plain(entry->text(), entry->font(), entry->textRect().translated(place.topLeft()));
         return true;
     }
     if (auto* table = qobject_cast<AiReportPaintedTable*>(&widget)) {

@@ -2,6 +2,7 @@
 
 #include "core/currency/currency_formatter.h"
 #include "features/ai_report/presentation/widgets/ai_report_card_frame.h"
+#include "features/ai_report/presentation/widgets/ai_report_legend_entry.h"
 #include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
 #include "features/ai_report/presentation/widgets/ai_report_painted_table.h"
 #include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
@@ -29,25 +30,10 @@ QString periodTimesText(double times) {
     return text + QLatin1Char('x');
 }
 
-// The legend square: filled for this period, outlined for the previous one.
+// The legend entry: filled for this period, outlined for the previous one.
 QWidget* periodLegendDot(bool filled, const QString& text, QWidget* parent) {
-    const AppColors& colours = AppColors::of(parent);
-    auto* entry = new QWidget(parent);
-    auto* layout = new QHBoxLayout(entry);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    QFrame* square = nullptr;
-    if (filled) {
-        square = AiReportCardFrame::box(BoxDecoration{AppColors::primary, 2}, entry);
-    } else {
-        // The outline stays a style sheet's: drawn inside the square, crisp.
-        square = new QFrame(entry);
-        square->setStyleSheet(QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 2px;")
-                                  .arg(cssColour(AppColors::primary)));
-    }
-    square->setFixedSize(10, 10);
-    layout->addWidget(square);
-    layout->addWidget(AiReportCardFrame::text(text, 11, QFont::Normal, colours.textSecondary, entry));
+    auto* entry = new AiReportLegendEntry(filled, AppColors::primary, text, AppColors::of(parent).textSecondary, parent);
+    entry->setFont(AiReportCardFrame::font(parent, 11, QFont::Normal));
     return entry;
 }
 

@@ -3,12 +3,18 @@
 // changes, what is scheduled): its first paint (building the narrative and
 // the cards up to the painted sheet) and a repaint, beside a bare paint of
 // the same texts and rectangles (plain labels and filled boxes at the same
-// places). Goal: at most 2x the bare paint, and under 16 ms.
+// places; each text and box a card paints itself is a plain label or box
+// there too).
+// Goal: at most 2x the bare paint, and under 16 ms.
 #include "bare_widget_copy.h"
 #include "bench_support.h"
 #include "core/currency/currency_formatter.h"
 #include "features/ai_report/presentation/ai_report_coordinator.h"
 #include "features/ai_report/presentation/desktop/ai_report_sheet.h"
+#include "features/ai_report/presentation/widgets/ai_report_legend_entry.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_table.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
 #include "theme/app_theme.h"
 
 #include "../tests/features/ai_report/ai_report_full_payload.h"
@@ -41,6 +47,40 @@ AiReportEntity benchNarrative(const QString& fingerprint) {
     report.tips = {"장보기 목록을 미리 써 보세요.", "작은 지출도 빠짐없이 기록해 보세요."};
     report.fingerprint = fingerprint;
     return report;
+}
+
+// The texts the cards paint themselves, as the plain labels they were.
+bool copyPaintedTexts(QWidget& widget, const QRect& place, QWidget& bare) {
+    const auto plain = [&](const QString& text, const QFont& font, const QRect& at) {
+        auto* copy = new QLabel(text, &bare);
+        copy->setFont(font);
+        copy->setGeometry(at);
+    };
+    if (auto* text = qobject_cast<AiReportPaintedText*>(&widget)) {
+        plain(text->text(), text->font(), place);
+        return true;
+    }
+    if (auto* row = qobject_cast<AiReportPaintedRow*>(&widget)) {
+        const QList<QRect> rects = row->textRects();
+        for (int i = 0; i < row->texts().size(); ++i)
+            plain(row->texts()[i].text, row->texts()[i].font, rects[i].translated(place.topLeft()));
+        return true;
+    }
+    if (auto* entry = qobject_cast<AiReportLegendEntry*>(&widget)) {
+        auto* square = new QWidget(&bare);
+        square->setAutoFillBackground(true);
+        square->setGeometry(entry->squareRect().translated(place.topLeft()));
+        plain(entry->text(), entry->font(), entry->textRect().translated(place.topLeft()));
+        return true;
+    }
+    if (auto* table = qobject_cast<AiReportPaintedTable*>(&widget)) {
+        const QList<QList<QRect>> rects = table->textRects();
+        for (int r = 0; r < table->rows().size(); ++r)
+            for (int c = 0; c < table->rows()[r].size(); ++c)
+                plain(table->rows()[r][c].text, table->rows()[r][c].font, rects[r][c].translated(place.topLeft()));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -86,7 +126,7 @@ int main(int argc, char** argv) {
 
     QWidget bare;
     bare.resize(size);
-    bench::copyBareWidgets(sheet, bare);
+    bench::copyBareWidgets(sheet, bare, copyPaintedTexts);
     bare.show();
     settleSheet();
     const int bareWidgets = int(bare.findChildren<QWidget*>().size());
@@ -95,7 +135,7 @@ int main(int argc, char** argv) {
     const double bareFirstPaint = microsPerRun(10, [&] {
         QWidget fresh;
         fresh.resize(size);
-        bench::copyBareWidgets(sheet, fresh);
+        bench::copyBareWidgets(sheet, fresh, copyPaintedTexts);
         fresh.show();
         QCoreApplication::processEvents();
         fresh.render(&canvas);

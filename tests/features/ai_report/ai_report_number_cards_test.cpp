@@ -41,14 +41,15 @@ Income incomeOf(double amount, QDate day) {
     return income;
 }
 
-QString textOf(const QWidget& root, const char* name) {
-    const auto* label = root.findChild<QLabel*>(QString::fromLatin1(name));
-    return label ? label->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+// The cards paint most of their texts themselves: read them by name.
+QString textOf(const AiReportNumberCards& cards, const char* name) {
+    const auto shown = cards.shownText(QString::fromLatin1(name));
+    return shown ? shown->text : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
 }
 
-QColor colourOf(const QWidget& root, const char* name) {
-    const auto* label = root.findChild<QLabel*>(QString::fromLatin1(name));
-    return label ? label->property("textColour").value<QColor>() : QColor();
+QColor colourOf(const AiReportNumberCards& cards, const char* name) {
+    const auto shown = cards.shownText(QString::fromLatin1(name));
+    return shown ? shown->colour : QColor();
 }
 
 class AiReportNumberCardsTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "support/database_test_env.h"
 #include "support/held_calls.h"
 #include "support/scoped_language.h"
+#include "theme/app_colors.h"
 #include "theme/app_theme.h"
 
 #include "ai_report_test_env.h"
@@ -223,6 +224,26 @@ TEST_F(AiReportSheetTest, TheSheetDocksAtTheWindowsBottomWithinNinetyPercent) {
     EXPECT_TRUE(sheet->findChild<QWidget*>("ai_report_drag_handle"));
     sheet->reject();
     EXPECT_FALSE(sheet->isVisible());
+}
+
+// The page sits in a see-through scroll area: the cards it builds once the
+// sheet is open take the sheet's colours all the same, light and dark.
+TEST_F(AiReportSheetTest, CardsBuiltInAnOpenSheetTakeTheSheetsColours) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AppTheme::apply(*qApp, dark);
+        AiReportSheet open(coordinator, formatter, [] {}, &window);
+        open.show();
+        settle();
+        coordinator->clear();
+        ask(sheetPayload(dark ? 1000 : 0));
+        ASSERT_TRUE(open.numberCards());
+        const auto spent = open.numberCards()->shownText(QStringLiteral("ai_report_gauge_spent"));
+        ASSERT_TRUE(spent);
+        EXPECT_EQ(spent->colour, (dark ? AppColors::dark() : AppColors::light()).textPrimary);
+        finishNarrative();
+    }
+    AppTheme::apply(*qApp, false);
 }
 
 TEST(AiReportFabTest, WithoutACallbackItIsFadedAndInert) {

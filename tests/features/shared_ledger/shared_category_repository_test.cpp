@@ -464,6 +464,39 @@ TEST_F(SharedCategoryRepositoryTest, TheBudgetOfADayIsTheNewestChangeUpToItsEnd)
     EXPECT_FALSE(db().queryValue("SELECT deleted_at FROM shared_category_budget_history WHERE cloud_id = 'later'").isValid());
 }
 
+TEST_F(SharedCategoryRepositoryTest, AReadRewritesOnlyTheHistoryRowsTheBackendChanged) {
+    seeded();
+    ASSERT_TRUE(await(ownerRepo->updateCategoryBudget(50000, "food", group)).isSuccess());
+    ASSERT_TRUE(await(ownerRepo->updateCategoryBudget(10000, "cafe", group)).isSuccess());
+    const QDate day(2025, 3, 10);
+    ASSERT_TRUE(await(ownerRepo->getCategoryBudgetsAtDate(day, group)).isSuccess());
+    const QString rows = "SELECT shared_category_id || ':' || id || ':' || COALESCE(budget_amount, 'none') || ':' || "
+                         "updated_at FROM shared_category_budget_history ORDER BY shared_category_id";
+    const auto mirror = [&] {
+        QStringList lines;
+        for (const Row& row : db().query(rows)) lines << row.values().front().toString();
+        return lines;
+    };
+    const QStringList before = mirror();
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_TRUE(await(ownerRepo->getCategoryBudgetsAtDate(day, group)).isSuccess());
+    EXPECT_EQ(mirror(), before);  // nothing changed: nothing rewritten
+
+    // The backend's cafe row changes its amount: that row alone is written again, as it now reads.
+    for (Json row : backend().rows(QStringLiteral("sync_shared_category_budget_history"))) {
+        if (row["shared_category_id"] != "cafe") continue;
+        row["budget_amount"] = nullptr;
+        backend().writeRow(QStringLiteral("sync_shared_category_budget_history"), row);
+    }
+    const auto budgets = await(ownerRepo->getCategoryBudgetsAtDate(day, group)).value();
+    EXPECT_EQ(budgets.value("cafe"), std::nullopt);
+    const QStringList after = mirror();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_TRUE(after[0].startsWith("cafe:") && after[0].contains(":none:")) << after[0].toStdString();
+    EXPECT_NE(after[0].section(':', 1, 1), before[0].section(':', 1, 1));
+    EXPECT_EQ(after[1], before[1]);
+}
+
 TEST(SharedCategoryBudgetHistoryTest, TheNewestRowWinsEqualTimesKeepTheFirstAndRealsAreCut) {
     const std::vector<Json> rows = {
         parseJson(R"({"shared_category_id":"a","budget_amount":15.7,"created_at":"2025-04-03T00:00:00Z"})"),
@@ -498,9 +531,16 @@ TEST_F(SharedCategoryRepositoryTest, AHistoryRowOfAnotherGroupIsNotReplaced) {
     foreign["group_id"] = toStd(other);
     foreign["budget_amount"] = 1;
     backend().writeRow(QStringLiteral("sync_shared_category_budget_history"), foreign);
+    // Beside it in the same snapshot, a row of its own that is mirrored.
+    Json own = foreign;
+    own["cloud_id"] = "trip-own";
+    own["budget_amount"] = 2;
+    backend().writeRow(QStringLiteral("sync_shared_category_budget_history"), own);
     ASSERT_TRUE(await(ownerRepo->getCategoryBudgetsAtDate(QDate(2025, 3, 10), other)).isSuccess());
     EXPECT_EQ(db().queryValue("SELECT group_id FROM shared_category_budget_history WHERE cloud_id = ?", {cloudId}).toString(), group);
     EXPECT_EQ(db().queryValue("SELECT budget_amount FROM shared_category_budget_history WHERE cloud_id = ?", {cloudId}).toInt(), 50000);
+    EXPECT_EQ(db().queryValue("SELECT group_id FROM shared_category_budget_history WHERE cloud_id = 'trip-own'").toString(), other);
+    EXPECT_EQ(db().queryValue("SELECT COUNT(*) FROM shared_category_budget_history").toInt(), 2);
 }
 
 }  // namespace

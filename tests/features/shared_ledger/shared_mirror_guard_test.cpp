@@ -40,5 +40,30 @@ TEST(SharedMirrorGuardTest, AnotherGroupsRowWithTheSameCloudIdIsKeptAndTheIncomi
     EXPECT_TRUE(SharedMirrorGuard::admits(*db, table, QStringLiteral("g-b"), QVariant()));
 }
 
+TEST(SharedMirrorGuardTest, ASnapshotAsksOnceForTheCloudIdsOtherGroupsHold) {
+    test::DatabaseTestEnv env;
+    auto db = test::awaitTask(ExpenseDatabase::instance().database());
+    const QString table = QStringLiteral("shared_category_budget_history");
+    for (const char* cloudId : {"c-1", "c-2", ""})
+        db->insert(table, Row{{QStringLiteral("group_id"), QStringLiteral("g-a")},
+                              {QStringLiteral("shared_category_id"), QStringLiteral("food")},
+                              {QStringLiteral("cloud_id"), QString::fromLatin1(cloudId)}});
+
+    test::LogCapture logs;
+    // A repeated id is logged once; an id nobody else holds passes; an empty
+    // id is an id like any other (the unique index spans it too).
+    const QStringList snapshot{QStringLiteral("c-1"), QStringLiteral("c-3"), QStringLiteral("c-1"), QStringLiteral("")};
+    EXPECT_EQ(SharedMirrorGuard::heldByOtherGroups(*db, table, QStringLiteral("g-b"), snapshot),
+              QSet<QString>({QStringLiteral("c-1"), QStringLiteral("")}));
+    EXPECT_EQ(logs.count(QStringLiteral("[SharedLedgerMirror] skipped shared_category_budget_history row c-1 of group g-b: "
+                                        "its cloud id belongs to group g-a")),
+              1)
+        << logs.lines().join('\n').toStdString();
+    EXPECT_TRUE(SharedMirrorGuard::heldByOtherGroups(*db, table, QStringLiteral("g-a"), snapshot).isEmpty());
+    EXPECT_TRUE(SharedMirrorGuard::heldByOtherGroups(*db, QStringLiteral("shared_categories"), QStringLiteral("g-b"), snapshot)
+                    .isEmpty());
+    EXPECT_TRUE(SharedMirrorGuard::heldByOtherGroups(*db, table, QStringLiteral("g-b"), {}).isEmpty());
+}
+
 }  // namespace
 }  // namespace quillet

@@ -25,6 +25,7 @@ namespace quillet {
 
 class BackendClient;
 class Database;
+class Row;
 class ExpenseDatabase;
 
 // A shared group's expense categories: the backend table
@@ -83,7 +84,9 @@ private:
 
     QCoro::Task<std::vector<Json>> loadRemoteCategoryBudgetHistories(QString groupId, Instant endOfDay);
     QCoro::Task<void> saveCategoryBudgetHistory(SharedCategory category, Instant changedAt);
+    static Row localCategoryBudgetHistoryRow(const Json& history);
     void upsertLocalCategoryBudgetHistory(Database& db, const Json& history) const;
+    void upsertLocalCategoryBudgetHistories(Database& db, const std::vector<Json>& histories) const;
     void hideLocalCategoryBudgetHistoriesMissingFromRemoteSnapshot(Database& db, const QString& groupId,
                                                                    const Instant& endOfDay,
                                                                    const std::vector<Json>& snapshot) const;

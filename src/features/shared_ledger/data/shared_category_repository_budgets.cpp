@@ -44,15 +44,95 @@ QCoro::Task<void> SharedCategoryRepository::saveCategoryBudgetHistory(SharedCate
     upsertLocalCategoryBudgetHistory(*db, row);
 }
 
-// Through the guard: the mirror's cloud id is unique across groups, and a
-// replace must not take another group's row.
-void SharedCategoryRepository::upsertLocalCategoryBudgetHistory(Database& db, const Json& history) const {
+Row SharedCategoryRepository::localCategoryBudgetHistoryRow(const Json& history) {
     const std::optional<qint64> amount = shared_history::truncated(history.value("budget_amount", Json()));
     Row row{{QStringLiteral("group_id"), jsonString(history.value("group_id", Json()))},
             {QStringLiteral("shared_category_id"), jsonString(history.value("shared_category_id", Json()))},
             {QStringLiteral("budget_amount"), amount ? QVariant(*amount) : QVariant()}};
     shared_history::appendBookkeeping(row, history);
-    SharedMirrorGuard::replaceRow(db, kBudgetHistoryTable, row);
+    return row;
+}
+
+// Through the guard: the mirror's cloud id is unique across groups, and a
+// replace must not take another group's row.
+void SharedCategoryRepository::upsertLocalCategoryBudgetHistory(Database& db, const Json& history) const {
+    SharedMirrorGuard::replaceRow(db, kBudgetHistoryTable, localCategoryBudgetHistoryRow(history));
+}
+
+namespace {
+
+// What the mirror holds of these cloud ids, in the columns a history row
+// writes (`columns`, which lead with nothing the mirror assigns itself).
+QHash<QString, QVariantList> mirroredHistoryRows(Database& db, const QStringList& columns, const QStringList& cloudIds) {
+    QHash<QString, QVariantList> held;
+    if (cloudIds.isEmpty()) return held;
+    Json ids = Json::array();
+    for (const QString& id : cloudIds) ids.push_back(toStd(id));
+    const int cloudIdColumn = int(columns.indexOf(QStringLiteral("cloud_id")));
+    CachedStatement read = db.cached(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                                     kBudgetHistoryTable +
+                                     QStringLiteral(" WHERE cloud_id IN (SELECT value FROM json_each(?))"));
+    read->bind(1, fromStd(ids.dump()));
+    while (read->step()) {
+        QVariantList values;
+        values.reserve(columns.size());
+        for (int column = 0; column < columns.size(); ++column) values.append(read->column(column));
+        held.insert(values[cloudIdColumn].toString(), std::move(values));
+    }
+    return held;
+}
+
+// Whether the stored values are the ones a replace would write (a null and
+// a value never match; a value is compared as SQLite keeps it, as text).
+bool sameHistoryValues(const QVariantList& stored, const QVariantList& written) {
+    if (stored.size() != written.size()) return false;
+    for (int i = 0; i < stored.size(); ++i) {
+        if (stored[i].isValid() != written[i].isValid()) return false;
+        if (stored[i].isValid() && stored[i].toString() != written[i].toString()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A snapshot through the same guard, asked once for all its cloud ids, and
+// one cached replace bound per row. A row the mirror already holds as it
+// came is left alone: replacing it only moved it to a new local id and
+// rewrote the table's pages, the most of the read's cost.
+void SharedCategoryRepository::upsertLocalCategoryBudgetHistories(Database& db,
+                                                                  const std::vector<Json>& histories) const {
+    if (histories.empty()) return;
+    const QString groupColumn = QStringLiteral("group_id");
+    const QString cloudIdColumn = QStringLiteral("cloud_id");
+    QList<Row> rows;
+    rows.reserve(qsizetype(histories.size()));
+    QHash<QString, QStringList> cloudIdsByGroup;
+    QStringList cloudIds;
+    for (const Json& history : histories) {
+        rows.append(localCategoryBudgetHistoryRow(history));
+        const QString cloudId = rows.back().value(cloudIdColumn).toString();
+        if (cloudId.isNull()) continue;
+        cloudIdsByGroup[rows.back().value(groupColumn).toString()].append(cloudId);
+        cloudIds.append(cloudId);
+    }
+    QHash<QString, QSet<QString>> heldElsewhere;
+    for (auto it = cloudIdsByGroup.cbegin(); it != cloudIdsByGroup.cend(); ++it)
+        heldElsewhere.insert(it.key(), SharedMirrorGuard::heldByOtherGroups(db, kBudgetHistoryTable, it.key(), it.value()));
+    const QStringList& columns = rows.front().columns();
+    QHash<QString, QVariantList> mirrored = mirroredHistoryRows(db, columns, cloudIds);
+    CachedStatement replace = db.insertStatement(kBudgetHistoryTable, columns, Database::ConflictAction::Replace);
+    for (const Row& row : rows) {
+        const QString cloudId = row.value(cloudIdColumn).toString();
+        const auto held = heldElsewhere.constFind(row.value(groupColumn).toString());
+        if (held != heldElsewhere.cend() && held->contains(cloudId)) continue;
+        const auto stored = cloudId.isNull() ? mirrored.end() : mirrored.find(cloudId);
+        if (stored != mirrored.end() && sameHistoryValues(*stored, row.values())) continue;
+        replace->bindAll(row.values());
+        replace->execute();
+        replace->reset();
+        // A cloud id repeated later in the snapshot compares with what was just written.
+        if (!cloudId.isNull()) mirrored.insert(cloudId, row.values());
+    }
 }
 
 QCoro::Task<Result<SharedCategory>> SharedCategoryRepository::updateCategoryBudget(std::optional<qint64> amount,
@@ -101,7 +181,9 @@ QCoro::Task<std::vector<Json>> SharedCategoryRepository::loadRemoteCategoryBudge
 
 void SharedCategoryRepository::hideLocalCategoryBudgetHistoriesMissingFromRemoteSnapshot(
     Database& db, const QString& groupId, const Instant& dayEnd, const std::vector<Json>& snapshot) const {
-    QStringList keys;
+    // The kept cloud ids go in as one JSON array: one bound value instead of
+    // a placeholder per row.
+    Json keys = Json::array();
     QSet<QString> seen;  // a list lookup per row made the snapshot quadratic
     for (const Json& row : snapshot) {
         if (!row.value("deleted_at", Json()).is_null()) continue;
@@ -110,24 +192,18 @@ void SharedCategoryRepository::hideLocalCategoryBudgetHistoriesMissingFromRemote
         const QString key = jsonString(cloudId);
         if (key.isEmpty() || seen.contains(key)) continue;
         seen.insert(key);
-        keys << key;
+        keys.push_back(cloudId);
     }
     const QString stamp = nowInstant().toIso8601();
-    QStringList conditions{QStringLiteral("group_id = ?"), QStringLiteral("created_at <= ?"),
-                           QStringLiteral("deleted_at IS NULL"), QStringLiteral("is_dirty = 0")};
+    QString sql = QStringLiteral("UPDATE shared_category_budget_history SET deleted_at = ?, updated_at = ?, is_dirty = 0, "
+                                 "source_device = 'desktop' WHERE group_id = ? AND created_at <= ? AND deleted_at IS NULL "
+                                 "AND is_dirty = 0");
     QVariantList values{stamp, stamp, groupId, dayEnd.toLocal().toIso8601()};
-    if (!keys.isEmpty()) {
-        QStringList marks;
-        for (const QString& key : keys) {
-            marks << QStringLiteral("?");
-            values << key;
-        }
-        conditions << QStringLiteral("cloud_id NOT IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!keys.empty()) {
+        sql += QStringLiteral(" AND cloud_id NOT IN (SELECT value FROM json_each(?))");
+        values << fromStd(keys.dump());
     }
-    db.execute(QStringLiteral("UPDATE shared_category_budget_history SET deleted_at = ?, updated_at = ?, is_dirty = 0, "
-                              "source_device = 'desktop' WHERE ") +
-                   conditions.join(QStringLiteral(" AND ")),
-               values);
+    db.execute(sql, values);
 }
 
 QHash<QString, std::optional<qint64>> SharedCategoryRepository::categoryBudgetsFromRemoteHistories(
@@ -162,9 +238,7 @@ QCoro::Task<Result<QHash<QString, std::optional<qint64>>>> SharedCategoryReposit
         const Instant dayEnd = shared_history::endOfDay(date);
         const std::vector<Json> rows = co_await loadRemoteCategoryBudgetHistories(group, dayEnd);
         const std::shared_ptr<Database> db = co_await _database.database();
-        db->transaction([&] {
-            for (const Json& row : rows) upsertLocalCategoryBudgetHistory(*db, row);
-        });
+        db->transaction([&] { upsertLocalCategoryBudgetHistories(*db, rows); });
         hideLocalCategoryBudgetHistoriesMissingFromRemoteSnapshot(*db, group, dayEnd, rows);
         co_return Success<QHash<QString, std::optional<qint64>>>{categoryBudgetsFromRemoteHistories(rows)};
     } catch (...) {

@@ -43,9 +43,12 @@ inline Instant endOfDay(const QDate& date) { return Instant::fromDateTime(QDateT
 // The mirror's bookkeeping columns of a history row from the backend (or
 // the map just sent): clean, its times as local text, now when absent.
 inline void appendBookkeeping(Row& mirror, const Json& history) {
-    const QString now = nowInstant().toIso8601();
-    const QVariant createdAt = timeText(history.value("created_at", Json()));
-    const QVariant updatedAt = timeText(history.value("updated_at", Json()));
+    const Json& created = history.value("created_at", Json());
+    const Json& updated = history.value("updated_at", Json());
+    const QVariant createdAt = timeText(created);
+    // A row not changed since it was made carries one time twice: read once.
+    const QVariant updatedAt = updated == created ? createdAt : timeText(updated);
+    const QString now = createdAt.isValid() && updatedAt.isValid() ? QString() : nowInstant().toIso8601();
     const Json source = history.value("source_device", Json());
     mirror.append(QStringLiteral("cloud_id"), jsonString(history.value("cloud_id", Json())));
     mirror.append(QStringLiteral("is_dirty"), 0);

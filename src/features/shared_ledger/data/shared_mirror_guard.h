@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +25,12 @@ public:
     // False (and one log line) when a row of another group holds the cloud
     // id in the table; true for a null cloud id or a table not listed above.
     static bool admits(Database& database, const QString& table, const QString& groupId, const QVariant& cloudId);
+
+    // The cloud ids among `cloudIds` that rows of other groups than `groupId`
+    // hold in the table, each with the log line of `admits`: the guard of a
+    // whole snapshot in one query. Empty for a table not listed above.
+    static QSet<QString> heldByOtherGroups(Database& database, const QString& table, const QString& groupId,
+                                           const QStringList& cloudIds);
 
     // Insert-or-replace of the row (which names `group_id` and `cloud_id`)
     // unless another group holds its cloud id; returns whether it wrote.

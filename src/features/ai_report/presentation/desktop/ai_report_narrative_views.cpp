@@ -19,8 +19,10 @@ namespace {
 QLabel* narrativeLabel(const QString& text, const QString& objectName, QWidget* parent, int pixelSize = 14,
                        QFont::Weight weight = QFont::Normal, std::optional<QColor> colour = {}) {
     QLabel* label = plainLabel(text, objectName, parent, pixelSize, weight);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(cssColour(colour.value_or(AppColors::of(parent).textPrimary))));
+    // The application's style sheet writes labels in the primary colour on
+    // no background; a sheet of its own costs the label a parse and a polish.
+    if (colour && *colour != AppColors::of(parent).textPrimary)
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(*colour)));
     return label;
 }
 

@@ -89,7 +89,13 @@ QString AiReportSheet::narrativeText() const {
 }
 
 void AiReportSheet::rebuild() {
-    auto* page = new QWidget;
+    // Made inside the viewport: a page moved there when full would restyle
+    // every widget on it under the scroll area's style sheet. The viewport's
+    // palette is see-through; the cards take their colours from the sheet's.
+    auto* page = new QWidget(_scroll->viewport());
+    QPalette colours = page->palette();
+    colours.setColor(QPalette::Window, palette().color(QPalette::Window));
+    page->setPalette(colours);
     page->setObjectName(QStringLiteral("ai_report_sheet_page"));
     page->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(page);

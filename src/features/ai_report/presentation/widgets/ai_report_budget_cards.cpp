@@ -3,6 +3,8 @@
 #include "core/currency/currency_formatter.h"
 #include "features/ai_report/presentation/widgets/ai_report_card_frame.h"
 #include "features/ai_report/presentation/widgets/ai_report_gauge.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 
@@ -44,19 +46,22 @@ QWidget* AiReportBudgetCards::gauge(const AiReportCardFigures::Gauge& gauge, AiR
     auto* figures = new QVBoxLayout;
     figures->setSpacing(4);
     figures->addStretch(1);
-    QLabel* spent = AiReportCardFrame::text(formatter.format(gauge.spent), 22, QFont::Bold, colours.textPrimary, card);
+    AiReportPaintedText* spent = AiReportCardFrame::text(formatter.format(gauge.spent), 22, QFont::Bold, colours.textPrimary, card);
     spent->setObjectName(QStringLiteral("ai_report_gauge_spent"));
     figures->addWidget(spent);
-    QLabel* total = AiReportCardFrame::text(QStringLiteral("/ ") + formatter.format(gauge.total), 13, QFont::Normal,
+    AiReportPaintedText* total = AiReportCardFrame::text(QStringLiteral("/ ") + formatter.format(gauge.total), 13, QFont::Normal,
                                             colours.textSecondary, card);
     total->setObjectName(QStringLiteral("ai_report_gauge_total"));
     figures->addWidget(total);
     if (gauge.remainingDays > 0) {
         const QString days = QString::number(gauge.remainingDays);
-        QLabel* chip = AiReportCardFrame::text(
-            tr3(QStringLiteral("남은 ") + days + QStringLiteral("일"), QStringLiteral("残り") + days + QStringLiteral("日"),
-                days + QStringLiteral(" days left")),
-            12, QFont::DemiBold, colours.textSecondary, card);
+        // A label: the chip's padding and round background come from its style sheet.
+        auto* chip = new QLabel(tr3(QStringLiteral("남은 ") + days + QStringLiteral("일"),
+                                    QStringLiteral("残り") + days + QStringLiteral("日"), days + QStringLiteral(" days left")),
+                                card);
+        chip->setTextFormat(Qt::PlainText);
+        chip->setFont(AiReportCardFrame::font(card, 12, QFont::DemiBold));
+        chip->setProperty("textColour", colours.textSecondary);
         chip->setObjectName(QStringLiteral("ai_report_gauge_days_left"));
         chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px;")
                                 .arg(cssColour(colours.textSecondary), cssColour(colours.surfaceMuted)));
@@ -105,14 +110,15 @@ QWidget* AiReportBudgetCards::upcoming(const AiReportCardFigures::Upcoming& upco
                                                    card));
     for (int i = 0; i < upcoming.items.size(); ++i) {
         const AiReportCardFigures::DatedAmount& item = upcoming.items[i];
-        auto* line = new QWidget(card);
-        line->setObjectName(QStringLiteral("ai_report_upcoming_item_%1").arg(i));
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-        layout->addWidget(AiReportCardFrame::text(aiReportShortDate(item.date), 12, QFont::Normal, colours.textHint, line));
-        layout->addWidget(AiReportCardFrame::text(item.name, 13, QFont::Normal, colours.textPrimary, line), 1);
-        layout->addWidget(AiReportCardFrame::text(formatter.format(item.amount), 13, QFont::Normal, colours.textPrimary, line));
+        const QString name = QStringLiteral("ai_report_upcoming_item_%1").arg(i);
+        // The date and the name from the left, the amount at the right edge.
+        auto* line = new AiReportPaintedRow(
+            {{aiReportShortDate(item.date), AiReportCardFrame::font(card, 12, QFont::Normal), colours.textHint, name + QStringLiteral("_date")},
+             {item.name, AiReportCardFrame::font(card, 13, QFont::Normal), colours.textPrimary, name + QStringLiteral("_name")},
+             {formatter.format(item.amount), AiReportCardFrame::font(card, 13, QFont::Normal), colours.textPrimary,
+              name + QStringLiteral("_amount")}},
+            2, 8, card);
+        line->setObjectName(name);
         column->addWidget(line);
     }
     if (upcoming.remainingAfter) {

@@ -1,21 +1,40 @@
 #include "features/ai_report/presentation/widgets/ai_report_card_frame.h"
 
+#include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
 #include "theme/app_colors.h"
-#include "widgets/box_decoration.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace quillet {
 
+namespace {
+
+// The card's rounded box, painted: a style sheet of its own would also make
+// every text inside be matched against it when polished.
+class AiReportCardBox : public QFrame {
+public:
+    AiReportCardBox(const BoxDecoration& decoration, QWidget* parent) : QFrame(parent), _decoration(decoration) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        _decoration.paint(painter, rect());
+    }
+
+private:
+    BoxDecoration _decoration;
+};
+
+}  // namespace
+
 QFrame* AiReportCardFrame::card(const QString& objectName, QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(objectName);
     const AppColors& colours = AppColors::of(parent);
-    frame->setStyleSheet(
-        QStringLiteral("#%1 { %2 }").arg(objectName, BoxDecoration{colours.surface, 16, colours.border}.styleSheet()));
+    auto* frame = new AiReportCardBox(BoxDecoration{colours.surface, 16, colours.border}, parent);
+    frame->setObjectName(objectName);
+    frame->setContentsMargins(1, 1, 1, 1);  // inside the outline, as a styled border keeps its content
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
@@ -24,62 +43,54 @@ QFrame* AiReportCardFrame::card(const QString& objectName, QWidget* parent) {
 
 QVBoxLayout* AiReportCardFrame::column(QFrame* card) { return static_cast<QVBoxLayout*>(card->layout()); }
 
-QLabel* AiReportCardFrame::text(const QString& content, int pixelSize, QFont::Weight weight, const QColor& colour,
-                                QWidget* parent) {
-    auto* label = new QLabel(content, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
+QFont AiReportCardFrame::font(const QWidget* parent, int pixelSize, QFont::Weight weight) {
+    QFont font = parent->font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
-    label->setFont(font);
-    // The application's style sheet already writes labels in the primary
-    // text colour; a sheet of its own costs each label a parse and a polish.
-    if (colour != AppColors::of(parent).textPrimary)
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(colour)));
-    label->setProperty("textColour", colour);
-    return label;
+    return font;
 }
 
-QLabel* AiReportCardFrame::title(const QString& content, QWidget* parent) {
-    QLabel* label = text(content, 15, QFont::Bold, AppColors::of(parent).textPrimary, parent);
-    label->setObjectName(QStringLiteral("ai_report_card_title"));
-    return label;
+AiReportPaintedText* AiReportCardFrame::text(const QString& content, int pixelSize, QFont::Weight weight,
+                                             const QColor& colour, QWidget* parent) {
+    auto* text = new AiReportPaintedText(content, colour, parent);
+    text->setFont(font(parent, pixelSize, weight));
+    return text;
 }
 
-QLabel* AiReportCardFrame::mutedLine(const QString& content, QWidget* parent) {
-    QLabel* label = text(content, 12, QFont::Normal, AppColors::of(parent).textSecondary, parent);
-    label->setWordWrap(true);
-    return label;
+AiReportPaintedText* AiReportCardFrame::title(const QString& content, QWidget* parent) {
+    AiReportPaintedText* text = AiReportCardFrame::text(content, 15, QFont::Bold, AppColors::of(parent).textPrimary, parent);
+    text->setObjectName(QStringLiteral("ai_report_card_title"));
+    return text;
+}
+
+AiReportPaintedText* AiReportCardFrame::mutedLine(const QString& content, QWidget* parent) {
+    AiReportPaintedText* text = AiReportCardFrame::text(content, 12, QFont::Normal, AppColors::of(parent).textSecondary, parent);
+    text->setWordWrap(true);
+    return text;
 }
 
 QFrame* AiReportCardFrame::divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
+    QFrame* line = box(BoxDecoration{AppColors::of(parent).divider}, parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColour(AppColors::of(parent).divider)));
     return line;
 }
 
-QWidget* AiReportCardFrame::row(const Row& row, QWidget* parent) {
+QFrame* AiReportCardFrame::box(const BoxDecoration& decoration, QWidget* parent) {
+    return new AiReportCardBox(decoration, parent);
+}
+
+AiReportPaintedRow* AiReportCardFrame::row(const Row& row, QWidget* parent) {
     const AppColors& colours = AppColors::of(parent);
-    auto* line = new QWidget(parent);
+    QList<AiReportPaintedRow::Text> texts{{row.label, font(parent, 13, row.bold ? QFont::Bold : QFont::Normal),
+                                           row.bold ? colours.textPrimary : colours.textSecondary,
+                                           row.objectName + QStringLiteral("_label")}};
+    if (!row.note.isEmpty())
+        texts.append({row.note, font(parent, 11, QFont::Normal), colours.textHint, row.objectName + QStringLiteral("_note")});
+    const int stretchAt = int(texts.size());
+    texts.append({row.value, font(parent, 14, row.bold ? QFont::Bold : QFont::DemiBold),
+                  row.valueColour.value_or(colours.textPrimary), row.objectName + QStringLiteral("_value")});
+    auto* line = new AiReportPaintedRow(std::move(texts), stretchAt, 6, parent);
     line->setObjectName(row.objectName);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    const QFont::Weight weight = row.bold ? QFont::Bold : QFont::Normal;
-    QLabel* label = text(row.label, 13, weight, row.bold ? colours.textPrimary : colours.textSecondary, line);
-    label->setObjectName(row.objectName + QStringLiteral("_label"));
-    layout->addWidget(label);
-    if (!row.note.isEmpty()) {
-        QLabel* note = text(row.note, 11, QFont::Normal, colours.textHint, line);
-        note->setObjectName(row.objectName + QStringLiteral("_note"));
-        layout->addWidget(note);
-    }
-    layout->addStretch(1);
-    QLabel* value = text(row.value, 14, row.bold ? QFont::Bold : QFont::DemiBold,
-                         row.valueColour.value_or(colours.textPrimary), line);
-    value->setObjectName(row.objectName + QStringLiteral("_value"));
-    layout->addWidget(value);
     return line;
 }
 

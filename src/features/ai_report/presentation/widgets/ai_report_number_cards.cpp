@@ -1,7 +1,12 @@
 #include "features/ai_report/presentation/widgets/ai_report_number_cards.h"
 
 #include "features/ai_report/presentation/widgets/ai_report_budget_cards.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_table.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
 #include "features/ai_report/presentation/widgets/ai_report_period_cards.h"
+
+#include <QLabel>
 
 #include <QVBoxLayout>
 
@@ -34,6 +39,22 @@ QStringList AiReportNumberCards::cardNames() const {
     QStringList names;
     for (const QWidget* card : _cards) names.append(card->objectName());
     return names;
+}
+
+std::optional<AiReportNumberCards::ShownText> AiReportNumberCards::shownText(const QString& name) const {
+    if (const auto* text = findChild<AiReportPaintedText*>(name)) return ShownText{text->text(), text->colour()};
+    if (const auto* label = findChild<QLabel*>(name)) return ShownText{label->text(), label->property("textColour").value<QColor>()};
+    const auto named = [&](const QList<AiReportPaintedRow::Text>& texts) -> std::optional<ShownText> {
+        for (const AiReportPaintedRow::Text& text : texts)
+            if (!text.name.isEmpty() && text.name == name) return ShownText{text.text, text.colour};
+        return std::nullopt;
+    };
+    for (const AiReportPaintedRow* row : findChildren<AiReportPaintedRow*>())
+        if (const auto shown = named(row->texts())) return shown;
+    for (const AiReportPaintedTable* table : findChildren<AiReportPaintedTable*>())
+        for (const QList<AiReportPaintedRow::Text>& row : table->rows())
+            if (const auto shown = named(row)) return shown;
+    return std::nullopt;
 }
 
 }  // namespace quillet

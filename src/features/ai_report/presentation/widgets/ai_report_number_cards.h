@@ -3,7 +3,10 @@
 #include "features/ai_report/domain/ai_report_payload.h"
 #include "features/ai_report/presentation/ai_report_card_figures.h"
 
+#include <QColor>
 #include <QWidget>
+
+#include <optional>
 
 namespace quillet {
 
@@ -22,6 +25,14 @@ public:
     const AiReportCardFigures& figures() const { return _figures; }
     // The object names of the cards, in order.
     QStringList cardNames() const;
+
+    // A text on the cards by its name: a label's or a painted text's object
+    // name, or the name of a part of a painted row. None when nothing shows it.
+    struct ShownText {
+        QString text;
+        QColor colour;
+    };
+    std::optional<ShownText> shownText(const QString& name) const;
 
 private:
     AiReportCardFigures _figures;

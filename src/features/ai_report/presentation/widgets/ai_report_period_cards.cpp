@@ -2,13 +2,16 @@
 
 #include "core/currency/currency_formatter.h"
 #include "features/ai_report/presentation/widgets/ai_report_card_frame.h"
+#include "features/ai_report/presentation/widgets/ai_report_legend_entry.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_table.h"
+#include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
 #include "features/ai_report/presentation/widgets/ai_report_trend_bars.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,20 +30,10 @@ QString periodTimesText(double times) {
     return text + QLatin1Char('x');
 }
 
-// The legend square: filled for this period, outlined for the previous one.
+// The legend entry: filled for this period, outlined for the previous one.
 QWidget* periodLegendDot(bool filled, const QString& text, QWidget* parent) {
-    const AppColors& colours = AppColors::of(parent);
-    auto* entry = new QWidget(parent);
-    auto* layout = new QHBoxLayout(entry);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* square = new QFrame(entry);
-    square->setFixedSize(10, 10);
-    square->setStyleSheet(filled ? QStringLiteral("background: %1; border-radius: 2px;").arg(cssColour(AppColors::primary))
-                                 : QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 2px;")
-                                       .arg(cssColour(AppColors::primary)));
-    layout->addWidget(square);
-    layout->addWidget(AiReportCardFrame::text(text, 11, QFont::Normal, colours.textSecondary, entry));
+    auto* entry = new AiReportLegendEntry(filled, AppColors::primary, text, AppColors::of(parent).textSecondary, parent);
+    entry->setFont(AiReportCardFrame::font(parent, 11, QFont::Normal));
     return entry;
 }
 
@@ -48,23 +41,13 @@ QWidget* periodLegendDot(bool filled, const QString& text, QWidget* parent) {
 QWidget* periodDriverRow(const QString& name, const QString& label, const QString& before, const QString& after,
                          QWidget* parent) {
     const AppColors& colours = AppColors::of(parent);
-    auto* line = new QWidget(parent);
+    auto* line = new AiReportPaintedRow(
+        {{label, AiReportCardFrame::font(parent, 13, QFont::Normal), colours.textSecondary, name + QStringLiteral("_label")},
+         {before, AiReportCardFrame::font(parent, 13, QFont::Normal), colours.textHint, name + QStringLiteral("_before")},
+         {IconFont::glyph(QStringLiteral("arrow_forward")), IconFont::font(14), colours.textHint, name + QStringLiteral("_arrow")},
+         {after, AiReportCardFrame::font(parent, 14, QFont::Bold), colours.textPrimary, name + QStringLiteral("_after")}},
+        1, 6, parent);
     line->setObjectName(name);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(AiReportCardFrame::text(label, 13, QFont::Normal, colours.textSecondary, line));
-    layout->addStretch(1);
-    QLabel* previous = AiReportCardFrame::text(before, 13, QFont::Normal, colours.textHint, line);
-    previous->setObjectName(name + QStringLiteral("_before"));
-    layout->addWidget(previous);
-    QLabel* arrow = AiReportCardFrame::text(IconFont::glyph(QStringLiteral("arrow_forward")), 14, QFont::Normal,
-                                            colours.textHint, line);
-    arrow->setFont(IconFont::font(14));
-    layout->addWidget(arrow);
-    QLabel* current = AiReportCardFrame::text(after, 14, QFont::Bold, colours.textPrimary, line);
-    current->setObjectName(name + QStringLiteral("_after"));
-    layout->addWidget(current);
     return line;
 }
 
@@ -168,22 +151,22 @@ QWidget* AiReportPeriodCards::driver(const AiReportCardFigures::Driver& driver, 
     QFrame* card = AiReportCardFrame::card(QStringLiteral("ai_report_driver_card"), parent);
     QVBoxLayout* column = AiReportCardFrame::column(card);
     const AppColors& colours = AppColors::of(parent);
-    auto* heading = new QHBoxLayout;
-    heading->addWidget(AiReportCardFrame::title(
-        tr3(QStringLiteral("왜 늘었나"), QStringLiteral("なぜ増えたか"), QStringLiteral("Why it went up")), card));
-    heading->addStretch(1);
-    QLabel* grown = AiReportCardFrame::text(driver.name + QStringLiteral("  +") + formatter.format(driver.delta), 14,
-                                            QFont::Bold, AppColors::danger, card);
-    grown->setObjectName(QStringLiteral("ai_report_driver_delta"));
-    heading->addWidget(grown);
-    column->addLayout(heading);
+    // The title and, at the right edge, the category with its growth.
+    auto* heading = new AiReportPaintedRow(
+        {{tr3(QStringLiteral("왜 늘었나"), QStringLiteral("なぜ増えたか"), QStringLiteral("Why it went up")),
+          AiReportCardFrame::font(card, 15, QFont::Bold), colours.textPrimary, QStringLiteral("ai_report_card_title")},
+         {driver.name + QStringLiteral("  +") + formatter.format(driver.delta), AiReportCardFrame::font(card, 14, QFont::Bold),
+          AppColors::danger, QStringLiteral("ai_report_driver_delta")}},
+        1, column->spacing(), card);
+    heading->setObjectName(QStringLiteral("ai_report_driver_heading"));
+    column->addWidget(heading);
     QString cause = tr3(QStringLiteral("건수와 금액이 함께 늘어서"), QStringLiteral("回数も金額も増えて"),
                         QStringLiteral("More often and bigger"));
     if (driver.cause == QLatin1String("count"))
         cause = tr3(QStringLiteral("자주 써서"), QStringLiteral("回数が増えて"), QStringLiteral("More often"));
     else if (driver.cause == QLatin1String("price"))
         cause = tr3(QStringLiteral("한 번에 크게 써서"), QStringLiteral("1回の金額が増えて"), QStringLiteral("Bigger each time"));
-    QLabel* causeLine = AiReportCardFrame::text(cause, 13, QFont::Normal, colours.textSecondary, card);
+    AiReportPaintedText* causeLine = AiReportCardFrame::text(cause, 13, QFont::Normal, colours.textSecondary, card);
     causeLine->setObjectName(QStringLiteral("ai_report_driver_cause"));
     column->addWidget(causeLine);
     column->addWidget(periodDriverRow(QStringLiteral("ai_report_driver_count"),
@@ -198,16 +181,17 @@ QWidget* AiReportPeriodCards::driver(const AiReportCardFigures::Driver& driver, 
             QFont::DemiBold, colours.textSecondary, card));
         for (int i = 0; i < driver.bigItems.size(); ++i) {
             const AiReportCardFigures::DatedAmount& item = driver.bigItems[i];
-            auto* line = new QWidget(card);
-            line->setObjectName(QStringLiteral("ai_report_driver_big_%1").arg(i));
-            auto* layout = new QHBoxLayout(line);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(8);
-            layout->addWidget(AiReportCardFrame::text(aiReportShortDate(item.date), 12, QFont::Normal, colours.textHint, line));
+            const QString name = QStringLiteral("ai_report_driver_big_%1").arg(i);
+            QList<AiReportPaintedRow::Text> texts{{aiReportShortDate(item.date), AiReportCardFrame::font(card, 12, QFont::Normal),
+                                                   colours.textHint, name + QStringLiteral("_date")}};
             if (item.times)
-                layout->addWidget(AiReportCardFrame::text(periodTimesText(*item.times), 12, QFont::Bold, AppColors::danger, line));
-            layout->addStretch(1);
-            layout->addWidget(AiReportCardFrame::text(formatter.format(item.amount), 13, QFont::Normal, colours.textPrimary, line));
+                texts.append({periodTimesText(*item.times), AiReportCardFrame::font(card, 12, QFont::Bold), AppColors::danger,
+                              name + QStringLiteral("_times")});
+            const int stretchAt = int(texts.size());
+            texts.append({formatter.format(item.amount), AiReportCardFrame::font(card, 13, QFont::Normal), colours.textPrimary,
+                          name + QStringLiteral("_amount")});
+            auto* line = new AiReportPaintedRow(std::move(texts), stretchAt, 8, card);
+            line->setObjectName(name);
             column->addWidget(line);
         }
     }
@@ -222,33 +206,26 @@ QWidget* AiReportPeriodCards::categoryDeltas(const QList<AiReportCardFigures::Ca
     const AppColors& colours = AppColors::of(parent);
     column->addWidget(AiReportCardFrame::title(
         tr3(QStringLiteral("무엇이 달라졌나"), QStringLiteral("何が変わったか"), QStringLiteral("What changed")), card));
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(6);
-    grid->setColumnStretch(0, 1);
-    const QStringList headers{QString(), periodThisLabel(), periodPreviousLabel(),
-                              tr3(QStringLiteral("차이"), QStringLiteral("差"), QStringLiteral("Change"))};
-    for (int c = 0; c < headers.size(); ++c)
-        grid->addWidget(AiReportCardFrame::text(headers[c], 11, QFont::Normal, colours.textHint, card), 0, c,
-                        c == 0 ? Qt::AlignLeft : Qt::AlignRight);
+    const QFont header = AiReportCardFrame::font(card, 11, QFont::Normal);
+    const QFont body = AiReportCardFrame::font(card, 13, QFont::Normal);
+    QList<QList<AiReportPaintedTable::Text>> rows{
+        {{QString(), header, colours.textHint, {}},
+         {periodThisLabel(), header, colours.textHint, {}},
+         {periodPreviousLabel(), header, colours.textHint, {}},
+         {tr3(QStringLiteral("차이"), QStringLiteral("差"), QStringLiteral("Change")), header, colours.textHint, {}}}};
     for (int r = 0; r < deltas.size(); ++r) {
         const AiReportCardFigures::CategoryDelta& delta = deltas[r];
         const qint64 change = delta.change();
-        QLabel* name = AiReportCardFrame::text(delta.name, 13, QFont::Normal, colours.textPrimary, card);
-        name->setObjectName(QStringLiteral("ai_report_delta_name_%1").arg(r));
-        grid->addWidget(name, r + 1, 0, Qt::AlignLeft);
-        grid->addWidget(AiReportCardFrame::text(formatter.formatNumber(delta.amount), 13, QFont::Normal, colours.textPrimary, card),
-                        r + 1, 1, Qt::AlignRight);
-        grid->addWidget(
-            AiReportCardFrame::text(formatter.formatNumber(delta.previousAmount), 13, QFont::Normal, colours.textSecondary, card),
-            r + 1, 2, Qt::AlignRight);
-        QLabel* changeLabel = AiReportCardFrame::text((change > 0 ? QStringLiteral("+") : QStringLiteral("-")) +
-                                                          formatter.formatNumber(change),
-                                                      13, QFont::DemiBold, change > 0 ? AppColors::danger : AppColors::success, card);
-        changeLabel->setObjectName(QStringLiteral("ai_report_delta_change_%1").arg(r));
-        grid->addWidget(changeLabel, r + 1, 3, Qt::AlignRight);
+        rows.append({{delta.name, body, colours.textPrimary, QStringLiteral("ai_report_delta_name_%1").arg(r)},
+                     {formatter.formatNumber(delta.amount), body, colours.textPrimary, {}},
+                     {formatter.formatNumber(delta.previousAmount), body, colours.textSecondary, {}},
+                     {(change > 0 ? QStringLiteral("+") : QStringLiteral("-")) + formatter.formatNumber(change),
+                      AiReportCardFrame::font(card, 13, QFont::DemiBold), change > 0 ? AppColors::danger : AppColors::success,
+                      QStringLiteral("ai_report_delta_change_%1").arg(r)}});
     }
-    column->addLayout(grid);
+    auto* table = new AiReportPaintedTable(std::move(rows), 12, 6, card);
+    table->setObjectName(QStringLiteral("ai_report_delta_table"));
+    column->addWidget(table);
     return card;
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+
+namespace quillet {
+
+// One plain text of a number card, painted by the widget itself in its
+// colour and font: a card holds dozens of them, and a label with a style
+// sheet of its own cost each a parse and a polish. Wraps when asked to (as a
+// word-wrapping label would, height for width); the text is its accessible name.
+class AiReportPaintedText : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(QColor textColour READ colour CONSTANT)
+public:
+    AiReportPaintedText(const QString& text, const QColor& colour, QWidget* parent = nullptr);
+
+    // The size of one line of `text` as a label measures it.
+    static QSize lineSize(const QFont& font, const QString& text);
+
+    const QString& text() const { return _text; }
+    const QColor& colour() const { return _colour; }
+    void setWordWrap(bool wrap);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return _wrap; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSize measured(int width) const;
+
+    QString _text;
+    QColor _colour;
+    bool _wrap = false;
+    // A layout asks again and again; the text is measured once per font and width.
+    mutable std::optional<QSize> _line;
+    mutable std::optional<std::pair<int, int>> _heightAtWidth;
+};
+
+}  // namespace quillet

@@ -31,6 +31,13 @@ protected:
                      {groupId, date, cloudId ? QVariant(*cloudId) : QVariant(), dirty});
         return db().lastInsertRowId();
     }
+    // Remote rows on 5 March, late on 31 March and just after, with the request log cleared.
+    void putTwoOfMarchAndOneOfApril() {
+        putRemote(remoteRow(QStringLiteral("e-in"), at(QDate(2025, 3, 5))));
+        putRemote(remoteRow(QStringLiteral("e-late"), at(kMarch31, 23)));
+        putRemote(remoteRow(QStringLiteral("e-april"), at(QDate(2025, 4, 1), 0)));
+        backend().requestLog().clear();
+    }
     bool isLive(qint64 id) { return localCount(QStringLiteral("id = ? AND deleted_at IS NULL"), {id}) == 1; }
 };
 
@@ -190,10 +197,7 @@ TEST_F(SharedExpenseReadsTest, TheWindowEndsAtTheNextLocalMidnight) {
 // The budget read gives the rows of the full read, with the fields budget
 // sums use, after the same refresh.
 TEST_F(SharedExpenseReadsTest, TheBudgetReadGivesTheRowsOfTheFullReadWithTheSumsFields) {
-    putRemote(remoteRow(QStringLiteral("e-in"), at(QDate(2025, 3, 5))));
-    putRemote(remoteRow(QStringLiteral("e-late"), at(kMarch31, 23)));
-    putRemote(remoteRow(QStringLiteral("e-april"), at(QDate(2025, 4, 1), 0)));
-    backend().requestLog().clear();
+    putTwoOfMarchAndOneOfApril();
     const Result<QList<SharedExpense>> budget = await(repository->getBudgetExpenses(group, kMarch1, kMarch31, true));
     ASSERT_TRUE(budget.isSuccess()) << budget.message().toStdString();
     EXPECT_EQ(pageRequests(), 1);
@@ -227,10 +231,7 @@ TEST_F(SharedExpenseReadsTest, TheBudgetReadGivesTheRowsOfTheFullReadWithTheSums
 // timeline: live rows of the window and group, excluded ones left out,
 // amounts rounded half away from zero, oldest first.
 TEST_F(SharedExpenseReadsTest, TheSpendingReadGivesTheBudgetRowsCountedRoundedAndOldestFirst) {
-    putRemote(remoteRow(QStringLiteral("e-in"), at(QDate(2025, 3, 5))));
-    putRemote(remoteRow(QStringLiteral("e-late"), at(kMarch31, 23)));
-    putRemote(remoteRow(QStringLiteral("e-april"), at(QDate(2025, 4, 1), 0)));
-    backend().requestLog().clear();
+    putTwoOfMarchAndOneOfApril();
     const Result<QList<BudgetSpendingEntry>> refreshed = await(repository->getBudgetSpending(group, kMarch1, kMarch31, true));
     ASSERT_TRUE(refreshed.isSuccess()) << refreshed.message().toStdString();
     EXPECT_EQ(pageRequests(), 1);

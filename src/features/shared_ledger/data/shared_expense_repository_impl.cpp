@@ -142,6 +142,14 @@ QList<SharedExpense> readFullWindow(Database& db, const QString& group, std::opt
     return expenses;
 }
 
+// The group and the window's bounds of the budget reads (no start: none).
+void bindBudgetWindow(Statement& read, const QString& group, std::optional<qint64> startMs, qint64 endMs) {
+    read.clearBindings();
+    read.bind(1, group);
+    read.bind(2, startMs.value_or(std::numeric_limits<qint64>::min()));
+    read.bind(3, endMs);
+}
+
 // The same rows in no set order (sums need none) with only the fields
 // budget sums read, by type from a kept statement; held small first so that
 // the large records are built once, in a list of the right size.
@@ -159,10 +167,7 @@ QList<SharedExpense> readBudgetWindow(Database& db, const QString& group, std::o
         CachedStatement read = db.cached(QStringLiteral(
             "SELECT id, shared_category_id, amount, date, is_excluded_from_budget, payment_method_id FROM shared_expenses "
             "WHERE group_id = ? AND deleted_at IS NULL AND date >= ? AND date < ?"));
-        read->clearBindings();
-        read->bind(1, group);
-        read->bind(2, startMs.value_or(std::numeric_limits<qint64>::min()));
-        read->bind(3, endMs);
+        bindBudgetWindow(*read, group, startMs, endMs);
         while (read->step())
             rows.push_back({read->columnInt64(0), read->columnText(1), read->columnDouble(2), read->columnInt64(3),
                             SharedExpense::_intFlag(read->column(4)),
@@ -190,10 +195,7 @@ QList<BudgetSpendingEntry> readBudgetSpendingWindow(Database& db, const QString&
     CachedStatement read = db.cached(QStringLiteral(
         "SELECT date, amount, shared_category_id, is_excluded_from_budget FROM shared_expenses "
         "WHERE group_id = ? AND deleted_at IS NULL AND date >= ? AND date < ? ORDER BY date ASC"));
-    read->clearBindings();
-    read->bind(1, group);
-    read->bind(2, startMs.value_or(std::numeric_limits<qint64>::min()));
-    read->bind(3, endMs);
+    bindBudgetWindow(*read, group, startMs, endMs);
     QList<BudgetSpendingEntry> entries;
     while (read->step()) {
         if (SharedExpense::_intFlag(read->column(3))) continue;

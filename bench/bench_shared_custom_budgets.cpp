@@ -102,15 +102,14 @@ int main(int argc, char** argv) {
     dependencies.activity = std::make_shared<SharedActivityRepository>(nullptr);
     SharedExpenseRepositoryImpl repository(std::move(dependencies));
     const auto readMirror = [&] {
-        return bench::awaitBlocking(repository.getBudgetExpenses(kBenchGroup, fetchFrom.date(), now.date(), /*refreshRemote=*/false))
+        return bench::awaitBlocking(repository.getBudgetSpending(kBenchGroup, fetchFrom.date(), now.date(), /*refreshRemote=*/false))
             .value();
     };
 
     qint64 sink = 0;
-    // What the status load does after its backend reads: the expenses once, a timeline once, ten statuses.
+    // What the status load does after its backend reads: the spending once, a timeline once, ten statuses.
     const double ours = bench::microsPerRun(3, [&] {
-        const QList<SharedExpense> read = readMirror();
-        const CustomBudgetSpendingTimeline spending = sharedCustomBudgetSpendingTimeline(read);
+        const CustomBudgetSpendingTimeline spending(readMirror());
         for (int i = 0; i < budgets.size(); ++i)
             if (const auto status = computeSharedCustomBudgetStatus(now, budgets[i], spending, histories[i]))
                 sink += status->carryOver + status->usedAmount;

@@ -4,6 +4,12 @@
 // same join and order, and a bare libxlsxwriter loop (constant_memory). Each
 // runs in its own child process (time and peak memory); ours also reports the
 // window's longest stall, measured by a 16 ms timer on the same thread.
+// Both children first stand where a running window stands: its event loop
+// has turned and the export has run once (on an empty group). Peak memory
+// counts touched code pages too, and without this the export's first use of
+// the event loop, its own code and lazily bound library symbols (some 4-5 MB,
+// the same at every size, almost none of it allocated) were charged to it
+// alone.
 // Goals: time ≤ 1.3x, peak memory ≤ 1.2x, stall < 50 ms.
 // `--expenses N` / `--incomes N` make a smaller group. Run with
 // QT_QPA_PLATFORM=offscreen.
@@ -161,8 +167,17 @@ int main(int argc, char** argv) {
         buildSharedLedgerExportLocalizedStrings(*lookupAppLocalizations(QLocale(QLocale::Korean)));
     std::printf("%d shared expenses over 4 years, %d shared incomes\n\n", expenseCount, incomeCount);
 
-    const Measured ours = inChild([&] {
-        const SharedLedgerExportService service(ExpenseDatabase::instance());
+    const SharedLedgerExportService service(ExpenseDatabase::instance());
+    const auto likeARunningWindow = [&] {
+        bench::EventLoopGap frames;
+        frames.start();
+        (void)bench::awaitBlocking(service.exportToBytes(QStringLiteral("warm-up-group"), QStringLiteral("Warm-up"), false, labels, {}));
+        QElapsedTimer turning;
+        turning.start();
+        while (turning.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        frames.stop();
+    };
+    const Measured ours = inChild(likeARunningWindow, [&] {
         int progressCalls = 0;
         bench::EventLoopGap gap;
         gap.start();
@@ -174,7 +189,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     QTemporaryDir exportDir;
-    const Measured bare = inChild([&] { (void)bareSharedExport(*db, exportDir.path(), labels); });
+    const Measured bare = inChild(likeARunningWindow, [&] { (void)bareSharedExport(*db, exportDir.path(), labels); });
     report("separate-ledger export (paged reads, zip on a worker)", ours, "bare SELECT + libxlsxwriter loop", bare);
     std::printf("goal: time <= 1.30x, peak <= 1.20x\n");
     return 0;

@@ -1,5 +1,6 @@
 #include "features/shared_ledger/data/shared_expense_repository_impl.h"
 
+#include "core/rounding.h"
 #include "features/shared_ledger/data/shared_expense_mirror.h"
 #include "features/shared_ledger/shared_expense_test_env.h"
 #include "platform/clock/fake_clock.h"
@@ -29,6 +30,13 @@ protected:
                                     "date, cloud_id, is_dirty) VALUES (?, 'c-food', 'u', 'Local', 10, ?, ?, ?)"),
                      {groupId, date, cloudId ? QVariant(*cloudId) : QVariant(), dirty});
         return db().lastInsertRowId();
+    }
+    // Remote rows on 5 March, late on 31 March and just after, with the request log cleared.
+    void putTwoOfMarchAndOneOfApril() {
+        putRemote(remoteRow(QStringLiteral("e-in"), at(QDate(2025, 3, 5))));
+        putRemote(remoteRow(QStringLiteral("e-late"), at(kMarch31, 23)));
+        putRemote(remoteRow(QStringLiteral("e-april"), at(QDate(2025, 4, 1), 0)));
+        backend().requestLog().clear();
     }
     bool isLive(qint64 id) { return localCount(QStringLiteral("id = ? AND deleted_at IS NULL"), {id}) == 1; }
 };
@@ -189,10 +197,7 @@ TEST_F(SharedExpenseReadsTest, TheWindowEndsAtTheNextLocalMidnight) {
 // The budget read gives the rows of the full read, with the fields budget
 // sums use, after the same refresh.
 TEST_F(SharedExpenseReadsTest, TheBudgetReadGivesTheRowsOfTheFullReadWithTheSumsFields) {
-    putRemote(remoteRow(QStringLiteral("e-in"), at(QDate(2025, 3, 5))));
-    putRemote(remoteRow(QStringLiteral("e-late"), at(kMarch31, 23)));
-    putRemote(remoteRow(QStringLiteral("e-april"), at(QDate(2025, 4, 1), 0)));
-    backend().requestLog().clear();
+    putTwoOfMarchAndOneOfApril();
     const Result<QList<SharedExpense>> budget = await(repository->getBudgetExpenses(group, kMarch1, kMarch31, true));
     ASSERT_TRUE(budget.isSuccess()) << budget.message().toStdString();
     EXPECT_EQ(pageRequests(), 1);
@@ -219,6 +224,44 @@ TEST_F(SharedExpenseReadsTest, TheBudgetReadGivesTheRowsOfTheFullReadWithTheSums
     }
     EXPECT_EQ(std::count_if(light.cbegin(), light.cend(), [](const SharedExpense& l) { return l.isExcludedFromBudget; }), 1);
     EXPECT_EQ(await(repository->getBudgetExpenses(QStringLiteral(" "), kMarch1, kMarch31, false)).message(),
+              "Shared group id is required");
+}
+
+// The spending read sums exactly what the budget records would give a
+// timeline: live rows of the window and group, excluded ones left out,
+// amounts rounded half away from zero, oldest first.
+TEST_F(SharedExpenseReadsTest, TheSpendingReadGivesTheBudgetRowsCountedRoundedAndOldestFirst) {
+    putTwoOfMarchAndOneOfApril();
+    const Result<QList<BudgetSpendingEntry>> refreshed = await(repository->getBudgetSpending(group, kMarch1, kMarch31, true));
+    ASSERT_TRUE(refreshed.isSuccess()) << refreshed.message().toStdString();
+    EXPECT_EQ(pageRequests(), 1);
+    EXPECT_EQ(refreshed.value().size(), 2);
+
+    const auto withAmount = [&](int day, double amount) {
+        const qint64 id = localRow(group, std::nullopt, at(QDate(2025, 3, day)));
+        db().execute(QStringLiteral("UPDATE shared_expenses SET amount = ? WHERE id = ?"), {amount, id});
+        return id;
+    };
+    withAmount(20, 1.5);
+    withAmount(3, 2.5);
+    withAmount(12, -1.5);
+    db().execute(QStringLiteral("UPDATE shared_expenses SET is_excluded_from_budget = 1 WHERE id = ?"), {withAmount(7, 40)});
+    db().execute(QStringLiteral("UPDATE shared_expenses SET deleted_at = '2025-03-09T00:00:00' WHERE id = ?"), {withAmount(8, 50)});
+    localRow(QStringLiteral("other-group"), std::nullopt, at(QDate(2025, 3, 7)));
+
+    QList<BudgetSpendingEntry> expected;
+    const QList<SharedExpense> records = await(repository->getBudgetExpenses(group, kMarch1, kMarch31, false)).value();
+    for (const SharedExpense& row : records)
+        if (!row.isExcludedFromBudget) expected.append({row.date, roundHalfAwayFromZero(row.amount), row.sharedCategoryId});
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.dateMs < b.dateMs; });
+    ASSERT_EQ(expected.size(), 5);
+
+    const QList<BudgetSpendingEntry> spending = await(repository->getBudgetSpending(group, kMarch1, kMarch31, false)).value();
+    EXPECT_EQ(spending, expected);
+    QList<qint64> amounts;
+    for (const BudgetSpendingEntry& entry : spending) amounts << entry.amount;
+    EXPECT_EQ(amounts, (QList<qint64>{3, 1000, -2, 2, 1000}));
+    EXPECT_EQ(await(repository->getBudgetSpending(QStringLiteral(" "), kMarch1, kMarch31, false)).message(),
               "Shared group id is required");
 }
 

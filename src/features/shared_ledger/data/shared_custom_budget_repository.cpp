@@ -473,10 +473,11 @@ QCoro::Task<Result<QList<CustomBudgetStatusEntity>>> loadSharedCustomBudgetStatu
     const QDateTime now = Clock::current().now();
     QDateTime start = sharedCustomBudgetFetchStart(listed.value().first(), now);
     for (const CustomBudgetEntity& budget : listed.value()) start = std::min(start, sharedCustomBudgetFetchStart(budget, now));
-    const Result<QList<SharedExpense>> read = co_await expenses->getBudgetExpenses(groupId, start.date(), now.date(), /*refreshRemote=*/true);
+    const Result<QList<BudgetSpendingEntry>> read =
+        co_await expenses->getBudgetSpending(groupId, start.date(), now.date(), /*refreshRemote=*/true);
     if (read.isFailure()) co_return Failure(read.message());
-    // Sorted once for every budget's periods.
-    const CustomBudgetSpendingTimeline spending = sharedCustomBudgetSpendingTimeline(read.value());
+    // One timeline for every budget's periods.
+    const CustomBudgetSpendingTimeline spending(read.value());
 
     QList<CustomBudgetStatusEntity> statuses;
     for (const CustomBudgetEntity& budget : listed.value()) {

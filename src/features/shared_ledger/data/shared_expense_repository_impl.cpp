@@ -4,6 +4,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "core/database/database.h"
+#include "core/rounding.h"
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
 #include "features/shared_ledger/data/mirror_row_hider.h"
@@ -141,6 +142,14 @@ QList<SharedExpense> readFullWindow(Database& db, const QString& group, std::opt
     return expenses;
 }
 
+// The group and the window's bounds of the budget reads (no start: none).
+void bindBudgetWindow(Statement& read, const QString& group, std::optional<qint64> startMs, qint64 endMs) {
+    read.clearBindings();
+    read.bind(1, group);
+    read.bind(2, startMs.value_or(std::numeric_limits<qint64>::min()));
+    read.bind(3, endMs);
+}
+
 // The same rows in no set order (sums need none) with only the fields
 // budget sums read, by type from a kept statement; held small first so that
 // the large records are built once, in a list of the right size.
@@ -158,10 +167,7 @@ QList<SharedExpense> readBudgetWindow(Database& db, const QString& group, std::o
         CachedStatement read = db.cached(QStringLiteral(
             "SELECT id, shared_category_id, amount, date, is_excluded_from_budget, payment_method_id FROM shared_expenses "
             "WHERE group_id = ? AND deleted_at IS NULL AND date >= ? AND date < ?"));
-        read->clearBindings();
-        read->bind(1, group);
-        read->bind(2, startMs.value_or(std::numeric_limits<qint64>::min()));
-        read->bind(3, endMs);
+        bindBudgetWindow(*read, group, startMs, endMs);
         while (read->step())
             rows.push_back({read->columnInt64(0), read->columnText(1), read->columnDouble(2), read->columnInt64(3),
                             SharedExpense::_intFlag(read->column(4)),
@@ -182,20 +188,44 @@ QList<SharedExpense> readBudgetWindow(Database& db, const QString& group, std::o
     return expenses;
 }
 
+// The spending custom budgets sum, oldest first: the (group_id, date DESC)
+// index read backwards, so the timeline has nothing to sort.
+QList<BudgetSpendingEntry> readBudgetSpendingWindow(Database& db, const QString& group, std::optional<qint64> startMs,
+                                                    qint64 endMs) {
+    CachedStatement read = db.cached(QStringLiteral(
+        "SELECT date, amount, shared_category_id, is_excluded_from_budget FROM shared_expenses "
+        "WHERE group_id = ? AND deleted_at IS NULL AND date >= ? AND date < ? ORDER BY date ASC"));
+    bindBudgetWindow(*read, group, startMs, endMs);
+    QList<BudgetSpendingEntry> entries;
+    while (read->step()) {
+        if (SharedExpense::_intFlag(read->column(3))) continue;
+        entries.append({read->columnInt64(0), roundHalfAwayFromZero(read->columnDouble(1)), read->columnText(2)});
+    }
+    read->reset();
+    return entries;
+}
+
 }  // namespace
 
 QCoro::Task<Result<QList<SharedExpense>>> SharedExpenseRepositoryImpl::getExpenses(QString groupId, QDate start, QDate end,
                                                                                   bool refreshRemote) {
-    co_return co_await readWindow(std::move(groupId), start, end, refreshRemote, /*budgetFieldsOnly=*/false);
+    co_return co_await readWindow(std::move(groupId), start, end, refreshRemote, &readFullWindow);
 }
 
 QCoro::Task<Result<QList<SharedExpense>>> SharedExpenseRepositoryImpl::getBudgetExpenses(QString groupId, QDate start,
                                                                                         QDate end, bool refreshRemote) {
-    co_return co_await readWindow(std::move(groupId), start, end, refreshRemote, /*budgetFieldsOnly=*/true);
+    co_return co_await readWindow(std::move(groupId), start, end, refreshRemote, &readBudgetWindow);
 }
 
-QCoro::Task<Result<QList<SharedExpense>>> SharedExpenseRepositoryImpl::readWindow(QString groupId, QDate start, QDate end,
-                                                                                 bool refreshRemote, bool budgetFieldsOnly) {
+QCoro::Task<Result<QList<BudgetSpendingEntry>>> SharedExpenseRepositoryImpl::getBudgetSpending(QString groupId, QDate start,
+                                                                                              QDate end, bool refreshRemote) {
+    co_return co_await readWindow(std::move(groupId), start, end, refreshRemote, &readBudgetSpendingWindow);
+}
+
+template <typename Rows>
+QCoro::Task<Result<Rows>> SharedExpenseRepositoryImpl::readWindow(QString groupId, QDate start, QDate end, bool refreshRemote,
+                                                                  Rows (*read)(Database&, const QString&, std::optional<qint64>,
+                                                                               qint64)) {
     const QString group = groupId.trimmed();
     if (group.isEmpty()) co_return Failure(kSharedExpenseGroupRequired);
     try {
@@ -203,8 +233,7 @@ QCoro::Task<Result<QList<SharedExpense>>> SharedExpenseRepositoryImpl::readWindo
         const qint64 endMs = endBoundOf(end);
         if (refreshRemote) co_await refreshWindow(group, startMs, endMs);
         std::shared_ptr<Database> db = co_await database();
-        co_return Success<QList<SharedExpense>>{budgetFieldsOnly ? readBudgetWindow(*db, group, startMs, endMs)
-                                                                 : readFullWindow(*db, group, startMs, endMs)};
+        co_return Success<Rows>{read(*db, group, startMs, endMs)};
     } catch (...) {
         co_return failureFromCurrent(QStringLiteral("Failed to load shared expenses: "));
     }

@@ -48,6 +48,8 @@ public:
                                                           bool refreshRemote = true) override;
     QCoro::Task<Result<QList<SharedExpense>>> getBudgetExpenses(QString groupId, QDate start, QDate end,
                                                                 bool refreshRemote) override;
+    QCoro::Task<Result<QList<BudgetSpendingEntry>>> getBudgetSpending(QString groupId, QDate start, QDate end,
+                                                                      bool refreshRemote) override;
     QCoro::Task<std::optional<QString>> cloudIdForLocalId(qint64 localId) override;
     QCoro::Task<Result<void>> deleteExpense(QString groupId, qint64 localId,
                                             SharedDeleteActivity activity = SharedDeleteActivity::deleted) override;
@@ -71,9 +73,11 @@ private:
     std::optional<QString> currentUserId() const;
     QCoro::Task<std::optional<Json>> remoteRowByCloudId(QString groupId, QString cloudId);
     QCoro::Task<void> refreshWindow(QString groupId, std::optional<qint64> startMs, std::optional<qint64> endMs);
-    // The window's live rows after an optional refresh: whole, or only what budget sums read.
-    QCoro::Task<Result<QList<SharedExpense>>> readWindow(QString groupId, QDate start, QDate end, bool refreshRemote,
-                                                         bool budgetFieldsOnly);
+    // The window's live rows after an optional refresh, as `read` gives
+    // them from the mirror (whole records, budget fields, or spending).
+    template <typename Rows>
+    QCoro::Task<Result<Rows>> readWindow(QString groupId, QDate start, QDate end, bool refreshRemote,
+                                         Rows (*read)(Database&, const QString&, std::optional<qint64>, qint64));
     QCoro::Task<bool> isCategoryActive(QString groupId, QString categoryId);
     // The failure text of a remote-editable check, none when it may be written.
     QCoro::Task<std::optional<QString>> remoteEditFailure(SharedExpense expense);

@@ -3,6 +3,7 @@
 #include "core/rounding.h"
 #include "core/time/calendar.h"
 #include "features/budget/domain/custom_budget_period_service.h"
+#include "features/shared_ledger/domain/shared_budget_spending.h"
 
 #include <QSet>
 
@@ -58,13 +59,7 @@ QList<CustomBudgetHistoryEntity> filterHistoriesForGrid(const CustomBudgetEntity
 }
 
 CustomBudgetSpendingTimeline sharedCustomBudgetSpendingTimeline(const QList<SharedExpense>& expenses) {
-    QList<BudgetSpendingEntry> entries;
-    entries.reserve(expenses.size());
-    for (const SharedExpense& expense : expenses) {
-        if (expense.isExcludedFromBudget) continue;
-        entries.append({expense.date, roundHalfAwayFromZero(expense.amount), expense.sharedCategoryId});
-    }
-    return CustomBudgetSpendingTimeline(std::move(entries));
+    return CustomBudgetSpendingTimeline(sharedBudgetSpendingOf(expenses));
 }
 
 CustomBudgetRolloverChain::Chain sharedCustomBudgetRolloverChain(const CustomBudgetEntity& budget,

@@ -3,8 +3,10 @@
 #include "base/error.h"
 #include "base/result.h"
 #include "features/shared_ledger/domain/shared_category.h"
+#include "features/expense/domain/expense_aggregates.h"
 #include "features/expense/domain/shared_ledger_move_port.h"
 #include "features/shared_ledger/domain/shared_category_expense_counter.h"
+#include "features/shared_ledger/domain/shared_budget_spending.h"
 #include "features/shared_ledger/domain/shared_expense.h"
 #include "features/shared_ledger/domain/shared_expense_repository_provider.h"
 #include "platform/state/provider.h"
@@ -44,6 +46,15 @@ public:
     virtual QCoro::Task<Result<QList<SharedExpense>>> getBudgetExpenses(QString groupId, QDate start, QDate end,
                                                                         bool refreshRemote) {
         co_return co_await getExpenses(std::move(groupId), start, end, refreshRemote);
+    }
+    // What custom budget periods sum of the same rows, oldest first:
+    // excluded rows left out, each amount rounded half away from zero. The
+    // status load sums tens of thousands of rows here and needs no records.
+    virtual QCoro::Task<Result<QList<BudgetSpendingEntry>>> getBudgetSpending(QString groupId, QDate start, QDate end,
+                                                                              bool refreshRemote) {
+        const Result<QList<SharedExpense>> read = co_await getBudgetExpenses(std::move(groupId), start, end, refreshRemote);
+        if (read.isFailure()) co_return Failure(read.message());
+        co_return Success<QList<BudgetSpendingEntry>>{sharedBudgetSpendingOf(read.value())};
     }
     // The row's cloud id, none when it is missing or empty (errors only logged).
     virtual QCoro::Task<std::optional<QString>> cloudIdForLocalId(qint64 localId) = 0;

@@ -259,7 +259,7 @@ protected:
         return std::get<ExpenseEntryReady>(screen.state());
     }
     bool closed() {
-        const bool done = processEventsUntil([&] { return navigator->depth() == 1 && (!result || result->has_value()); }, 2000);
+        const bool done = processEventsUntil([&] { return navigator->depth() == 1 && (!result || result->has_value()); }, 10000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return done;
     }

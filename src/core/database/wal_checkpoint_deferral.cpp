@@ -44,7 +44,7 @@ QCoro::Task<void> WalCheckpointDeferral::endWithCheckpointOnWorker() {
         co_await WorkerConnection::run(database, [](Database& own) {
             if (!own.inTransaction())
                 sqlite3_wal_checkpoint_v2(own.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        });
+        }, WorkerConnection::PageCache::standard);
     } catch (...) {
         // Nothing is lost: the log keeps every commit and the next automatic
         // checkpoint copies it.

@@ -144,11 +144,7 @@ TEST_F(DataManagementTest, AnUndoDuringAPushWaitsForItAndTheRowsDoNotComeBack) {
     QWidget* result = importToResultDialog(templateWorkbook(kTwoExpenses, kOneIncome));
     ASSERT_TRUE(result);
 
-    const int held = backend().faults().inject(
-        FaultRule{.kind = FaultKind::delay, .method = "POST", .pathPrefix = QStringLiteral("/rest/v1/sync_expenses"), .delayMs = 1500});
-    fireAndForget([](std::shared_ptr<SyncService> service) -> QCoro::Task<void> { co_await service->syncNow(); }(
-                      container->read(syncServiceProvider)));
-    ASSERT_TRUE(processEventsUntil([&] { return requests("POST", QStringLiteral("/rest/v1/sync_expenses")) > 0; }));
+    const int held = startASyncHeldInItsPush();
     ASSERT_EQ(sync().status(), SyncStatus::syncing);
 
     QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("import_result_undo")), Qt::LeftButton);
@@ -179,11 +175,7 @@ TEST_F(DataManagementTest, AnImportDuringAPushSavesAfterIt) {
     db->execute(QStringLiteral("INSERT INTO expenses (amount, categoryId, date, store, created_at, updated_at, is_dirty) "
                                "VALUES (777, 'other', 1740787200000, 'Kept', '2025-03-01T00:00:00.000', '2025-03-01T00:00:00.000', 1)"));
     openPage();
-    const int held = backend().faults().inject(
-        FaultRule{.kind = FaultKind::delay, .method = "POST", .pathPrefix = QStringLiteral("/rest/v1/sync_expenses"), .delayMs = 1500});
-    fireAndForget([](std::shared_ptr<SyncService> service) -> QCoro::Task<void> { co_await service->syncNow(); }(
-                      container->read(syncServiceProvider)));
-    ASSERT_TRUE(processEventsUntil([&] { return requests("POST", QStringLiteral("/rest/v1/sync_expenses")) > 0; }));
+    const int held = startASyncHeldInItsPush();
     ASSERT_EQ(sync().status(), SyncStatus::syncing);
 
     dialogs->openAnswer = writeFile(QStringLiteral("filled.xlsx"), templateWorkbook(kTwoExpenses, kOneIncome));

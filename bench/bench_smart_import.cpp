@@ -22,7 +22,9 @@
 #include "features/spreadsheet/domain/import_localized_strings.h"
 #include "features/spreadsheet/domain/workbook_probe.h"
 #include "core/shell/shell_providers.h"
+#include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "theme/icon_font.h"
 #include "features/spreadsheet/presentation/desktop/smart_import_preview_screen.h"
 #include "features/spreadsheet/presentation/smart_import_preview_view_model.h"
 #include "l10n/app_localizations.h"
@@ -127,12 +129,17 @@ SmartImportService cachedSmartImport(ProviderContainer& container, const std::sh
 }
 
 // What the window has shown before the preview opens: the theme and a page
-// of labels and buttons, painted once.
+// of labels and buttons, painted once. The preview opens from the data page,
+// whose tiles draw their icons from the icon font, so that font is loaded by
+// then (its first load alone is about 6 ms).
 void paintAPlainPageFirst() {
     QWidget page;
     auto* column = new QVBoxLayout(&page);
     column->addWidget(new QLabel(QStringLiteral("데이터 관리 Data management"), &page));
     column->addWidget(new QPushButton(QStringLiteral("엑셀 가져오기"), &page));
+    auto* tileIcon = new QLabel(&page);
+    tileIcon->setPixmap(IconFont::icon(QStringLiteral("upload_file"), AppColors::primary, 24).pixmap(24, 24));
+    column->addWidget(tileIcon);
     page.resize(600, 400);
     page.show();
     (void)page.grab();

@@ -1,8 +1,15 @@
 #include "core/database/wal_checkpoint_deferral.h"
 
+#include "base/log.h"
+#include "base/result.h"
 #include "core/database/database.h"
+#include "core/database/worker_connection.h"
 
 #include <sqlite3.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <utility>
 
 namespace quillet {
 
@@ -23,6 +30,27 @@ WalCheckpointDeferral::~WalCheckpointDeferral() {
     // copy now the next automatic checkpoint takes.
     if (!_database->inTransaction())
         sqlite3_wal_checkpoint_v2(_database->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+QCoro::Task<void> WalCheckpointDeferral::endWithCheckpointOnWorker() {
+    // Taken from the object before the first wait: it may be gone after it.
+    const std::shared_ptr<Database> database = std::move(_database);
+    const int pagesBefore = std::exchange(_pagesBefore, 0);
+    if (pagesBefore <= 0 || !database || !database->handle()) co_return;
+    sqlite3_wal_autocheckpoint(database->handle(), pagesBefore);
+    try {
+        // Passive on the worker's connection too: it takes no write lock, so
+        // the window's connection reads and writes on while the log is copied.
+        co_await WorkerConnection::run(database, [](Database& own) {
+            if (!own.inTransaction())
+                sqlite3_wal_checkpoint_v2(own.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }, WorkerConnection::PageCache::standard);
+    } catch (...) {
+        // Nothing is lost: the log keeps every commit and the next automatic
+        // checkpoint copies it.
+        log::warning(QStringLiteral("Database"),
+                     QStringLiteral("checkpoint on a worker failed: ") + describeException(std::current_exception()));
+    }
 }
 
 }  // namespace quillet

@@ -2,6 +2,11 @@
 
 #include <memory>
 
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
 namespace quillet {
 
 class Database;
@@ -19,6 +24,14 @@ public:
     ~WalCheckpointDeferral();
     WalCheckpointDeferral(const WalCheckpointDeferral&) = delete;
     WalCheckpointDeferral& operator=(const WalCheckpointDeferral&) = delete;
+
+    // Ends the deferral now: the automatic checkpoints come back at once and
+    // the one checkpoint runs on a connection of its own in a worker thread
+    // (`WorkerConnection`), so the caller's thread never waits for the copy
+    // (about 100 ms after an import into a large ledger). The task ends with
+    // the checkpoint; a checkpoint that fails loses nothing, the log keeps
+    // every commit until the next one.
+    QCoro::Task<void> endWithCheckpointOnWorker();
 
 private:
     std::shared_ptr<Database> _database;

@@ -25,7 +25,8 @@ bool hasNoSecondConnection(const Database& shared) {
 
 }  // namespace
 
-QCoro::Task<void> WorkerConnection::run(std::shared_ptr<Database> shared, std::function<void(Database&)> body) {
+QCoro::Task<void> WorkerConnection::run(std::shared_ptr<Database> shared, std::function<void(Database&)> body,
+                                        PageCache cache) {
     if (hasNoSecondConnection(*shared)) {
         body(*shared);
         co_return;
@@ -35,7 +36,7 @@ QCoro::Task<void> WorkerConnection::run(std::shared_ptr<Database> shared, std::f
     auto promise = std::make_shared<QPromise<std::exception_ptr>>();
     QFuture<std::exception_ptr> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, path = shared->path(), body = std::move(body)] {
+    QThreadPool::globalInstance()->start([promise, path = shared->path(), body = std::move(body), cache] {
         std::exception_ptr failure;
         try {
             const std::unique_ptr<Database> own = Database::open(path);
@@ -44,7 +45,7 @@ QCoro::Task<void> WorkerConnection::run(std::shared_ptr<Database> shared, std::f
             // and a new connection starts cold: with the default, the undo of
             // 5,000 rows read the same pages again and again and took half
             // as long again. The memory goes with the connection.
-            own->exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kWorkerCacheKiB));
+            if (cache == PageCache::large) own->exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kWorkerCacheKiB));
             body(*own);
         } catch (...) {
             failure = std::current_exception();

@@ -21,11 +21,19 @@ class Database;
 // of the window's thread.
 class WorkerConnection {
 public:
+    // The page cache of the body's connection. Large (16 MB) for a body that
+    // comes back to the same pages (the undo's deletions by id); SQLite's
+    // default (2 MB, as the window's connection) for one that walks each page
+    // once (a reset's whole-table deletes), which ran a fifth slower on the
+    // large cache that is filled and freed for nothing.
+    enum class PageCache { large, standard };
+
     // Runs body on the global thread pool over a new connection to
     // `shared`'s file, closed when the body returns; the awaiting coroutine
     // gets the body's exception. A private in-memory database has no second
     // connection: body then runs at once on `shared` itself.
-    static QCoro::Task<void> run(std::shared_ptr<Database> shared, std::function<void(Database&)> body);
+    static QCoro::Task<void> run(std::shared_ptr<Database> shared, std::function<void(Database&)> body,
+                                 PageCache cache = PageCache::large);
 };
 
 }  // namespace quillet

@@ -16,6 +16,7 @@
 #include "support/zip_test_archive.h"
 
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -408,6 +409,30 @@ TEST_F(TemplateImportTest, AFailedChunkKeepsTheOthersAndTheirUndo) {
     EXPECT_EQ(count("expenses"), 700);
     EXPECT_EQ(importer.undoImport(result), 700);
     EXPECT_EQ(count("expenses"), 0);
+}
+
+// The saving hands the event loop back between its steps: the window's own
+// writes land meanwhile, every chunk is still saved whole, and the undo takes
+// the import's rows and nothing the window wrote.
+TEST_F(TemplateImportTest, TheWindowWritesBetweenTheChunksAndTheUndoLeavesItsRows) {
+    int windowWrites = 0;
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&] {
+        db().insert(QStringLiteral("expenses"), Row{{"store", "window"}, {"amount", 1.0}, {"categoryId", "food"},
+                                                    {"date", localMidnight({2025, 2, 1})}});
+        ++windowWrites;
+    });
+    window.start(0);
+    const UniversalImportService importer = service();
+    const ImportResult result =
+        awaitTask(importer.savePendingEntries({}, "수입내역", importStrings(QLocale::Korean), shopExpenses(1200), {}, 0));
+    window.stop();
+    ASSERT_TRUE(result.isSuccess);
+    EXPECT_EQ(result.successCount, 1200);
+    EXPECT_GE(windowWrites, 3);  // at least once before each of the three chunks
+    EXPECT_EQ(count("expenses"), 1200 + windowWrites);
+    EXPECT_EQ(importer.undoImport(result), 1200);
+    EXPECT_EQ(count("expenses"), windowWrites);
 }
 
 TEST_F(TemplateImportTest, StatementsAreBatchedPerKind) {

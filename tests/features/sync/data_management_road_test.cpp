@@ -144,11 +144,7 @@ TEST_F(DataManagementTest, AnUndoDuringAPushWaitsForItAndTheRowsDoNotComeBack) {
     QWidget* result = importToResultDialog(templateWorkbook(kTwoExpenses, kOneIncome));
     ASSERT_TRUE(result);
 
-    const int held = backend().faults().inject(
-        FaultRule{.kind = FaultKind::delay, .method = "POST", .pathPrefix = QStringLiteral("/rest/v1/sync_expenses"), .delayMs = 1500});
-    fireAndForget([](std::shared_ptr<SyncService> service) -> QCoro::Task<void> { co_await service->syncNow(); }(
-                      container->read(syncServiceProvider)));
-    ASSERT_TRUE(processEventsUntil([&] { return requests("POST", QStringLiteral("/rest/v1/sync_expenses")) > 0; }));
+    const int held = startASyncHeldInItsPush();
     ASSERT_EQ(sync().status(), SyncStatus::syncing);
 
     QTest::mouseClick(result->findChild<QPushButton*>(QStringLiteral("import_result_undo")), Qt::LeftButton);
@@ -170,6 +166,30 @@ TEST_F(DataManagementTest, AnUndoDuringAPushWaitsForItAndTheRowsDoNotComeBack) {
     ASSERT_TRUE(pulled.isSuccess()) << pulled.message().toStdString();
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE deleted_at IS NULL")).toInt(), 0);
     EXPECT_EQ(db->queryValue(QStringLiteral("SELECT COUNT(*) FROM incomes WHERE deleted_at IS NULL")).toInt(), 0);
+}
+
+// The import hands the event loop back between its chunks: a synchronisation
+// running then could pull rows under the ids it has looked up. It waits for a
+// running one and saves after it.
+TEST_F(DataManagementTest, AnImportDuringAPushSavesAfterIt) {
+    db->execute(QStringLiteral("INSERT INTO expenses (amount, categoryId, date, store, created_at, updated_at, is_dirty) "
+                               "VALUES (777, 'other', 1740787200000, 'Kept', '2025-03-01T00:00:00.000', '2025-03-01T00:00:00.000', 1)"));
+    openPage();
+    const int held = startASyncHeldInItsPush();
+    ASSERT_EQ(sync().status(), SyncStatus::syncing);
+
+    dialogs->openAnswer = writeFile(QStringLiteral("filled.xlsx"), templateWorkbook(kTwoExpenses, kOneIncome));
+    click(QStringLiteral("data_import_excel"));
+    // Long enough for the decode and the saving of three rows; the saving
+    // waits for the push, held for 1.5 s.
+    QTest::qWait(800);
+    EXPECT_EQ(localCount(QStringLiteral("expenses")), 1);
+    EXPECT_TRUE(page->isProcessing());
+    QWidget* result = shownOverlay(QStringLiteral("import_result_dialog"));
+    backend().faults().remove(held);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(localCount(QStringLiteral("expenses")), 3);
+    EXPECT_EQ(localCount(QStringLiteral("incomes")), 1);
 }
 
 // The undo's deletion runs on a worker thread: a synchronisation asked for

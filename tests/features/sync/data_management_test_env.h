@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/navigator/desktop_navigator.h"
+#include "base/fire_and_forget.h"
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "features/account/data/auth_repository.h"
@@ -208,6 +209,17 @@ protected:
         return live;
     }
     SyncService& sync() { return *container->read(syncServiceProvider); }
+    // A synchronisation started and held in its push of the expenses for
+    // 1.5 s; gives the fault to remove afterwards.
+    int startASyncHeldInItsPush() {
+        const int held = backend().faults().inject(devbackend::FaultRule{
+            .kind = devbackend::FaultKind::delay, .method = "POST", .pathPrefix = QStringLiteral("/rest/v1/sync_expenses"), .delayMs = 1500});
+        fireAndForget([](std::shared_ptr<SyncService> service) -> QCoro::Task<void> { co_await service->syncNow(); }(
+                          container->read(syncServiceProvider)));
+        EXPECT_TRUE(processEventsUntil([&] { return requests("POST", QStringLiteral("/rest/v1/sync_expenses")) > 0; }));
+        EXPECT_EQ(sync().status(), SyncStatus::syncing);
+        return held;
+    }
     void waitForSyncIdle() { ASSERT_TRUE(processEventsUntil([&] { return sync().status() != SyncStatus::syncing; }, 20000)); }
 
     TempDir folder;

@@ -25,7 +25,8 @@ void ExpenseDataReset::run(Database& database) {
 QCoro::Task<void> ExpenseDataReset::runOnWorker(std::shared_ptr<Database> database) {
     // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
     std::function<void(Database&)> body = [](Database& own) { run(own); };
-    co_await WorkerConnection::run(std::move(database), std::move(body));
+    // Each DELETE walks its table once: the default cache is enough.
+    co_await WorkerConnection::run(std::move(database), std::move(body), WorkerConnection::PageCache::standard);
 }
 
 }  // namespace quillet

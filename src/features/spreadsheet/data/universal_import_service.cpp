@@ -21,8 +21,10 @@
 #include <QSet>
 
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <tuple>
 #include <type_traits>
@@ -50,6 +52,14 @@ const XlsxSheet* templateImportSheetNamed(const XlsxWorkbook& workbook, const QS
     return nullptr;
 }
 
+// The import runs on the window's thread after the decode; between its steps
+// it lets the window paint and answer, so no step holds it for long. Never
+// inside a transaction: each chunk commits before the turn.
+QCoro::Task<void> giveTheWindowATurn() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
+
+// About 10 ms of row reading on a loaded machine.
+constexpr int kRowsReadPerTurn = 1000;
+
 bool templateImportSheetHasRows(const XlsxSheet& sheet) { return !sheet.rows.isEmpty() || sheet.overRowBudget; }
 
 int templateImportDataRows(const XlsxSheet* sheet) {
@@ -69,10 +79,15 @@ QString templateImportRowMessage(const TemplateRowOutcome& outcome, int rowNumbe
 // Every row of a sheet after its header: an entry through `take`, or a
 // message (after `prefix`) and one more skip; silent skips count too.
 template <typename Take>
-void readTemplateSheetRows(const XlsxSheet& sheet, const QString& prefix, const ImportLocalizedStrings& strings,
-                           QStringList& errors, int& skipped, Take take) {
+QCoro::Task<void> readTemplateSheetRows(const XlsxSheet& sheet, const QString& prefix, const ImportLocalizedStrings& strings,
+                                        QStringList& errors, int& skipped, Take take) {
+    int readSinceTurn = 0;
     for (const XlsxRow& row : sheet.rows) {
         if (row.index < 1) continue;
+        if (++readSinceTurn == kRowsReadPerTurn) {
+            readSinceTurn = 0;
+            co_await giveTheWindowATurn();
+        }
         const int rowNumber = row.index + 1;
         try {
             const TemplateRowOutcome outcome = TemplateRowParser::parse(row);
@@ -187,12 +202,14 @@ QCoro::Task<void> saveImportExpenses(std::shared_ptr<ExpenseRepository> store, Q
     const QStringList derivedIds = ImportEntryIds::importIds(keyed.keys);
     // A lookup that fails finds nothing; the other one still catches repeats.
     const QSet<QString> existing = store->getExistingCloudIdsForImport(derivedIds).valueOr({});
+    co_await giveTheWindowATurn();
     const auto [start, end] = importDateWindow(keyed.dates);
     const ImportPendingAmounts amounts(pending, [](const PendingImportExpense& entry) { return entry.expense.amount; });
     QList<StoredImportContent> stored;
     const auto mayMatch = [&amounts](double amount) { return amounts.mayMatch(amount); };
     for (const ImportDedupRow& row : store->getContentRowsOfAmountsForImportDedup(start, keyed.parties, end, mayMatch).valueOr({}))
         stored.append({ImportEntryIds::expenseContentKey(row.date, row.amount, row.store), row.cloudId, row.deleted});
+    co_await giveTheWindowATurn();
 
     const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
     tally.duplicates += plan.duplicates;
@@ -203,6 +220,7 @@ QCoro::Task<void> saveImportExpenses(std::shared_ptr<ExpenseRepository> store, Q
             expense.cloudId = id;
             return expense;
         });
+        co_await giveTheWindowATurn();
         const Result<BatchSaveReport> report = co_await store->saveAllForImport(std::move(chunk));
         const QList<qint64> saved = takeImportChunkReport(report, rows, QString(), strings, tally);
         tally.expenseIds << saved;
@@ -210,20 +228,20 @@ QCoro::Task<void> saveImportExpenses(std::shared_ptr<ExpenseRepository> store, Q
     }
 }
 
-void saveImportIncomes(IncomeRepository& store, const QList<PendingImportIncome>& pending, const QString& rowLabel,
-                       const ImportLocalizedStrings& strings, ImportSaveTally& tally) {
+QCoro::Task<void> saveImportIncomes(std::shared_ptr<IncomeRepository> store, QList<PendingImportIncome> pending,
+                                    QString rowLabel, const ImportLocalizedStrings& strings, ImportSaveTally& tally) {
     const ImportKeyedEntries keyed = keyImportEntries(pending, [](const PendingImportIncome& entry) {
         const Income& income = entry.income;
         return std::tuple{ImportEntryIds::incomeContentKey(income.date, income.amount, income.source),
                           income.source.value_or(QString()), income.date};
     });
     const QStringList derivedIds = ImportEntryIds::importIds(keyed.keys);
-    const QSet<QString> existing = store.getExistingIdsForImport(derivedIds).valueOr({});
+    const QSet<QString> existing = store->getExistingIdsForImport(derivedIds).valueOr({});
     const auto [start, end] = importDateWindow(keyed.dates);
     const ImportPendingAmounts amounts(pending, [](const PendingImportIncome& entry) { return entry.income.amount; });
     QList<StoredImportContent> stored;
     const auto mayMatch = [&amounts](double amount) { return amounts.mayMatch(amount); };
-    for (const IncomeImportDedupRow& row : store.getContentRowsOfAmountsForImportDedup(start, keyed.parties, end, mayMatch).valueOr({}))
+    for (const IncomeImportDedupRow& row : store->getContentRowsOfAmountsForImportDedup(start, keyed.parties, end, mayMatch).valueOr({}))
         stored.append({ImportEntryIds::incomeContentKey(row.date, row.amount, row.source), row.id, row.deleted});
 
     const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
@@ -236,7 +254,8 @@ void saveImportIncomes(IncomeRepository& store, const QList<PendingImportIncome>
             income.id = id;
             return income;
         });
-        const QStringList saved = takeImportChunkReport(store.saveAllForImport(chunk), rows, prefix, strings, tally);
+        co_await giveTheWindowATurn();
+        const QStringList saved = takeImportChunkReport(store->saveAllForImport(chunk), rows, prefix, strings, tally);
         tally.incomeIds << saved;
         tally.incomesSaved += int(saved.size());
     }
@@ -254,12 +273,14 @@ QCoro::Task<ImportResult> saveImportEntries(std::shared_ptr<ExpenseRepository> e
         tally.skipped = skippedCount;
         {
             // The chunks commit one by one; the local file is checkpointed
-            // once after the last of them.
-            const WalCheckpointDeferral checkpoints(ExpenseDatabase::instance().openDatabase());
+            // once after the last of them, on a worker's connection, so the
+            // window paints on while the log is copied.
+            WalCheckpointDeferral checkpoints(ExpenseDatabase::instance().openDatabase());
             if (!pendingExpenses.isEmpty())
                 co_await saveImportExpenses(expenseStore, std::move(pendingExpenses), strings, tally);
             if (!pendingIncomes.isEmpty() && incomeStore)
-                saveImportIncomes(*incomeStore, pendingIncomes, incomeRowLabel, strings, tally);
+                co_await saveImportIncomes(incomeStore, std::move(pendingIncomes), incomeRowLabel, strings, tally);
+            co_await checkpoints.endWithCheckpointOnWorker();
         }
 
         QStringList notices;
@@ -335,7 +356,7 @@ QCoro::Task<ImportResult> importTemplateWorkbook(std::shared_ptr<ExpenseReposito
     int skipped = 0;
     QList<PendingImportExpense> pendingExpenses;
     if (expenseSheet)
-        readTemplateSheetRows(*expenseSheet, QString(), strings, errors, skipped, [&](const TemplateParsedRow& parsed, int rowIndex) {
+        co_await readTemplateSheetRows(*expenseSheet, QString(), strings, errors, skipped, [&](const TemplateParsedRow& parsed, int rowIndex) {
             Expense expense;
             expense.categoryId = categoryIdByName.value(parsed.category, defaultCategoryId);
             expense.store = !parsed.store.isEmpty()      ? parsed.store
@@ -355,7 +376,7 @@ QCoro::Task<ImportResult> importTemplateWorkbook(std::shared_ptr<ExpenseReposito
             if (read.isSuccess())
                 for (const IncomeCategory& category : read.value()) incomeCategoryIdByName.insert(category.name, category.id);
         }
-        readTemplateSheetRows(*incomeSheet, incomeSheet->name + QLatin1Char(' '), strings, errors, skipped,
+        co_await readTemplateSheetRows(*incomeSheet, incomeSheet->name + QLatin1Char(' '), strings, errors, skipped,
                               [&](const TemplateParsedRow& parsed, int rowIndex) {
                                   Income income;
                                   if (const auto found = incomeCategoryIdByName.constFind(parsed.category);

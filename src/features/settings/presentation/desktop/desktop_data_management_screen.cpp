@@ -130,6 +130,26 @@ QCoro::Task<ImportCategoryNames> importCategoryNames(ProviderContainer& containe
     co_return names;
 }
 
+// The saving of an import hands the event loop back between its chunks. A
+// synchronisation meanwhile could pull rows under the ids the import has
+// just looked up (the same file imported on the phone gives the same ids)
+// and both would be stored: the saving waits for a running one and holds the
+// next off until its last chunk has committed.
+QCoro::Task<ImportResult> importTemplateHoldingSync(std::shared_ptr<SyncService> sync, UniversalImportService importer,
+                                                    QString path, ImportLocalizedStrings strings) {
+    const std::shared_ptr<void> hold = co_await sync->holdWhenIdle();
+    ImportResult result = co_await importer.importFromXls(std::move(path), std::move(strings));
+    co_return result;
+}
+
+QCoro::Task<ImportResult> commitHoldingSync(std::shared_ptr<SyncService> sync, SmartImportService smart,
+                                            SmartImportAnalysis analysis, QMap<QString, QString> overrides,
+                                            ImportLocalizedStrings strings) {
+    const std::shared_ptr<void> hold = co_await sync->holdWhenIdle();
+    ImportResult result = co_await smart.commit(std::move(analysis), std::move(overrides), std::move(strings));
+    co_return result;
+}
+
 QString errorText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -425,12 +445,13 @@ QCoro::Task<void> DesktopDataManagementScreen::importFile() {
         if (!self) co_return;
         if (std::holds_alternative<SmartImportTemplateFile>(outcome)) {
             setStatus(texts::statusImporting());
-            result = co_await importer.importFromXls(path, strings);
+            result = co_await importTemplateHoldingSync(_container.read(syncServiceProvider), importer, path, strings);
             if (!self) co_return;
             format = QStringLiteral("xls");
         } else if (const auto* ready = std::get_if<SmartImportReady>(&outcome)) {
-            SmartImportCommit commit = [smart, strings](SmartImportAnalysis analysis, QMap<QString, QString> overrides) {
-                return smart.commit(std::move(analysis), std::move(overrides), strings);
+            SmartImportCommit commit = [smart, strings, sync = _container.read(syncServiceProvider)](
+                                           SmartImportAnalysis analysis, QMap<QString, QString> overrides) {
+                return commitHoldingSync(sync, smart, std::move(analysis), std::move(overrides), strings);
             };
             result = co_await SmartImportPreviewScreen::open(this, _container, ready->analysis, std::move(commit));
             if (!self) co_return;

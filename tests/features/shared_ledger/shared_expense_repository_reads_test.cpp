@@ -1,5 +1,6 @@
 #include "features/shared_ledger/data/shared_expense_repository_impl.h"
 
+#include "features/shared_ledger/data/mirror_row_hider.h"
 #include "features/shared_ledger/data/shared_expense_mirror.h"
 #include "features/shared_ledger/shared_expense_test_env.h"
 #include "platform/clock/fake_clock.h"
@@ -325,6 +326,35 @@ TEST_F(SharedExpenseChunkedRefreshTest, TheCrossGroupGuardHoldsAcrossChunks) {
     EXPECT_TRUE(isLive(theirs));
     EXPECT_EQ(localCount(QStringLiteral("group_id = 'g-other' AND cloud_id = ? AND store = 'Local'"), {cloudIdOf(0)}), 1);
     EXPECT_EQ(localCount(QStringLiteral("group_id = ? AND deleted_at IS NULL"), {group}), kRows - 1);
+}
+
+// Slices of the vanished-row read, each starting where the last stopped,
+// find every vanished row of the window once, ties of one moment included.
+TEST_F(SharedExpenseReadsTest, VanishedRowsReadInSlicesFindEachRowOnce) {
+    QSet<QString> kept;
+    QList<qint64> expected;
+    for (int i = 0; i < 37; ++i) {
+        const QString cloudId = QStringLiteral("e-%1").arg(i);
+        const qint64 id = localRow(group, cloudId, at(QDate(2025, 3, 1 + i / 5)));  // five rows a moment
+        if (i % 3 == 0) kept.insert(cloudId);
+        else expected.append(id);
+    }
+    localRow(group, QStringLiteral("e-april"), at(QDate(2025, 4, 2)));
+    localRow(QStringLiteral("g-other"), QStringLiteral("e-other"), at(QDate(2025, 3, 3)));
+    const std::optional<qint64> start = SharedExpenseRepositoryImpl::startBoundOf(kMarch1);
+    const std::optional<qint64> end = SharedExpenseRepositoryImpl::endBoundOf(kMarch31);
+
+    QList<qint64> sliced;
+    std::optional<MirrorRowHider::SliceCursor> after;
+    int slices = 0;
+    for (bool done = false; !done; ++slices)
+        sliced += MirrorRowHider::vanishedRowsSlice(db(), QStringLiteral("shared_expenses"), group, start, end, kept, after, done, 4);
+    EXPECT_EQ(slices, 10);
+    std::sort(sliced.begin(), sliced.end());
+    EXPECT_EQ(sliced, expected);
+    QList<qint64> whole = MirrorRowHider::vanishedRows(db(), QStringLiteral("shared_expenses"), group, start, end, kept);
+    std::sort(whole.begin(), whole.end());
+    EXPECT_EQ(whole, expected);
 }
 
 }  // namespace

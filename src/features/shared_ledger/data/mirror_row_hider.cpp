@@ -43,6 +43,42 @@ QList<qint64> MirrorRowHider::vanishedRows(Database& database, const QString& ta
     return vanished;
 }
 
+QList<qint64> MirrorRowHider::vanishedRowsSlice(Database& database, const QString& table, const QString& groupId,
+                                                std::optional<qint64> startMs, std::optional<qint64> endMs,
+                                                const QSet<QString>& kept, std::optional<SliceCursor>& after, bool& done,
+                                                int limit) {
+    Database::requireIdentifier(table);
+    QString sql = QStringLiteral("SELECT id, cloud_id, date FROM ") + table +
+                  QStringLiteral(" WHERE group_id = ? AND deleted_at IS NULL AND is_dirty = 0 AND cloud_id IS NOT NULL");
+    QVariantList values{groupId};
+    if (startMs) {
+        sql += QStringLiteral(" AND date >= ?");
+        values << *startMs;
+    }
+    if (endMs) {
+        sql += QStringLiteral(" AND date < ?");
+        values << *endMs;
+    }
+    if (after) {
+        // `date <= ?` lets the index seek to where the last slice stopped.
+        sql += QStringLiteral(" AND date <= ? AND (date < ? OR id > ?)");
+        values << after->date << after->date << after->id;
+    }
+    sql += QStringLiteral(" ORDER BY date DESC, id ASC LIMIT ?");
+    values << limit;
+    CachedStatement statement = database.cached(sql);
+    statement->bindAll(values);
+    QList<qint64> vanished;
+    int read = 0;
+    while (statement->step()) {
+        ++read;
+        after = SliceCursor{statement->columnInt64(2), statement->columnInt64(0)};
+        if (!kept.contains(statement->columnText(1))) vanished.append(statement->columnInt64(0));
+    }
+    done = read < limit;
+    return vanished;
+}
+
 void MirrorRowHider::hide(Database& database, const QString& table, const QList<qint64>& ids, const QString& stamp) {
     if (ids.isEmpty()) return;
     Database::requireIdentifier(table);

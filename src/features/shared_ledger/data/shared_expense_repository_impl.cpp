@@ -132,11 +132,24 @@ QCoro::Task<void> SharedExpenseRepositoryImpl::refreshWindow(QString groupId, st
             db = co_await database();
         }
     }
-    // Right after the last chunk, with no turn between: rows this device
-    // wrote meanwhile are newer than the snapshot and are kept.
-    kept.unite(*writtenMeanwhile);
+    // The window's rows are read in slices with a turn between them; the
+    // hide runs right after the last slice. Rows this device wrote meanwhile
+    // are newer than the snapshot and are kept.
+    QList<qint64> vanished;
+    std::optional<MirrorRowHider::SliceCursor> after;
+    for (bool done = false; !done;) {
+        kept.unite(*writtenMeanwhile);
+        vanished += MirrorRowHider::vanishedRowsSlice(*db, SharedExpenseMirror::table(), groupId, startMs, endMs, kept, after, done);
+        if (!done) {
+            co_await betweenChunks();
+            db = co_await database();
+        }
+    }
+    for (const QString& cloudId : std::as_const(*writtenMeanwhile)) {
+        const QVariant id = db->queryValue(QStringLiteral("SELECT id FROM shared_expenses WHERE cloud_id = ?"), {cloudId});
+        if (id.isValid()) vanished.removeAll(id.toLongLong());
+    }
     const QString stamp = nowInstant().toIso8601();
-    const QList<qint64> vanished = MirrorRowHider::vanishedRows(*db, SharedExpenseMirror::table(), groupId, startMs, endMs, kept);
     MirrorRowHider::hide(*db, SharedExpenseMirror::table(), vanished, stamp);
 }
 

@@ -88,6 +88,11 @@ TEST_F(SharedExpenseAttachmentTest, AGroupRefreshInChunksLeavesAnExactCopyOfTheB
 
     const ExpenseAttachmentStore::Grouped grouped = await(store->getAllActiveGrouped());
     EXPECT_EQ(grouped.size(), size_t(memos / 2));
+    const ExpenseAttachment& first = grouped.front().second.front();
+    EXPECT_EQ(first.type, QStringLiteral("memo"));
+    EXPECT_EQ(first.fileName, QStringLiteral("m.jpg"));
+    EXPECT_EQ(first.groupId, group);
+    EXPECT_EQ(first.createdAt, Instant::parse(u"2025-03-01T00:00:00Z"));
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM shared_expense_attachments WHERE group_id = ?"), {group}).toInt(), memos);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM shared_expense_attachments WHERE cloud_id = 'a-local'")).toInt(), 0);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM shared_expense_attachments WHERE group_id = 'g-other'")).toInt(), 1);

@@ -14,6 +14,7 @@
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "features/sync/data/expense_image_sync_service.h"
 #include "features/sync/data/sync_merge_sql.h"
+#include "models/row_values.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/table_query.h"
@@ -65,6 +66,45 @@ Row attachmentMirrorRow(const QString& groupId, const Json& remote) {
 }
 
 ExpenseAttachment attachmentOfRow(const Row& row) { return ExpenseAttachment::fromMap(row); }
+
+// The mirror's memos a query selects, by type off the connection's cached
+// statement with the rules of ExpenseAttachment::fromMap (a group reads
+// tens of thousands here, right after its refresh).
+const QString kSharedAttachmentReadSql = QStringLiteral(
+    "SELECT cloud_id, expense_cloud_id, type, file_name, group_id, image_uploaded_at, image_purged_at, created_at, updated_at "
+    "FROM shared_expense_attachments WHERE ");
+
+std::optional<QString> textAt(const Statement& read, int index) {
+    if (read.columnType(index) != Statement::ColumnType::Text) return std::nullopt;
+    return read.columnText(index);
+}
+
+std::optional<Instant> timeAt(const Statement& read, int index) {
+    if (read.columnType(index) != Statement::ColumnType::Text) return std::nullopt;
+    return Instant::parse(read.columnText(index));
+}
+
+template <typename Use>
+void readAttachments(Database& db, const QString& condition, const QVariantList& values, Use use) {
+    CachedStatement read = db.cached(kSharedAttachmentReadSql + condition);
+    read->bindAll(values);
+    while (read->step()) {
+        ExpenseAttachment attachment;
+        const std::optional<QString> id = textAt(*read, 0);
+        if (!id) throw RecordFormatError(QStringLiteral("expense attachment without id"));
+        attachment.id = *id;
+        attachment.expenseCloudId = textAt(*read, 1).value_or(QString());
+        attachment.type = textAt(*read, 2).value_or(QStringLiteral("memo"));
+        attachment.fileName = textAt(*read, 3);
+        attachment.groupId = textAt(*read, 4);
+        attachment.imageUploadedAt = timeAt(*read, 5);
+        attachment.imagePurgedAt = timeAt(*read, 6);
+        attachment.createdAt = timeAt(*read, 7);
+        attachment.updatedAt = timeAt(*read, 8);
+        use(std::move(attachment));
+    }
+    read->reset();
+}
 
 // Replaces the row of the same group and cloud id.
 QString attachmentReplaceSql() {
@@ -180,10 +220,8 @@ QCoro::Task<QList<ExpenseAttachment>> SharedExpenseAttachmentRepository::getByEx
     }
     std::shared_ptr<Database> db = co_await _database.database();
     QList<ExpenseAttachment> attachments;
-    for (const Row& row : db->query(QStringLiteral("SELECT * FROM shared_expense_attachments WHERE group_id = ? AND "
-                                                   "expense_cloud_id = ? AND deleted_at IS NULL ORDER BY created_at ASC"),
-                                    {_groupId, expense}))
-        attachments.append(attachmentOfRow(row));
+    readAttachments(*db, QStringLiteral("group_id = ? AND expense_cloud_id = ? AND deleted_at IS NULL ORDER BY created_at ASC"),
+                    {_groupId, expense}, [&](ExpenseAttachment attachment) { attachments.append(std::move(attachment)); });
     co_return attachments;
 }
 
@@ -199,18 +237,17 @@ QCoro::Task<ExpenseAttachmentStore::Grouped> SharedExpenseAttachmentRepository::
             "SELECT 1 FROM sqlite_master WHERE type='table' AND name='shared_expense_attachments' LIMIT 1")))
         co_return grouped;
     QHash<QString, size_t> positions;
-    for (const Row& row : db->query(QStringLiteral("SELECT * FROM shared_expense_attachments WHERE group_id = ? AND "
-                                                   "deleted_at IS NULL ORDER BY created_at ASC"),
-                                    {_groupId})) {
-        ExpenseAttachment attachment = attachmentOfRow(row);
-        const auto found = positions.constFind(attachment.expenseCloudId);
-        if (found == positions.constEnd()) {
-            positions.insert(attachment.expenseCloudId, grouped.size());
-            grouped.emplace_back(attachment.expenseCloudId, QList<ExpenseAttachment>{attachment});
-        } else {
-            grouped[*found].second.append(std::move(attachment));
-        }
-    }
+    readAttachments(*db, QStringLiteral("group_id = ? AND deleted_at IS NULL ORDER BY created_at ASC"), {_groupId},
+                    [&](ExpenseAttachment attachment) {
+                        const auto found = positions.constFind(attachment.expenseCloudId);
+                        if (found == positions.constEnd()) {
+                            positions.insert(attachment.expenseCloudId, grouped.size());
+                            const QString expense = attachment.expenseCloudId;
+                            grouped.emplace_back(expense, QList<ExpenseAttachment>{std::move(attachment)});
+                        } else {
+                            grouped[*found].second.append(std::move(attachment));
+                        }
+                    });
     co_return grouped;
 }
 

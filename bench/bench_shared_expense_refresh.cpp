@@ -80,7 +80,9 @@ Timed timed(Work work) {
     timer.start();
     work();
     Timed result{double(timer.nsecsElapsed()) / 1e6, 0};
-    gap.stop();
+    // The stretch since the last tick counts: a refresh that ends without
+    // giving the loop back would otherwise hide its longest stall.
+    gap.stopCountingTheLastStretch();
     result.stallMs = gap.longestGapMs();
     return result;
 }

@@ -66,6 +66,42 @@ TEST_F(SharedExpenseAttachmentTest, ReadsRefreshTheirScopeAndFallBackToTheMirror
     EXPECT_TRUE(log.contains(QStringLiteral("[SharedAttachment] group load failed: ")));
 }
 
+// A group of more memos than one chunk holds still becomes an exact copy.
+TEST_F(SharedExpenseAttachmentTest, AGroupRefreshInChunksLeavesAnExactCopyOfTheBackend) {
+    const int memos = 2 * SharedExpenseAttachmentRepository::kRefreshRowsPerChunk + 200;
+    backend().together([&] {
+        for (int i = 0; i < memos; ++i)
+            backend().writeRow(kAttachments, attachmentRow(QStringLiteral("a-%1").arg(i, 4, 10, QLatin1Char('0')),
+                                                           QStringLiteral("e-%1").arg(i / 2),
+                                                           QStringLiteral("2025-03-01T00:00:%1Z").arg(i % 60, 2, 10, QLatin1Char('0'))));
+    });
+    ASSERT_EQ(await(store->getAllActiveGrouped()).size(), size_t(memos / 2));
+    db().execute(QStringLiteral("INSERT INTO shared_expense_attachments (cloud_id, group_id, expense_cloud_id) VALUES ('a-local', ?, 'e-1')"),
+                 {group});
+    db().execute(QStringLiteral("INSERT INTO shared_expense_attachments (cloud_id, group_id, expense_cloud_id) VALUES ('a-0001', 'g-other', 'e-0')"));
+    Json deleted = attachmentRow(QStringLiteral("a-0003"), QStringLiteral("e-1"), QStringLiteral("2025-03-01T00:00:03Z"));
+    deleted["deleted_at"] = "2025-03-05T00:00:00Z";
+    backend().writeRow(kAttachments, deleted);
+    Json edited = attachmentRow(QStringLiteral("a-1100"), QStringLiteral("e-550"), QStringLiteral("2025-03-01T00:00:20Z"));
+    edited["file_name"] = "new.jpg";
+    backend().writeRow(kAttachments, edited);
+
+    const ExpenseAttachmentStore::Grouped grouped = await(store->getAllActiveGrouped());
+    EXPECT_EQ(grouped.size(), size_t(memos / 2));
+    const ExpenseAttachment& first = grouped.front().second.front();
+    EXPECT_EQ(first.type, QStringLiteral("memo"));
+    EXPECT_EQ(first.fileName, QStringLiteral("m.jpg"));
+    EXPECT_EQ(first.groupId, group);
+    EXPECT_EQ(first.createdAt, Instant::parse(u"2025-03-01T00:00:00Z"));
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM shared_expense_attachments WHERE group_id = ?"), {group}).toInt(), memos);
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM shared_expense_attachments WHERE cloud_id = 'a-local'")).toInt(), 0);
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM shared_expense_attachments WHERE group_id = 'g-other'")).toInt(), 1);
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM shared_expense_attachments WHERE group_id = ? AND deleted_at IS NULL"),
+                              {group}).toInt(), memos - 1);
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT file_name FROM shared_expense_attachments WHERE group_id = ? AND cloud_id = 'a-1100'"),
+                              {group}).toString(), QStringLiteral("new.jpg"));
+}
+
 TEST_F(SharedExpenseAttachmentTest, InsertsAndSoftDeletesGoToTheBackendFirst) {
     const ExpenseAttachment added = await(store->insert(QStringLiteral(" e-1 "), QStringLiteral("m1.jpg")));
     EXPECT_EQ(added.type, QStringLiteral("memo"));

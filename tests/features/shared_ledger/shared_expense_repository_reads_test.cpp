@@ -1,6 +1,7 @@
 #include "features/shared_ledger/data/shared_expense_repository_impl.h"
 
 #include "core/rounding.h"
+#include "features/shared_ledger/data/mirror_row_hider.h"
 #include "features/shared_ledger/data/shared_expense_mirror.h"
 #include "features/shared_ledger/shared_expense_test_env.h"
 #include "platform/clock/fake_clock.h"
@@ -263,6 +264,140 @@ TEST_F(SharedExpenseReadsTest, TheSpendingReadGivesTheBudgetRowsCountedRoundedAn
     EXPECT_EQ(amounts, (QList<qint64>{3, 1000, -2, 2, 1000}));
     EXPECT_EQ(await(repository->getBudgetSpending(QStringLiteral(" "), kMarch1, kMarch31, false)).message(),
               "Shared group id is required");
+}
+
+// A large window is written in chunks with event-loop turns between them.
+class SharedExpenseChunkedRefreshTest : public SharedExpenseReadsTest {
+protected:
+    static constexpr int kRows = 1200;  // three chunks
+
+    static QString cloudIdOf(int i) { return QStringLiteral("e-%1").arg(i, 4, 10, QLatin1Char('0')); }
+    // Row 0 is the oldest, so it is written in the last chunk.
+    static qint64 dateOf(int i) { return at(QDate(2025, 3, 2)) + i * 60'000LL; }
+    void putMarch(int brokenRow = -1) {
+        backend().together([&] {
+            for (int i = 0; i < kRows; ++i) {
+                Json row = remoteRow(cloudIdOf(i), dateOf(i));
+                if (i == brokenRow) row.erase("store");
+                backend().writeRow(QString::fromLatin1(kExpenses), std::move(row));
+            }
+        });
+    }
+    // A repository whose refresh runs `meanwhile` at its first pause between chunks.
+    std::unique_ptr<SharedExpenseRepositoryImpl> pausingRepository(std::function<QCoro::Task<void>()> meanwhile) {
+        SharedExpenseRepositoryImpl::Dependencies dependencies;
+        dependencies.database = &ExpenseDatabase::instance();
+        dependencies.client = me;
+        dependencies.activity = std::make_shared<SharedActivityRepository>(me);
+        dependencies.betweenChunks = [this, meanwhile]() -> QCoro::Task<void> {
+            ++pauses;
+            if (pauses == 1) co_await meanwhile();
+        };
+        return std::make_unique<SharedExpenseRepositoryImpl>(std::move(dependencies));
+    }
+    SharedExpense localRecord(const QString& cloudId) {
+        return SharedExpense::fromLocalMap(
+            *db().queryFirst(QStringLiteral("SELECT * FROM shared_expenses WHERE cloud_id = ?"), {cloudId}));
+    }
+    int pauses = 0;
+};
+
+TEST_F(SharedExpenseChunkedRefreshTest, AFailingChunkReportsTheFailureKeepsTheChunksBeforeAndHidesNothing) {
+    putMarch(/*brokenRow=*/0);
+    const qint64 vanished = localRow(group, QStringLiteral("e-gone"), at(QDate(2025, 3, 1)));
+    const Result<QList<SharedExpense>> read = march();
+    ASSERT_TRUE(read.isFailure());
+    EXPECT_TRUE(read.message().startsWith(QStringLiteral("Failed to load shared expenses: "))) << read.message().toStdString();
+    EXPECT_EQ(localCount(QStringLiteral("group_id = ? AND cloud_id GLOB 'e-[0-9]*'"), {group}),
+              2 * SharedExpenseRepositoryImpl::kRefreshRowsPerChunk);
+    EXPECT_TRUE(isLive(vanished));
+
+    // Mended on the backend: the next refresh completes the rest and hides the vanished row.
+    putRemote(remoteRow(cloudIdOf(0), dateOf(0)));
+    const Result<QList<SharedExpense>> again = march();
+    ASSERT_TRUE(again.isSuccess()) << again.message().toStdString();
+    EXPECT_EQ(again.value().size(), kRows);
+    EXPECT_FALSE(isLive(vanished));
+}
+
+// A save, an edit and a delete of this device between two chunks are newer
+// than the snapshot: the later chunks neither write its older copies over
+// them nor does the hide step take the new row.
+TEST_F(SharedExpenseChunkedRefreshTest, WritesBetweenChunksAreNotUndoneByTheRestOfTheSnapshot) {
+    putMarch();
+    ASSERT_TRUE(march().isSuccess());
+    const SharedExpense edited = localRecord(cloudIdOf(0));
+    const qint64 deletedId = *localRecord(cloudIdOf(1)).id;
+    std::optional<qint64> addedId;
+    auto chunked = pausingRepository([&]() -> QCoro::Task<void> {
+        SharedExpense change = edited;
+        change.store = QStringLiteral("Edited here");
+        const Result<qint64> saved = co_await repository->saveExpense(change);
+        EXPECT_TRUE(saved.isSuccess()) << saved.message().toStdString();
+        const Result<void> deleted = co_await repository->deleteExpense(group, deletedId);
+        EXPECT_TRUE(deleted.isSuccess()) << deleted.message().toStdString();
+        const Result<qint64> added = co_await repository->saveExpense(newExpense(QStringLiteral("Added here")));
+        EXPECT_TRUE(added.isSuccess()) << added.message().toStdString();
+        if (added.isSuccess()) addedId = added.value();
+    });
+
+    const Result<QList<SharedExpense>> read = await(chunked->getExpenses(group, kMarch1, kMarch31));
+    ASSERT_TRUE(read.isSuccess()) << read.message().toStdString();
+    EXPECT_EQ(pauses, 2);
+    ASSERT_TRUE(addedId);
+    EXPECT_TRUE(isLive(*addedId));
+    EXPECT_FALSE(isLive(deletedId));
+    EXPECT_EQ(localCount(QStringLiteral("id = ? AND store = 'Edited here' AND deleted_at IS NULL"), {*edited.id}), 1);
+    EXPECT_EQ(read.value().size(), kRows);  // one deleted, one added
+
+    // The next refresh reads them from the backend as they are.
+    ASSERT_TRUE(march().isSuccess());
+    EXPECT_TRUE(isLive(*addedId));
+    EXPECT_FALSE(isLive(deletedId));
+    EXPECT_EQ(localCount(QStringLiteral("id = ? AND store = 'Edited here'"), {*edited.id}), 1);
+}
+
+// Another group's row that takes a cloud id between chunks keeps it.
+TEST_F(SharedExpenseChunkedRefreshTest, TheCrossGroupGuardHoldsAcrossChunks) {
+    putMarch();
+    qint64 theirs = 0;
+    auto chunked = pausingRepository([&]() -> QCoro::Task<void> {
+        theirs = localRow(QStringLiteral("g-other"), cloudIdOf(0), dateOf(0));
+        co_return;
+    });
+    ASSERT_TRUE(await(chunked->getExpenses(group, kMarch1, kMarch31)).isSuccess());
+    EXPECT_TRUE(isLive(theirs));
+    EXPECT_EQ(localCount(QStringLiteral("group_id = 'g-other' AND cloud_id = ? AND store = 'Local'"), {cloudIdOf(0)}), 1);
+    EXPECT_EQ(localCount(QStringLiteral("group_id = ? AND deleted_at IS NULL"), {group}), kRows - 1);
+}
+
+// Slices of the vanished-row read, each starting where the last stopped,
+// find every vanished row of the window once, ties of one moment included.
+TEST_F(SharedExpenseReadsTest, VanishedRowsReadInSlicesFindEachRowOnce) {
+    QSet<QString> kept;
+    QList<qint64> expected;
+    for (int i = 0; i < 37; ++i) {
+        const QString cloudId = QStringLiteral("e-%1").arg(i);
+        const qint64 id = localRow(group, cloudId, at(QDate(2025, 3, 1 + i / 5)));  // five rows a moment
+        if (i % 3 == 0) kept.insert(cloudId);
+        else expected.append(id);
+    }
+    localRow(group, QStringLiteral("e-april"), at(QDate(2025, 4, 2)));
+    localRow(QStringLiteral("g-other"), QStringLiteral("e-other"), at(QDate(2025, 3, 3)));
+    const std::optional<qint64> start = SharedExpenseRepositoryImpl::startBoundOf(kMarch1);
+    const std::optional<qint64> end = SharedExpenseRepositoryImpl::endBoundOf(kMarch31);
+
+    QList<qint64> sliced;
+    std::optional<MirrorRowHider::SliceCursor> after;
+    int slices = 0;
+    for (bool done = false; !done; ++slices)
+        sliced += MirrorRowHider::vanishedRowsSlice(db(), QStringLiteral("shared_expenses"), group, start, end, kept, after, done, 4);
+    EXPECT_EQ(slices, 10);
+    std::sort(sliced.begin(), sliced.end());
+    EXPECT_EQ(sliced, expected);
+    QList<qint64> whole = MirrorRowHider::vanishedRows(db(), QStringLiteral("shared_expenses"), group, start, end, kept);
+    std::sort(whole.begin(), whole.end());
+    EXPECT_EQ(whole, expected);
 }
 
 }  // namespace

@@ -27,6 +27,21 @@ public:
     static QList<qint64> vanishedRows(Database& database, const QString& table, const QString& groupId,
                                       std::optional<qint64> startMs, std::optional<qint64> endMs,
                                       const QSet<QString>& kept);
+    // Where a slice of vanishedRowsSlice stopped: the last row it read, in
+    // the order of the (group_id, date DESC) index (newest first, then id).
+    struct SliceCursor {
+        qint64 date = 0;
+        qint64 id = 0;
+    };
+    static constexpr int kRowsPerSlice = 10000;
+    // vanishedRows over at most `limit` of those rows after `after` (none:
+    // from the newest), so that a large window is read between event-loop
+    // turns; `after` moves to the last row read, `done` is set once no row
+    // is left.
+    static QList<qint64> vanishedRowsSlice(Database& database, const QString& table, const QString& groupId,
+                                           std::optional<qint64> startMs, std::optional<qint64> endMs,
+                                           const QSet<QString>& kept, std::optional<SliceCursor>& after, bool& done,
+                                           int limit = kRowsPerSlice);
     // Sets `deleted_at` and `updated_at` to the stamp, `is_dirty` 0 and
     // `source_device` "desktop", at most kIdsPerStatement ids a statement,
     // all in one transaction; nothing for no ids.

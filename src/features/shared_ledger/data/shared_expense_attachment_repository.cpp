@@ -6,11 +6,15 @@
 #include "base/log.h"
 #include "core/database/database.h"
 #include "core/time/now_instant.h"
+#include "core/utils/event_loop_turn.h"
 #include "data/expense_database.h"
 #include "features/expense_image/data/expense_image_cleanup.h"
+#include "features/shared_ledger/data/mirror_refresh_journal.h"
 #include "features/shared_ledger/data/remote_page_reader.h"
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "features/sync/data/expense_image_sync_service.h"
+#include "features/sync/data/sync_merge_sql.h"
+#include "models/row_values.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/table_query.h"
@@ -25,6 +29,7 @@ namespace {
 
 const QString kSharedAttachmentTag = QStringLiteral("SharedAttachment");
 const QString kSharedAttachmentTable = QStringLiteral("sync_shared_expense_attachments");
+const QString kSharedAttachmentMirrorTable = QStringLiteral("shared_expense_attachments");
 const QString kSharedAttachmentReadColumns = QStringLiteral(
     "cloud_id, group_id, expense_cloud_id, created_by_user_id, type, file_name, image_uploaded_at, image_purged_at, "
     "deleted_at, source_device, created_at, updated_at");
@@ -62,10 +67,50 @@ Row attachmentMirrorRow(const QString& groupId, const Json& remote) {
 
 ExpenseAttachment attachmentOfRow(const Row& row) { return ExpenseAttachment::fromMap(row); }
 
-QString attachmentInsertSql() {
+// The mirror's memos a query selects, by type off the connection's cached
+// statement with the rules of ExpenseAttachment::fromMap (a group reads
+// tens of thousands here, right after its refresh).
+const QString kSharedAttachmentReadSql = QStringLiteral(
+    "SELECT cloud_id, expense_cloud_id, type, file_name, group_id, image_uploaded_at, image_purged_at, created_at, updated_at "
+    "FROM shared_expense_attachments WHERE ");
+
+std::optional<QString> textAt(const Statement& read, int index) {
+    if (read.columnType(index) != Statement::ColumnType::Text) return std::nullopt;
+    return read.columnText(index);
+}
+
+std::optional<Instant> timeAt(const Statement& read, int index) {
+    if (read.columnType(index) != Statement::ColumnType::Text) return std::nullopt;
+    return Instant::parse(read.columnText(index));
+}
+
+template <typename Use>
+void readAttachments(Database& db, const QString& condition, const QVariantList& values, Use use) {
+    CachedStatement read = db.cached(kSharedAttachmentReadSql + condition);
+    read->bindAll(values);
+    while (read->step()) {
+        ExpenseAttachment attachment;
+        const std::optional<QString> id = textAt(*read, 0);
+        if (!id) throw RecordFormatError(QStringLiteral("expense attachment without id"));
+        attachment.id = *id;
+        attachment.expenseCloudId = textAt(*read, 1).value_or(QString());
+        attachment.type = textAt(*read, 2).value_or(QStringLiteral("memo"));
+        attachment.fileName = textAt(*read, 3);
+        attachment.groupId = textAt(*read, 4);
+        attachment.imageUploadedAt = timeAt(*read, 5);
+        attachment.imagePurgedAt = timeAt(*read, 6);
+        attachment.createdAt = timeAt(*read, 7);
+        attachment.updatedAt = timeAt(*read, 8);
+        use(std::move(attachment));
+    }
+    read->reset();
+}
+
+// Replaces the row of the same group and cloud id.
+QString attachmentReplaceSql() {
     QStringList marks;
     for (qsizetype i = 0; i < kSharedAttachmentMirrorColumns.size(); ++i) marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO shared_expense_attachments (") + kSharedAttachmentMirrorColumns.join(QStringLiteral(", ")) +
+    return QStringLiteral("INSERT OR REPLACE INTO shared_expense_attachments (") + kSharedAttachmentMirrorColumns.join(QStringLiteral(", ")) +
            QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
@@ -87,6 +132,9 @@ std::optional<QString> SharedExpenseAttachmentRepository::currentUserId() const 
 
 QCoro::Task<void> SharedExpenseAttachmentRepository::refresh(std::optional<QString> expenseCloudId) {
     if (!_client) throw Error(QStringLiteral("Backend client is not ready"));
+    // Open before the first page: a memo this device adds or deletes meanwhile
+    // is newer than the snapshot.
+    const MirrorRefreshJournal::Written writtenMeanwhile = MirrorRefreshJournal::of(kSharedAttachmentMirrorTable).open();
     BackendClient* client = _client.get();
     const QString groupId = _groupId;
     // Named before the co_await: g++ 12 destroys a temporary lambda of a
@@ -100,17 +148,64 @@ QCoro::Task<void> SharedExpenseAttachmentRepository::refresh(std::optional<QStri
     };
     const std::vector<Json> remote = co_await RemotePageReader::readAll(std::move(pageQuery));
     std::shared_ptr<Database> db = co_await _database.database();
-    db->transaction([&] {
-        if (expenseCloudId)
-            db->execute(QStringLiteral("DELETE FROM shared_expense_attachments WHERE group_id = ? AND expense_cloud_id = ?"),
-                        {_groupId, *expenseCloudId});
-        else
-            db->execute(QStringLiteral("DELETE FROM shared_expense_attachments WHERE group_id = ?"), {_groupId});
-        const QString insert = attachmentInsertSql();
-        for (const Json& row : remote) {
-            CachedStatement statement = db->cached(insert);
-            statement->bindAll(attachmentMirrorRow(_groupId, row).values());
-            statement->execute();
+    // The scope becomes a copy of the backend: its rows written (replaced on
+    // group and cloud id) in chunks of their own transaction with a turn
+    // between them, then, right after the last chunk, the scope's rows the
+    // backend no longer has removed. A failure midway leaves the written
+    // chunks (correct backend rows) and removes nothing; the next refresh
+    // completes the rest.
+    QSet<QString> kept;
+    kept.reserve(qsizetype(remote.size()));
+    const QString insert = attachmentReplaceSql();
+    for (size_t from = 0; from < remote.size(); from += kRefreshRowsPerChunk) {
+        const size_t to = std::min(remote.size(), from + size_t(kRefreshRowsPerChunk));
+        db->transaction([&] {
+            for (size_t i = from; i < to; ++i) {
+                const Row row = attachmentMirrorRow(_groupId, remote[i]);
+                const QString cloudId = row.value(QStringLiteral("cloud_id")).toString();
+                kept.insert(cloudId);
+                if (writtenMeanwhile->contains(cloudId)) continue;
+                CachedStatement statement = db->cached(insert);
+                statement->bindAll(row.values());
+                statement->execute();
+            }
+        });
+        if (to < remote.size()) {
+            co_await nextEventLoopTurn();
+            db = co_await _database.database();
+        }
+    }
+    kept.unite(*writtenMeanwhile);
+    removeVanished(*db, expenseCloudId, kept);
+}
+
+void SharedExpenseAttachmentRepository::removeVanished(Database& db, const std::optional<QString>& expenseCloudId,
+                                                       const QSet<QString>& kept) {
+    QString sql = QStringLiteral("SELECT cloud_id FROM shared_expense_attachments WHERE group_id = ?");
+    QVariantList scope{_groupId};
+    if (expenseCloudId) {
+        sql += QStringLiteral(" AND expense_cloud_id = ?");
+        scope << *expenseCloudId;
+    }
+    QStringList vanished;
+    {
+        CachedStatement read = db.cached(sql);
+        read->bindAll(scope);
+        while (read->step()) {
+            QString cloudId = read->columnText(0);
+            if (!kept.contains(cloudId)) vanished << std::move(cloudId);
+        }
+        read->reset();
+    }
+    if (vanished.isEmpty()) return;
+    db.transaction([&] {
+        for (qsizetype from = 0; from < vanished.size(); from += kRefreshRowsPerChunk) {
+            const qsizetype count = std::min<qsizetype>(kRefreshRowsPerChunk, vanished.size() - from);
+            QVariantList values{_groupId};
+            for (qsizetype i = 0; i < count; ++i) values << vanished[from + i];
+            db.execute(QStringLiteral("DELETE FROM shared_expense_attachments WHERE group_id = ? AND cloud_id IN (") +
+                           SyncMergeSql::placeholders(count) + QStringLiteral(")"),
+                       values);
         }
     });
 }
@@ -125,10 +220,8 @@ QCoro::Task<QList<ExpenseAttachment>> SharedExpenseAttachmentRepository::getByEx
     }
     std::shared_ptr<Database> db = co_await _database.database();
     QList<ExpenseAttachment> attachments;
-    for (const Row& row : db->query(QStringLiteral("SELECT * FROM shared_expense_attachments WHERE group_id = ? AND "
-                                                   "expense_cloud_id = ? AND deleted_at IS NULL ORDER BY created_at ASC"),
-                                    {_groupId, expense}))
-        attachments.append(attachmentOfRow(row));
+    readAttachments(*db, QStringLiteral("group_id = ? AND expense_cloud_id = ? AND deleted_at IS NULL ORDER BY created_at ASC"),
+                    {_groupId, expense}, [&](ExpenseAttachment attachment) { attachments.append(std::move(attachment)); });
     co_return attachments;
 }
 
@@ -144,18 +237,17 @@ QCoro::Task<ExpenseAttachmentStore::Grouped> SharedExpenseAttachmentRepository::
             "SELECT 1 FROM sqlite_master WHERE type='table' AND name='shared_expense_attachments' LIMIT 1")))
         co_return grouped;
     QHash<QString, size_t> positions;
-    for (const Row& row : db->query(QStringLiteral("SELECT * FROM shared_expense_attachments WHERE group_id = ? AND "
-                                                   "deleted_at IS NULL ORDER BY created_at ASC"),
-                                    {_groupId})) {
-        ExpenseAttachment attachment = attachmentOfRow(row);
-        const auto found = positions.constFind(attachment.expenseCloudId);
-        if (found == positions.constEnd()) {
-            positions.insert(attachment.expenseCloudId, grouped.size());
-            grouped.emplace_back(attachment.expenseCloudId, QList<ExpenseAttachment>{attachment});
-        } else {
-            grouped[*found].second.append(std::move(attachment));
-        }
-    }
+    readAttachments(*db, QStringLiteral("group_id = ? AND deleted_at IS NULL ORDER BY created_at ASC"), {_groupId},
+                    [&](ExpenseAttachment attachment) {
+                        const auto found = positions.constFind(attachment.expenseCloudId);
+                        if (found == positions.constEnd()) {
+                            positions.insert(attachment.expenseCloudId, grouped.size());
+                            const QString expense = attachment.expenseCloudId;
+                            grouped.emplace_back(expense, QList<ExpenseAttachment>{std::move(attachment)});
+                        } else {
+                            grouped[*found].second.append(std::move(attachment));
+                        }
+                    });
     co_return grouped;
 }
 
@@ -175,6 +267,7 @@ QCoro::Task<ExpenseAttachment> SharedExpenseAttachmentRepository::insert(QString
     }
     const Row row = attachmentMirrorRow(_groupId, remote);
     std::shared_ptr<Database> db = co_await _database.database();
+    MirrorRefreshJournal::of(kSharedAttachmentMirrorTable).noteWrite(row.value(QStringLiteral("cloud_id")).toString());
     Row changes = row;
     changes.remove(QStringLiteral("group_id"));
     changes.remove(QStringLiteral("cloud_id"));
@@ -204,6 +297,7 @@ QCoro::Task<void> SharedExpenseAttachmentRepository::softDelete(ExpenseAttachmen
         throw Error(sharedLedgerWriteFailureMessage(QStringLiteral("Failed to delete shared attachment"), std::current_exception()));
     }
     std::shared_ptr<Database> db = co_await _database.database();
+    MirrorRefreshJournal::of(kSharedAttachmentMirrorTable).noteWrite(attachment.id);
     db->execute(QStringLiteral("UPDATE shared_expense_attachments SET deleted_at = ?, updated_at = ? WHERE group_id = ? AND "
                                "cloud_id = ?"),
                 {now, now, _groupId, attachment.id});

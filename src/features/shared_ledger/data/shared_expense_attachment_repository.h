@@ -3,6 +3,7 @@
 #include "base/json_fwd.h"
 #include "features/expense_image/domain/expense_attachment_store.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -12,6 +13,7 @@
 namespace quillet {
 
 class BackendClient;
+class Database;
 class ExpenseDatabase;
 class ExpenseImageSyncService;
 
@@ -24,6 +26,9 @@ class ExpenseImageSyncService;
 // text when it refuses.
 class SharedExpenseAttachmentRepository : public ExpenseAttachmentStore {
 public:
+    // Rows of a refreshed scope written in one transaction.
+    static constexpr int kRefreshRowsPerChunk = 500;
+
     using Images = std::function<std::shared_ptr<ExpenseImageSyncService>()>;
 
     SharedExpenseAttachmentRepository(QString groupId, ExpenseDatabase& database, std::shared_ptr<BackendClient> client,
@@ -47,6 +52,8 @@ public:
 private:
     // The whole group, or one expense.
     QCoro::Task<void> refresh(std::optional<QString> expenseCloudId);
+    // Removes the scope's rows whose cloud id is not kept, in one transaction.
+    void removeVanished(Database& db, const std::optional<QString>& expenseCloudId, const QSet<QString>& kept);
     std::optional<QString> currentUserId() const;
 
     QString _groupId;

@@ -6,7 +6,9 @@
 #include "core/database/database.h"
 #include "core/rounding.h"
 #include "core/time/now_instant.h"
+#include "core/utils/event_loop_turn.h"
 #include "data/expense_database.h"
+#include "features/shared_ledger/data/mirror_refresh_journal.h"
 #include "features/shared_ledger/data/mirror_row_hider.h"
 #include "features/shared_ledger/data/remote_page_reader.h"
 #include "features/shared_ledger/data/shared_expense_mirror.h"
@@ -96,28 +98,69 @@ QCoro::Task<std::optional<Json>> SharedExpenseRepositoryImpl::remoteRowByCloudId
 
 QCoro::Task<void> SharedExpenseRepositoryImpl::refreshWindow(QString groupId, std::optional<qint64> startMs,
                                                             std::optional<qint64> endMs) {
+    // Open before the first page: a save of this device that lands while the
+    // pages or the chunks are under way is newer than the snapshot.
+    const MirrorRefreshJournal::Written writtenMeanwhile = MirrorRefreshJournal::of(SharedExpenseMirror::table()).open();
     // Named before the co_await: g++ 12 destroys a temporary lambda of a
     // co_await expression twice.
     RemotePageReader::QueryOfPage pageQuery = windowQuery(&client(), groupId, startMs, endMs);
-    const std::vector<Json> rows = co_await RemotePageReader::readAll(std::move(pageQuery));
-    QList<SharedExpense> snapshot;
-    snapshot.reserve(qsizetype(rows.size()));
-    QSet<QString> kept;
-    for (const Json& row : rows) {
-        SharedExpense record = SharedExpense::fromRemoteMap(row);
-        if (record.cloudId && !record.cloudId->isEmpty()) kept.insert(*record.cloudId);
-        snapshot.append(std::move(record));
-    }
+    std::vector<Json> rows = co_await RemotePageReader::readAll(std::move(pageQuery));
     std::shared_ptr<Database> db = co_await database();
-    if (!snapshot.isEmpty()) {
+    // Chunks of their own transaction with an event-loop turn between them,
+    // so the window keeps painting through a large group. A failure (a row
+    // that cannot be read, a database error) ends the refresh there: the
+    // chunks written hold correct backend rows and stay, the next refresh
+    // completes the rest, and no hide step runs on a partial snapshot.
+    QSet<QString> kept;
+    kept.reserve(qsizetype(rows.size()));
+    QList<SharedExpense> chunk;
+    for (size_t from = 0; from < rows.size(); from += kRefreshRowsPerChunk) {
+        const size_t to = std::min(rows.size(), from + size_t(kRefreshRowsPerChunk));
+        chunk.clear();
+        for (size_t i = from; i < to; ++i) {
+            SharedExpense record = SharedExpense::fromRemoteMap(rows[i]);
+            rows[i] = Json();
+            if (record.cloudId && !record.cloudId->isEmpty()) kept.insert(*record.cloudId);
+            chunk.append(std::move(record));
+        }
         // A row another group holds the cloud id of is skipped by the upsert.
         db->transaction([&] {
-            for (const SharedExpense& record : snapshot) SharedExpenseMirror::upsert(*db, record);
+            for (const SharedExpense& record : chunk)
+                if (!record.cloudId || !writtenMeanwhile->contains(*record.cloudId)) SharedExpenseMirror::upsert(*db, record);
         });
+        if (to < rows.size()) {
+            co_await betweenChunks();
+            db = co_await database();
+        }
+    }
+    // The window's rows are read in slices with a turn between them; the
+    // hide runs right after the last slice. Rows this device wrote meanwhile
+    // are newer than the snapshot and are kept.
+    QList<qint64> vanished;
+    std::optional<MirrorRowHider::SliceCursor> after;
+    for (bool done = false; !done;) {
+        kept.unite(*writtenMeanwhile);
+        vanished += MirrorRowHider::vanishedRowsSlice(*db, SharedExpenseMirror::table(), groupId, startMs, endMs, kept, after, done);
+        if (!done) {
+            co_await betweenChunks();
+            db = co_await database();
+        }
+    }
+    for (const QString& cloudId : std::as_const(*writtenMeanwhile)) {
+        const QVariant id = db->queryValue(QStringLiteral("SELECT id FROM shared_expenses WHERE cloud_id = ?"), {cloudId});
+        if (id.isValid()) vanished.removeAll(id.toLongLong());
     }
     const QString stamp = nowInstant().toIso8601();
-    const QList<qint64> vanished = MirrorRowHider::vanishedRows(*db, SharedExpenseMirror::table(), groupId, startMs, endMs, kept);
     MirrorRowHider::hide(*db, SharedExpenseMirror::table(), vanished, stamp);
+}
+
+QCoro::Task<void> SharedExpenseRepositoryImpl::betweenChunks() {
+    if (_dependencies.betweenChunks) co_await _dependencies.betweenChunks();
+    else co_await nextEventLoopTurn();
+}
+
+void SharedExpenseRepositoryImpl::noteMirrorWrite(const std::optional<QString>& cloudId) {
+    if (cloudId) MirrorRefreshJournal::of(SharedExpenseMirror::table()).noteWrite(cloudId->trimmed());
 }
 
 namespace {
@@ -251,6 +294,7 @@ QCoro::Task<Result<std::optional<SharedExpense>>> SharedExpenseRepositoryImpl::g
         if (cloudId.isEmpty()) co_return Failure(QStringLiteral("Shared expense cloud id is missing"));
         const std::optional<Json> remote = co_await remoteRowByCloudId(group, cloudId);
         db = co_await database();
+        noteMirrorWrite(cloudId);
         if (!remote) {
             SharedExpenseMirror::hideRow(*db, group, localId, nowInstant().toIso8601());
             co_return Answer{std::nullopt};

@@ -35,7 +35,13 @@ public:
         std::function<std::shared_ptr<ExpenseImageSyncService>()> images;
         // The group's photo-memo store for the clean-up; none: a store of its own.
         std::function<std::shared_ptr<ExpenseAttachmentStore>(const QString& groupId)> attachments;
+        // What a refresh awaits between two chunks of its snapshot; none: one
+        // turn of the event loop.
+        std::function<QCoro::Task<void>()> betweenChunks;
     };
+
+    // Rows of a refreshed snapshot written in one transaction.
+    static constexpr int kRefreshRowsPerChunk = 500;
 
     explicit SharedExpenseRepositoryImpl(Dependencies dependencies);
 
@@ -73,6 +79,9 @@ private:
     std::optional<QString> currentUserId() const;
     QCoro::Task<std::optional<Json>> remoteRowByCloudId(QString groupId, QString cloudId);
     QCoro::Task<void> refreshWindow(QString groupId, std::optional<qint64> startMs, std::optional<qint64> endMs);
+    QCoro::Task<void> betweenChunks();
+    // Tells refreshes under way that this device wrote the row itself.
+    static void noteMirrorWrite(const std::optional<QString>& cloudId);
     // The window's live rows after an optional refresh, as `read` gives
     // them from the mirror (whole records, budget fields, or spending).
     template <typename Rows>

@@ -142,6 +142,7 @@ QCoro::Task<Result<qint64>> SharedExpenseRepositoryImpl::save(SharedExpense expe
         co_await upsert.execute();
         std::shared_ptr<Database> db = co_await database();
         const qint64 localId = storedLocalId(SharedExpenseMirror::upsert(*db, record));
+        noteMirrorWrite(record.cloudId);
         if (_dependencies.activity) {
             const SharedActivityAction action =
                 move ? SharedActivityAction::movedIn : wasNew ? SharedActivityAction::added : SharedActivityAction::edited;
@@ -196,6 +197,7 @@ QCoro::Task<Result<qint64>> SharedExpenseRepositoryImpl::saveInstallmentSeries(Q
             }
             return *first;
         });
+        for (const SharedExpense& record : records) noteMirrorWrite(record.cloudId);
         co_return Success<qint64>{firstId};
     } catch (...) {
         co_return Failure(
@@ -215,6 +217,7 @@ QCoro::Task<Result<void>> SharedExpenseRepositoryImpl::deleteExpense(QString gro
         if (cloudId.isEmpty()) co_return Failure(kSharedExpenseCloudIdMissing);
         const std::optional<Json> remote = co_await remoteRowByCloudId(group, cloudId);
         db = co_await database();
+        noteMirrorWrite(cloudId);
         if (!remote) {
             SharedExpenseMirror::hideRow(*db, group, localId, nowInstant().toIso8601());
             co_return ok();
@@ -234,6 +237,7 @@ QCoro::Task<Result<void>> SharedExpenseRepositoryImpl::deleteExpense(QString gro
         const std::vector<Json> changed = co_await update.rows();
         ensureSharedRemoteRowsAffected(Json(changed), kSharedExpensesWriteTable + QStringLiteral(" soft delete"));
         db = co_await database();
+        noteMirrorWrite(cloudId);
         db->execute(QStringLiteral("UPDATE shared_expenses SET deleted_at = ?, updated_at = ?, is_dirty = 0, "
                                    "source_device = 'desktop' WHERE group_id = ? AND id = ?"),
                     {now, now, group, localId});
@@ -307,6 +311,7 @@ QCoro::Task<Result<int>> SharedExpenseRepositoryImpl::deleteInstallmentSeries(QS
                 throw SharedLedgerRemoteNoRowsAffected(kSharedExpensesWriteTable + QStringLiteral(" installment series soft delete"));
         }
         std::shared_ptr<Database> db = co_await database();
+        for (const Json& row : changed) noteMirrorWrite(jsonString(row.value("cloud_id", Json())));
         db->execute(QStringLiteral("UPDATE shared_expenses SET deleted_at = ?, updated_at = ?, is_dirty = 0, source_device = "
                                    "'desktop' WHERE group_id = ? AND installment_group_id = ? AND deleted_at IS NULL"),
                     {now, now, group, series});

@@ -17,6 +17,7 @@
 #include "platform/state/provider_container.h"
 
 #include "bench_support.h"
+#include "statement_counter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -89,11 +90,24 @@ int main(int argc, char** argv) {
 
     int registered = 0;
     int archived = 0;
-    const double start = microsFromAway([&] {
+    const auto startDashboard = [&] {
         ProviderContainer container({sharedPreferencesProvider.overrideWithValue(preferences)});
         const std::shared_ptr<DashboardViewModel> dashboard = container.read(dashboardViewModelProvider);
         while (std::holds_alternative<DashboardLoading>(dashboard->state())) QCoreApplication::processEvents();
-    });
+    };
+    const double start = microsFromAway(startDashboard);
+    // The next start, with nothing due: what every start of a settled ledger costs.
+    double steady = 0;
+    int steadyStatements = 0;
+    {
+        std::vector<double> runs;
+        for (int round = 0; round < 5; ++round) {
+            StatementCounter counter(*db);
+            runs.push_back(timeMs(startDashboard) * 1000.0);
+            steadyStatements = counter.statements();
+        }
+        steady = median(runs);
+    }
     // What the last load wrote.
     registered = db->queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE fixed_expense_id IS NOT NULL")).toInt();
     archived = db->queryValue(QStringLiteral("SELECT COUNT(*) FROM monthly_budget_history")).toInt();
@@ -120,9 +134,7 @@ int main(int argc, char** argv) {
             }
         });
     });
-    std::printf("%-44s %10.1f us\n%-44s %10.1f us\n", "dashboard start after 24 months away", start,
-                "bare inserts of the rows it writes", bare);
-    ratios().add("dashboard start / bare inserts", start, bare);
-    ratios().print();
+    std::printf("%-44s %10.1f us  (%d statements)\n", "next start, nothing due", steady, steadyStatements);
+    reportRatio("dashboard start after 24 months away", start, "bare inserts of the rows it writes", bare, 3.0);
     return 0;
 }

@@ -154,8 +154,7 @@ int main(int argc, char** argv) {
         }
     }) / months.size();
 
-    std::printf("calendar month build                %10.1f us  (%d days with data over 12 months)\n", build, daysWithData);
-    std::printf("bare month read summed per day      %10.1f us  (checksum %lld)\n", plain, static_cast<long long>(checksum));
+    std::printf("%d days with data over 12 months (bare checksum %lld)\n", daysWithData, static_cast<long long>(checksum));
     std::printf("  the month's cycles                %10.1f us (the whole list %.1f us), a cycle's budget %.1f us, the settings rows %.1f us\n",
                 monthListing, listing, budget, settingsLoad);
     std::printf("source calls per month:");

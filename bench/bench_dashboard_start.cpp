@@ -1,10 +1,11 @@
 // The home dashboard's first load after 24 months away, with 50 active fixed
-// expenses and three years of hand-entered history (20,000 expenses) before
-// that: the months archived, this month's and the next eleven months'
-// fixed expenses registered (600 rows), then today's budget. Beside it the
-// bare inserts of the rows that load writes (24 archived months and 600
-// expenses, one prepared statement each, in one transaction). Both run in
-// this program and the ratio is printed.
+// expenses and three years of hand-entered history before that (20,000
+// expenses, or `--expenses N`): the months archived, this month's and the
+// next eleven months' fixed expenses registered (600 rows), then today's
+// budget; then the next start, with nothing due. Beside it the bare inserts
+// of the rows the first load writes (24 archived months and 600 expenses,
+// one prepared statement each, in one transaction). Both run in this
+// program and the ratio is printed with its goal.
 #include "core/shell/shell_providers.h"
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/dashboard/domain/month_transition_service.h"
@@ -31,13 +32,13 @@ namespace {
 
 constexpr int kMonthsAway = 24;
 constexpr int kFixedExpenses = 50;
-constexpr int kHistory = 20000;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
+    const int history = intOption(argc, argv, "--expenses", 20000);
     QTemporaryDir dir;
     AppPaths::setApplicationSupportFolderOverride(dir.path());
     const std::shared_ptr<Database> db = openBlocking();
@@ -60,9 +61,9 @@ int main(int argc, char** argv) {
         Statement insert = db->prepare(QStringLiteral(
             "INSERT INTO expenses (store, amount, categoryId, date, cloud_id) VALUES (?, ?, 'food', ?, ?)"));
         const QDateTime historyStart = now.addMonths(-kMonthsAway - 36);
-        for (int i = 0; i < kHistory; ++i) {
+        for (int i = 0; i < history; ++i) {
             insert.bindAll({QStringLiteral("Store %1").arg(i % 300), 1000 + i % 50 * 100,
-                            historyStart.addSecs(qint64(i) * 36 * 30 * 86400 / kHistory).toMSecsSinceEpoch(),
+                            historyStart.addSecs(qint64(i) * 36 * 30 * 86400 / history).toMSecsSinceEpoch(),
                             QStringLiteral("history-%1").arg(i)});
             insert.step();
             insert.reset();

@@ -40,6 +40,10 @@ public:
         ++calls["listCycles"];
         return _inner->listCycles(now);
     }
+    QCoro::Task<Result<QList<BudgetCycle>>> listCyclesOverlapping(QDateTime now, QDateTime from, QDateTime to) override {
+        ++calls["listCyclesOverlapping"];
+        return _inner->listCyclesOverlapping(now, from, to);
+    }
     QCoro::Task<Result<std::optional<CalendarBudgetSettings>>> settingsAt(QDateTime instant) override {
         ++calls["settingsAt"];
         return _inner->settingsAt(instant);
@@ -128,6 +132,10 @@ int main(int argc, char** argv) {
 
     // Where a build's time goes: the cycle list and one cycle's budget.
     const double listing = microsPerRun(5, [&] { (void)budgetRepository->listAllCyclesForPicker(now); });
+    const QDateTime thisMonth = months.last().startOfDay();
+    const double monthListing = microsPerRun(5, [&] {
+        (void)budgetRepository->listCyclesOverlapping(now, thisMonth, months.last().addMonths(1).startOfDay().addSecs(-1));
+    });
     const BudgetCycle current = budgetRepository->getCycleAt(now).value();
     const double budget = microsPerRun(5, [&] { (void)budgetRepository->getBudgetForCycle(current, now); });
     const double settingsLoad = microsPerRun(5, [&] { (void)budgetRepository->getPeriodSettingsAsc(); });
@@ -146,14 +154,12 @@ int main(int argc, char** argv) {
         }
     }) / months.size();
 
-    std::printf("calendar month build                %10.1f us  (%d days with data over 12 months)\n", build, daysWithData);
-    std::printf("bare month read summed per day      %10.1f us  (checksum %lld)\n", plain, static_cast<long long>(checksum));
-    std::printf("  of which the cycle list           %10.1f us, a cycle's budget %.1f us, the settings rows %.1f us\n",
-                listing, budget, settingsLoad);
+    std::printf("%d days with data over 12 months (bare checksum %lld)\n", daysWithData, static_cast<long long>(checksum));
+    std::printf("  the month's cycles                %10.1f us (the whole list %.1f us), a cycle's budget %.1f us, the settings rows %.1f us\n",
+                monthListing, listing, budget, settingsLoad);
     std::printf("source calls per month:");
     for (const auto& [name, count] : calls) std::printf(" %s %.1f", name.c_str(), count / 12.0);
     std::printf("\n\n");
-    ratios().add("calendar month build / bare month read", build, plain);
-    ratios().print();
+    reportRatio("calendar month build", build, "bare month read summed per day", plain, 3.0);
     return 0;
 }

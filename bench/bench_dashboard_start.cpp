@@ -1,10 +1,11 @@
 // The home dashboard's first load after 24 months away, with 50 active fixed
-// expenses and three years of hand-entered history (20,000 expenses) before
-// that: the months archived, this month's and the next eleven months'
-// fixed expenses registered (600 rows), then today's budget. Beside it the
-// bare inserts of the rows that load writes (24 archived months and 600
-// expenses, one prepared statement each, in one transaction). Both run in
-// this program and the ratio is printed.
+// expenses and three years of hand-entered history before that (20,000
+// expenses, or `--expenses N`): the months archived, this month's and the
+// next eleven months' fixed expenses registered (600 rows), then today's
+// budget; then the next start, with nothing due. Beside it the bare inserts
+// of the rows the first load writes (24 archived months and 600 expenses,
+// one prepared statement each, in one transaction). Both run in this
+// program and the ratio is printed with its goal.
 #include "core/shell/shell_providers.h"
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/dashboard/domain/month_transition_service.h"
@@ -17,6 +18,7 @@
 #include "platform/state/provider_container.h"
 
 #include "bench_support.h"
+#include "statement_counter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -30,13 +32,13 @@ namespace {
 
 constexpr int kMonthsAway = 24;
 constexpr int kFixedExpenses = 50;
-constexpr int kHistory = 20000;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
+    const int history = intOption(argc, argv, "--expenses", 20000);
     QTemporaryDir dir;
     AppPaths::setApplicationSupportFolderOverride(dir.path());
     const std::shared_ptr<Database> db = openBlocking();
@@ -59,9 +61,9 @@ int main(int argc, char** argv) {
         Statement insert = db->prepare(QStringLiteral(
             "INSERT INTO expenses (store, amount, categoryId, date, cloud_id) VALUES (?, ?, 'food', ?, ?)"));
         const QDateTime historyStart = now.addMonths(-kMonthsAway - 36);
-        for (int i = 0; i < kHistory; ++i) {
+        for (int i = 0; i < history; ++i) {
             insert.bindAll({QStringLiteral("Store %1").arg(i % 300), 1000 + i % 50 * 100,
-                            historyStart.addSecs(qint64(i) * 36 * 30 * 86400 / kHistory).toMSecsSinceEpoch(),
+                            historyStart.addSecs(qint64(i) * 36 * 30 * 86400 / history).toMSecsSinceEpoch(),
                             QStringLiteral("history-%1").arg(i)});
             insert.step();
             insert.reset();
@@ -89,11 +91,24 @@ int main(int argc, char** argv) {
 
     int registered = 0;
     int archived = 0;
-    const double start = microsFromAway([&] {
+    const auto startDashboard = [&] {
         ProviderContainer container({sharedPreferencesProvider.overrideWithValue(preferences)});
         const std::shared_ptr<DashboardViewModel> dashboard = container.read(dashboardViewModelProvider);
         while (std::holds_alternative<DashboardLoading>(dashboard->state())) QCoreApplication::processEvents();
-    });
+    };
+    const double start = microsFromAway(startDashboard);
+    // The next start, with nothing due: what every start of a settled ledger costs.
+    double steady = 0;
+    int steadyStatements = 0;
+    {
+        std::vector<double> runs;
+        for (int round = 0; round < 5; ++round) {
+            StatementCounter counter(*db);
+            runs.push_back(timeMs(startDashboard) * 1000.0);
+            steadyStatements = counter.statements();
+        }
+        steady = median(runs);
+    }
     // What the last load wrote.
     registered = db->queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE fixed_expense_id IS NOT NULL")).toInt();
     archived = db->queryValue(QStringLiteral("SELECT COUNT(*) FROM monthly_budget_history")).toInt();
@@ -120,9 +135,7 @@ int main(int argc, char** argv) {
             }
         });
     });
-    std::printf("%-44s %10.1f us\n%-44s %10.1f us\n", "dashboard start after 24 months away", start,
-                "bare inserts of the rows it writes", bare);
-    ratios().add("dashboard start / bare inserts", start, bare);
-    ratios().print();
+    std::printf("%-44s %10.1f us  (%d statements)\n", "next start, nothing due", steady, steadyStatements);
+    reportRatio("dashboard start after 24 months away", start, "bare inserts of the rows it writes", bare, 3.0);
     return 0;
 }

@@ -121,6 +121,46 @@ TEST_F(FixedExpenseAutoRegistrationServiceTest, ARunInNovemberRegistersTwelveMon
     EXPECT_EQ(days().size(), 12);
 }
 
+TEST_F(FixedExpenseAutoRegistrationServiceTest, ManyTemplatesGetOnlyTheirMonthsDueAndNothingTwice) {
+    savedTemplate();
+    ASSERT_EQ(registerAll().value(), 12);
+    // A second template with linked rows of its own: one before the run's
+    // first month (which blocks nothing) and one in January.
+    FixedExpense rent = FixedExpense::create(900, std::nullopt, std::nullopt, QStringLiteral("Rent"), 5);
+    rent.id = QStringLiteral("fx-2");
+    ASSERT_TRUE(templates->save(rent).isSuccess());
+    insertRow("Rent", localMs(QDate(2025, 10, 5)), Row{{"fixed_expense_id", "fx-2"}, {"is_fixed_expense", 1}});
+    insertRow("Rent", localMs(QDate(2026, 1, 7)), Row{{"fixed_expense_id", "fx-2"}, {"is_fixed_expense", 1}});
+    // A third whose February is skipped until the user takes the skip back.
+    FixedExpense phone = FixedExpense::create(300, std::nullopt, std::nullopt, QStringLiteral("Phone"), 20);
+    phone.id = QStringLiteral("fx-3");
+    phone.skippedMonths = {202602};
+    ASSERT_TRUE(templates->save(phone).isSuccess());
+
+    EXPECT_EQ(registerAll().value(), 11 + 11);
+    EXPECT_EQ(registerAll().value(), 0);
+    const auto count = [&](const char* id) {
+        return database->queryValue("SELECT COUNT(*) FROM expenses WHERE fixed_expense_id = ? AND deleted_at IS NULL", {id}).toInt();
+    };
+    EXPECT_EQ(count("fx-1"), 12);
+    EXPECT_EQ(count("fx-2"), 2 + 11);
+    EXPECT_EQ(count("fx-3"), 11);
+
+    phone.skippedMonths.clear();
+    storeTemplate(phone);
+    EXPECT_EQ(registerAll().value(), 1);
+    EXPECT_EQ(database->queryValue("SELECT COUNT(*) FROM expenses WHERE cloud_id = ?", {Service::autoRegCloudIdFor("fx-3", 2026, 2)}).toInt(), 1);
+
+    // A new month brings the twelfth month ahead of every template, once.
+    clock.setNow(QDateTime(QDate(2025, 12, 1), QTime(9, 0)));
+    EXPECT_EQ(registerAll().value(), 3);
+    EXPECT_EQ(registerAll().value(), 0);
+    EXPECT_EQ(days().last(), "2026-11-10");
+    EXPECT_EQ(count("fx-1"), 13);
+    EXPECT_EQ(count("fx-2"), 2 + 12);
+    EXPECT_EQ(count("fx-3"), 13);
+}
+
 TEST_F(FixedExpenseAutoRegistrationServiceTest, APaymentDayBeyondTheMonthFallsOnItsLastDay) {
     FixedExpense fixed = FixedExpense::create(500, std::nullopt, std::nullopt, QStringLiteral("Rent"), 31);
     struct Case {

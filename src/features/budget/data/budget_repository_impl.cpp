@@ -91,6 +91,14 @@ Result<QList<BudgetPeriodSettingsEntity>> BudgetRepositoryImpl::getPeriodSetting
 }
 
 Result<QList<BudgetCycle>> BudgetRepositoryImpl::listAllCyclesForPicker(const QDateTime& now) {
+    return listPickerCycles(now, std::nullopt);
+}
+
+Result<QList<BudgetCycle>> BudgetRepositoryImpl::listCyclesOverlapping(const QDateTime& now, const QDateTime& from, const QDateTime& to) {
+    return listPickerCycles(now, BudgetCyclePicker::Window{from, to});
+}
+
+Result<QList<BudgetCycle>> BudgetRepositoryImpl::listPickerCycles(const QDateTime& now, const std::optional<BudgetCyclePicker::Window>& window) {
     try {
         const QList<BudgetHistoryEntity> history = _history.getAll();
         BudgetCyclePicker::EarliestExpense earliest;
@@ -108,7 +116,8 @@ Result<QList<BudgetCycle>> BudgetRepositoryImpl::listAllCyclesForPicker(const QD
             const BudgetEntity& budget = *current.value();
             settings = {true, budget.monthlyBudget.value_or(0), budget.startDay, budget.useLastDayOfMonth};
         }
-        return Success<QList<BudgetCycle>>{BudgetCyclePicker::listAllCycles(history, earliest, settings, now)};
+        return Success<QList<BudgetCycle>>{window ? BudgetCyclePicker::cyclesOverlapping(history, earliest, settings, now, *window)
+                                                  : BudgetCyclePicker::listAllCycles(history, earliest, settings, now)};
     } catch (...) {
         return failureWithCause(QStringLiteral("Failed to list cycles for picker"));
     }

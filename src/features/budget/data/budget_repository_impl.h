@@ -3,6 +3,7 @@
 #include "features/budget/data/budget_data_source.h"
 #include "features/budget/data/budget_history_data_source.h"
 #include "features/budget/data/budget_period_settings_data_source.h"
+#include "features/budget/domain/budget_cycle_picker.h"
 #include "features/budget/domain/budget_repository_provider.h"
 
 #include <functional>
@@ -26,6 +27,7 @@ public:
     Result<qint64> getBudgetForMonth(int year, int month) override;
     Result<QList<BudgetPeriodSettingsEntity>> getPeriodSettingsAsc() override;
     Result<QList<BudgetCycle>> listAllCyclesForPicker(const QDateTime& now) override;
+    Result<QList<BudgetCycle>> listCyclesOverlapping(const QDateTime& now, const QDateTime& from, const QDateTime& to) override;
     VoidResult save(const BudgetEntity& budget) override;
     VoidResult update(const BudgetEntity& budget) override;
     VoidResult clearBudget() override;
@@ -34,6 +36,8 @@ public:
 private:
     // 0 when budgeting had not begun by `periodEnd`, else the current amount.
     Result<qint64> fallbackBudgetForPeriodEnd(const QDateTime& periodEnd);
+    // The whole list without a window.
+    Result<QList<BudgetCycle>> listPickerCycles(const QDateTime& now, const std::optional<BudgetCyclePicker::Window>& window);
 
     BudgetDataSource _budgets;
     BudgetHistoryDataSource _history;

@@ -25,4 +25,12 @@ size_t qHash(const BudgetCycle& cycle, size_t seed) {
                       cycle.useLastDayOfMonth);
 }
 
+QList<BudgetCycle> cyclesOverlapping(const QList<BudgetCycle>& cycles, const QDateTime& from, const QDateTime& to) {
+    QList<BudgetCycle> overlapping;
+    for (const BudgetCycle& cycle : cycles) {
+        if (!(cycle.end < from || cycle.start > to)) overlapping.append(cycle);
+    }
+    return overlapping;
+}
+
 }  // namespace quillet

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHashFunctions>
+#include <QList>
 #include <QString>
 
 namespace quillet {
@@ -36,5 +37,8 @@ struct BudgetCycle {
 };
 
 size_t qHash(const BudgetCycle& cycle, size_t seed = 0);
+
+// The cycles that overlap `from` to `to` (both inclusive), in their order.
+QList<BudgetCycle> cyclesOverlapping(const QList<BudgetCycle>& cycles, const QDateTime& from, const QDateTime& to);
 
 }  // namespace quillet

@@ -67,25 +67,43 @@ QList<BudgetCycle> enforceSingleCurrentCycle(const QList<BudgetCycle>& cycles, c
     return dedupeAndSort(kept);
 }
 
+using Window = std::optional<BudgetCyclePicker::Window>;
+
 QList<BudgetCycle> backfillToEarliestExpense(const std::optional<QDateTime>& from, const QDateTime& now, int startDay,
-                                             bool useLastDayOfMonth) {
+                                             bool useLastDayOfMonth, const Window& window) {
     const BudgetCycle current = BudgetCycleService::cycleContaining(now, startDay, useLastDayOfMonth);
     if (!from || *from >= current.start) return {current};
     QList<BudgetCycle> cycles;
     const BudgetCycle first = BudgetCycleService::cycleContaining(*from, startDay, useLastDayOfMonth);
-    BudgetCyclePicker::addClippedCyclesInRange(cycles, current.end, first.start, startDay, useLastDayOfMonth);
+    BudgetCyclePicker::addClippedCyclesInRange(cycles, current.end, first.start, startDay, useLastDayOfMonth, window);
     const bool holdsNow = std::any_of(cycles.begin(), cycles.end(), [&](const BudgetCycle& c) { return c.contains(now); });
     if (!holdsNow) cycles.append(current);
     return cycles;
 }
 
+int monthIndex(const QDate& date) { return date.year() * 12 + date.month(); }
+
 }  // namespace
 
 void BudgetCyclePicker::addClippedCyclesInRange(QList<BudgetCycle>& cycles, const QDateTime& rangeEnd,
-                                                const QDateTime& rangeStart, int startDay, bool useLastDayOfMonth) {
+                                                const QDateTime& rangeStart, int startDay, bool useLastDayOfMonth,
+                                                const std::optional<Window>& window) {
     if (rangeEnd < rangeStart) return;
     BudgetCycle cycle = BudgetCycleService::cycleContaining(rangeStart, startDay, useLastDayOfMonth);
-    for (int i = 0; i < kMaxCyclesPerRange && cycle.start <= rangeEnd; ++i) {
+    int first = 0;
+    QDateTime last = rangeEnd;
+    if (window) {
+        // The walk's cycles tile the time one per month, so the one holding
+        // the window's start is found directly, and its place in the walk
+        // (which stops after 240) is its month's distance from the first.
+        if (window->from > rangeStart) {
+            const BudgetCycle holding = BudgetCycleService::cycleContaining(window->from, startDay, useLastDayOfMonth);
+            first = monthIndex(holding.start.toLocalTime().date()) - monthIndex(cycle.start.toLocalTime().date());
+            cycle = holding;
+        }
+        last = std::min(rangeEnd, window->to);
+    }
+    for (int i = first; i < kMaxCyclesPerRange && cycle.start <= last; ++i) {
         const QDateTime start = std::max(cycle.start, rangeStart);
         const QDateTime end = std::min(cycle.end, rangeEnd);
         if (end >= start) cycles.append(BudgetCycle{start, end, cycle.startDay, cycle.useLastDayOfMonth});
@@ -96,6 +114,20 @@ void BudgetCyclePicker::addClippedCyclesInRange(QList<BudgetCycle>& cycles, cons
 QList<BudgetCycle> BudgetCyclePicker::listAllCycles(const QList<BudgetHistoryEntity>& historyNewestFirst,
                                                     const EarliestExpense& earliest, const CurrentSettings& current,
                                                     const QDateTime& now) {
+    return listCycles(historyNewestFirst, earliest, current, now, std::nullopt);
+}
+
+QList<BudgetCycle> BudgetCyclePicker::cyclesOverlapping(const QList<BudgetHistoryEntity>& historyNewestFirst,
+                                                        const EarliestExpense& earliest, const CurrentSettings& current,
+                                                        const QDateTime& now, const Window& window) {
+    // Every step after the walk keeps or drops a cycle on its own (or cuts
+    // it shorter), so the walk near the window gives the same cycles there.
+    return quillet::cyclesOverlapping(listCycles(historyNewestFirst, earliest, current, now, window), window.from, window.to);
+}
+
+QList<BudgetCycle> BudgetCyclePicker::listCycles(const QList<BudgetHistoryEntity>& historyNewestFirst,
+                                                 const EarliestExpense& earliest, const CurrentSettings& current,
+                                                 const QDateTime& now, const std::optional<Window>& window) {
     QList<BudgetHistoryEntity> oldestFirst(historyNewestFirst.rbegin(), historyNewestFirst.rend());
     const QList<BudgetHistoryEntity> collapsed = collapseSameDayHistories(oldestFirst);
 
@@ -103,7 +135,7 @@ QList<BudgetCycle> BudgetCyclePicker::listAllCycles(const QList<BudgetHistoryEnt
     if (earliest.date) backfillStart = std::max(*earliest.date, firstOfMonthYearsBefore(now, kBackfillYears));
 
     if (collapsed.isEmpty())
-        return backfillToEarliestExpense(backfillStart, now, current.startDay, current.useLastDayOfMonth);
+        return backfillToEarliestExpense(backfillStart, now, current.startDay, current.useLastDayOfMonth, window);
 
     QList<BudgetHistoryEntity> kept;
     for (const BudgetHistoryEntity& row : collapsed) {
@@ -113,7 +145,7 @@ QList<BudgetCycle> BudgetCyclePicker::listAllCycles(const QList<BudgetHistoryEnt
                            kept.last().useLastDayOfMonth != current.useLastDayOfMonth)) {
         kept.append(BudgetHistoryEntity{std::nullopt, current.budget, current.startDay, current.useLastDayOfMonth, now});
     }
-    if (kept.isEmpty()) return backfillToEarliestExpense(backfillStart, now, current.startDay, current.useLastDayOfMonth);
+    if (kept.isEmpty()) return backfillToEarliestExpense(backfillStart, now, current.startDay, current.useLastDayOfMonth, window);
 
     QDateTime reachBack = firstOfMonthYearsBefore(kept.first().createdAt, kReachBackYears);
     if (backfillStart && *backfillStart < reachBack) reachBack = *backfillStart;
@@ -135,7 +167,7 @@ QList<BudgetCycle> BudgetCyclePicker::listAllCycles(const QList<BudgetHistoryEnt
             i + 1 < segments.size()
                 ? segments[i + 1].start.addMSecs(-1)
                 : BudgetCycleService::cycleContaining(now, segment.entry.startDay, segment.entry.useLastDayOfMonth).end;
-        addClippedCyclesInRange(cycles, rangeEnd, segment.start, segment.entry.startDay, segment.entry.useLastDayOfMonth);
+        addClippedCyclesInRange(cycles, rangeEnd, segment.start, segment.entry.startDay, segment.entry.useLastDayOfMonth, window);
     }
     cycles = dedupeAndSort(cycles);
     const BudgetCycle currentCycle = BudgetCycleService::cycleContaining(now, current.startDay, current.useLastDayOfMonth);

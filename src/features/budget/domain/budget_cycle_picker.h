@@ -27,14 +27,33 @@ public:
         std::optional<QDateTime> date;
     };
 
+    // Both ends inclusive.
+    struct Window {
+        QDateTime from;
+        QDateTime to;
+    };
+
     static QList<BudgetCycle> listAllCycles(const QList<BudgetHistoryEntity>& historyNewestFirst,
                                             const EarliestExpense& earliest, const CurrentSettings& current,
                                             const QDateTime& now);
+    // The cycles of that list that overlap the window, in its order, built
+    // without walking the years outside it (a calendar month needs two).
+    static QList<BudgetCycle> cyclesOverlapping(const QList<BudgetHistoryEntity>& historyNewestFirst,
+                                                const EarliestExpense& earliest, const CurrentSettings& current,
+                                                const QDateTime& now, const Window& window);
 
     // A range cut into the cycles of one setting, each clipped to the
-    // range; at most 240 cycles (twenty years of months).
+    // range; at most 240 cycles (twenty years of months). With a window,
+    // only the cycles of that walk near the window are added (at least every
+    // one overlapping it).
     static void addClippedCyclesInRange(QList<BudgetCycle>& cycles, const QDateTime& rangeEnd,
-                                        const QDateTime& rangeStart, int startDay, bool useLastDayOfMonth);
+                                        const QDateTime& rangeStart, int startDay, bool useLastDayOfMonth,
+                                        const std::optional<Window>& window = std::nullopt);
+
+private:
+    static QList<BudgetCycle> listCycles(const QList<BudgetHistoryEntity>& historyNewestFirst,
+                                         const EarliestExpense& earliest, const CurrentSettings& current,
+                                         const QDateTime& now, const std::optional<Window>& window);
 };
 
 }  // namespace quillet

@@ -5,6 +5,12 @@
 
 namespace quillet {
 
+Result<QList<BudgetCycle>> BudgetRepository::listCyclesOverlapping(const QDateTime& now, const QDateTime& from, const QDateTime& to) {
+    const Result<QList<BudgetCycle>> all = listAllCyclesForPicker(now);
+    if (all.isFailure()) return all;
+    return Success<QList<BudgetCycle>>{cyclesOverlapping(all.value(), from, to)};
+}
+
 std::optional<QStringList> resolveIncludedCategoryIdsAt(BudgetRepository& repository, const QDateTime& instant) {
     const Result<QList<BudgetPeriodSettingsEntity>> rows = repository.getPeriodSettingsAsc();
     if (rows.isFailure()) {

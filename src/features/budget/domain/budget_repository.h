@@ -33,6 +33,9 @@ public:
     virtual Result<QList<BudgetPeriodSettingsEntity>> getPeriodSettingsAsc() = 0;
     // Oldest first, each cut by the start-day settings of its time.
     virtual Result<QList<BudgetCycle>> listAllCyclesForPicker(const QDateTime& now) = 0;
+    // Those of the list above that overlap `from` to `to` (both inclusive),
+    // in its order. This default filters the whole list.
+    virtual Result<QList<BudgetCycle>> listCyclesOverlapping(const QDateTime& now, const QDateTime& from, const QDateTime& to);
 
     // The first write: the record and its first history row.
     virtual VoidResult save(const BudgetEntity& budget) = 0;

@@ -25,6 +25,10 @@ QCoro::Task<Result<QList<BudgetCycle>>> PersonalLedgerCalendarSource::listCycles
     co_return _budgets->listAllCyclesForPicker(now);
 }
 
+QCoro::Task<Result<QList<BudgetCycle>>> PersonalLedgerCalendarSource::listCyclesOverlapping(QDateTime now, QDateTime from, QDateTime to) {
+    co_return _budgets->listCyclesOverlapping(now, from, to);
+}
+
 QCoro::Task<Result<qint64>> PersonalLedgerCalendarSource::budgetForCycle(BudgetCycle cycle) {
     co_return _budgets->getBudgetForCycle(cycle, Clock::current().now());
 }

@@ -30,6 +30,7 @@ public:
 
     QCoro::Task<Result<BudgetCycle>> cycleAt(QDateTime instant) override;
     QCoro::Task<Result<QList<BudgetCycle>>> listCycles(QDateTime now) override;
+    QCoro::Task<Result<QList<BudgetCycle>>> listCyclesOverlapping(QDateTime now, QDateTime from, QDateTime to) override;
     // Never a Failure: settings that cannot be read count as none.
     QCoro::Task<Result<std::optional<CalendarBudgetSettings>>> settingsAt(QDateTime instant) override;
     QCoro::Task<Result<qint64>> budgetForCycle(BudgetCycle cycle) override;

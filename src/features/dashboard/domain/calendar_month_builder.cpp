@@ -75,7 +75,7 @@ public:
             if (same != kept.end()) same->cycle = cycle;
             else kept.push_back(MonthCycle{cycle});
         };
-        const Result<QList<BudgetCycle>> listed = co_await _source.listCycles(now);
+        const Result<QList<BudgetCycle>> listed = co_await _source.listCyclesOverlapping(now, monthStart, monthEnd);
         const QList<BudgetCycle> all = valueOr(listed, QList<BudgetCycle>{});
         for (const BudgetCycle& cycle : all) {
             if (cycle.end < monthStart || cycle.start > monthEnd) continue;

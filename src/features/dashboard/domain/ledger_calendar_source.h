@@ -43,6 +43,9 @@ public:
     virtual QCoro::Task<Result<BudgetCycle>> cycleAt(QDateTime instant) = 0;
     // The ledger's cycles up to `now`, oldest first.
     virtual QCoro::Task<Result<QList<BudgetCycle>>> listCycles(QDateTime now) = 0;
+    // Those of them that overlap `from` to `to` (both inclusive), in that
+    // order. This default filters the whole list.
+    virtual QCoro::Task<Result<QList<BudgetCycle>>> listCyclesOverlapping(QDateTime now, QDateTime from, QDateTime to);
     // None when no settings are in effect then.
     virtual QCoro::Task<Result<std::optional<CalendarBudgetSettings>>> settingsAt(QDateTime instant) = 0;
     virtual QCoro::Task<Result<qint64>> budgetForCycle(BudgetCycle cycle) = 0;

@@ -138,6 +138,9 @@ public:
     QSet<QString> getAutoRegisteredMonthsForFixed(const QString& fixedExpenseId);
     // Cloud ids of its rows, deleted ones included.
     QSet<QString> getAllCloudIdsForFixed(const QString& fixedExpenseId);
+    // Both of the above for many fixed expenses in one read (an id without
+    // rows is absent); only months from `monthsFromMs` on are given.
+    QHash<QString, FixedExpenseRegistrations> getRegistrationsForFixed(const QStringList& fixedExpenseIds, qint64 monthsFromMs);
     // Cancels the automatic registrations dated from `startMs` on; rows
     // entered by hand stay. The number soft-deleted.
     int softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quillet {
 
@@ -134,22 +135,33 @@ int ExpenseDataSource::softDeleteWhere(const QString& where, const QVariantList&
 // ---- fixed expenses ----
 
 QSet<QString> ExpenseDataSource::getAutoRegisteredMonthsForFixed(const QString& fixedExpenseId) {
-    QSet<QString> months;
-    for (const Row& row : database()->query(QStringLiteral("SELECT date FROM expenses WHERE fixed_expense_id = ? AND deleted_at IS NULL"),
-                                            {fixedExpenseId})) {
-        if (row.isNull(QStringLiteral("date"))) continue;
-        const QDate date = localDateOf(row.value(QStringLiteral("date")).toLongLong());
-        months.insert(expenseMonthKey(date.year(), date.month()));
-    }
-    return months;
+    return getRegistrationsForFixed({fixedExpenseId}, std::numeric_limits<qint64>::min()).value(fixedExpenseId).liveMonthKeys;
 }
 
 QSet<QString> ExpenseDataSource::getAllCloudIdsForFixed(const QString& fixedExpenseId) {
-    QSet<QString> cloudIds;
-    for (const Row& row :
-         database()->query(QStringLiteral("SELECT cloud_id FROM expenses WHERE fixed_expense_id = ? AND cloud_id IS NOT NULL"), {fixedExpenseId}))
-        cloudIds.insert(row.value(QStringLiteral("cloud_id")).toString());
-    return cloudIds;
+    return getRegistrationsForFixed({fixedExpenseId}, std::numeric_limits<qint64>::min()).value(fixedExpenseId).cloudIds;
+}
+
+QHash<QString, FixedExpenseRegistrations> ExpenseDataSource::getRegistrationsForFixed(const QStringList& fixedExpenseIds,
+                                                                                      qint64 monthsFromMs) {
+    QHash<QString, FixedExpenseRegistrations> registrations;
+    const std::shared_ptr<Database> db = database();
+    for (qsizetype from = 0; from < fixedExpenseIds.size(); from += kSqlIdsPerStatement) {
+        const QStringList chunk = fixedExpenseIds.mid(from, kSqlIdsPerStatement);
+        CachedStatement select = db->cached(QStringLiteral("SELECT fixed_expense_id, cloud_id, date, deleted_at IS NULL FROM expenses "
+                                                           "WHERE fixed_expense_id IN (") +
+                                            sqlPlaceholders(int(chunk.size())) + QLatin1Char(')'));
+        select->bindAll(QVariantList(chunk.cbegin(), chunk.cend()));
+        while (select->step()) {
+            FixedExpenseRegistrations& linked = registrations[select->columnText(0)];
+            if (!select->columnIsNull(1)) linked.cloudIds.insert(select->columnText(1));
+            // A row dated before the first month asked for cannot fall in it.
+            if (select->columnInt64(3) == 0 || select->columnIsNull(2) || select->columnInt64(2) < monthsFromMs) continue;
+            const QDate date = localDateOf(select->columnInt64(2));
+            linked.liveMonthKeys.insert(expenseMonthKey(date.year(), date.month()));
+        }
+    }
+    return registrations;
 }
 
 int ExpenseDataSource::softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,

@@ -40,6 +40,12 @@ Result<QSet<QString>> ExpenseRepositoryImpl::getAllCloudIdsForFixed(const QStrin
     return withExceptionStyle(QStringLiteral("Failed to fetch cloud ids"), [&] { return _dataSource->getAllCloudIdsForFixed(fixedExpenseId); });
 }
 
+Result<QHash<QString, FixedExpenseRegistrations>> ExpenseRepositoryImpl::getRegistrationsForFixed(const QStringList& fixedExpenseIds,
+                                                                                                 qint64 monthsFromMs) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch registrations"),
+                              [&] { return _dataSource->getRegistrationsForFixed(fixedExpenseIds, monthsFromMs); });
+}
+
 Result<int> ExpenseRepositoryImpl::softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,
                                                                     const MonthlyCloudIdFunction& monthlyCloudId) {
     return withExceptionStyle(QStringLiteral("Failed to cancel future auto-registrations"),

@@ -7,6 +7,7 @@
 #include "models/expense.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -85,6 +86,9 @@ public:
 
     virtual Result<QSet<QString>> getAutoRegisteredMonthsForFixed(const QString& fixedExpenseId) = 0;
     virtual Result<QSet<QString>> getAllCloudIdsForFixed(const QString& fixedExpenseId) = 0;
+    // Both for many fixed expenses in one read; months only from `monthsFromMs` on.
+    virtual Result<QHash<QString, FixedExpenseRegistrations>> getRegistrationsForFixed(const QStringList& fixedExpenseIds,
+                                                                                       qint64 monthsFromMs) = 0;
     virtual Result<int> softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,
                                                          const MonthlyCloudIdFunction& monthlyCloudId) = 0;
     virtual Result<AutoRegistrationRestoreResult> restoreAutoRegisteredFromDate(const AutoRegistrationRestoreRequest& request) = 0;

@@ -30,10 +30,6 @@ MonthlyCloudIdFunction cloudIdsOf(const QString& fixedExpenseId) {
 
 qint64 startOfDayMs(const QDate& day) { return day.startOfDay().toMSecsSinceEpoch(); }
 
-QSet<QString> valueOrEmpty(const Result<QSet<QString>>& result) {
-    return result.isSuccess() ? result.value() : QSet<QString>{};
-}
-
 }  // namespace
 
 FixedExpenseAutoRegistrationService::FixedExpenseAutoRegistrationService(std::shared_ptr<FixedExpenseRepository> fixedExpenses,
@@ -86,7 +82,7 @@ QCoro::Task<Result<int>> FixedExpenseAutoRegistrationService::run() {
         const QDate today = now.toDateTime().date();
         const QDate firstMonth(today.year(), today.month(), 1);
 
-        int registered = 0;
+        QList<FixedExpense> templates;
         for (FixedExpense fixedExpense : active.value()) {
             if (_markers.read(fixedExpense.id)) {
                 // Switched off and on again while this device was not looking.
@@ -94,9 +90,9 @@ QCoro::Task<Result<int>> FixedExpenseAutoRegistrationService::run() {
                 const Result<FixedExpense> restored = restoreFutureRegistrations(fixedExpense);
                 if (restored.isSuccess()) fixedExpense = restored.value();
             }
-            const int count = co_await registerMonths(fixedExpense, firstMonth, now);
-            registered += count;
+            templates.append(fixedExpense);
         }
+        const int registered = co_await registerMonths(templates, firstMonth, now);
         sweepInactive();
         log::info(kTag, QStringLiteral("refill 완료: %1건").arg(registered));
         co_return Success<int>{registered};
@@ -107,25 +103,33 @@ QCoro::Task<Result<int>> FixedExpenseAutoRegistrationService::run() {
     co_return Failure(QStringLiteral("Failed to auto-register fixed expenses: ") + error);
 }
 
-QCoro::Task<int> FixedExpenseAutoRegistrationService::registerMonths(FixedExpense fixedExpense, QDate firstMonth, Instant now) {
-    // Read once per template: the ids of every registration ever made (a
-    // deleted one is not made again) and the months holding a live linked expense.
-    const QSet<QString> cloudIds = valueOrEmpty(_expenses->getAllCloudIdsForFixed(fixedExpense.id));
-    const QSet<QString> monthKeys = valueOrEmpty(_expenses->getAutoRegisteredMonthsForFixed(fixedExpense.id));
+QCoro::Task<int> FixedExpenseAutoRegistrationService::registerMonths(QList<FixedExpense> templates, QDate firstMonth, Instant now) {
+    // One read for every template: the ids of every registration ever made
+    // (a deleted one is not made again) and the months holding a live linked
+    // expense. A start with nothing due ends here.
+    if (templates.isEmpty()) co_return 0;
+    QStringList ids;
+    for (const FixedExpense& fixedExpense : templates) ids.append(fixedExpense.id);
+    using Registrations = QHash<QString, FixedExpenseRegistrations>;
+    const Result<Registrations> read = _expenses->getRegistrationsForFixed(ids, startOfDayMs(firstMonth));
+    const Registrations existing = read.isSuccess() ? read.value() : Registrations{};
     QList<Expense> registrations;
-    for (int offset = 0; offset < kMonthsAhead; ++offset) {
-        const QDate month = firstMonth.addMonths(offset);
-        const int year = month.year();
-        const int monthNumber = month.month();
-        const QString cloudId = autoRegCloudIdFor(fixedExpense.id, year, monthNumber);
-        if (fixedExpense.skippedMonths.contains(qint64(year) * 100 + monthNumber) || cloudIds.contains(cloudId) ||
-            monthKeys.contains(expenseMonthKey(year, monthNumber)))
-            continue;
-        registrations.append(registrationFor(fixedExpense, year, monthNumber, now));
+    for (const FixedExpense& fixedExpense : templates) {
+        const FixedExpenseRegistrations linked = existing.value(fixedExpense.id);
+        for (int offset = 0; offset < kMonthsAhead; ++offset) {
+            const QDate month = firstMonth.addMonths(offset);
+            const int year = month.year();
+            const int monthNumber = month.month();
+            const QString cloudId = autoRegCloudIdFor(fixedExpense.id, year, monthNumber);
+            if (fixedExpense.skippedMonths.contains(qint64(year) * 100 + monthNumber) || linked.cloudIds.contains(cloudId) ||
+                linked.liveMonthKeys.contains(expenseMonthKey(year, monthNumber)))
+                continue;
+            registrations.append(registrationFor(fixedExpense, year, monthNumber, now));
+        }
     }
     if (registrations.isEmpty()) co_return 0;
-    // One transaction for the template's months; when it fails, each month is
-    // saved on its own so that one bad row does not hold back the others.
+    // One transaction for every template's months; when it fails, each month
+    // is saved on its own so that one bad row does not hold back the others.
     const int count = int(registrations.size());
     const Result<QList<qint64>> batch = co_await _expenses->saveAll(registrations);
     if (batch.isSuccess()) co_return count;

@@ -51,7 +51,8 @@ public:
 
 private:
     QCoro::Task<Result<int>> run();
-    QCoro::Task<int> registerMonths(FixedExpense fixedExpense, QDate firstMonth, Instant now);
+    // The months due of every template, saved together.
+    QCoro::Task<int> registerMonths(QList<FixedExpense> templates, QDate firstMonth, Instant now);
     void sweepInactive();
 
     std::shared_ptr<FixedExpenseRepository> _fixedExpenses;

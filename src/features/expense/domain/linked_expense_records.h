@@ -23,6 +23,14 @@ QString expenseMonthKey(int year, int month);
 // month's last day when the month is shorter (31 in February 2026 is the 28th).
 QDate fixedExpensePaymentDate(int year, int month, int paymentDay);
 
+// What a fixed expense's registration must not repeat: the cloud id of every
+// row linked to it (deleted ones included), and the months ("2025-03") that
+// hold a live linked row.
+struct FixedExpenseRegistrations {
+    QSet<QString> cloudIds;
+    QSet<QString> liveMonthKeys;
+};
+
 struct AutoRegisteredMonth {
     int year = 0;
     int month = 0;

@@ -1,5 +1,5 @@
-// Today's daily limit on 100,000 expenses over eight years, beside a bare SQL
-// sum of the same cycle; and the cycle picker over nineteen years with 200
+// Today's daily limit on 100,000 expenses over eight years and 100 settings
+// rows, beside a bare SQL sum of the same cycle, and the settings read alone; and the cycle picker over nineteen years with 200
 // history rows, beside a bare read of those rows. Each pair runs in this
 // program and prints the ratio. `--expenses N` makes a smaller ledger.
 #include "platform/clock/local_time_zone_file.h"
@@ -9,6 +9,7 @@
 #include "core/database/statement.h"
 #include "data/expense_database.h"
 #include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/domain/budget_period_settings_entity.h"
 #include "features/dashboard/domain/daily_budget_service.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "platform/clock/clock.h"
@@ -57,9 +58,20 @@ int main(int argc, char** argv) {
                          now.addYears(-19).addDays(i * 34).toString(Qt::ISODateWithMs)});
         }
     });
-    std::printf("%d expenses over 8 years, 200 history rows over 19 years\n\n", expenses);
-
     auto repository = std::make_shared<BudgetRepositoryImpl>();
+    // 100 settings rows, one every ten weeks or so, as a long-kept file has them.
+    for (int i = 0; i < 100; ++i) {
+        BudgetPeriodSettingsEntity settings;
+        settings.id = QStringLiteral("settings-%1").arg(i);
+        settings.effectiveFrom = now.addYears(-19).date().addDays(i * 69).startOfDay();
+        settings.createdAt = settings.effectiveFrom;
+        if (i % 3 == 0) settings.includedCategoryIds = QStringList{QStringLiteral("food")};
+        if (i % 4 == 1) settings.dailySeedAmount = 100000;
+        settings.rolloverEnabled = i % 8 == 1;
+        (void)repository->savePeriodSettings(settings);
+    }
+    std::printf("%d expenses over 8 years, 200 history rows over 19 years, 100 settings rows\n\n", expenses);
+
     DailyBudgetService service(repository, std::make_shared<ExpenseRepositoryImpl>());
     const BudgetCycle cycle = repository->getCycleAt(now).value();
     Statement bareSum = db->prepare(QStringLiteral(
@@ -74,6 +86,17 @@ int main(int argc, char** argv) {
         bareSum.reset();
     });
     report("today's daily limit", today, "bare SQL sum of the cycle", bare);
+
+    const double settingsRead = microsPerRun(50, [&] { (void)repository->getPeriodSettingsAsc(); });
+    Statement bareSettings = db->prepare(QStringLiteral(
+        "SELECT id, rollover_enabled, included_category_ids, daily_seed_amount, effective_from, created_at "
+        "FROM budget_period_settings WHERE deleted_at IS NULL ORDER BY effective_from ASC, created_at ASC"));
+    const double bareSettingsRead = microsPerRun(50, [&] {
+        while (bareSettings.step()) {
+        }
+        bareSettings.reset();
+    });
+    report("the 100 settings rows read", settingsRead, "bare step over those rows", bareSettingsRead);
 
     const double picker = microsPerRun(20, [&] { (void)repository->listAllCyclesForPicker(now); });
     Statement bareHistory = db->prepare(QStringLiteral(

@@ -1,6 +1,8 @@
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/budget_cycle_service.h"
 
+#include "models/row_values.h"
+
 #include "budget_test_env.h"
 #include "support/log_capture.h"
 
@@ -209,6 +211,80 @@ TEST_F(BudgetRepositoryTest, MalformedRowsFromThePhoneAreSkippedNotThrown) {
     EXPECT_TRUE(repository.listAllCyclesForPicker(at(2025, 4, 15)).isSuccess());
     EXPECT_EQ(repository.getBudgetForMonth(2025, 3).value(), 500000);
     EXPECT_TRUE(logs.contains(QStringLiteral("skipped unreadable row")));
+}
+
+// The typed read gives what the row reader gives for every kind of stored
+// value, the phone's odd ones included: same rows, same order, same fields.
+TEST_F(BudgetRepositoryTest, TypedSettingsReadGivesWhatTheRowReaderGives) {
+    // Each case is SQL values for (id, rollover_enabled, included_category_ids,
+    // daily_seed_amount, effective_from, created_at); the columns' types apply.
+    const char* const cases[] = {
+        "'plain', 1, '[\"food\",\"cafe\"]', 20000, '2025-01-01T00:00:00.000', '2025-01-01T09:30:00.123456'",
+        "'blank sep', 0, '[]', NULL, '2025-01-02 08:00:00', NULL",
+        "'zoned', 1, '[\"a\", 5, \"a\"]', 3.0, '2025-01-03T00:00:00Z', '2025-01-03T00:00:00+09:00'",
+        "'real seed', 1.5, 'null', 2.7, '2025-01-04T00:00:00.000', 'not a time'",
+        "'text seed', 'yes', '[\"a\", ', '5', '2025-01-05T00:00:00.000', x'01'",
+        "'word seed', 2, 7, 'many', '2025-01-06T00:00:00.000', 17",
+        "'dst gap', 1, '{\"a\":1}', -4, '2025-03-09T02:30:00.000', '2025-11-02T01:30:00.000'",
+        "'twin b', 0, NULL, 0, '2025-01-07T00:00:00.000', '2025-01-07T00:00:02.000'",
+        "'twin a', 0, NULL, 0, '2025-01-07T00:00:00.000', '2025-01-07T00:00:01.000'",
+        "'broken utf8', 0, CAST(x'5b2261ff225d' AS TEXT), 1, CAST(x'323032352dff' AS TEXT), NULL",
+        "'soon', 0, NULL, 1, 'soon', NULL",
+        "'numeric from', 0, NULL, 1, 1700000000, NULL",
+        "'blob from', 0, NULL, 1, x'00', NULL",
+        "NULL, 0, NULL, 1, '2025-01-08T00:00:00.000', NULL",
+        "x'0102', 0, NULL, 1, '2025-01-09T00:00:00.000', NULL",
+    };
+    for (const char* values : cases) {
+        db->execute(QStringLiteral("INSERT INTO budget_period_settings (id, rollover_enabled, included_category_ids, "
+                                   "daily_seed_amount, effective_from, created_at) VALUES (%1)")
+                        .arg(QString::fromUtf8(values)));
+    }
+    db->execute(QStringLiteral("INSERT INTO budget_period_settings (id, effective_from, deleted_at) "
+                               "VALUES ('gone', '2025-01-01T00:00:00.000', '2025-02-01T00:00:00.000')"));
+    QList<BudgetPeriodSettingsEntity> want;
+    for (const Row& row : db->query(QStringLiteral(
+             "SELECT id, rollover_enabled, included_category_ids, daily_seed_amount, effective_from, created_at "
+             "FROM budget_period_settings WHERE deleted_at IS NULL ORDER BY effective_from ASC, created_at ASC"))) {
+        try {
+            want.append(BudgetPeriodSettingsEntity::fromMap(row));
+        } catch (const RecordFormatError&) {
+        }
+    }
+    test::LogCapture logs;
+    BudgetRepositoryImpl repository;
+    const QList<BudgetPeriodSettingsEntity> got = repository.getPeriodSettingsAsc().value();
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_EQ(got.size(), 9);  // six rows have no readable id or effective date
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(want[i].id.toStdString());
+        EXPECT_EQ(got[i].id, want[i].id);
+        EXPECT_EQ(got[i].rolloverEnabled, want[i].rolloverEnabled);
+        EXPECT_EQ(got[i].includedCategoryIds, want[i].includedCategoryIds);
+        EXPECT_EQ(got[i].dailySeedAmount, want[i].dailySeedAmount);
+        EXPECT_EQ(got[i].effectiveFrom, want[i].effectiveFrom);
+        EXPECT_EQ(got[i].effectiveFrom.timeSpec(), want[i].effectiveFrom.timeSpec());
+        EXPECT_EQ(got[i].createdAt, want[i].createdAt);
+    }
+    // A few answers spelled out, so both readers cannot drift together.
+    const auto find = [&got](const char* id) {
+        for (const BudgetPeriodSettingsEntity& s : got)
+            if (s.id == QLatin1String(id)) return s;
+        ADD_FAILURE() << id;
+        return BudgetPeriodSettingsEntity{};
+    };
+    EXPECT_EQ(find("real seed").dailySeedAmount, 2);
+    EXPECT_FALSE(find("real seed").rolloverEnabled);
+    EXPECT_EQ(find("real seed").createdAt, std::nullopt);
+    EXPECT_EQ(find("text seed").dailySeedAmount, 5);
+    EXPECT_EQ(find("word seed").dailySeedAmount, std::nullopt);
+    EXPECT_EQ(find("zoned").includedCategoryIds, QStringList{"a"});
+    EXPECT_EQ(find("plain").createdAt, QDateTime(QDate(2025, 1, 1), QTime(9, 30, 0, 123)));
+    EXPECT_EQ(find("blank sep").effectiveFrom, QDateTime(QDate(2025, 1, 2), QTime(8, 0)));
+    EXPECT_EQ(find("twin a").createdAt, QDateTime(QDate(2025, 1, 7), QTime(0, 0, 1)));
+    for (const char* skipped : {"soon", "blob from"})
+        for (const BudgetPeriodSettingsEntity& s : got) EXPECT_NE(s.id, QLatin1String(skipped));
+    EXPECT_TRUE(logs.contains(QStringLiteral("skipped unreadable row soon")));
 }
 
 TEST_F(BudgetRepositoryTest, IncludedCategoriesAtAnInstant) {

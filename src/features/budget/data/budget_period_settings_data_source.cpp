@@ -6,6 +6,7 @@
 #include "core/time/stored_time_reader.h"
 #include "data/row_push_target.h"
 #include "features/budget/data/budget_tables.h"
+#include "models/row_values.h"
 
 namespace quillet {
 
@@ -19,24 +20,47 @@ std::shared_ptr<Database> openWithPeriodSettingsTable() {
     return database;
 }
 
+// One row read by column type, with the rules of BudgetPeriodSettingsEntity::fromMap
+// (its tests hold both to the same answers): no QVariant row, each time parsed once.
+BudgetPeriodSettingsEntity readRow(const Statement& row, StoredTimeReader& times) {
+    using Type = Statement::ColumnType;
+    const auto optionalTime = [&row, &times](int column) -> std::optional<Instant> {
+        if (row.columnType(column) != Type::Text) return std::nullopt;
+        return times.read(row.columnUtf8(column));
+    };
+    BudgetPeriodSettingsEntity entity;
+    if (row.columnType(0) != Type::Text) RowValues::typeError(QStringLiteral("id"), "text");
+    entity.id = row.columnText(0);
+    entity.rolloverEnabled = row.columnType(1) == Type::Integer && row.columnInt64(1) == 1;
+    // Through QString as before, so text that is not UTF-8 decodes the same.
+    if (row.columnType(2) == Type::Text)
+        entity.includedCategoryIds = BudgetPeriodSettingsEntity::decodeCategoryIds(row.columnText(2));
+    if (row.columnType(3) == Type::Integer) entity.dailySeedAmount = row.columnInt64(3);
+    else if (row.columnType(3) == Type::Real) entity.dailySeedAmount = qint64(row.columnDouble(3));
+    const std::optional<Instant> from = optionalTime(4);
+    if (!from) throw RecordFormatError(QStringLiteral("budget_period_settings row without a readable effective_from"));
+    entity.effectiveFrom = from->toLocal().toDateTime();
+    if (const std::optional<Instant> created = optionalTime(5)) entity.createdAt = created->toLocal().toDateTime();
+    return entity;
+}
+
 }  // namespace
 
 QList<BudgetPeriodSettingsEntity> BudgetPeriodSettingsDataSource::getAllAsc() {
     const std::shared_ptr<Database> database = openWithPeriodSettingsTable();
-    // Cached: today's limit reads the settings on every refresh.
+    // Cached: today's limit and each calendar month read the settings.
     CachedStatement statement = database->cached(QStringLiteral(
         "SELECT id, rollover_enabled, included_category_ids, daily_seed_amount, effective_from, created_at "
         "FROM budget_period_settings WHERE deleted_at IS NULL ORDER BY effective_from ASC, created_at ASC"));
     QList<BudgetPeriodSettingsEntity> rows;
     StoredTimeReader times;
     while (statement->step()) {
-        const Row row = statement->row();
         try {
-            rows.append(BudgetPeriodSettingsEntity::fromMap(row, times));
+            rows.append(readRow(*statement, times));
         } catch (const std::exception& error) {
             log::warning(QStringLiteral("BudgetPeriodSettings"),
                          QStringLiteral("skipped unreadable row %1: %2")
-                             .arg(row.value(QStringLiteral("id")).toString(), QString::fromUtf8(error.what())));
+                             .arg(statement->column(0).toString(), QString::fromUtf8(error.what())));
         }
     }
     return rows;

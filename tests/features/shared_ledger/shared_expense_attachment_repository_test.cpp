@@ -102,6 +102,36 @@ TEST_F(SharedExpenseAttachmentTest, AGroupRefreshInChunksLeavesAnExactCopyOfTheB
                               {group}).toString(), QStringLiteral("new.jpg"));
 }
 
+// The group read built in slices: every expense's memos stay together in
+// their time order, across the slice boundary too, and the expenses come in
+// the order of their first memo.
+TEST_F(SharedExpenseAttachmentTest, AGroupReadOfMoreMemosThanASliceKeepsTheirOrderAndGrouping) {
+    const int memos = SharedExpenseAttachmentRepository::kReadRowsPerSlice + 5;
+    const auto createdAt = [](int i) {
+        return QStringLiteral("2025-03-01T%1:%2:%3Z")
+            .arg(i / 3600, 2, 10, QLatin1Char('0'))
+            .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(i % 60, 2, 10, QLatin1Char('0'));
+    };
+    // Written newest first, so that the backend's order is not the answer's.
+    backend().together([&] {
+        for (int i = memos - 1; i >= 0; --i)
+            backend().writeRow(kAttachments, attachmentRow(QStringLiteral("a-%1").arg(i), QStringLiteral("e-%1").arg(i % 3), createdAt(i)));
+    });
+    const ExpenseAttachmentStore::Grouped grouped = await(store->getAllActiveGrouped());
+    ASSERT_EQ(grouped.size(), 3u);
+    for (int expense = 0; expense < 3; ++expense) {
+        EXPECT_EQ(grouped[size_t(expense)].first, QStringLiteral("e-%1").arg(expense));
+        QStringList expected;
+        for (int i = expense; i < memos; i += 3) expected << QStringLiteral("a-%1").arg(i);
+        EXPECT_EQ(idsOf(grouped[size_t(expense)].second), expected);
+    }
+    const ExpenseAttachment& last = grouped[size_t((memos - 1) % 3)].second.back();
+    EXPECT_EQ(last.createdAt, Instant::parse(createdAt(memos - 1)));
+    EXPECT_EQ(last.fileName, QStringLiteral("m.jpg"));
+    EXPECT_EQ(last.type, QStringLiteral("memo"));
+}
+
 TEST_F(SharedExpenseAttachmentTest, InsertsAndSoftDeletesGoToTheBackendFirst) {
     const ExpenseAttachment added = await(store->insert(QStringLiteral(" e-1 "), QStringLiteral("m1.jpg")));
     EXPECT_EQ(added.type, QStringLiteral("memo"));

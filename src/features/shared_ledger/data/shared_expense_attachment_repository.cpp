@@ -21,6 +21,9 @@
 
 #include <QUuid>
 
+#include <array>
+#include <vector>
+
 #include <qcoro/qcorotask.h>
 
 namespace quillet {
@@ -79,31 +82,43 @@ std::optional<QString> textAt(const Statement& read, int index) {
     return read.columnText(index);
 }
 
-std::optional<Instant> timeAt(const Statement& read, int index) {
-    if (read.columnType(index) != Statement::ColumnType::Text) return std::nullopt;
-    return Instant::parse(read.columnText(index));
+// The texts of one row of kSharedAttachmentReadSql, none where the column
+// holds no text.
+using AttachmentTexts = std::array<std::optional<QString>, 9>;
+
+template <typename Use>
+void readAttachmentTexts(Database& db, const QString& condition, const QVariantList& values, Use use) {
+    CachedStatement read = db.cached(kSharedAttachmentReadSql + condition);
+    read->bindAll(values);
+    while (read->step()) {
+        AttachmentTexts texts;
+        for (int i = 0; i < int(texts.size()); ++i) texts[size_t(i)] = textAt(*read, i);
+        use(std::move(texts));
+    }
+    read->reset();
+}
+
+ExpenseAttachment attachmentOfTexts(AttachmentTexts& texts) {
+    if (!texts[0]) throw RecordFormatError(QStringLiteral("expense attachment without id"));
+    const auto timeOf = [](const std::optional<QString>& text) {
+        return text ? Instant::parse(*text) : std::nullopt;
+    };
+    ExpenseAttachment attachment;
+    attachment.id = std::move(*texts[0]);
+    attachment.expenseCloudId = std::move(texts[1]).value_or(QString());
+    attachment.type = std::move(texts[2]).value_or(QStringLiteral("memo"));
+    attachment.fileName = std::move(texts[3]);
+    attachment.groupId = std::move(texts[4]);
+    attachment.imageUploadedAt = timeOf(texts[5]);
+    attachment.imagePurgedAt = timeOf(texts[6]);
+    attachment.createdAt = timeOf(texts[7]);
+    attachment.updatedAt = timeOf(texts[8]);
+    return attachment;
 }
 
 template <typename Use>
 void readAttachments(Database& db, const QString& condition, const QVariantList& values, Use use) {
-    CachedStatement read = db.cached(kSharedAttachmentReadSql + condition);
-    read->bindAll(values);
-    while (read->step()) {
-        ExpenseAttachment attachment;
-        const std::optional<QString> id = textAt(*read, 0);
-        if (!id) throw RecordFormatError(QStringLiteral("expense attachment without id"));
-        attachment.id = *id;
-        attachment.expenseCloudId = textAt(*read, 1).value_or(QString());
-        attachment.type = textAt(*read, 2).value_or(QStringLiteral("memo"));
-        attachment.fileName = textAt(*read, 3);
-        attachment.groupId = textAt(*read, 4);
-        attachment.imageUploadedAt = timeAt(*read, 5);
-        attachment.imagePurgedAt = timeAt(*read, 6);
-        attachment.createdAt = timeAt(*read, 7);
-        attachment.updatedAt = timeAt(*read, 8);
-        use(std::move(attachment));
-    }
-    read->reset();
+    readAttachmentTexts(db, condition, values, [&](AttachmentTexts texts) { use(attachmentOfTexts(texts)); });
 }
 
 // Replaces the row of the same group and cloud id.
@@ -175,6 +190,12 @@ QCoro::Task<void> SharedExpenseAttachmentRepository::refresh(std::optional<QStri
             db = co_await _database.database();
         }
     }
+    // A turn between the last chunk and the removal; memos written during it
+    // are in the journal, united after the turn.
+    if (!remote.empty()) {
+        co_await nextEventLoopTurn();
+        db = co_await _database.database();
+    }
     kept.unite(*writtenMeanwhile);
     removeVanished(*db, expenseCloudId, kept);
 }
@@ -231,23 +252,35 @@ QCoro::Task<ExpenseAttachmentStore::Grouped> SharedExpenseAttachmentRepository::
     } catch (...) {
         log::warning(kSharedAttachmentTag, QStringLiteral("group load failed: ") + describeException(std::current_exception()));
     }
+    // A turn between the refresh's last write and the read.
+    co_await nextEventLoopTurn();
     std::shared_ptr<Database> db = co_await _database.database();
     Grouped grouped;
     if (!db->queryFirst(QStringLiteral(
             "SELECT 1 FROM sqlite_master WHERE type='table' AND name='shared_expense_attachments' LIMIT 1")))
         co_return grouped;
+    // One statement takes the texts (one snapshot, one order); the memos are
+    // built from them in slices with a turn between, since the time parsing
+    // is most of the cost of a large group.
+    std::vector<AttachmentTexts> rows;
+    readAttachmentTexts(*db, QStringLiteral("group_id = ? AND deleted_at IS NULL ORDER BY created_at ASC"), {_groupId},
+                        [&](AttachmentTexts texts) { rows.push_back(std::move(texts)); });
     QHash<QString, size_t> positions;
-    readAttachments(*db, QStringLiteral("group_id = ? AND deleted_at IS NULL ORDER BY created_at ASC"), {_groupId},
-                    [&](ExpenseAttachment attachment) {
-                        const auto found = positions.constFind(attachment.expenseCloudId);
-                        if (found == positions.constEnd()) {
-                            positions.insert(attachment.expenseCloudId, grouped.size());
-                            const QString expense = attachment.expenseCloudId;
-                            grouped.emplace_back(expense, QList<ExpenseAttachment>{std::move(attachment)});
-                        } else {
-                            grouped[*found].second.append(std::move(attachment));
-                        }
-                    });
+    for (size_t from = 0; from < rows.size(); from += kReadRowsPerSlice) {
+        if (from > 0) co_await nextEventLoopTurn();
+        const size_t to = std::min(rows.size(), from + size_t(kReadRowsPerSlice));
+        for (size_t i = from; i < to; ++i) {
+            ExpenseAttachment attachment = attachmentOfTexts(rows[i]);
+            const auto found = positions.constFind(attachment.expenseCloudId);
+            if (found == positions.constEnd()) {
+                positions.insert(attachment.expenseCloudId, grouped.size());
+                const QString expense = attachment.expenseCloudId;
+                grouped.emplace_back(expense, QList<ExpenseAttachment>{std::move(attachment)});
+            } else {
+                grouped[*found].second.append(std::move(attachment));
+            }
+        }
+    }
     co_return grouped;
 }
 

@@ -28,6 +28,8 @@ class SharedExpenseAttachmentRepository : public ExpenseAttachmentStore {
 public:
     // Rows of a refreshed scope written in one transaction.
     static constexpr int kRefreshRowsPerChunk = 500;
+    // Memos of a whole-group read built between two event-loop turns.
+    static constexpr int kReadRowsPerSlice = 4000;
 
     using Images = std::function<std::shared_ptr<ExpenseImageSyncService>()>;
 

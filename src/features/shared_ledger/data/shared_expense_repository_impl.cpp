@@ -346,6 +346,8 @@ QCoro::Task<Result<int>> SharedExpenseRepositoryImpl::countByCategoryId(QString 
     if (category.isEmpty()) co_return Failure(QStringLiteral("Shared category id is required"));
     try {
         co_await refreshWindow(group, std::nullopt, std::nullopt);
+        // A turn between the refresh's hide step and the count.
+        co_await betweenChunks();
         std::shared_ptr<Database> db = co_await database();
         const QVariant count = db->queryValue(QStringLiteral("SELECT COUNT(*) AS count FROM shared_expenses WHERE group_id = ? "
                                                              "AND shared_category_id = ? AND deleted_at IS NULL"),

@@ -13,7 +13,6 @@
 #include "support/log_capture.h"
 #include "support/scripted_session_view_models.h"
 #include "support/temp_dir.h"
-#include "widgets/stand_in_page.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -52,15 +52,6 @@ namespace quillet {
 
 namespace {
 
-template <typename Screen>
-ScreenFactory standIn() {
-    return [](const PageContext& context) -> QWidget* {
-        auto* screen = new Screen(context.page.arguments);
-        screen->setBackVisible(true);
-        return screen;
-    };
-}
-
 // The route's "groupId", none when the location had no such parameter.
 std::optional<QString> groupIdOf(const PageContext& context) {
     const QVariant value = context.page.arguments.value(QStringLiteral("groupId"));

@@ -10,7 +10,7 @@ namespace {
 
 constexpr qint64 kNoon = 1741575600000;  // one instant shared by the tied rows
 
-struct RowSpec {
+struct ListedRow {
     bool shared;
     qint64 id;
     qint64 date;
@@ -18,30 +18,30 @@ struct RowSpec {
     std::optional<qint64> createdMs;
 };
 
-LedgerExpenseItemPtr itemOf(const RowSpec& spec) {
+LedgerExpenseItemPtr itemOf(const ListedRow& row) {
     const std::optional<Instant> created =
-        spec.createdMs ? std::optional<Instant>(Instant::fromMillisecondsSinceEpoch(*spec.createdMs)) : std::nullopt;
-    if (spec.shared) {
+        row.createdMs ? std::optional<Instant>(Instant::fromMillisecondsSinceEpoch(*row.createdMs)) : std::nullopt;
+    if (row.shared) {
         SharedExpense expense;
-        expense.id = spec.id;
+        expense.id = row.id;
         expense.groupId = QStringLiteral("g1");
-        expense.date = spec.date;
-        expense.cloudId = spec.cloudId;
+        expense.date = row.date;
+        expense.cloudId = row.cloudId;
         expense.createdAt = created;
         return std::make_shared<SharedLedgerExpenseItem>(
             SharedLedgerExpenseItem::fromSharedExpense(QStringLiteral("Food"), QStringLiteral("restaurant"), expense));
     }
     Expense expense;
-    expense.id = spec.id;
-    expense.date = spec.date;
-    expense.cloudId = spec.cloudId;
+    expense.id = row.id;
+    expense.date = row.date;
+    expense.cloudId = row.cloudId;
     expense.createdAt = created;
     return std::make_shared<PersonalLedgerExpenseItem>(expense, QStringLiteral("Food"), QStringLiteral("restaurant"));
 }
 
 struct SortCase {
     const char* name;
-    std::vector<RowSpec> rows;  // given in this order
+    std::vector<ListedRow> rows;  // given in this order
     std::vector<QString> expectedKeys;
 };
 
@@ -68,7 +68,7 @@ TEST(LedgerExpenseItemTest, SortedByDateDescOrdersTiesByCloudIdCreationLedgerAnd
     };
     for (const SortCase& c : cases) {
         QList<LedgerExpenseItemPtr> items;
-        for (const RowSpec& spec : c.rows) items.append(itemOf(spec));
+        for (const ListedRow& row : c.rows) items.append(itemOf(row));
         const QList<LedgerExpenseItemPtr> before = items;
         const QList<LedgerExpenseItemPtr> sorted = sortedByDateDesc(items);
         std::vector<QString> keys;

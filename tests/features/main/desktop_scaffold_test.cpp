@@ -21,7 +21,6 @@
 #include "support/scripted_session_view_models.h"
 #include "widgets/new_badge_dot.h"
 #include "widgets/snack_message.h"
-#include "widgets/stand_in_page.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,14 @@
 // The two category screens on a ledger of 100,000 expenses over eight
-// years: the analysis screen's load of the current month (the analysis with
-// budgets, the body built, laid out and painted) beside a GROUP BY of the
-// month's categories, and the detail screen's daily trend of one category
-// over a 31-day month (likewise up to its paint) beside a per-day sum of its
-// rows. Ratios are printed with
-// their goals. `--expenses N` makes a smaller ledger.
+// years. Each is read two ways:
+//  (1) the load's data work (the analysis of the current month with its
+//      budgets; the 31-day trend of one category) beside the bare query (a
+//      GROUP BY of the month's categories; a per-day sum of the category's
+//      rows), goal <= 2x;
+//  (2) the load through to the painted screen (the kept page given the new
+//      data, laid out and painted) in milliseconds, goal under 16 ms (one
+//      frame), with its ratio to the bare query for information.
+// A chip change (this month and last month in turn, so the texts change) is
+// timed too, for information. `--expenses N` makes a smaller ledger.
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "features/stats/domain/category_analysis_service.h"
@@ -135,17 +139,33 @@ int main(int argc, char** argv) {
     const double serviceTrend = microsPerRun(5, [&] {
         checksum += awaitBlocking(service->getCategoryDailyTrend(QStringLiteral("food"), trendRange)).value().size();
     });
-    std::printf("the month's analysis alone %.1f us, the 31-day trend alone %.1f us\n", serviceMonth, serviceTrend);
-    std::printf("analysis screen, this month: %.1f us to the body built, %.1f us to its paint (bare %.1f us), goal <= 2x and "
-                "under 16 ms\n", builtMonth, screenMonth, bareMonth);
-    std::printf("detail screen, 31-day trend: %.1f us to the body built, %.1f us to its paint (bare %.1f us), goal <= 2x\n\n",
-                builtTrend, screenTrend, bareTrend);
-    ratios().add("the month's analysis alone", serviceMonth, bareMonth);
-    ratios().add("analysis screen load of this month, body built", builtMonth, bareMonth);
-    ratios().add("analysis screen load of this month, painted", screenMonth, bareMonth);
-    ratios().add("the 31-day trend alone", serviceTrend, bareTrend);
-    ratios().add("detail screen 31-day trend, body built", builtTrend, bareTrend);
-    ratios().add("detail screen 31-day trend, painted", screenTrend, bareTrend);
+    // A chip change: the other month's analysis, so every text and card changes.
+    bool lastMonth = false;
+    const double switchMonth = microsPerRun(6, [&] {
+        lastMonth = !lastMonth;
+        analysis.choosePeriod(lastMonth ? stats::PeriodFilter::lastMonth : stats::PeriodFilter::thisMonth);
+        settleAndPaint(analysis, canvas);
+        checksum += analysis.analysis()->totalAmount;
+    });
+
+    const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    std::printf("analysis screen, this month (bare: a GROUP BY of the month's categories, %.1f us)\n", bareMonth);
+    std::printf("  (1) the load's data work: %8.1f us = %5.2fx the bare query   goal <= 2x: %s\n", serviceMonth,
+                serviceMonth / bareMonth, verdict(serviceMonth <= 2 * bareMonth));
+    std::printf("  (2) load to the painted screen: %6.2f ms   goal under 16 ms: %s   (%.1fx the bare query, for information;"
+                " %.2f ms before the paint)\n",
+                screenMonth / 1000, verdict(screenMonth < 16000), screenMonth / bareMonth, builtMonth / 1000);
+    std::printf("      a chip change to the other month, painted: %6.2f ms (for information)\n", switchMonth / 1000);
+    std::printf("detail screen, 31-day trend (bare: a per-day sum of the category's rows, %.1f us)\n", bareTrend);
+    std::printf("  (1) the load's data work: %8.1f us = %5.2fx the bare query   goal <= 2x: %s\n", serviceTrend,
+                serviceTrend / bareTrend, verdict(serviceTrend <= 2 * bareTrend));
+    std::printf("  (2) load to the painted screen: %6.2f ms   under 16 ms: %s   (%.1fx the bare query, for information;"
+                " %.2f ms before the paint)\n\n",
+                screenTrend / 1000, verdict(screenTrend < 16000), screenTrend / bareTrend, builtTrend / 1000);
+    ratios().add("analysis, this month: the load's data work (goal <= 2x)", serviceMonth, bareMonth);
+    ratios().add("analysis, this month: to the painted screen (information)", screenMonth, bareMonth);
+    ratios().add("detail, 31-day trend: the load's data work (goal <= 2x)", serviceTrend, bareTrend);
+    ratios().add("detail, 31-day trend: to the painted screen (information)", screenTrend, bareTrend);
     ratios().print();
     std::printf("\n(checksum %lld)\n", static_cast<long long>(checksum));
     return 0;

@@ -40,14 +40,14 @@ QColor DesktopCategoryAnalysisCard::budgetStatusColour(const CategoryAnalysisIte
 }
 
 DesktopCategoryAnalysisCard::DesktopCategoryAnalysisCard(const CategoryAnalysisItem& item, const QColor& colour,
-                                                         const CurrencyFormatter& formatter, std::function<void()> onTap,
-                                                         QWidget* parent)
-    : QWidget(parent), _colour(colour), _share(std::clamp(item.percentage, 0.0, 1.0)), _onTap(std::move(onTap)) {
+                                                         const CurrencyFormatter& formatter,
+                                                         std::function<void(const CategoryAnalysisItem&)> onTap, QWidget* parent)
+    : QWidget(parent), _colour(colour), _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("category_analysis_card"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     const SchemeColors& scheme = SchemeColors::of(parent ? parent : this);
-    _border = item.isOverBudget() ? row_painting::withAlpha(kAnalysisCardOver, 0.5) : row_painting::withAlpha(scheme.outlineVariant, 0.5);
+    _border = row_painting::withAlpha(scheme.outlineVariant, 0.5);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -59,20 +59,22 @@ DesktopCategoryAnalysisCard::DesktopCategoryAnalysisCard(const CategoryAnalysisI
     tile->setStyleSheet(BoxDecoration{row_painting::withAlpha(colour, 0.2), 10}.styleSheet());
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(new CategoryIconSmall(item.emoji, 20, tile), 0, Qt::AlignCenter);
+    _icon = new CategoryIconSmall(item.emoji, 20, tile);
+    tileLayout->addWidget(_icon, 0, Qt::AlignCenter);
+    _iconPlace = tileLayout;
     first->addWidget(tile);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    QLabel* name = analysisCardLabel(item.categoryName, 16, QFont::DemiBold, scheme.onSurface, this);
-    name->setObjectName(QStringLiteral("category_analysis_card_name"));
-    names->addWidget(name);
-    QLabel* share = analysisCardLabel(item.percentageText(), 12, QFont::Normal, scheme.onSurfaceVariant, this);
-    share->setObjectName(QStringLiteral("category_analysis_card_share"));
-    names->addWidget(share);
+    _name = analysisCardLabel(QString(), 16, QFont::DemiBold, scheme.onSurface, this);
+    _name->setObjectName(QStringLiteral("category_analysis_card_name"));
+    names->addWidget(_name);
+    _shareText = analysisCardLabel(QString(), 12, QFont::Normal, scheme.onSurfaceVariant, this);
+    _shareText->setObjectName(QStringLiteral("category_analysis_card_share"));
+    names->addWidget(_shareText);
     first->addLayout(names, 1);
-    QLabel* amount = analysisCardLabel(formatter.format(item.amount), 16, QFont::Bold, scheme.onSurface, this);
-    amount->setObjectName(QStringLiteral("category_analysis_card_amount"));
-    first->addWidget(amount);
+    _amount = analysisCardLabel(QString(), 16, QFont::Bold, scheme.onSurface, this);
+    _amount->setObjectName(QStringLiteral("category_analysis_card_amount"));
+    first->addWidget(_amount);
     column->addLayout(first);
     column->addSpacing(12);
     _bar = new QWidget(this);
@@ -80,23 +82,50 @@ DesktopCategoryAnalysisCard::DesktopCategoryAnalysisCard(const CategoryAnalysisI
     _bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(_bar);
 
-    if (item.hasBudget()) {
-        column->addSpacing(8);
-        auto* budget = new QHBoxLayout;
-        budget->addWidget(analysisCardLabel(tr3(QStringLiteral("예산: "), QStringLiteral("予算: "), QStringLiteral("Budget: ")) +
-                                                formatter.format(*item.budgetAmount),
-                                            12, QFont::Normal, scheme.onSurfaceVariant, this));
-        budget->addStretch(1);
-        const QColor status = budgetStatusColour(item);
-        _budgetBadge = analysisCardLabel(item.budgetUsageRateText() + tr3(QStringLiteral(" 사용"), QStringLiteral("使用"), QStringLiteral(" used")),
-                                         12, QFont::DemiBold, status, this);
-        _budgetBadge->setObjectName(QStringLiteral("category_analysis_card_budget"));
-        _budgetBadge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 2px 8px;")
-                                        .arg(cssColour(status), cssColour(row_painting::withAlpha(status, 0.1))));
-        budget->addWidget(_budgetBadge);
-        column->addLayout(budget);
-    }
+    // Shown only with a budget above 0; its top margin is the 8 above the row.
+    _budgetRow = new QWidget(this);
+    auto* budget = new QHBoxLayout(_budgetRow);
+    budget->setContentsMargins(0, 8, 0, 0);
+    budget->setSpacing(0);
+    _budgetText = analysisCardLabel(QString(), 12, QFont::Normal, scheme.onSurfaceVariant, _budgetRow);
+    budget->addWidget(_budgetText);
+    budget->addStretch(1);
+    _budgetBadge = analysisCardLabel(QString(), 12, QFont::DemiBold, scheme.onSurfaceVariant, _budgetRow);
+    _budgetBadge->setObjectName(QStringLiteral("category_analysis_card_budget"));
+    budget->addWidget(_budgetBadge);
+    _budgetRow->hide();
+    column->addWidget(_budgetRow);
+    setItem(item, formatter);
 }
+
+void DesktopCategoryAnalysisCard::setItem(const CategoryAnalysisItem& item, const CurrencyFormatter& formatter) {
+    _item = item;
+    _share = std::clamp(item.percentage, 0.0, 1.0);
+    const SchemeColors& scheme = SchemeColors::of(parentWidget() ? parentWidget() : this);
+    _border = item.isOverBudget() ? row_painting::withAlpha(kAnalysisCardOver, 0.5) : row_painting::withAlpha(scheme.outlineVariant, 0.5);
+    _icon = desktopCategoryIconFor(_icon, item.emoji, 20, _iconPlace);
+    _name->setText(item.categoryName);
+    _shareText->setText(item.percentageText());
+    _amount->setText(formatter.format(item.amount));
+    if (item.hasBudget()) {
+        _budgetText->setText(tr3(QStringLiteral("예산: "), QStringLiteral("予算: "), QStringLiteral("Budget: ")) +
+                             formatter.format(*item.budgetAmount));
+        const QColor status = budgetStatusColour(item);
+        if (_badgeColour != status) {
+            _badgeColour = status;
+            QPalette palette = _budgetBadge->palette();
+            palette.setColor(QPalette::WindowText, status);
+            _budgetBadge->setPalette(palette);
+            _budgetBadge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 2px 8px;")
+                                            .arg(cssColour(status), cssColour(row_painting::withAlpha(status, 0.1))));
+        }
+        _budgetBadge->setText(item.budgetUsageRateText() + tr3(QStringLiteral(" 사용"), QStringLiteral("使用"), QStringLiteral(" used")));
+    }
+    _budgetRow->setVisible(item.hasBudget());
+    update();
+}
+
+QLabel* DesktopCategoryAnalysisCard::budgetBadge() const { return _budgetRow->isHidden() ? nullptr : _budgetBadge; }
 
 void DesktopCategoryAnalysisCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -115,7 +144,7 @@ void DesktopCategoryAnalysisCard::paintEvent(QPaintEvent*) {
 
 void DesktopCategoryAnalysisCard::mouseReleaseEvent(QMouseEvent* event) {
     if (_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        _onTap();
+        _onTap(_item);
         return;
     }
     QWidget::mouseReleaseEvent(event);
@@ -123,7 +152,7 @@ void DesktopCategoryAnalysisCard::mouseReleaseEvent(QMouseEvent* event) {
 
 void DesktopCategoryAnalysisCard::keyPressEvent(QKeyEvent* event) {
     if (_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
-        _onTap();
+        _onTap(_item);
         return;
     }
     QWidget::keyPressEvent(event);

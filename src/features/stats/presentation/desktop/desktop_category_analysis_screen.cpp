@@ -58,6 +58,34 @@ private:
 
 }  // namespace
 
+// One category of the legend: its dot, icon and name; kept across loads.
+class DesktopCategoryAnalysisScreen::LegendEntry : public QWidget {
+public:
+    LegendEntry(const CategoryAnalysisItem& item, const QColor& colour, QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("category_analysis_legend_entry"));
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 4, 0);
+        line->setSpacing(0);
+        line->addWidget(new AnalysisLegendDot(colour, this));
+        line->addSpacing(6);
+        _icon = new CategoryIconSmall(item.emoji, 14, this);
+        line->addWidget(_icon);
+        line->addSpacing(4);
+        _name = plainLabel(item.categoryName, QStringLiteral("category_analysis_legend_name"), this, 12);
+        _name->setWordWrap(false);
+        line->addWidget(_name);
+    }
+    void setItem(const CategoryAnalysisItem& item) {
+        _icon = desktopCategoryIconFor(_icon, item.emoji, 14, layout());
+        _name->setText(item.categoryName);
+    }
+    QString name() const { return _name->text(); }
+
+private:
+    CategoryIconSmall* _icon;
+    QLabel* _name;
+};
+
 QColor DesktopCategoryAnalysisScreen::categoryColour(int position) {
     return QColor::fromRgba(kAnalysisCategoryColours[position % int(std::size(kAnalysisCategoryColours))]);
 }
@@ -70,6 +98,8 @@ DesktopCategoryAnalysisScreen::DesktopCategoryAnalysisScreen(ProviderContainer& 
     root->setSpacing(0);
     auto* header = new PageHeader(tr3(QStringLiteral("카테고리 분석"), QStringLiteral("カテゴリー分析"), QStringLiteral("Category Analysis")), this);
     root->addWidget(header);
+    _bodies.spinner = desktopCategoryLoadingView(this);
+    root->addWidget(_bodies.spinner);
     reload();
 }
 
@@ -116,7 +146,7 @@ void DesktopCategoryAnalysisScreen::render() {
     // other view in between starts the next donut afresh.
     if (!_loading && (_error || !_analysis || _analysis->categories.isEmpty())) _donutShown.clear();
     if (_loading) {
-        next = desktopCategoryLoadingView(this);
+        next = _bodies.spinner;
     } else if (_error) {
         next = desktopCategoryErrorView(_error, [this] {
             const QScopedValueRollback fromBody(_bodyOnStack, true);
@@ -128,98 +158,124 @@ void DesktopCategoryAnalysisScreen::render() {
         none->setAlignment(Qt::AlignCenter);
         next = none;
     } else {
-        next = buildContent(*_analysis);
+        if (!_bodies.page) _bodies.page = buildPage();
+        showAnalysis(*_analysis);
+        next = _bodies.page;
     }
-    desktopCategoryReplaceBody(this, _body, next, _bodyOnStack);
+    _bodies.show(this, next, _bodyOnStack);
 }
 
-QWidget* DesktopCategoryAnalysisScreen::buildContent(const CategoryAnalysisEntity& analysis) {
+QWidget* DesktopCategoryAnalysisScreen::buildPage() {
     const SchemeColors& scheme = SchemeColors::of(this);
-    QVBoxLayout* column = nullptr;
-    QScrollArea* scroll = desktopCategoryScrollPage(QStringLiteral("category_analysis_scroll"), this, column);
-    QWidget* content = column->parentWidget();
+    QScrollArea* scroll = desktopCategoryScrollPage(QStringLiteral("category_analysis_scroll"), this, _column);
+    scroll->hide();
+    QWidget* content = _column->parentWidget();
 
-    column->addWidget(new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) {
+    _chips = new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) {
         const QScopedValueRollback fromBody(_bodyOnStack, true);
         choosePeriod(filter);
-    }, content));
-    column->addSpacing(8);
-    column->addWidget(desktopCategoryLabel(desktopCategoryRangeText({analysis.startDate, analysis.endDate}),
-                                          QStringLiteral("category_analysis_range"), 14, QFont::Normal, scheme.onSurfaceVariant, content));
-    column->addSpacing(24);
-    column->addWidget(desktopCategoryLabel(desktopCategoryTotalLabel(), QString(), 14, QFont::Normal, scheme.onSurfaceVariant, content));
-    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
-    column->addWidget(desktopCategoryLabel(formatter->format(analysis.totalAmount), QStringLiteral("category_analysis_total"), 28,
-                                          QFont::Bold, scheme.onSurface, content));
-    column->addSpacing(32);
-    if (analysis.categories.isEmpty()) {
-        column->addWidget(desktopCategoryEmptyView(QStringLiteral("pie_chart_outline"), content));
-    } else {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(32);
-        QWidget* pie = buildPieChart(analysis, content);
-        pie->setFixedWidth(320);
-        row->addWidget(pie, 0, Qt::AlignTop);
-        row->addWidget(buildCategoryList(analysis, content), 1, Qt::AlignTop);
-        column->addLayout(row);
-    }
-    column->addStretch(1);
+    }, content);
+    _column->addWidget(_chips);
+    _column->addSpacing(8);
+    _range = desktopCategoryLabel(QString(), QStringLiteral("category_analysis_range"), 14, QFont::Normal, scheme.onSurfaceVariant, content);
+    _column->addWidget(_range);
+    _column->addSpacing(24);
+    _column->addWidget(desktopCategoryLabel(desktopCategoryTotalLabel(), QString(), 14, QFont::Normal, scheme.onSurfaceVariant, content));
+    _total = desktopCategoryLabel(QString(), QStringLiteral("category_analysis_total"), 28, QFont::Bold, scheme.onSurface, content);
+    _column->addWidget(_total);
+    _column->addSpacing(32);
+    // The empty view goes here when a period has no categories.
+    _figures = new QWidget(content);
+    auto* row = new QHBoxLayout(_figures);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(32);
+    QWidget* pie = buildPieChart(_figures);
+    pie->setFixedWidth(320);
+    row->addWidget(pie, 0, Qt::AlignTop);
+    row->addWidget(buildCategoryList(_figures), 1, Qt::AlignTop);
+    _column->addWidget(_figures);
+    _column->addStretch(1);
     return scroll;
 }
 
-QWidget* DesktopCategoryAnalysisScreen::buildPieChart(const CategoryAnalysisEntity& analysis, QWidget* parent) {
+void DesktopCategoryAnalysisScreen::showAnalysis(const CategoryAnalysisEntity& analysis) {
+    _chips->setSelected(_filter);
+    _range->setText(desktopCategoryRangeText({analysis.startDate, analysis.endDate}));
+    _total->setText(_container.read(currencyFormatterProvider)->format(analysis.totalAmount));
+    const bool empty = analysis.categories.isEmpty();
+    if (empty && !_empty) {
+        _empty = desktopCategoryEmptyView(QStringLiteral("pie_chart_outline"), _column->parentWidget());
+        _column->insertWidget(_column->indexOf(_figures), _empty);
+    } else if (!empty && _empty) {
+        delete _empty;
+        _empty = nullptr;
+    }
+    _figures->setVisible(!empty);
+    if (!empty) showCategories(analysis);
+}
+
+QWidget* DesktopCategoryAnalysisScreen::buildPieChart(QWidget* parent) {
     auto* panel = new QWidget(parent);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
+    _donut = new DesktopCategoryDonutChart({}, {}, panel);
+    column->addWidget(_donut);
+    auto* legend = new QWidget(panel);
+    legend->setObjectName(QStringLiteral("category_analysis_legend"));
+    _legendFlow = new FlowLayout(legend, 12);
+    _legendFlow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(legend);
+    return panel;
+}
+
+QWidget* DesktopCategoryAnalysisScreen::buildCategoryList(QWidget* parent) {
+    auto* list = new QWidget(parent);
+    list->setObjectName(QStringLiteral("category_analysis_list"));
+    _cardColumn = new QVBoxLayout(list);
+    _cardColumn->setContentsMargins(0, 0, 0, 0);
+    // 12 between the heading and each card (hidden cards take none), and 12 under the last.
+    _cardColumn->setSpacing(12);
+    _cardColumn->addWidget(plainLabel(tr3(QStringLiteral("카테고리별 지출"), QStringLiteral("カテゴリー別支出"), QStringLiteral("Spending by Category")),
+                                      QString(), list, 16, QFont::DemiBold));
+    _cardColumn->addSpacing(12);
+    return list;
+}
+
+void DesktopCategoryAnalysisScreen::showCategories(const CategoryAnalysisEntity& analysis) {
     QList<DesktopCategoryDonutSection> sections;
     for (int i = 0; i < analysis.categories.size(); ++i) {
         const CategoryAnalysisItem& item = analysis.categories[i];
         sections.append({double(item.amount), categoryColour(i),
                          item.percentage >= kAnalysisTitledShare ? item.percentageText() : QString()});
     }
-    column->addWidget(new DesktopCategoryDonutChart(sections, _donutShown, panel));
+    _donut->setSections(sections, _donutShown);
     _donutShown = sections;
-    auto* legend = new QWidget(panel);
-    legend->setObjectName(QStringLiteral("category_analysis_legend"));
-    auto* flow = new FlowLayout(legend, 12);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < std::min<int>(kAnalysisLegendCount, int(analysis.categories.size())); ++i) {
-        const CategoryAnalysisItem& item = analysis.categories[i];
-        auto* entry = new QWidget(legend);
-        entry->setObjectName(QStringLiteral("category_analysis_legend_entry"));
-        auto* line = new QHBoxLayout(entry);
-        line->setContentsMargins(0, 0, 4, 0);
-        line->setSpacing(0);
-        line->addWidget(new AnalysisLegendDot(categoryColour(i), entry));
-        line->addSpacing(6);
-        line->addWidget(new CategoryIconSmall(item.emoji, 14, entry));
-        line->addSpacing(4);
-        QLabel* name = plainLabel(item.categoryName, QStringLiteral("category_analysis_legend_name"), entry, 12);
-        name->setWordWrap(false);
-        line->addWidget(name);
-        flow->addWidget(entry);
+    const int legendCount = std::min<int>(kAnalysisLegendCount, int(analysis.categories.size()));
+    for (int i = 0; i < std::max<int>(legendCount, int(_legend.size())); ++i) {
+        if (i >= _legend.size()) {
+            _legend.append(new LegendEntry(analysis.categories[i], categoryColour(i), _legendFlow->parentWidget()));
+            _legendFlow->addWidget(_legend.last());
+        } else if (i < legendCount) {
+            _legend[i]->setItem(analysis.categories[i]);
+        }
+        _legend[i]->setVisible(i < legendCount);
     }
-    column->addWidget(legend);
-    return panel;
-}
 
-QWidget* DesktopCategoryAnalysisScreen::buildCategoryList(const CategoryAnalysisEntity& analysis, QWidget* parent) {
-    auto* list = new QWidget(parent);
-    list->setObjectName(QStringLiteral("category_analysis_list"));
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(plainLabel(tr3(QStringLiteral("카테고리별 지출"), QStringLiteral("カテゴリー別支出"), QStringLiteral("Spending by Category")),
-                                 QString(), list, 16, QFont::DemiBold));
-    column->addSpacing(12);
+    QWidget* list = _cardColumn->parentWidget();
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
-    for (int i = 0; i < analysis.categories.size(); ++i) {
-        const CategoryAnalysisItem item = analysis.categories[i];
-        column->addWidget(new DesktopCategoryAnalysisCard(item, categoryColour(i), *formatter, [this, item] { openCategory(item); }, list));
-        column->addSpacing(12);
+    _shownCards = int(analysis.categories.size());
+    for (int i = 0; i < std::max<int>(_shownCards, int(_cards.size())); ++i) {
+        if (i >= _cards.size()) {
+            _cards.append(new DesktopCategoryAnalysisCard(analysis.categories[i], categoryColour(i), *formatter,
+                                                          [this](const CategoryAnalysisItem& item) { openCategory(item); }, list));
+            // Before the spacing under the last card.
+            _cardColumn->insertWidget(_cardColumn->count() - 1, _cards.last());
+        } else if (i < _shownCards) {
+            _cards[i]->setItem(analysis.categories[i], *formatter);
+        }
+        _cards[i]->setVisible(i < _shownCards);
     }
-    return list;
 }
 
 void DesktopCategoryAnalysisScreen::openCategory(const CategoryAnalysisItem& item) {
@@ -229,23 +285,20 @@ void DesktopCategoryAnalysisScreen::openCategory(const CategoryAnalysisItem& ite
     if (navigator) navigator->push(QStringLiteral("/stats/category/") + QString::fromLatin1(QUrl::toPercentEncoding(item.categoryId)));
 }
 
-// The views have no meta-object of their own: found by name, then by type.
+// The cards and legend entries the analysis shown uses; the kept rest are hidden.
 QList<DesktopCategoryAnalysisCard*> DesktopCategoryAnalysisScreen::cards() const {
-    QList<DesktopCategoryAnalysisCard*> found;
-    if (!_body) return found;
-    for (QWidget* widget : _body->findChildren<QWidget*>(QStringLiteral("category_analysis_card")))
-        if (auto* card = dynamic_cast<DesktopCategoryAnalysisCard*>(widget)) found.append(card);
-    return found;
+    return _bodies.shownPage() && _figures && !_figures->isHidden() ? _cards.mid(0, _shownCards) : QList<DesktopCategoryAnalysisCard*>();
 }
 
 DesktopCategoryDonutChart* DesktopCategoryAnalysisScreen::donut() const {
-    return _body ? dynamic_cast<DesktopCategoryDonutChart*>(_body->findChild<QWidget*>(QStringLiteral("category_analysis_donut"))) : nullptr;
+    return _bodies.shownPage() && _figures && !_figures->isHidden() ? _donut : nullptr;
 }
 
 QStringList DesktopCategoryAnalysisScreen::legendNames() const {
     QStringList names;
-    if (!_body) return names;
-    for (QLabel* label : _body->findChildren<QLabel*>(QStringLiteral("category_analysis_legend_name"))) names << label->text();
+    if (!donut()) return names;
+    for (const LegendEntry* entry : _legend)
+        if (!entry->isHidden()) names << entry->name();
     return names;
 }
 

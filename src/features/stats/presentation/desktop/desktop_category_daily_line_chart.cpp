@@ -32,6 +32,14 @@ DesktopCategoryDailyLineChart::DesktopCategoryDailyLineChart(QList<DailyAmount> 
     setMouseTracking(true);
 }
 
+void DesktopCategoryDailyLineChart::setDays(QList<DailyAmount> days, std::shared_ptr<const CurrencyFormatter> formatter) {
+    _days = std::move(days);
+    _formatter = std::move(formatter);
+    if (_hovered >= 0) QToolTip::hideText();
+    _hovered = -1;
+    update();
+}
+
 int DesktopCategoryDailyLineChart::labelStep() const {
     const qsizetype count = _days.size();
     if (count <= 7) return 1;

@@ -20,6 +20,9 @@ public:
     DesktopCategoryDailyLineChart(QList<DailyAmount> days, std::shared_ptr<const CurrencyFormatter> formatter,
                                   QWidget* parent = nullptr);
 
+    // Another load's days, in the same chart.
+    void setDays(QList<DailyAmount> days, std::shared_ptr<const CurrencyFormatter> formatter);
+
     bool showsDots() const { return _days.size() <= 14; }
     // 1 up to 7 points, 2 up to 14, 3 up to 21, 5 beyond.
     int labelStep() const;

@@ -32,12 +32,25 @@
 
 namespace quillet {
 
-namespace {
-
-// One day of the daily list: its outline painted, not styled, since a month has up to 31.
-class DetailDayBox : public QWidget {
+// One day of the daily list: its date and amount, its outline painted, not
+// styled, since a month has up to 31; kept across loads.
+class DesktopCategoryDetailScreen::DayRow : public QWidget {
 public:
-    DetailDayBox(const QColor& border, QWidget* parent) : QWidget(parent), _border(border) {}
+    DayRow(const SchemeColors& scheme, QWidget* parent) : QWidget(parent), _border(row_painting::withAlpha(scheme.outlineVariant, 0.5)) {
+        setObjectName(QStringLiteral("category_detail_row"));
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(12, 12, 12, 12);
+        _date = desktopCategoryLabel(QString(), QStringLiteral("category_detail_row_date"), 14, QFont::Normal, scheme.onSurface, this);
+        line->addWidget(_date);
+        line->addStretch(1);
+        _amount = desktopCategoryLabel(QString(), QStringLiteral("category_detail_row_amount"), 14, QFont::DemiBold, scheme.onSurface, this);
+        line->addWidget(_amount);
+    }
+    void setDay(const QString& date, const QString& amount) {
+        _date->setText(date);
+        _amount->setText(amount);
+    }
+    QString text() const { return _date->text() + QStringLiteral("|") + _amount->text(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -48,9 +61,9 @@ protected:
 
 private:
     QColor _border;
+    QLabel* _date;
+    QLabel* _amount;
 };
-
-}  // namespace
 
 DesktopCategoryDetailScreen::DesktopCategoryDetailScreen(ProviderContainer& container, QString categoryId, QWidget* parent)
     : QWidget(parent), _container(container), _categoryId(std::move(categoryId)) {
@@ -66,6 +79,8 @@ DesktopCategoryDetailScreen::DesktopCategoryDetailScreen(ProviderContainer& cont
     _titleIcon = new CategoryIconSmall(_titleEmoji, 20, header);
     if (auto* line = qobject_cast<QHBoxLayout*>(header->layout())) line->insertWidget(line->indexOf(_title), _titleIcon);
     root->addWidget(header);
+    _bodies.spinner = desktopCategoryLoadingView(this);
+    root->addWidget(_bodies.spinner);
     // The title follows the category list, from its cached fallback until it is loaded.
     const std::shared_ptr<CategoriesNotifier> categories = _container.read(categoriesProvider);
     connect(categories.get(), &CategoriesNotifier::stateChanged, this, [this] { updateTitle(); });
@@ -129,7 +144,7 @@ QCoro::Task<void> DesktopCategoryDetailScreen::load(int generation, stats::Perio
 void DesktopCategoryDetailScreen::render() {
     QWidget* next = nullptr;
     if (_loading) {
-        next = desktopCategoryLoadingView(this);
+        next = _bodies.spinner;
     } else if (_error) {
         next = desktopCategoryErrorView(_error, [this] {
             const QScopedValueRollback fromBody(_bodyOnStack, true);
@@ -138,28 +153,29 @@ void DesktopCategoryDetailScreen::render() {
     } else if (!_days || _days->isEmpty()) {
         next = desktopCategoryEmptyView(QStringLiteral("show_chart"), this);
     } else {
-        next = buildContent(*_days);
+        if (!_bodies.page) _bodies.page = buildPage();
+        showDays(*_days);
+        next = _bodies.page;
     }
-    desktopCategoryReplaceBody(this, _body, next, _bodyOnStack);
+    _bodies.show(this, next, _bodyOnStack);
 }
 
-QWidget* DesktopCategoryDetailScreen::buildContent(const QList<DailyAmount>& days) {
+QWidget* DesktopCategoryDetailScreen::buildPage() {
     const SchemeColors& scheme = SchemeColors::of(this);
     QVBoxLayout* column = nullptr;
     QScrollArea* scroll = desktopCategoryScrollPage(QStringLiteral("category_detail_scroll"), this, column);
+    scroll->hide();
     QWidget* content = column->parentWidget();
 
-    column->addWidget(new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) {
+    _chips = new DesktopCategoryPeriodChips(_filter, [this](stats::PeriodFilter filter) {
         const QScopedValueRollback fromBody(_bodyOnStack, true);
         choosePeriod(filter);
-    }, content));
+    }, content);
+    column->addWidget(_chips);
     column->addSpacing(16);
     column->addWidget(desktopCategoryLabel(desktopCategoryTotalLabel(), QString(), 14, QFont::Normal, scheme.onSurfaceVariant, content));
-    qint64 total = 0;
-    for (const DailyAmount& day : days) total += day.amount;
-    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
-    column->addWidget(desktopCategoryLabel(formatter->format(total), QStringLiteral("category_detail_total"), 28, QFont::Bold,
-                                        scheme.onSurface, content));
+    _total = desktopCategoryLabel(QString(), QStringLiteral("category_detail_total"), 28, QFont::Bold, scheme.onSurface, content);
+    column->addWidget(_total);
     column->addSpacing(32);
 
     auto* row = new QHBoxLayout;
@@ -168,14 +184,20 @@ QWidget* DesktopCategoryDetailScreen::buildContent(const QList<DailyAmount>& day
     left->setSpacing(12);
     left->addWidget(plainLabel(tr3(QStringLiteral("일별 지출"), QStringLiteral("日別支出"), QStringLiteral("Daily Spending")), QString(),
                                content, 16, QFont::DemiBold));
-    left->addWidget(new DesktopCategoryDailyLineChart(days, formatter, content));
+    _chart = new DesktopCategoryDailyLineChart({}, _container.read(currencyFormatterProvider), content);
+    left->addWidget(_chart);
     left->addStretch(1);
     row->addLayout(left, 3);
     auto* right = new QVBoxLayout;
     right->setSpacing(12);
     right->addWidget(plainLabel(tr3(QStringLiteral("일별 상세"), QStringLiteral("日別詳細"), QStringLiteral("Daily Details")), QString(),
                                 content, 16, QFont::DemiBold));
-    right->addWidget(buildDailyList(days, content));
+    auto* list = new QWidget(content);
+    list->setObjectName(QStringLiteral("category_detail_list"));
+    _listColumn = new QVBoxLayout(list);
+    _listColumn->setContentsMargins(0, 0, 0, 0);
+    _listColumn->setSpacing(8);
+    right->addWidget(list);
     right->addStretch(1);
     row->addLayout(right, 2);
     column->addLayout(row);
@@ -183,51 +205,53 @@ QWidget* DesktopCategoryDetailScreen::buildContent(const QList<DailyAmount>& day
     return scroll;
 }
 
-QWidget* DesktopCategoryDetailScreen::buildDailyList(const QList<DailyAmount>& days, QWidget* parent) {
-    const SchemeColors& scheme = SchemeColors::of(this);
-    auto* list = new QWidget(parent);
-    list->setObjectName(QStringLiteral("category_detail_list"));
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+void DesktopCategoryDetailScreen::showDays(const QList<DailyAmount>& days) {
+    _chips->setSelected(_filter);
+    qint64 total = 0;
+    for (const DailyAmount& day : days) total += day.amount;
+    const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    _total->setText(formatter->format(total));
+    _chart->setDays(days, formatter);
+    showDailyList(days);
+}
+
+void DesktopCategoryDetailScreen::showDailyList(const QList<DailyAmount>& days) {
     QList<DailyAmount> spent;
     for (const DailyAmount& day : days)
         if (day.amount > 0) spent.append(day);
     std::stable_sort(spent.begin(), spent.end(), [](const DailyAmount& a, const DailyAmount& b) { return a.date > b.date; });
-    if (spent.isEmpty()) {
-        column->addWidget(desktopCategoryLabel(tr3(QStringLiteral("지출 내역이 없습니다"), QStringLiteral("支出履歴がありません"),
-                                                QStringLiteral("No expense records")),
-                                            QStringLiteral("category_detail_list_empty"), 14, QFont::Normal, scheme.onSurfaceVariant, list));
-        return list;
+    QWidget* list = _listColumn->parentWidget();
+    const SchemeColors& scheme = SchemeColors::of(this);
+    if (spent.isEmpty() && !_listEmpty) {
+        _listEmpty = desktopCategoryLabel(tr3(QStringLiteral("지출 내역이 없습니다"), QStringLiteral("支出履歴がありません"),
+                                              QStringLiteral("No expense records")),
+                                          QStringLiteral("category_detail_list_empty"), 14, QFont::Normal, scheme.onSurfaceVariant, list);
+        _listColumn->insertWidget(0, _listEmpty);
+    } else if (!spent.isEmpty() && _listEmpty) {
+        delete _listEmpty;
+        _listEmpty = nullptr;
     }
     // The day follows the currency's pattern and locale, not the interface language.
     const std::shared_ptr<const CurrencyConfig> config = _container.read(currencyConfigProvider);
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
-    for (const DailyAmount& day : spent) {
-        auto* box = new DetailDayBox(row_painting::withAlpha(scheme.outlineVariant, 0.5), list);
-        box->setObjectName(QStringLiteral("category_detail_row"));
-        auto* line = new QHBoxLayout(box);
-        line->setContentsMargins(12, 12, 12, 12);
-        line->addWidget(desktopCategoryLabel(config->formatDateWithDay(day.date.date()), QStringLiteral("category_detail_row_date"), 14,
-                                          QFont::Normal, scheme.onSurface, box));
-        line->addStretch(1);
-        line->addWidget(desktopCategoryLabel(formatter->format(day.amount), QStringLiteral("category_detail_row_amount"), 14,
-                                          QFont::DemiBold, scheme.onSurface, box));
-        column->addWidget(box);
+    while (_rows.size() < spent.size()) {
+        auto* row = new DayRow(scheme, list);
+        _listColumn->addWidget(row);
+        _rows.append(row);
     }
-    return list;
+    _shownRows = int(spent.size());
+    for (int i = 0; i < _rows.size(); ++i) {
+        if (i < _shownRows) _rows[i]->setDay(config->formatDateWithDay(spent[i].date.date()), formatter->format(spent[i].amount));
+        _rows[i]->setVisible(i < _shownRows);
+    }
 }
 
-DesktopCategoryDailyLineChart* DesktopCategoryDetailScreen::chart() const {
-    return _body ? dynamic_cast<DesktopCategoryDailyLineChart*>(_body->findChild<QWidget*>(QStringLiteral("category_daily_chart"))) : nullptr;
-}
+DesktopCategoryDailyLineChart* DesktopCategoryDetailScreen::chart() const { return _bodies.shownPage() ? _chart : nullptr; }
 
 QStringList DesktopCategoryDetailScreen::listRows() const {
     QStringList rows;
-    if (!_body) return rows;
-    for (QWidget* box : _body->findChildren<QWidget*>(QStringLiteral("category_detail_row")))
-        rows << box->findChild<QLabel*>(QStringLiteral("category_detail_row_date"))->text() + QStringLiteral("|") +
-                    box->findChild<QLabel*>(QStringLiteral("category_detail_row_amount"))->text();
+    if (!_bodies.shownPage()) return rows;
+    for (int i = 0; i < _shownRows; ++i) rows << _rows[i]->text();
     return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/stats/domain/category_analysis_entity.h"
 #include "features/stats/domain/date_range_helper.h"
+#include "features/stats/presentation/desktop/desktop_category_screen_views.h"
 
 #include <QList>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace QCoro {
 template <typename T>
@@ -19,11 +21,14 @@ namespace quillet {
 
 class CategoryIconSmall;
 class DesktopCategoryDailyLineChart;
+class DesktopCategoryPeriodChips;
 class ProviderContainer;
 
 // One personal category's spending per day over this week, this month or
 // last month (calendar months, not budget cycles): the total, a line chart
-// and the days that spent, newest first. Only the latest load is shown.
+// and the days that spent, newest first. Only the latest load is shown. The
+// page is built once and kept: a load gives its texts, chart and day rows
+// the new days.
 class DesktopCategoryDetailScreen : public QWidget {
 public:
     DesktopCategoryDetailScreen(ProviderContainer& container, QString categoryId, QWidget* parent = nullptr);
@@ -43,11 +48,14 @@ public:
     QStringList listRows() const;
 
 private:
+    class DayRow;
+
     QCoro::Task<void> load(int generation, stats::PeriodFilter filter);
     void render();
     void updateTitle();
-    QWidget* buildContent(const QList<DailyAmount>& days);
-    QWidget* buildDailyList(const QList<DailyAmount>& days, QWidget* parent);
+    QWidget* buildPage();
+    void showDays(const QList<DailyAmount>& days);
+    void showDailyList(const QList<DailyAmount>& days);
 
     ProviderContainer& _container;
     QString _categoryId;
@@ -59,9 +67,17 @@ private:
     QLabel* _title = nullptr;
     CategoryIconSmall* _titleIcon = nullptr;
     QString _titleEmoji;
-    QWidget* _body = nullptr;
+    DesktopCategoryBodies _bodies;
     // Set while a chip or button of the body runs: the body is then on the stack.
     bool _bodyOnStack = false;
+    // The kept page's parts.
+    DesktopCategoryPeriodChips* _chips = nullptr;
+    QLabel* _total = nullptr;
+    DesktopCategoryDailyLineChart* _chart = nullptr;
+    QVBoxLayout* _listColumn = nullptr;
+    QLabel* _listEmpty = nullptr;  // made while no day spent
+    QList<DayRow*> _rows;
+    int _shownRows = 0;
 };
 
 }  // namespace quillet

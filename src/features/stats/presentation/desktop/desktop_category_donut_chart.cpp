@@ -25,26 +25,41 @@ QColor blendedColour(const QColor& from, const QColor& to, qreal t) {
 
 DesktopCategoryDonutChart::DesktopCategoryDonutChart(QList<DesktopCategoryDonutSection> sections,
                                                      QList<DesktopCategoryDonutSection> shownBefore, QWidget* parent)
-    : QWidget(parent), _sections(std::move(sections)), _before(std::move(shownBefore)) {
+    : QWidget(parent) {
     setObjectName(QStringLiteral("category_analysis_donut"));
     setFixedHeight(260);
     setMinimumWidth(260);
-    if (_before.isEmpty()) return;
-    _progress = 0.0;
-    _change = new QVariantAnimation(this);
-    _change->setStartValue(0.0);
-    _change->setEndValue(1.0);
-    _change->setDuration(kChangeMs);
-    _change->setEasingCurve(QEasingCurve::Linear);
-    connect(_change, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        _progress = value.toReal();
-        update();
-    });
-    connect(_change, &QVariantAnimation::finished, this, [this] {
+    setSections(std::move(sections), std::move(shownBefore));
+}
+
+void DesktopCategoryDonutChart::setSections(QList<DesktopCategoryDonutSection> sections,
+                                            QList<DesktopCategoryDonutSection> shownBefore) {
+    _sections = std::move(sections);
+    _before = std::move(shownBefore);
+    update();
+    if (_before.isEmpty()) {
+        if (_change) _change->stop();
         _progress = 1.0;
-        _before.clear();
-        update();
-    });
+        return;
+    }
+    _progress = 0.0;
+    if (!_change) {
+        _change = new QVariantAnimation(this);
+        _change->setStartValue(0.0);
+        _change->setEndValue(1.0);
+        _change->setDuration(kChangeMs);
+        _change->setEasingCurve(QEasingCurve::Linear);
+        connect(_change, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            _progress = value.toReal();
+            update();
+        });
+        connect(_change, &QVariantAnimation::finished, this, [this] {
+            _progress = 1.0;
+            _before.clear();
+            update();
+        });
+    }
+    _change->stop();
     _change->start();
 }
 

@@ -27,6 +27,9 @@ public:
     explicit DesktopCategoryDonutChart(QList<DesktopCategoryDonutSection> sections,
                                        QList<DesktopCategoryDonutSection> shownBefore = {}, QWidget* parent = nullptr);
 
+    // New sections, moving from `shownBefore` as a new donut would.
+    void setSections(QList<DesktopCategoryDonutSection> sections, QList<DesktopCategoryDonutSection> shownBefore = {});
+
     // The sections the donut ends at.
     const QList<DesktopCategoryDonutSection>& sections() const { return _sections; }
     // The sections as drawn now, part way through a change.

@@ -35,7 +35,7 @@ QString categoryPeriodChipText(stats::PeriodFilter filter) {
 
 DesktopCategoryPeriodChips::DesktopCategoryPeriodChips(stats::PeriodFilter selected,
                                                        std::function<void(stats::PeriodFilter)> onChosen, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), _selected(selected) {
     setObjectName(QStringLiteral("category_period_chips"));
     auto* flow = new FlowLayout(this, 8);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -47,22 +47,31 @@ DesktopCategoryPeriodChips::DesktopCategoryPeriodChips(stats::PeriodFilter selec
         chip->setCheckable(true);
         chip->setAutoDefault(false);
         chip->setCursor(Qt::PointingHandCursor);
-        const bool isSelected = choice.filter == selected;
-        chip->setChecked(isSelected);
-        if (isSelected) chip->setIcon(IconFont::icon(QStringLiteral("check"), Qt::white, 16));
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
                                            "padding: 6px 12px; font-size: 13px; }"
                                            "QPushButton:checked { background: %4; color: white; border-color: %4; }")
                                 .arg(cssColour(colours.surface), cssColour(scheme.onSurface), cssColour(scheme.outlineVariant),
                                      cssColour(AppColors::primary)));
         const stats::PeriodFilter filter = choice.filter;
-        connect(chip, &QPushButton::clicked, this, [chip, isSelected, onChosen, filter] {
-            // The owner rebuilds the chips; a click never leaves the look it had.
-            chip->setChecked(isSelected);
+        connect(chip, &QPushButton::clicked, this, [this, chip, onChosen, filter] {
+            // The owner moves the check; a click never leaves a look of its own.
+            chip->setChecked(filter == _selected);
             if (onChosen) onChosen(filter);
         });
         flow->addWidget(chip);
         _chips.append({choice.filter, chip});
+    }
+    _selected = stats::PeriodFilter::custom;  // none of the chips: each gets its look below
+    setSelected(selected);
+}
+
+void DesktopCategoryPeriodChips::setSelected(stats::PeriodFilter filter) {
+    if (filter == _selected) return;
+    _selected = filter;
+    for (const auto& [value, chip] : _chips) {
+        const bool isSelected = value == filter;
+        chip->setChecked(isSelected);
+        chip->setIcon(isSelected ? IconFont::icon(QStringLiteral("check"), Qt::white, 16) : QIcon());
     }
 }
 

@@ -20,11 +20,15 @@ public:
                                QWidget* parent = nullptr);
 
     QPushButton* chip(stats::PeriodFilter filter) const;
+    stats::PeriodFilter selected() const { return _selected; }
+    // The chips stay; only the check and its mark move.
+    void setSelected(stats::PeriodFilter filter);
 
     // "thisWeek", "thisMonth", "lastMonth", "custom": the names analytics uses.
     static QString filterName(stats::PeriodFilter filter);
 
 private:
+    stats::PeriodFilter _selected;
     QList<std::pair<stats::PeriodFilter, QPushButton*>> _chips;
 };
 

@@ -3,8 +3,10 @@
 #include "features/stats/domain/date_range_helper.h"
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
+#include "theme/category_icons.h"
 #include "theme/icon_font.h"
 #include "theme/scheme_colors.h"
+#include "widgets/category_icon.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
 
@@ -87,6 +89,14 @@ QLabel* desktopCategoryLabel(const QString& text, const QString& objectName, int
     return label;
 }
 
+CategoryIconSmall* desktopCategoryIconFor(CategoryIconSmall* icon, const QString& emoji, int size, QLayout* layout) {
+    if (icon->resolvedIconName() == CategoryIcons::resolve(emoji).iconName) return icon;
+    auto* shown = new CategoryIconSmall(emoji, size, icon->parentWidget());
+    delete layout->replaceWidget(icon, shown);
+    delete icon;
+    return shown;
+}
+
 QScrollArea* desktopCategoryScrollPage(const QString& objectName, QWidget* parent, QVBoxLayout*& column) {
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(objectName);
@@ -118,7 +128,21 @@ void desktopCategoryReplaceBody(QWidget* screen, QWidget*& body, QWidget* next, 
         body->deleteLater();
     }
     body = next;
-    screen->layout()->addWidget(body);
+    if (body) screen->layout()->addWidget(body);
+}
+
+void DesktopCategoryBodies::show(QWidget* screen, QWidget* body, bool madeOnStack) {
+    if (body != spinner && body != page) {
+        desktopCategoryReplaceBody(screen, made, body, madeOnStack);
+    } else if (made) {
+        desktopCategoryReplaceBody(screen, made, nullptr, madeOnStack);
+    }
+    for (QWidget* kept : {spinner, page}) {
+        if (!kept) continue;
+        if (screen->layout()->indexOf(kept) < 0) screen->layout()->addWidget(kept);
+        kept->setVisible(kept == body);
+    }
+    _shown = body;
 }
 
 QString desktopCategoryRangeText(const StatsDateRange& range) {

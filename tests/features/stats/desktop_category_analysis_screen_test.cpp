@@ -185,6 +185,32 @@ TEST(DesktopCategoryDonutChartTest, AChangeRunsLinearlyOverItsTimeFromTheEarlier
     EXPECT_FALSE(DesktopCategoryDonutChart(after).changing());
 }
 
+// The page is kept across loads: last month reached from a full month (more
+// cards and legend entries, budget rows, other icons) looks as it does
+// reached from an empty one, where its cards and entries are all made anew.
+TEST_P(DesktopCategoryAnalysisScreenTest, AKeptPageShowsTheNextPeriodAsAPageMadeForIt) {
+    db->execute(QStringLiteral("INSERT INTO budgets (monthly_budget, start_day, created_at) VALUES (500000, 1, '2024-01-01T00:00:00.000')"));
+    db->execute(QStringLiteral("UPDATE categories SET budget_amount = 10000 WHERE id IN ('food', 'cafe', 'shopping')"));
+    container->invalidate(categoryAnalysisServiceFutureProvider);
+    addSpends({{9000, at(2025, 3, 2), "transport"}, {4000, at(2025, 3, 3), "food"}, {800, at(2025, 3, 4), "medical"}});
+    const auto lastMonthImage = [&] {
+        auto screen = loadedScreen();
+        screen->resize(1100, 1300);
+        screen->show();
+        screen->choosePeriod(stats::PeriodFilter::lastMonth);
+        EXPECT_TRUE(processEventsUntil([&] { return !screen->loading() && screen->donut() && !screen->donut()->changing(); }));
+        EXPECT_EQ(screen->cards().size(), 3);
+        EXPECT_EQ(screen->cards().value(0) ? screen->cards()[0]->budgetBadge() : nullptr, nullptr);
+        QCoreApplication::processEvents();
+        return screen->grab().toImage();
+    };
+    const QImage fromEmpty = lastMonthImage();
+    addSpends({{12000, at(2025, 4, 2), "food"}, {9000, at(2025, 4, 2), "cafe"}, {7000, at(2025, 4, 3), "shopping"},
+               {5000, at(2025, 4, 3), "living"}, {3000, at(2025, 4, 4), "culture"}});
+    const QImage fromFull = lastMonthImage();
+    EXPECT_TRUE(fromFull == fromEmpty);
+}
+
 // Loads held by the source, to answer them in any order.
 class DesktopCategoryAnalysisHeldTest : public DesktopCategoryAnalysisScreenTest {
 protected:

@@ -102,6 +102,27 @@ TEST_P(DesktopCategoryDetailScreenTest, TheListRunsNewestFirstInTheCurrencysPatt
     }
 }
 
+// The page is kept across loads: last month reached from a month of many
+// spending days looks as it does reached from a month without any.
+TEST_P(DesktopCategoryDetailScreenTest, AKeptPageShowsTheNextPeriodAsAPageMadeForIt) {
+    ScopedLanguage korean(AppLanguage::Korean);
+    addSpends({{3000, at(2025, 3, 2), "food"}, {5000, at(2025, 3, 9), "food"}, {1200, at(2025, 3, 30), "food"}});
+    const auto lastMonthImage = [&] {
+        auto screen = loadedScreen(QStringLiteral("food"));
+        screen->resize(1100, 800);
+        screen->show();
+        screen->choosePeriod(stats::PeriodFilter::lastMonth);
+        EXPECT_TRUE(processEventsUntil([&] { return !screen->loading(); }));
+        EXPECT_EQ(screen->listRows().size(), 3);
+        QCoreApplication::processEvents();
+        return screen->grab().toImage();
+    };
+    const QImage fromEmpty = lastMonthImage();
+    for (int day = 1; day <= 12; ++day) addExpense(1000.0 * day, at(2025, 4, day), false, QStringLiteral("food"));
+    const QImage fromFull = lastMonthImage();
+    EXPECT_TRUE(fromFull == fromEmpty);
+}
+
 TEST_P(DesktopCategoryDetailScreenTest, AnUnknownIdLoadsUnderTheFallbackTitle) {
     ScopedLanguage korean(AppLanguage::Korean);
     auto screen = loadedScreen(QStringLiteral("no-such-category"));

@@ -124,8 +124,11 @@ int main(int argc, char** argv) {
     settleSheet();
     const double repaint = microsPerRun(20, [&] { sheet.render(&canvas); });
 
+    // The bare copy is as large as the sheet docked itself (at most 90 % of
+    // the screen high), not the canvas: a larger window would paint more.
+    const QSize shownSize = sheet.size();
     QWidget bare;
-    bare.resize(size);
+    bare.resize(shownSize);
     bench::copyBareWidgets(sheet, bare, copyPaintedTexts);
     bare.show();
     settleSheet();
@@ -134,14 +137,14 @@ int main(int argc, char** argv) {
     // The bare first paint builds its widgets too.
     const double bareFirstPaint = microsPerRun(10, [&] {
         QWidget fresh;
-        fresh.resize(size);
+        fresh.resize(shownSize);
         bench::copyBareWidgets(sheet, fresh, copyPaintedTexts);
         fresh.show();
         QCoreApplication::processEvents();
         fresh.render(&canvas);
     });
 
-    std::printf("bare paint: %d plain widgets\n\n", bareWidgets);
+    std::printf("sheet docked at %d x %d; bare paint: %d plain widgets\n\n", shownSize.width(), shownSize.height(), bareWidgets);
     bench::reportRatio("first paint of the loaded sheet", firstPaint, "bare first paint of the same texts and boxes",
                        bareFirstPaint, 2.0);
     bench::reportRatio("repaint of the loaded sheet", repaint, "bare paint of the same texts and boxes", barePaint, 2.0);

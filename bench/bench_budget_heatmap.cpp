@@ -92,8 +92,9 @@ int main(int argc, char** argv) {
             for (const auto& [cell, colour] : inView) painter.fillRect(cell, colour);
         });
         std::printf("%6d days: heatmap %8.1f us (%d cells drawn)   %d plain rectangles %8.1f us   the same %d cells plain on a "
-                    "plain card %8.1f us   day list %8.1f us\n",
-                    days, ours, cells, days, bare, int(inView.size()), sameCells, build);
+                    "plain card %8.1f us%s   day list %8.1f us\n",
+                    days, ours, cells, days, bare, int(inView.size()), sameCells,
+                    cells == int(inView.size()) ? "" : " (NOT the cells the card drew)", build);
         std::printf("             stand-in: %.0f us, %.2fx its plain rectangles\n", standIn.micros, standIn.ratio);
         bench::ratios().add("heatmap " + std::to_string(days) + " days / plain rectangles", ours, bare);
         bench::ratios().add("heatmap " + std::to_string(days) + " days / the same cells plain", ours, sameCells);

@@ -56,9 +56,9 @@ AiReportSheet::AiReportSheet(std::shared_ptr<AiReportCoordinator> coordinator,
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The sheet paints its own rounded surface; nothing in the scroll area covers it.
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport,"
-                                          " #ai_report_sheet_page { background: transparent; }"));
+    // The sheet paints its own rounded surface; nothing in the scroll area
+    // covers it. No style sheet of its own: every widget of the page would be
+    // matched against it too when polished.
     _scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(_scroll, 1);
     connect(_coordinator.get(), &AiReportCoordinator::stateChanged, this, &AiReportSheet::rebuild);
@@ -130,6 +130,7 @@ void AiReportSheet::rebuild() {
     // The old page may hold the button whose press brought us here.
     QWidget* old = _scroll->takeWidget();
     _scroll->setWidget(page);
+    page->setAutoFillBackground(false);  // the scroll area fills the widget it holds
     _page = page;
     if (old) {
         old->hide();

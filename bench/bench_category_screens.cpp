@@ -148,20 +148,21 @@ int main(int argc, char** argv) {
         checksum += analysis.analysis()->totalAmount;
     });
 
-    const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
-    std::printf("analysis screen, this month (bare: a GROUP BY of the month's categories, %.1f us)\n", bareMonth);
-    std::printf("  (1) the load's data work: %8.1f us = %5.2fx the bare query   goal <= 2x: %s\n", serviceMonth,
-                serviceMonth / bareMonth, verdict(serviceMonth <= 2 * bareMonth));
-    std::printf("  (2) load to the painted screen: %6.2f ms   goal under 16 ms: %s   (%.1fx the bare query, for information;"
-                " %.2f ms before the paint)\n",
-                screenMonth / 1000, verdict(screenMonth < 16000), screenMonth / bareMonth, builtMonth / 1000);
+    // The two readings of one screen: (1) its data work against the bare
+    // query, goal <= 2x; (2) the load to its painted screen in ms, under 16 ms.
+    const auto readings = [](const char* screen, const char* bareName, double bare, double data, double painted, double built) {
+        const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+        std::printf("%s (bare: %s, %.1f us)\n", screen, bareName, bare);
+        std::printf("  (1) the load's data work: %8.1f us = %5.2fx the bare query   goal <= 2x: %s\n", data, data / bare,
+                    verdict(data <= 2 * bare));
+        std::printf("  (2) load to the painted screen: %6.2f ms   goal under 16 ms: %s   (%.1fx the bare query, for information;"
+                    " %.2f ms before the paint)\n",
+                    painted / 1000, verdict(painted < 16000), painted / bare, built / 1000);
+    };
+    readings("analysis screen, this month", "a GROUP BY of the month's categories", bareMonth, serviceMonth, screenMonth, builtMonth);
     std::printf("      a chip change to the other month, painted: %6.2f ms (for information)\n", switchMonth / 1000);
-    std::printf("detail screen, 31-day trend (bare: a per-day sum of the category's rows, %.1f us)\n", bareTrend);
-    std::printf("  (1) the load's data work: %8.1f us = %5.2fx the bare query   goal <= 2x: %s\n", serviceTrend,
-                serviceTrend / bareTrend, verdict(serviceTrend <= 2 * bareTrend));
-    std::printf("  (2) load to the painted screen: %6.2f ms   under 16 ms: %s   (%.1fx the bare query, for information;"
-                " %.2f ms before the paint)\n\n",
-                screenTrend / 1000, verdict(screenTrend < 16000), screenTrend / bareTrend, builtTrend / 1000);
+    readings("detail screen, 31-day trend", "a per-day sum of the category's rows", bareTrend, serviceTrend, screenTrend, builtTrend);
+    std::printf("\n");
     ratios().add("analysis, this month: the load's data work (goal <= 2x)", serviceMonth, bareMonth);
     ratios().add("analysis, this month: to the painted screen (information)", screenMonth, bareMonth);
     ratios().add("detail, 31-day trend: the load's data work (goal <= 2x)", serviceTrend, bareTrend);

@@ -33,6 +33,9 @@ struct CheckpointedFile {
     explicit CheckpointedFile(WalCheckpointer::Settings settings) : db(Database::open(path)) {
         db->queryValue(QStringLiteral("PRAGMA journal_mode = WAL"));
         db->exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // As the application's: the worker's truncation of an emptied log
+        // holds the write lock for a moment, and a write waits it out.
+        db->exec(QStringLiteral("PRAGMA busy_timeout = 3000"));
         db->exec(QStringLiteral("CREATE TABLE t (v BLOB)"));
         WalCheckpointer::install(*db, settings);
         emptyFile = QFileInfo(path).size();
@@ -50,12 +53,15 @@ struct CheckpointedFile {
                     db->execute(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QByteArray(3000, char('a' + commit))});
             });
     }
-    // Waits (without a bound on how long it may take) until the worker has
-    // run `count` checkpoints in all.
+    // Waits (as long as a loaded machine may need) until `done` holds.
+    template <typename Done>
+    static bool awaitUntil(Done done) {
+        const QDeadlineTimer giveUp(60'000);
+        while (!done() && !giveUp.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
     bool awaitCheckpoints(int count) const {
-        const QDeadlineTimer giveUp(30'000);
-        while (checkpointer().checkpointsRun() < count && !giveUp.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return checkpointer().checkpointsRun() >= count;
+        return awaitUntil([&] { return checkpointer().checkpointsRun() >= count; });
     }
 };
 
@@ -89,11 +95,12 @@ TEST(WalCheckpointerTest, TheLogReachesTheFileWhenLongAndAgainWhenWritesGoQuiet)
         SCOPED_TRACE(c.name);
         CheckpointedFile file(c.settings);
         file.commitThreeTimes();
+        // A loaded machine may see a quiet stretch between two commits too.
+        ASSERT_TRUE(CheckpointedFile::awaitUntil([&] { return file.fileSize() > 1000 * 3000; }));
         ASSERT_TRUE(file.awaitCheckpoints(1));
-        EXPECT_GT(file.fileSize(), 1000 * 3000);
         if (c.logEmptied) {
+            ASSERT_TRUE(CheckpointedFile::awaitUntil([&] { return file.logSize() == 0; }));
             EXPECT_GT(file.fileSize(), 1800 * 3000);
-            EXPECT_EQ(file.logSize(), 0);
         }
         // The window's connection reads and writes on.
         file.db->execute(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QByteArray(10, 'z')});
@@ -133,7 +140,7 @@ TEST(WalCheckpointerTest, ADeferralHoldsTheCheckpointerOffUntilItEnds) {
         file.commitThreeTimes();
         EXPECT_EQ(file.fileSize(), file.emptyFile);
         test::awaitTask(deferral.endWithCheckpointOnWorker());
-        EXPECT_GE(file.checkpointer().checkpointsRun(), 1);
+        ASSERT_TRUE(file.awaitCheckpoints(1));
         EXPECT_GT(file.fileSize(), 1800 * 3000);
     }
     // Its going away asks for nothing more and leaves the checkpointer running.

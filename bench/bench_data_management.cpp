@@ -10,6 +10,7 @@
 #include "await_blocking.h"
 #include "bench_support.h"
 #include "event_loop_gap.h"
+#include "core/database/wal_checkpointer.h"
 #include "features/expense/data/expense_data_source.h"
 #include "features/settings/data/expense_data_reset.h"
 #include "features/spreadsheet/data/personal_import_undo.h"
@@ -125,6 +126,11 @@ int main(int argc, char** argv) {
     fillLedger();
     db->execute(QStringLiteral("ANALYZE"));
     std::printf("%d expenses in the ledger\n\n", ledgerCount);
+    // Each timed run starts with the log copied into the file, so that no
+    // checkpoint of the writes before it runs beside it.
+    const auto settleLog = [&] {
+        if (WalCheckpointer* checkpointer = WalCheckpointer::of(*db)) bench::awaitBlocking(checkpointer->checkpointNow());
+    };
 
     // The undo, as the page runs it: on a connection of its own in a worker
     // thread, queuing a backend deletion for every row with a cloud id. On a
@@ -134,11 +140,14 @@ int main(int argc, char** argv) {
     for (int round = 0; round < kRounds; ++round) {
         const QList<qint64> imported = bench::awaitBlocking(expenses.insertAll(benchLedgerExpenses(kImported, 11), {.skipPush = true}));
         const ImportResult result = ImportResult::success({}, kImported, 0, {}, imported, {}, std::nullopt, kImported);
+        settleLog();
         const auto [undoMicros, undoStall] = awaitedOnTheLoop([&]() -> QCoro::Task<void> { co_await PersonalImportUndo::run(result); });
         db->execute(QStringLiteral("DELETE FROM pending_deletes"));
         const QList<qint64> again = bench::awaitBlocking(expenses.insertAll(benchLedgerExpenses(kImported, 11), {.skipPush = true}));
+        settleLog();
         const auto [bareUndoMicros, bareUndoStall] = onTheLoop([&] { bareDeleteIds(*db, again); });
         const QList<qint64> queued = bench::awaitBlocking(expenses.insertAll(benchLedgerExpenses(kImported, 11), {.skipPush = true}));
+        settleLog();
         const auto [bareQueueMicros, bareQueueStall] = onTheLoop([&] { bareDeleteIds(*db, queued, true); });
         db->execute(QStringLiteral("DELETE FROM pending_deletes"));
         undoTimes.push_back(undoMicros);
@@ -159,8 +168,10 @@ int main(int argc, char** argv) {
 
     std::vector<double> resetTimes, bareResetTimes, resetStalls;
     for (int round = 0; round < kRounds; ++round) {
+        settleLog();
         const auto [resetMicros, resetStall] = awaitedOnTheLoop([&] { return ExpenseDataReset::runOnWorker(db); });
         fillLedger();
+        settleLog();
         const auto [bareResetMicros, bareResetStall] = onTheLoop([&] {
             for (const QString& table : ExpenseDataReset::tables()) db->execute(QStringLiteral("DELETE FROM ") + table);
         });

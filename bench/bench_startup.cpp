@@ -1,7 +1,9 @@
 // Start-up to the first drawn frame of the main window, on an empty ledger
 // and on a heavy user's (100,000 expenses), in one run so the two compare.
 // Nothing in start-up may read the whole ledger: the two should stay within
-// a few per cent of each other.
+// a few per cent of each other (goal <= 1.2x). The clock stops at the first
+// frame: closing the window afterwards waits for the background check of
+// the whole file, which grows with the ledger and is no part of the start.
 #include "platform/clock/local_time_zone_file.h"
 #include "app/desktop_application.h"
 #include "app/desktop_startup.h"
@@ -16,11 +18,17 @@
 #include "product_features.h"
 #include "services/category_service.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
 
 using namespace quillet;
 
@@ -80,8 +88,10 @@ DesktopStartup::Settings settingsFor(const QTemporaryDir& folder, const devbacke
     return settings;
 }
 
-// One start-up, until the main window has painted; false when it failed.
-bool startToFirstFrame(DesktopStartup::Settings settings) {
+// One start-up, until the main window has painted. The start-up is handed
+// back so the caller closes it outside the timing; it has no main window
+// when the start failed.
+std::unique_ptr<DesktopStartup> startToFirstFrame(DesktopStartup::Settings settings) {
     FirstFrame frame;
     qApp->installEventFilter(&frame);
     auto startup = std::make_unique<DesktopStartup>(std::move(settings));
@@ -92,7 +102,13 @@ bool startToFirstFrame(DesktopStartup::Settings settings) {
     }(*startup, finished);
     while (!finished || (startup->window() && !frame.painted)) QCoreApplication::processEvents();
     qApp->removeEventFilter(&frame);
-    return startup->mainWindow() != nullptr;
+    return startup;
+}
+
+// The median first frame of each ledger size, for the ratio line.
+std::map<int, double>& firstFrameMs() {
+    static std::map<int, double> medians;
+    return medians;
 }
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
@@ -104,18 +120,27 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     devbackend::registerProductFeatures(backend);
     backend.listen(0);
     // The first start of the process loads fonts and styles; keep it out.
-    startToFirstFrame(settingsFor(folder, backend));
+    startToFirstFrame(settingsFor(folder, backend)).reset();
 
+    std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
         forgetConnections();
         DesktopStartup::Settings settings = settingsFor(folder, backend);
         state.ResumeTiming();
-        // The window closes with the start-up object, inside the timing;
-        // both ledgers pay the same for it.
-        if (!startToFirstFrame(std::move(settings))) state.SkipWithError("start-up failed");
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<DesktopStartup> startup = startToFirstFrame(std::move(settings));
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        if (!startup->mainWindow()) state.SkipWithError("start-up failed");
+        // Closing waits for the whole-file check: outside the timing.
+        startup.reset();
         QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
+    std::sort(times.begin(), times.end());
+    firstFrameMs()[expenses] = times[times.size() / 2];
     forgetConnections();
     AppPaths::setApplicationSupportFolderOverride({});
 }
@@ -130,5 +155,9 @@ int main(int argc, char** argv) {
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
+    const auto& medians = firstFrameMs();
+    if (medians.count(0) && medians.count(100000))
+        std::printf("first frame: empty ledger %.1f ms, 100,000 expenses %.1f ms, ratio %.2fx (goal <= 1.20x)\n",
+                    medians.at(0), medians.at(100000), medians.at(100000) / medians.at(0));
     return 0;
 }

@@ -15,8 +15,8 @@ const QString& LegacyDataRepairs::legacyReceiptPathCondition() {
     return condition;
 }
 
-void LegacyDataRepairs::normalizeLegacyCategoryIcons(Database& database) {
-    if (!database.tableExists(QStringLiteral("categories"))) return;
+void LegacyDataRepairs::normalizeLegacyCategoryIcons(Database& database, Schema schema) {
+    if (schema == Schema::checked && !database.tableExists(QStringLiteral("categories"))) return;
     const auto& icons = legacyCategoryIcons();
     QStringList placeholders;
     QVariantList keys;
@@ -27,17 +27,23 @@ void LegacyDataRepairs::normalizeLegacyCategoryIcons(Database& database) {
     const auto rows = database.query(QStringLiteral("SELECT id, emoji FROM categories WHERE emoji IN (") +
                                          placeholders.join(QLatin1Char(',')) + QLatin1Char(')'),
                                      keys);
-    for (const auto& row : rows) {
-        database.execute(QStringLiteral("UPDATE categories SET emoji = ? WHERE id = ?"),
-                         {icons.value(row.value(QStringLiteral("emoji")).toString()), row.value(QStringLiteral("id"))});
-    }
-    if (!rows.isEmpty())
-        log::info(u"CategoryIcons", QStringLiteral("레거시 이모지 ") + QString::number(rows.size()) +
-                                        QStringLiteral("건 정규화 완료"));
+    if (rows.isEmpty()) return;
+    database.transaction([&] {
+        for (const auto& row : rows) {
+            database.execute(QStringLiteral("UPDATE categories SET emoji = ? WHERE id = ?"),
+                             {icons.value(row.value(QStringLiteral("emoji")).toString()), row.value(QStringLiteral("id"))});
+        }
+    });
+    log::info(u"CategoryIcons", QStringLiteral("레거시 이모지 ") + QString::number(rows.size()) +
+                                    QStringLiteral("건 정규화 완료"));
 }
 
-void LegacyDataRepairs::normalizeStaleStreakCounters(Database& database) {
-    if (!database.tableExists(QStringLiteral("user_stats"))) return;
+void LegacyDataRepairs::normalizeStaleStreakCounters(Database& database, Schema schema) {
+    if (schema == Schema::checked && !database.tableExists(QStringLiteral("user_stats"))) return;
+    if (!database.queryValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM user_stats "
+                                            "WHERE current_streak != 0 OR last_ended_streak != 0)"))
+             .toBool())
+        return;
     const int changed = database.execute(
         QStringLiteral("UPDATE user_stats SET current_streak = 0, last_ended_streak = 0 "
                        "WHERE current_streak != 0 OR last_ended_streak != 0"));
@@ -46,27 +52,32 @@ void LegacyDataRepairs::normalizeStaleStreakCounters(Database& database) {
                                     QStringLiteral("건 정리"));
 }
 
-void LegacyDataRepairs::normalizeLegacyImagePaths(Database& database) {
-    if (!database.tableExists(QStringLiteral("expenses"))) return;
-    if (!database.columnNames(QStringLiteral("expenses")).contains(QStringLiteral("imagePath"))) return;
-    // This runs at every start: the partial index holds only the rows it
-    // looks for, so a file without legacy paths is not scanned row by row.
-    ExpenseSchema::createIndex(database, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_legacy_receipt_path ON expenses (imagePath) "
-                                                        "WHERE ") + legacyReceiptPathCondition());
+void LegacyDataRepairs::normalizeLegacyImagePaths(Database& database, Schema schema) {
+    if (schema == Schema::checked) {
+        if (!database.tableExists(QStringLiteral("expenses"))) return;
+        if (!database.columnNames(QStringLiteral("expenses")).contains(QStringLiteral("imagePath"))) return;
+        // This runs at every start: the partial index holds only the rows it
+        // looks for, so a file without legacy paths is not scanned row by row.
+        ExpenseSchema::createIndex(database, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_legacy_receipt_path ON expenses (imagePath) "
+                                                            "WHERE ") + legacyReceiptPathCondition());
+    }
     const auto rows = database.query(QStringLiteral("SELECT id, imagePath FROM expenses WHERE ") + legacyReceiptPathCondition());
+    if (rows.isEmpty()) return;
+    QList<QVariantList> renames;
     for (const auto& row : rows) {
         const QString path = row.value(QStringLiteral("imagePath")).toString();
-        if (path.isEmpty() || !ExpenseImagePathHelper::isAbsolute(path) ||
-            !ExpenseImagePathHelper::hasReceiptsSegment(path))
+        if (path.isEmpty() || !ExpenseImagePathHelper::isAbsolute(path) || !ExpenseImagePathHelper::hasReceiptsSegment(path))
             continue;
         const QString name = ExpenseImagePathHelper::fileName(path);
-        if (name == path) continue;
-        database.execute(QStringLiteral("UPDATE expenses SET imagePath = ? WHERE id = ?"),
-                         {name, row.value(QStringLiteral("id"))});
+        if (name != path) renames.append({name, row.value(QStringLiteral("id"))});
     }
-    if (!rows.isEmpty())
-        log::info(u"ExpenseImage", QStringLiteral("레거시 이미지 경로 ") + QString::number(rows.size()) +
-                                       QStringLiteral("건 정규화"));
+    if (!renames.isEmpty())
+        database.transaction([&] {
+            for (const QVariantList& rename : renames)
+                database.execute(QStringLiteral("UPDATE expenses SET imagePath = ? WHERE id = ?"), rename);
+        });
+    log::info(u"ExpenseImage", QStringLiteral("레거시 이미지 경로 ") + QString::number(rows.size()) +
+                                   QStringLiteral("건 정규화"));
 }
 
 }  // namespace quillet

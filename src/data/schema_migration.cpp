@@ -1,15 +1,19 @@
 #include "data/schema_migration.h"
 
 #include "core/database/database.h"
+#include "core/database/database_error.h"
 #include "core/time/instant.h"
 #include "data/default_categories.h"
 #include "data/expense_database.h"
 #include "data/expense_schema.h"
 #include "data/legacy_data_repairs.h"
 #include "data/ledger_move_journal_tables.h"
+#include "data/schema_level.h"
 #include "data/shared_ledger_schema.h"
 #include "models/notification_settings.h"
 #include "platform/clock/clock.h"
+
+#include <sqlite3.h>
 
 namespace quillet {
 
@@ -26,12 +30,35 @@ void guard(Database& database, const char* table, const char* column, const char
 }
 }  // namespace
 
+const std::vector<SchemaMigration::Step>& SchemaMigration::steps() {
+    // A new step goes into this list, which changes the recorded level, so
+    // every file runs it once. A change inside a step raises kRevision.
+    static const std::vector<Step> list{
+        {"new_tables", &SchemaMigration::ensureNewTablesExist},
+        {"other_areas", &SchemaMigration::ensureTablesOfOtherAreas},
+        {"existing_tables", &SchemaMigration::migrateExistingTables},
+        {"sync_schema", &SchemaMigration::ensureSyncSchema},
+    };
+    return list;
+}
+
+QString SchemaMigration::level() {
+    static const QString text = []() -> QString {
+        QStringList names;
+        for (const Step& step : steps()) names << QString::fromLatin1(step.name);
+        return names.join(QLatin1Char(',')) + QStringLiteral("#") + QString::number(kRevision);
+    }();
+    return text;
+}
+
 void SchemaMigration::run(Database& database) {
-    inStep(database, [&] { ensureNewTablesExist(database); });
-    inStep(database, [&] { ensureTablesOfOtherAreas(database); });
-    inStep(database, [&] { migrateExistingTables(database); });
-    inStep(database, [&] { ensureSyncSchema(database); });
-    runDataCleanups(database);
+    // A current file skips the guards: several hundred schema lookups and a
+    // commit per step at every start.
+    const bool current = SchemaLevel::isCurrent(database, level());
+    if (!current)
+        for (const Step& step : steps()) inStep(database, [&] { step.apply(database); });
+    runDataCleanups(database, current ? LegacyDataRepairs::Schema::current : LegacyDataRepairs::Schema::checked);
+    if (!current) SchemaLevel::record(database, level());
 }
 
 void SchemaMigration::ensureNewTablesExist(Database& database) {
@@ -150,7 +177,7 @@ void SchemaMigration::ensureSyncSchema(Database& database) {
     create(database, pendingDeletes());
 }
 
-void SchemaMigration::runDataCleanups(Database& database) {
+void SchemaMigration::runDataCleanups(Database& database, LegacyDataRepairs::Schema schema) {
     runOnce(database, QStringLiteral("seed_income_categories_20260802"), [&] {
         ExpenseDatabase::insertIncomeCategoriesForLanguage(database, DefaultCategories::detectLanguageCode());
     });
@@ -159,12 +186,25 @@ void SchemaMigration::runDataCleanups(Database& database) {
             "UPDATE budgets SET monthly_budget = NULL, is_dirty = 1, updated_at = datetime('now', 'localtime') "
             "WHERE monthly_budget = 0 AND deleted_at IS NULL"));
     });
-    inStep(database, [&] { LegacyDataRepairs::normalizeLegacyCategoryIcons(database); });
-    inStep(database, [&] { LegacyDataRepairs::normalizeStaleStreakCounters(database); });
-    inStep(database, [&] { LegacyDataRepairs::normalizeLegacyImagePaths(database); });
+    // Each reads first and writes (in a transaction of its own) only what it found.
+    LegacyDataRepairs::normalizeLegacyCategoryIcons(database, schema);
+    LegacyDataRepairs::normalizeStaleStreakCounters(database, schema);
+    LegacyDataRepairs::normalizeLegacyImagePaths(database, schema);
+}
+
+bool SchemaMigration::hasRun(Database& database, const QString& name) {
+    try {
+        return database.queryFirst(QStringLiteral("SELECT name FROM local_migrations WHERE name = ? LIMIT 1"), {name}).has_value();
+    } catch (const DatabaseError& error) {
+        // No record table yet (an older file); a lock passes on to the busy retry.
+        if (error.primaryResultCode() != SQLITE_ERROR) throw;
+        return false;
+    }
 }
 
 void SchemaMigration::runOnce(Database& database, const QString& name, const std::function<void()>& action) {
+    // Looked up before any lock is taken: a file that ran it writes nothing.
+    if (hasRun(database, name)) return;
     inStep(database, [&] {
         ExpenseSchema::create(database, ExpenseSchema::localMigrations());
         if (database.queryFirst(QStringLiteral("SELECT name FROM local_migrations WHERE name = ? LIMIT 1"), {name}))

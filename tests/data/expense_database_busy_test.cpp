@@ -63,6 +63,9 @@ TEST(ExpenseDatabaseBusyTest, MigrationGivesUpAfterFiveAttemptsAndTheNextCallSta
     DatabaseTestEnv env;
     awaitTask(ExpenseDatabase::instance().database());  // a version-5 file in WAL mode
     env.restart();
+    // A current file's migration only reads (it would open past the lock):
+    // with an index gone, it must write.
+    Database::open(env.databasePath())->exec(QStringLiteral("DROP INDEX idx_expenses_date"));
 
     FakeClock clock;
     ReportedOutcomes reported;

@@ -3,6 +3,7 @@
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
 #include "core/database/local_database_file.h"
+#include "core/database/wal_checkpointer.h"
 #include "base/log.h"
 #include "base/result.h"
 #include "base/stack_trace.h"
@@ -59,6 +60,8 @@ std::shared_ptr<Database> AppDatabaseConfig::openLocalDatabase(std::function<voi
     }
     std::shared_ptr<Database> database = DatabaseFactory::instance().open(path, options);
     LocalDatabaseFile::restrictToOwner(path);  // the journals SQLite just made
+    // The window's connection: its log is copied into the file on a worker.
+    WalCheckpointer::install(*database);
     return database;
 }
 

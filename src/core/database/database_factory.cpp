@@ -2,6 +2,7 @@
 
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
+#include "core/database/wal_checkpointer.h"
 #include "base/log.h"
 #include "platform/paths/app_paths.h"
 
@@ -25,7 +26,13 @@ std::shared_ptr<Database> DatabaseFactory::open(const QString& path, const Datab
         _connections.erase(found);
     }
 
-    std::shared_ptr<Database> database = Database::open(path);
+    // The last holder's release takes the checkpointer (if one was
+    // installed) off first, so the close is the file's last and runs the
+    // last checkpoint.
+    std::shared_ptr<Database> database(Database::open(path).release(), [](Database* connection) {
+        WalCheckpointer::uninstall(*connection);
+        delete connection;
+    });
     // Any error below drops `database`, which closes the file again.
     if (options.configure) options.configure(*database);
     const int stored = database->userVersion();

@@ -42,6 +42,11 @@ std::optional<QString> damageNoteOf(const QString& path) {
 std::optional<QString> damageOf(const QString& path, int version) {
     try {
         auto database = Database::open(path);
+        // The connection the application opens next takes the log as it
+        // is: closing this one leaves it, as the last connection's close
+        // would otherwise copy it, delete it and make the next open start
+        // it again.
+        sqlite3_db_config(database->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         const int stored = database->userVersion();
         if (stored > version) throw NewerDatabaseVersionError(path, stored);
     } catch (const DatabaseError& error) {

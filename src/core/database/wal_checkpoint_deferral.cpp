@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/result.h"
 #include "core/database/database.h"
+#include "core/database/wal_checkpointer.h"
 #include "core/database/worker_connection.h"
 
 #include <sqlite3.h>
@@ -15,6 +16,13 @@ namespace quillet {
 
 WalCheckpointDeferral::WalCheckpointDeferral(std::shared_ptr<Database> database) : _database(std::move(database)) {
     if (!_database || !_database->handle()) return;
+    // A connection with a checkpointer runs no checkpoint of its own: the
+    // checkpointer holds its copies off instead.
+    if (WalCheckpointer* checkpointer = WalCheckpointer::of(*_database)) {
+        checkpointer->holdOff();
+        _heldOff = true;
+        return;
+    }
     try {
         _pagesBefore = int(_database->queryValue(QStringLiteral("PRAGMA wal_autocheckpoint")).toLongLong());
         if (_pagesBefore > 0) sqlite3_wal_autocheckpoint(_database->handle(), 0);
@@ -24,6 +32,10 @@ WalCheckpointDeferral::WalCheckpointDeferral(std::shared_ptr<Database> database)
 }
 
 WalCheckpointDeferral::~WalCheckpointDeferral() {
+    if (_heldOff) {
+        if (WalCheckpointer* checkpointer = WalCheckpointer::of(*_database)) checkpointer->release(true);
+        return;
+    }
     if (_pagesBefore <= 0 || !_database || !_database->handle()) return;
     sqlite3_wal_autocheckpoint(_database->handle(), _pagesBefore);
     // Passive: it never waits for readers or writers, and what it cannot
@@ -36,6 +48,13 @@ QCoro::Task<void> WalCheckpointDeferral::endWithCheckpointOnWorker() {
     // Taken from the object before the first wait: it may be gone after it.
     const std::shared_ptr<Database> database = std::move(_database);
     const int pagesBefore = std::exchange(_pagesBefore, 0);
+    if (std::exchange(_heldOff, false)) {
+        // The checkpointer's worker copies the log; the window's connection
+        // (kept open by `database` meanwhile) reads and writes on.
+        WalCheckpointer* checkpointer = WalCheckpointer::of(*database);
+        if (checkpointer && checkpointer->release(false)) co_await checkpointer->checkpointNow();
+        co_return;
+    }
     if (pagesBefore <= 0 || !database || !database->handle()) co_return;
     sqlite3_wal_autocheckpoint(database->handle(), pagesBefore);
     try {

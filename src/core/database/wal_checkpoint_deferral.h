@@ -17,7 +17,8 @@ class Database;
 // write-ahead log into the file after nearly every commit, the same index
 // pages again each time; one checkpoint at the end copies each page once.
 // Nothing about durability changes: the log holds every commit meanwhile.
-// Nested deferrals leave the checkpoint to the outermost.
+// Nested deferrals leave the checkpoint to the outermost. On a connection
+// with a `WalCheckpointer` the deferral holds that one off instead.
 class WalCheckpointDeferral {
 public:
     explicit WalCheckpointDeferral(std::shared_ptr<Database> database);
@@ -36,6 +37,7 @@ public:
 private:
     std::shared_ptr<Database> _database;
     int _pagesBefore = 0;
+    bool _heldOff = false;  // through the connection's checkpointer
 };
 
 }  // namespace quillet

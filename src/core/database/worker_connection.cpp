@@ -2,6 +2,7 @@
 
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
+#include "core/database/wal_checkpointer.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -29,6 +30,12 @@ QCoro::Task<void> WorkerConnection::run(std::shared_ptr<Database> shared, std::f
                                         PageCache cache) {
     if (hasNoSecondConnection(*shared)) {
         body(*shared);
+        co_return;
+    }
+    // The file's checkpointer keeps a worker connection open between runs.
+    if (WalCheckpointer* checkpointer = WalCheckpointer::of(*shared)) {
+        QCoro::Task<void> running = checkpointer->runOnWorker(std::move(body), cache == PageCache::large);
+        co_await std::move(running);
         co_return;
     }
     // The failure travels as a value: the promise's own exception store

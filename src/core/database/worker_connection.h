@@ -28,9 +28,11 @@ public:
     // large cache that is filled and freed for nothing.
     enum class PageCache { large, standard };
 
-    // Runs body on the global thread pool over a new connection to
-    // `shared`'s file, closed when the body returns; the awaiting coroutine
-    // gets the body's exception. A private in-memory database has no second
+    // Runs body on the worker of `shared`'s checkpointer (`WalCheckpointer`,
+    // whose connection stays open between runs), or, for a connection
+    // without one, on the global thread pool over a new connection to its
+    // file, closed when the body returns; the awaiting coroutine gets the
+    // body's exception. A private in-memory database has no second
     // connection: body then runs at once on `shared` itself.
     static QCoro::Task<void> run(std::shared_ptr<Database> shared, std::function<void(Database&)> body,
                                  PageCache cache = PageCache::large);

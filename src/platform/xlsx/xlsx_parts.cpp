@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "platform/xlsx/xlsx_serial_date.h"
+#include "platform/xlsx/xlsx_sheet_scan.h"
 
 #include <QDir>
 #include <QXmlStreamReader>
@@ -90,7 +91,8 @@ QString resolvePartPath(const QString& folder, const QString& target) {
     return QDir::cleanPath(folder.isEmpty() ? target : folder + QLatin1Char('/') + target);
 }
 
-// "B12" as (row 11, column 1); -1 for what is not a cell reference.
+}  // namespace
+
 std::pair<int, int> cellPosition(const QString& reference) {
     qint64 column = 0;
     qsizetype i = 0;
@@ -127,6 +129,8 @@ XlsxCell numberCell(double value, XlsxNumberKind kind, bool date1904) {
     return cell;
 }
 
+namespace {
+
 XlsxCell readCell(PartReader& reader, const SheetContext& context) {
     const QString type = reader.attribute(QLatin1StringView("t"));
     const QString styleText = reader.attribute(QLatin1StringView("s"));
@@ -154,6 +158,12 @@ XlsxCell readCell(PartReader& reader, const SheetContext& context) {
 
     if (type == QLatin1StringView("inlineStr")) return hasInline ? XlsxCell::ofText(inlineText) : XlsxCell{};
     if (!hasValue) return {};
+    return valueCell(type, styleText, value, context);
+}
+
+}  // namespace
+
+XlsxCell valueCell(const QString& type, const QString& styleText, const QString& value, const SheetContext& context) {
     if (type == QLatin1StringView("s")) {
         bool ok = false;
         const int index = value.trimmed().toInt(&ok);
@@ -188,8 +198,6 @@ XlsxCell readCell(PartReader& reader, const SheetContext& context) {
     return numberCell(parseNumber(value), kind, context.date1904);
 }
 
-}  // namespace
-
 QHash<QString, Relationship> parseRelationships(const QByteArray& xml, const QString& partFolder) {
     QHash<QString, Relationship> relationships;
     PartReader reader(xml);
@@ -219,6 +227,12 @@ WorkbookPart parseWorkbookPart(const QByteArray& xml) {
 }
 
 QList<QString> parseSharedStrings(const QByteArray& xml) {
+    QList<QString> strings;
+    if (scanSharedStrings(xml, strings)) return strings;
+    return parseSharedStringsWithXmlReader(xml);
+}
+
+QList<QString> parseSharedStringsWithXmlReader(const QByteArray& xml) {
     QList<QString> strings;
     PartReader reader(xml);
     while (reader.nextStart()) {
@@ -252,6 +266,11 @@ QList<XlsxNumberKind> parseCellStyles(const QByteArray& xml) {
 }
 
 void parseWorksheet(const QByteArray& xml, const SheetContext& context, XlsxSheet& sheet) {
+    if (scanWorksheet(xml, context, sheet)) return;
+    parseWorksheetWithXmlReader(xml, context, sheet);
+}
+
+void parseWorksheetWithXmlReader(const QByteArray& xml, const SheetContext& context, XlsxSheet& sheet) {
     QList<XlsxRow>& rows = sheet.rows;
     const int budget = context.limits.sheetRowBudget;
     PartReader reader(xml);
@@ -273,6 +292,8 @@ void parseWorksheet(const QByteArray& xml, const SheetContext& context, XlsxShee
     while (reader.nextStart()) {
         if (reader.isStart(QLatin1StringView("row"))) {
             if (!closeRow()) return;
+            if (context.step && rows.size() % kRowsPerStep == 0)
+                (*context.step)(qMin<qsizetype>(reader.characterOffset(), xml.size()), xml.size());
             const QString number = reader.attribute(QLatin1StringView("r"));
             const int index = number.isEmpty() ? nextRow : number.toInt() - 1;
             if (index < 0 || index >= context.limits.maxRows || (!rows.isEmpty() && index <= rows.last().index))

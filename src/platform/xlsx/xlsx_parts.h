@@ -9,6 +9,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <utility>
+
 namespace quillet::xlsx {
 
 // Parsers of the workbook's XML parts. Each throws Error for a part that is
@@ -32,7 +35,9 @@ struct WorkbookPart {
 };
 WorkbookPart parseWorkbookPart(const QByteArray& xml);
 
+// The quick scan, and the full XML reader for what the scan leaves to it.
 QList<QString> parseSharedStrings(const QByteArray& xml);
+QList<QString> parseSharedStringsWithXmlReader(const QByteArray& xml);
 
 // The number kind of each cell format, by the cell's style index.
 QList<XlsxNumberKind> parseCellStyles(const QByteArray& xml);
@@ -42,9 +47,25 @@ struct SheetContext {
     const QList<XlsxNumberKind>& styles;
     bool date1904 = false;
     const XlsxLimits& limits;
+    // Told how far into the part the reading is (bytes read, bytes in all)
+    // every few hundred rows; it may throw to stop the reading.
+    const std::function<void(qsizetype at, qsizetype size)>* step = nullptr;
 };
 // The rows of a worksheet into `sheet`; at the limits' row budget it stops
-// and marks the sheet.
+// and marks the sheet. The quick scan, and the full XML reader for what the
+// scan leaves to it.
 void parseWorksheet(const QByteArray& xml, const SheetContext& context, XlsxSheet& sheet);
+void parseWorksheetWithXmlReader(const QByteArray& xml, const SheetContext& context, XlsxSheet& sheet);
+
+// Shared by both readings of a sheet.
+constexpr int kRowsPerStep = 512;
+// "B12" as (row 11, column 1); -1 for what is not a cell reference.
+std::pair<int, int> cellPosition(const QString& reference);
+// A number cell, or a date, date-time or time cell by its format's kind.
+XlsxCell numberCell(double value, XlsxNumberKind kind, bool date1904);
+double parseNumber(const QString& text);
+// The cell of a <c> element that holds a value, by its type and style
+// attributes as written.
+XlsxCell valueCell(const QString& type, const QString& styleText, const QString& value, const SheetContext& context);
 
 }  // namespace quillet::xlsx

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace quillet::xlsx {
@@ -59,6 +60,38 @@ void parseWorksheetWithXmlReader(const QByteArray& xml, const SheetContext& cont
 
 // Shared by both readings of a sheet.
 constexpr int kRowsPerStep = 512;
+
+// How both readings gather a sheet's rows: the order and range checks, rows
+// without a value dropped, and the row budget. Rows without a value past the
+// budget are harmless (formatted blanks); the first one with a value ends the
+// reading. Faults throw Error.
+class SheetRowCollector {
+public:
+    SheetRowCollector(XlsxSheet& sheet, const SheetContext& context) : _sheet(sheet), _context(context) {}
+    // Ends the open row and opens the next, at its "r" number if it has one;
+    // false when the reading is to stop.
+    bool startRow(std::optional<int> number);
+    bool inRow() const { return _inRow; }
+    // The column of the next cell, by the position its reference names if
+    // it has one.
+    int nextCellColumn(std::optional<std::pair<int, int>> position);
+    // Keeps a cell read at that column; false when the reading is to stop.
+    bool addCell(int column, XlsxCell cell);
+    // Ends the last row.
+    void finish() { (void)closeRow(); }
+    qsizetype keptRowCount() const { return _sheet.rows.size(); }
+
+private:
+    bool closeRow();
+
+    XlsxSheet& _sheet;
+    const SheetContext& _context;
+    XlsxRow _row;
+    bool _inRow = false;
+    int _nextRow = 0;
+    int _nextColumn = 0;
+    qsizetype _lastWidth = 0;  // rows tend to be as wide as the one before
+};
 // "B12" as (row 11, column 1); -1 for what is not a cell reference.
 std::pair<int, int> cellPosition(const QString& reference);
 // A number cell, or a date, date-time or time cell by its format's kind.

@@ -156,68 +156,33 @@ std::optional<std::pair<int, int>> plainCellPosition(QByteArrayView reference) {
 }
 
 void scanRows(XlsxXmlScanner& scanner, const SheetContext& context, XlsxSheet& sheet) {
-    QList<XlsxRow>& rows = sheet.rows;
-    const int budget = context.limits.sheetRowBudget;
-    XlsxRow row;
-    int nextRow = 0;
-    int nextColumn = 0;
-    bool inRow = false;
-    // Rows without a value past the budget are harmless (formatted blanks);
-    // the first one with a value ends the reading.
-    const auto closeRow = [&] {
-        if (inRow && row.hasValues()) {
-            if (budget > 0 && row.index >= budget) sheet.overRowBudget = true;
-            else rows.append(std::move(row));
-        }
-        row = {};
-        inRow = false;
-        return !sheet.overRowBudget;
-    };
+    SheetRowCollector rows(sheet, context);
     int rowsSinceStep = 0;
-    qsizetype lastWidth = 0;  // rows tend to be as wide as the one before
     while (scanner.nextStart()) {
         if (scanner.isStart("row")) {
-            if (!row.cells.isEmpty()) lastWidth = row.cells.size();
-            if (!closeRow()) return;
+            const QByteArrayView number = scanner.attribute("r");
+            std::optional<int> given;
+            if (!number.isEmpty()) {
+                const int plain = plainDigits(number);
+                given = plain >= 0 ? plain : QString::fromUtf8(number).toInt();
+            }
+            if (!rows.startRow(given)) return;
             if (context.step && ++rowsSinceStep == kRowsPerStep) {
                 rowsSinceStep = 0;
                 (*context.step)(scanner.position(), scanner.size());
             }
-            const QByteArrayView number = scanner.attribute("r");
-            int index = nextRow;
-            if (!number.isEmpty()) {
-                const int plain = plainDigits(number);
-                index = (plain >= 0 ? plain : QString::fromUtf8(number).toInt()) - 1;
-            }
-            if (index < 0 || index >= context.limits.maxRows || (!rows.isEmpty() && index <= rows.last().index))
-                throw Error(QStringLiteral("Row number out of order or range"));
-            row.index = index;
-            row.cells.reserve(lastWidth);
-            nextRow = index + 1;
-            nextColumn = 0;
-            inRow = true;
-        } else if (scanner.isStart("c") && inRow) {
+        } else if (scanner.isStart("c") && rows.inRow()) {
             const QByteArrayView reference = scanner.attribute("r");
-            int column = nextColumn;
+            std::optional<std::pair<int, int>> position;
             if (!reference.isEmpty()) {
-                std::optional<std::pair<int, int>> position = plainCellPosition(reference);
+                position = plainCellPosition(reference);
                 if (!position) position = cellPosition(QString::fromUtf8(reference));
-                if (position->first != row.index || position->second < 0) throw Error(QStringLiteral("Malformed cell reference"));
-                column = position->second;
             }
-            if (column >= context.limits.maxColumns || (!row.cells.isEmpty() && column <= row.cells.last().first))
-                throw Error(QStringLiteral("Cell column out of order or range"));
-            nextColumn = column + 1;
-            XlsxCell cell = scanCell(scanner, context);
-            if (!cell.isEmpty()) row.cells.append({column, std::move(cell)});
-            // A value past the budget is enough to know.
-            if (budget > 0 && row.index >= budget && row.hasValues()) {
-                sheet.overRowBudget = true;
-                return;
-            }
+            const int column = rows.nextCellColumn(position);
+            if (!rows.addCell(column, scanCell(scanner, context))) return;
         }
     }
-    closeRow();
+    rows.finish();
 }
 
 }  // namespace

@@ -141,16 +141,7 @@ void XlsxXmlScanner::readProlog() {
             return {};
         }
         _at += name.size();
-        skipSpace();
-        if (_at >= _xml.size() || _xml[_at] != '=') throw Unsupported{};
-        ++_at;
-        skipSpace();
-        if (_at >= _xml.size() || (_xml[_at] != '"' && _xml[_at] != '\'')) throw Unsupported{};
-        const char quote = _xml[_at];
-        const qsizetype close = _xml.indexOf(quote, _at + 1);
-        if (close < 0) throw Unsupported{};
-        const QByteArrayView value = _xml.sliced(_at + 1, close - _at - 1);
-        _at = close + 1;
+        const QByteArrayView value = readAttributeValue();
         return value.isEmpty() ? QByteArrayView("?") : value;
     };
     if (pseudoAttribute("version") != "1.0") throw Unsupported{};
@@ -161,6 +152,21 @@ void XlsxXmlScanner::readProlog() {
     skipSpace();
     if (!_xml.sliced(_at).startsWith("?>")) throw Unsupported{};
     _at += 2;
+}
+
+QByteArrayView XlsxXmlScanner::readAttributeValue() {
+    skipSpace();
+    if (_at >= _xml.size() || _xml[_at] != '=') throw Unsupported{};
+    ++_at;
+    skipSpace();
+    if (_at >= _xml.size() || (_xml[_at] != '"' && _xml[_at] != '\'')) throw Unsupported{};
+    const char quote = _xml[_at];
+    const void* close = std::memchr(_xml.data() + _at + 1, quote, size_t(_xml.size() - _at - 1));
+    if (!close) throw Unsupported{};
+    const qsizetype closeAt = qsizetype(static_cast<const char*>(close) - _xml.data());
+    const QByteArrayView value = _xml.sliced(_at + 1, closeAt - _at - 1);
+    _at = closeAt + 1;
+    return value;
 }
 
 void XlsxXmlScanner::skipSpace() {
@@ -276,17 +282,7 @@ void XlsxXmlScanner::readStartTag() {
         if (_at == before || _attributeCount == kMaxAttributes) throw Unsupported{};  // set apart by whitespace
         Attribute& attribute = _attributes[_attributeCount];
         attribute.qualified = readName(&attribute.prefix);
-        skipSpace();
-        if (_at >= _xml.size() || _xml[_at] != '=') throw Unsupported{};
-        ++_at;
-        skipSpace();
-        if (_at >= _xml.size() || (_xml[_at] != '"' && _xml[_at] != '\'')) throw Unsupported{};
-        const char quote = _xml[_at];
-        const void* close = std::memchr(_xml.data() + _at + 1, quote, size_t(_xml.size() - _at - 1));
-        if (!close) throw Unsupported{};
-        const qsizetype closeAt = qsizetype(static_cast<const char*>(close) - _xml.data());
-        attribute.value = _xml.sliced(_at + 1, closeAt - _at - 1);
-        _at = closeAt + 1;
+        attribute.value = readAttributeValue();
         if (std::memchr(attribute.value.data(), '<', size_t(attribute.value.size()))) throw Unsupported{};
         if (std::memchr(attribute.value.data(), '&', size_t(attribute.value.size()))) checkReferences(attribute.value);
         attribute.localName = attribute.prefix.isEmpty() ? attribute.qualified : attribute.qualified.sliced(attribute.prefix.size() + 1);

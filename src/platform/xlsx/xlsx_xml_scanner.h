@@ -80,6 +80,8 @@ private:
     void readText();
     void checkPrefixDeclared(QByteArrayView prefix) const;
     QByteArrayView readName(QByteArrayView* prefix);
+    // `= "value"` (or in single quotes) after a name; the scanner moves past it.
+    QByteArrayView readAttributeValue();
     void skipSpace();
     static void checkReferences(QByteArrayView text);
 

@@ -113,7 +113,9 @@ std::pair<double, double> onTheLoop(QCoro::Task<void> task, bool& done) {
     QElapsedTimer clock;
     clock.start();
     gap.start();
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Waits as the window does (the frame timer wakes it), not spinning
+    // against the worker for the processor.
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     gap.stopCountingTheLastStretch();
     (void)task;

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "platform/xlsx/xlsx_serial_date.h"
+#include "platform/xlsx/xlsx_sheet_scan.h"
 
 #include <QDir>
 #include <QXmlStreamReader>
@@ -90,7 +91,8 @@ QString resolvePartPath(const QString& folder, const QString& target) {
     return QDir::cleanPath(folder.isEmpty() ? target : folder + QLatin1Char('/') + target);
 }
 
-// "B12" as (row 11, column 1); -1 for what is not a cell reference.
+}  // namespace
+
 std::pair<int, int> cellPosition(const QString& reference) {
     qint64 column = 0;
     qsizetype i = 0;
@@ -127,6 +129,8 @@ XlsxCell numberCell(double value, XlsxNumberKind kind, bool date1904) {
     return cell;
 }
 
+namespace {
+
 XlsxCell readCell(PartReader& reader, const SheetContext& context) {
     const QString type = reader.attribute(QLatin1StringView("t"));
     const QString styleText = reader.attribute(QLatin1StringView("s"));
@@ -154,6 +158,12 @@ XlsxCell readCell(PartReader& reader, const SheetContext& context) {
 
     if (type == QLatin1StringView("inlineStr")) return hasInline ? XlsxCell::ofText(inlineText) : XlsxCell{};
     if (!hasValue) return {};
+    return valueCell(type, styleText, value, context);
+}
+
+}  // namespace
+
+XlsxCell valueCell(const QString& type, const QString& styleText, const QString& value, const SheetContext& context) {
     if (type == QLatin1StringView("s")) {
         bool ok = false;
         const int index = value.trimmed().toInt(&ok);
@@ -188,8 +198,6 @@ XlsxCell readCell(PartReader& reader, const SheetContext& context) {
     return numberCell(parseNumber(value), kind, context.date1904);
 }
 
-}  // namespace
-
 QHash<QString, Relationship> parseRelationships(const QByteArray& xml, const QString& partFolder) {
     QHash<QString, Relationship> relationships;
     PartReader reader(xml);
@@ -219,6 +227,12 @@ WorkbookPart parseWorkbookPart(const QByteArray& xml) {
 }
 
 QList<QString> parseSharedStrings(const QByteArray& xml) {
+    QList<QString> strings;
+    if (scanSharedStrings(xml, strings)) return strings;
+    return parseSharedStringsWithXmlReader(xml);
+}
+
+QList<QString> parseSharedStringsWithXmlReader(const QByteArray& xml) {
     QList<QString> strings;
     PartReader reader(xml);
     while (reader.nextStart()) {
@@ -252,56 +266,75 @@ QList<XlsxNumberKind> parseCellStyles(const QByteArray& xml) {
 }
 
 void parseWorksheet(const QByteArray& xml, const SheetContext& context, XlsxSheet& sheet) {
-    QList<XlsxRow>& rows = sheet.rows;
-    const int budget = context.limits.sheetRowBudget;
+    if (scanWorksheet(xml, context, sheet)) return;
+    parseWorksheetWithXmlReader(xml, context, sheet);
+}
+
+void parseWorksheetWithXmlReader(const QByteArray& xml, const SheetContext& context, XlsxSheet& sheet) {
     PartReader reader(xml);
-    XlsxRow row;
-    int nextRow = 0;
-    int nextColumn = 0;
-    bool inRow = false;
-    // Rows without a value past the budget are harmless (formatted blanks);
-    // the first one with a value ends the reading.
-    const auto closeRow = [&] {
-        if (inRow && row.hasValues()) {
-            if (budget > 0 && row.index >= budget) sheet.overRowBudget = true;
-            else rows.append(std::move(row));
-        }
-        row = {};
-        inRow = false;
-        return !sheet.overRowBudget;
-    };
+    SheetRowCollector rows(sheet, context);
     while (reader.nextStart()) {
         if (reader.isStart(QLatin1StringView("row"))) {
-            if (!closeRow()) return;
             const QString number = reader.attribute(QLatin1StringView("r"));
-            const int index = number.isEmpty() ? nextRow : number.toInt() - 1;
-            if (index < 0 || index >= context.limits.maxRows || (!rows.isEmpty() && index <= rows.last().index))
-                throw quillet::Error(QStringLiteral("Row number out of order or range"));
-            row.index = index;
-            nextRow = index + 1;
-            nextColumn = 0;
-            inRow = true;
-        } else if (reader.isStart(QLatin1StringView("c")) && inRow) {
+            if (!rows.startRow(number.isEmpty() ? std::nullopt : std::optional<int>(number.toInt()))) return;
+            if (context.step && rows.keptRowCount() % kRowsPerStep == 0)
+                (*context.step)(qMin<qsizetype>(reader.characterOffset(), xml.size()), xml.size());
+        } else if (reader.isStart(QLatin1StringView("c")) && rows.inRow()) {
             const QString reference = reader.attribute(QLatin1StringView("r"));
-            int column = nextColumn;
-            if (!reference.isEmpty()) {
-                const auto [cellRow, cellColumn] = cellPosition(reference);
-                if (cellRow != row.index || cellColumn < 0) throw quillet::Error(QStringLiteral("Malformed cell reference"));
-                column = cellColumn;
-            }
-            if (column >= context.limits.maxColumns || (!row.cells.isEmpty() && column <= row.cells.last().first))
-                throw quillet::Error(QStringLiteral("Cell column out of order or range"));
-            nextColumn = column + 1;
-            XlsxCell cell = readCell(reader, context);
-            if (!cell.isEmpty()) row.cells.append({column, std::move(cell)});
-            // A value past the budget is enough to know.
-            if (budget > 0 && row.index >= budget && row.hasValues()) {
-                sheet.overRowBudget = true;
-                return;
-            }
+            const int column = rows.nextCellColumn(reference.isEmpty() ? std::nullopt : std::optional(cellPosition(reference)));
+            if (!rows.addCell(column, readCell(reader, context))) return;
         }
     }
-    closeRow();
+    rows.finish();
+}
+
+bool SheetRowCollector::closeRow() {
+    if (_inRow && _row.hasValues()) {
+        _lastWidth = _row.cells.size();
+        const int budget = _context.limits.sheetRowBudget;
+        if (budget > 0 && _row.index >= budget) _sheet.overRowBudget = true;
+        else _sheet.rows.append(std::move(_row));
+    }
+    _row = {};
+    _inRow = false;
+    return !_sheet.overRowBudget;
+}
+
+bool SheetRowCollector::startRow(std::optional<int> number) {
+    if (!closeRow()) return false;
+    const int index = number ? *number - 1 : _nextRow;
+    const QList<XlsxRow>& rows = _sheet.rows;
+    if (index < 0 || index >= _context.limits.maxRows || (!rows.isEmpty() && index <= rows.last().index))
+        throw quillet::Error(QStringLiteral("Row number out of order or range"));
+    _row.index = index;
+    _row.cells.reserve(_lastWidth);
+    _nextRow = index + 1;
+    _nextColumn = 0;
+    _inRow = true;
+    return true;
+}
+
+int SheetRowCollector::nextCellColumn(std::optional<std::pair<int, int>> position) {
+    int column = _nextColumn;
+    if (position) {
+        if (position->first != _row.index || position->second < 0) throw quillet::Error(QStringLiteral("Malformed cell reference"));
+        column = position->second;
+    }
+    if (column >= _context.limits.maxColumns || (!_row.cells.isEmpty() && column <= _row.cells.last().first))
+        throw quillet::Error(QStringLiteral("Cell column out of order or range"));
+    _nextColumn = column + 1;
+    return column;
+}
+
+bool SheetRowCollector::addCell(int column, XlsxCell cell) {
+    if (!cell.isEmpty()) _row.cells.append({column, std::move(cell)});
+    // A value past the budget is enough to know.
+    const int budget = _context.limits.sheetRowBudget;
+    if (budget > 0 && _row.index >= budget && _row.hasValues()) {
+        _sheet.overRowBudget = true;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace quillet::xlsx

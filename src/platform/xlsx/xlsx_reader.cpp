@@ -26,7 +26,7 @@ QString relationshipsPathOf(const QString& part) {
     return (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") + file + QStringLiteral(".rels");
 }
 
-XlsxWorkbook decode(ZipArchiveReader& archive, const XlsxLimits& limits) {
+XlsxWorkbook decode(ZipArchiveReader& archive, const XlsxLimits& limits, const XlsxReadProgress& progress) {
     QString workbookPath = QStringLiteral("xl/workbook.xml");
     if (archive.contains(QStringLiteral("_rels/.rels"))) {
         const auto root = xlsx::parseRelationships(required(archive.read(QStringLiteral("_rels/.rels"))), {});
@@ -52,27 +52,42 @@ XlsxWorkbook decode(ZipArchiveReader& archive, const XlsxLimits& limits) {
 
     XlsxWorkbook workbook;
     workbook.date1904 = workbookPart.date1904;
-    const xlsx::SheetContext context{sharedStrings, styles, workbookPart.date1904, limits};
+    // Each sheet takes an equal share of the progress.
+    const qsizetype sheetCount = workbookPart.sheets.size();
+    qsizetype sheetIndex = 0;
+    int reported = -1;
+    const std::function<void(qsizetype, qsizetype)> step = [&](qsizetype at, qsizetype size) {
+        if (progress.isCancelled()) throw XlsxReadCancelled();
+        if (!progress.report) return;
+        const double within = size > 0 ? double(at) / double(size) : 1.0;
+        const int permille = int(1000.0 * (double(sheetIndex) + within) / double(std::max<qsizetype>(sheetCount, 1)));
+        if (permille > reported) progress.report(reported = permille);
+    };
+    const xlsx::SheetContext context{sharedStrings, styles, workbookPart.date1904, limits, &step};
     for (const xlsx::SheetEntry& entry : workbookPart.sheets) {
         const auto relationship = relationships.constFind(entry.relationshipId);
         if (relationship == relationships.constEnd()) throw Error(QStringLiteral("Sheet without a part: ") + entry.name);
         XlsxSheet sheet;
         sheet.name = entry.name;
+        step(0, 1);
         xlsx::parseWorksheet(required(archive.read(relationship->target)), context, sheet);
+        ++sheetIndex;
         for (const XlsxRow& row : sheet.rows)
             if (!row.cells.isEmpty()) sheet.columnCount = std::max(sheet.columnCount, row.cells.last().first + 1);
         workbook.sheets.append(std::move(sheet));
     }
+    if (progress.isCancelled()) throw XlsxReadCancelled();
+    if (progress.report && reported < 1000) progress.report(1000);
     return workbook;
 }
 
 }  // namespace
 
-Result<XlsxWorkbook> XlsxReader::read(const QByteArray& bytes, const XlsxLimits& limits) {
+Result<XlsxWorkbook> XlsxReader::read(const QByteArray& bytes, const XlsxLimits& limits, const XlsxReadProgress& progress) {
     ZipArchiveReader archive(bytes, limits);
     if (auto opened = archive.open(); opened.isFailure()) return opened.failure();
     try {
-        return Success<XlsxWorkbook>{decode(archive, limits)};
+        return Success<XlsxWorkbook>{decode(archive, limits, progress)};
     } catch (const std::exception& error) {
         return Failure(QString::fromUtf8(error.what()), std::current_exception());
     }

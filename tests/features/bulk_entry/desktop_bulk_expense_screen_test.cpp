@@ -14,6 +14,7 @@
 #include "platform/xlsx/zip_archive_reader.h"
 #include "services/category_service.h"
 #include "support/database_test_env.h"
+#include "support/held_thread_pool.h"
 #include "support/scoped_language.h"
 #include "support/scratch_preferences.h"
 #include "support/scripted_session_view_models.h"
@@ -451,6 +452,46 @@ TEST_F(DesktopBulkExpenseScreenTest, AWorkbookReplacesTheRowsAndBadFilesLeaveThe
     dialogs->openAnswer.clear();  // cancelled
     awaitTask(screen->importFromFile());
     EXPECT_EQ(model.rowCount(), 6);
+}
+
+// The read runs on a worker thread with its progress and a Cancel button; a
+// cancelled read leaves the typed rows as they were.
+TEST_F(DesktopBulkExpenseScreenTest, AnImportReadsOffTheWindowsThreadAndCancelledLeavesTheRows) {
+    test::ScopedLanguage korean(AppLanguage::Korean);
+    auto screen = open();
+    screen->model()->setCellByColumn(0, 3, QStringLiteral("typed"));
+    const int rowsBefore = screen->model()->rowCount();
+    test::XlsxTestWorkbook workbook;
+    workbook.sheet(QStringLiteral("지출내역")).row(0, {QStringLiteral("날짜"), QStringLiteral("금액")});
+    for (int row = 1; row <= 6000; ++row)
+        workbook.date(row, 0, QDate(2025, 1, 1).addDays(row % 300)).number(row, 1, 1000 + row).text(row, 3, QStringLiteral("가게 %1").arg(row));
+    dialogs->openAnswer = writeFile(QStringLiteral("large.xlsx"), workbook.bytes());
+
+    QList<int> shown;
+    QObject::connect(screen.get(), &DesktopBulkExpenseScreen::importProgressed, [&shown](int percent) { shown.append(percent); });
+    std::shared_ptr<test::TaskProbe<void>> cancelled;
+    {
+        test::HeldThreadPool held;  // the read waits until Cancel is in
+        cancelled = test::startTask(screen->importFromFile());
+        ASSERT_TRUE(screen->isImporting());
+        ASSERT_TRUE(screen->cancelImportButton()->isEnabled());
+        EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("bulk_import_progress_text"))->text(), "파일 읽는 중... 0%");
+        screen->cancelImportButton()->click();
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return cancelled->done; }));
+    EXPECT_FALSE(screen->isImporting());
+    EXPECT_EQ(snackText(*screen), "가져오기를 취소했습니다");
+    EXPECT_EQ(screen->model()->rowCount(), rowsBefore);
+    EXPECT_EQ(screen->model()->row(0).storeText, "typed");
+    EXPECT_EQ(expenseCount(), 0);
+
+    awaitTask(screen->importFromFile());
+    EXPECT_EQ(screen->model()->rowCount(), 6000 + 3);
+    EXPECT_EQ(screen->model()->row(5999).storeText, "가게 6000");
+    EXPECT_EQ(snackText(*screen), "6000건의 데이터를 가져왔습니다");
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), 100);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
 }
 
 TEST_F(DesktopBulkExpenseScreenTest, AWorkbookNestedAHundredThousandDeepShowsTheBannerAndChangesNothing) {

@@ -25,6 +25,8 @@
 #include "services/category_service.h"
 #include "shared/widgets/delete_confirm_dialog.h"
 #include "support/await_task.h"
+#include "support/file_bytes.h"
+#include "support/held_thread_pool.h"
 #include "support/qt_printers.h"
 #include "support/painted_texts.h"
 #include "support/ready_shared_access.h"
@@ -356,6 +358,43 @@ TEST(ExpenseTabIncomeRows, DateLabelInTheInterfaceLanguage) {
         EXPECT_EQ(incomeTabDateLabel(QDate(2026, 3, 5), QDate(2026, 1, 1)), QString::fromUtf8(c.thisYear));
     }
     EXPECT_EQ(incomeTabTotal({incomeOn("a", QDateTime(), 1000.5, "A"), incomeOn("b", QDateTime(), 0.4, "B")}), 1001);
+}
+
+// The workbook is written on a worker thread; Cancel beside its progress
+// stops it before the save dialog, so nothing reaches the folder.
+TEST_F(DesktopExpenseWrapperTest, ACancelledExportWritesNoFileAndTheNextOneSaves) {
+    ScopedLanguage english(AppLanguage::English);
+    RecordedAnalytics analytics;
+    const auto tab = open();
+    const QString path = folder.file(QStringLiteral("out.xlsx"));
+    dialogs->answer = path;
+    const auto leftovers = [&] {
+        return QDir(folder.path()).entryList({QStringLiteral("out.xlsx*"), QStringLiteral("*.tmp")}, QDir::Files);
+    };
+
+    bool finished = false;
+    {
+        test::HeldThreadPool held;  // the writing waits until Cancel is in
+        [](DesktopExpenseWrapper& wrapper, bool& done) -> QCoro::Task<> {
+            co_await wrapper.exportToExcel();
+            done = true;
+        }(*tab, finished);
+        ASSERT_TRUE(processEventsUntil([&] { return child<QAbstractButton>(*tab->resultPanel(), "expense_tab_export_cancel"); }));
+        EXPECT_EQ(child<QLabel>(*tab->resultPanel(), "expense_tab_export_progress")->text(), "Exporting... 0%");
+        child<QAbstractButton>(*tab->resultPanel(), "expense_tab_export_cancel")->click();
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return finished; }));
+    EXPECT_TRUE(dialogs->askedName.isEmpty());  // never asked where to save
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(analytics.count("export_data"), 0);
+    EXPECT_FALSE(tab->controller().isExporting());
+    EXPECT_EQ(tab->window()->findChild<SnackMessage*>()->text(), "Export cancelled");
+    EXPECT_TRUE(child<QAbstractButton>(*tab->resultPanel(), "expense_tab_export"));
+
+    awaitTask(tab->exportToExcel());
+    EXPECT_EQ(leftovers(), QStringList{"out.xlsx"});
+    EXPECT_TRUE(XlsxReader::read(test::bytesOf(path)).isSuccess());
+    EXPECT_EQ(analytics.count("export_data"), 1);
 }
 
 TEST_F(DesktopExpenseWrapperTest, TheIncomeSegmentShowsOnlyForUsersWithIncomes) {

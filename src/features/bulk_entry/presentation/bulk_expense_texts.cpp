@@ -104,6 +104,19 @@ QString importDialogTitle() {
     return tr3(QStringLiteral("파일 가져오기"), QStringLiteral("ファイルを取り込む"), QStringLiteral("Import a file"));
 }
 
+QString importProgress(int percent) {
+    return tr3(QStringLiteral("파일 읽는 중... %1%"), QStringLiteral("ファイルを読み込み中... %1%"),
+               QStringLiteral("Reading the file... %1%"))
+        .arg(percent);
+}
+QString cancelImport() {
+    return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel"));
+}
+QString importCancelled() {
+    return tr3(QStringLiteral("가져오기를 취소했습니다"), QStringLiteral("取り込みをキャンセルしました"),
+               QStringLiteral("Import cancelled"));
+}
+
 QString savingProgress(int savedSoFar) {
     return tr3(QStringLiteral("%1건 저장 중..."), QStringLiteral("%1件保存中..."), QStringLiteral("Saving %1...")).arg(savedSoFar);
 }

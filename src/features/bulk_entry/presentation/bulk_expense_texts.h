@@ -33,6 +33,9 @@ QString templateFailed();
 QString templateDialogTitle();
 QString importDialogTitle();
 QString savingProgress(int savedSoFar);  // "20건 저장 중..."
+QString importProgress(int percent);     // "파일 읽는 중... 40%"
+QString cancelImport();
+QString importCancelled();
 QString columnName(int column);          // 0 date .. 4 memo
 
 // "3건을 2행 금액 열부터 붙여넣었습니다"

@@ -1,7 +1,14 @@
 #include "features/expense_search/data/expense_export_workbook.h"
 
-#include <QSaveFile>
+#include "core/utils/application_thread_progress.h"
 
+#include <QFuture>
+#include <QPromise>
+#include <QSaveFile>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
 #include <xlsxwriter.h>
 
 #include <cmath>
@@ -23,6 +30,9 @@ QString pick(AppLanguage language, const char* ko, const char* ja, const char* e
 QString exportFileNotCreated(AppLanguage language) {
     return pick(language, "파일 생성 실패", "ファイルを作成できませんでした", "the file could not be created");
 }
+
+// How often the writing looks at the cancel flag and tells its progress.
+constexpr int kExportRowsPerLook = 2000;
 
 }  // namespace
 
@@ -52,8 +62,14 @@ Result<QByteArray> buildExpenseExportWorkbook(const QList<Expense>& expenses, co
         worksheet_write_string(sheet, 0, lxw_col_t(column), headers[column].toUtf8().constData(), header);
 
     const QString other = pick(options.language, "기타", "その他", "Other");
+    const int total = int(expenses.size());
     lxw_row_t row = 1;
     for (const Expense& expense : expenses) {
+        if (row % kExportRowsPerLook == 1 && row > 1) {
+            if (options.cancelled && options.cancelled->load(std::memory_order_relaxed))
+                return Failure(QString::fromUtf8(kExpenseExportCancelledMessage));
+            if (options.progress) options.progress(int(row - 1), total);
+        }
         const QString when = QDateTime::fromMSecsSinceEpoch(expense.date).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         worksheet_write_string(sheet, row, 0, when.toUtf8().constData(), nullptr);
         if (options.withCents) worksheet_write_number(sheet, row, 1, std::round(expense.amount * 100) / 100, cents);
@@ -69,9 +85,29 @@ Result<QByteArray> buildExpenseExportWorkbook(const QList<Expense>& expenses, co
     for (int column = 0; column < 5; ++column)
         worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), widths[column], nullptr);
 
+    if (options.cancelled && options.cancelled->load(std::memory_order_relaxed))
+        return Failure(QString::fromUtf8(kExpenseExportCancelledMessage));
     Result<QByteArray> bytes = writer.finish();
     if (bytes.isFailure()) return Failure(exportFileNotCreated(options.language) + QStringLiteral(": ") + bytes.message());
+    if (options.progress) options.progress(total, total);
     return bytes;
+}
+
+QCoro::Task<Result<QByteArray>> buildExpenseExportWorkbookOnWorker(QList<Expense> expenses, QHash<QString, QString> categoryNames,
+                                                                   ExpenseExportOptions options, std::function<void(int)> percent,
+                                                                   std::shared_ptr<std::atomic<bool>> cancelled) {
+    if (std::function<void(int)> report = progressOnApplicationThread(std::move(percent)))
+        options.progress = [report](int written, int total) { report(total > 0 ? int(qint64(written) * 100 / total) : 100); };
+    options.cancelled = cancelled.get();
+    auto promise = std::make_shared<QPromise<Result<QByteArray>>>();
+    QFuture<Result<QByteArray>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [promise, expenses = std::move(expenses), categoryNames = std::move(categoryNames), options = std::move(options), cancelled] {
+            promise->addResult(buildExpenseExportWorkbook(expenses, categoryNames, options));
+            promise->finish();
+        });
+    co_return co_await future;
 }
 
 Result<void> saveExportFile(const QString& path, const QByteArray& bytes) {
@@ -84,6 +120,17 @@ Result<void> saveExportFile(const QString& path, const QByteArray& bytes) {
     }
     if (!file.commit()) return Failure(file.errorString());
     return Success<void>{};
+}
+
+QCoro::Task<Result<void>> saveExportFileOnWorker(QString path, QByteArray bytes) {
+    auto promise = std::make_shared<QPromise<Result<void>>>();
+    QFuture<Result<void>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path = std::move(path), bytes = std::move(bytes)] {
+        promise->addResult(saveExportFile(path, bytes));
+        promise->finish();
+    });
+    co_return co_await future;
 }
 
 }  // namespace quillet

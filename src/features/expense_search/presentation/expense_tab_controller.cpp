@@ -333,7 +333,13 @@ ExpenseTabController::BulkDeleteOutcome ExpenseTabController::deleteSelectedExpe
 
 void ExpenseTabController::setExporting(bool exporting) {
     _isExporting = exporting;
+    _exportProgress = 0;
     emit changed();
+}
+
+void ExpenseTabController::setExportProgress(int percent) {
+    _exportProgress = percent;
+    emit exportProgressChanged(percent);
 }
 
 }  // namespace quillet

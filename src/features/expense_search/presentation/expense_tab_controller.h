@@ -108,9 +108,14 @@ public:
     };
     BulkDeleteOutcome deleteSelectedExpenses();
     void setExporting(bool exporting);
+    // The share of a running export written, 0 to 100; told by
+    // exportProgressChanged alone, so the rows are not laid out again.
+    int exportProgress() const { return _exportProgress; }
+    void setExportProgress(int percent);
 
 signals:
     void changed();
+    void exportProgressChanged(int percent);
 
 private:
     QCoro::Task<> loadPersonalData();
@@ -147,6 +152,7 @@ private:
     int _searchGeneration = 0;
     QList<Category> _categories;
     bool _isExporting = false;
+    int _exportProgress = 0;
     QList<qint64> _selectedIds;  // in the order of selection
     bool _isSelectionMode = false;
 };

@@ -19,8 +19,8 @@ inline const Texts3 noResults{QStringLiteral("검색 결과가 없습니다"), Q
                               QStringLiteral("No results found")};
 inline const Texts3 selectMode{QStringLiteral("선택"), QStringLiteral("選択"), QStringLiteral("Select")};
 inline const Texts3 cancel{QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")};
-inline const Texts3 exporting{QStringLiteral("내보내는 중..."), QStringLiteral("エクスポート中..."),
-                              QStringLiteral("Exporting...")};
+inline const Texts3 exportingPercent{QStringLiteral("내보내는 중... %1%"), QStringLiteral("エクスポート中... %1%"),
+                                     QStringLiteral("Exporting... %1%")};
 inline const Texts3 saveAsExcel{QStringLiteral("Excel 저장"), QStringLiteral("Excelに保存"), QStringLiteral("Save as Excel")};
 
 // The count beside a card's title: "3건", "3件", "3 items".

@@ -4,10 +4,9 @@
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/shell/shell_providers.h"
-#include "core/utils/event_loop_turn.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/bulk_entry/domain/bulk_entry_saver.h"
-#include "features/bulk_entry/domain/bulk_workbook_parser.h"
+#include "features/bulk_entry/domain/bulk_workbook_file.h"
 #include "features/bulk_entry/presentation/bulk_expense_grid_model.h"
 #include "features/bulk_entry/presentation/bulk_expense_texts.h"
 #include "features/bulk_entry/presentation/desktop/bulk_expense_grid_view.h"
@@ -18,7 +17,6 @@
 #include "features/spreadsheet/data/universal_import_service.h"
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
-#include "platform/xlsx/xlsx_reader.h"
 #include "services/category_service.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
@@ -30,8 +28,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -98,14 +94,26 @@ DesktopBulkExpenseScreen::DesktopBulkExpenseScreen(ProviderContainer& container,
     _stack->addWidget(buildBody());
     auto* progress = new QWidget(_stack);
     auto* progressLayout = new QVBoxLayout(progress);
+    progressLayout->addStretch(1);
     auto* spinner = new ProgressSpinner(40, progress);
     spinner->setObjectName(QStringLiteral("bulk_import_progress"));
     progressLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    _importProgressLabel = plainLabel(bulk_texts::importProgress(0), QStringLiteral("bulk_import_progress_text"), progress, 13);
+    progressLayout->addWidget(_importProgressLabel, 0, Qt::AlignCenter);
+    _cancelImportButton = new QPushButton(bulk_texts::cancelImport(), progress);
+    _cancelImportButton->setObjectName(QStringLiteral("bulk_import_cancel"));
+    _cancelImportButton->setCursor(Qt::PointingHandCursor);
+    progressLayout->addWidget(_cancelImportButton, 0, Qt::AlignCenter);
+    progressLayout->addStretch(1);
     _stack->addWidget(progress);
     layout->addWidget(_stack, 1);
 
     connect(templateButton, &QPushButton::clicked, this, [this] { fireAndForget(downloadTemplate(), QStringLiteral("BulkExpense")); });
     connect(_importButton, &QPushButton::clicked, this, [this] { fireAndForget(importFromFile(), QStringLiteral("BulkExpense")); });
+    connect(_cancelImportButton, &QPushButton::clicked, this, [this] {
+        if (_importCancel) _importCancel->store(true);
+        _cancelImportButton->setEnabled(false);
+    });
     connect(pasteButton, &QPushButton::clicked, this, &DesktopBulkExpenseScreen::pasteFromClipboard);
     connect(_saveButton, &QPushButton::clicked, this, [this] { fireAndForget(saveAll(), QStringLiteral("BulkExpense")); });
     connect(_grid, &BulkExpenseGridView::pasteRequested, this, &DesktopBulkExpenseScreen::pasteFromClipboard);
@@ -115,7 +123,10 @@ DesktopBulkExpenseScreen::DesktopBulkExpenseScreen(ProviderContainer& container,
     fireAndForget(loadCategories(), QStringLiteral("BulkExpense"));
 }
 
-DesktopBulkExpenseScreen::~DesktopBulkExpenseScreen() = default;
+// A read still running is of no use to anyone once the page is gone.
+DesktopBulkExpenseScreen::~DesktopBulkExpenseScreen() {
+    if (_importCancel) _importCancel->store(true);
+}
 
 bool DesktopBulkExpenseScreen::hasUnsavedRows() const {
     return _model->rowCountIn(BulkExpenseGridModel::RowState::empty) < _model->rowCount();
@@ -323,23 +334,31 @@ QCoro::Task<void> DesktopBulkExpenseScreen::importFromFile() {
     if (path.isEmpty()) co_return;
     QPointer<DesktopBulkExpenseScreen> self(this);
     _importing = true;
+    _importCancel = std::make_shared<std::atomic<bool>>(false);
+    _importProgressLabel->setText(bulk_texts::importProgress(0));
+    _cancelImportButton->setEnabled(true);
     render();
-    co_await nextEventLoopTurn();  // the progress shows before the file is read
-    if (!self) co_return;
 
-    const XlsxLimits limits;
-    QFile file(path);
-    Result<XlsxWorkbook> workbook = Failure(QStringLiteral("The file cannot be opened"));
-    if (QFileInfo(path).size() > limits.maxFileBytes) {
-        workbook = Failure(QStringLiteral("The file is too large"));
-    } else if (file.open(QIODevice::ReadOnly)) {
-        workbook = XlsxReader::read(file.readAll(), limits);
-    }
-    if (workbook.isFailure()) {
-        log::warning(u"BulkExpense", QStringLiteral("Workbook not read: ") + workbook.message());
+    // Read, decoded and parsed on a worker thread; the grid changes only
+    // once all of it is done, so a cancelled or failed read leaves it as it was.
+    // Named, not temporaries of the co_await (which this compiler may destroy twice).
+    std::function<void(int)> onProgress = [self](int percent) {
+        if (!self || !self->_importing) return;
+        self->_importProgressLabel->setText(bulk_texts::importProgress(percent));
+        Q_EMIT self->importProgressed(percent);
+    };
+    BulkSheetNames names = sheetNamesOf(currentLanguage());
+    const BulkWorkbookFile file =
+        co_await BulkWorkbookFile::readOnWorker(path, std::move(names), std::move(onProgress), _importCancel);
+    if (!self) co_return;
+    _importCancel.reset();
+    if (file.outcome == BulkWorkbookFile::Outcome::cancelled) {
+        showSnack(bulk_texts::importCancelled());
+    } else if (file.outcome == BulkWorkbookFile::Outcome::unreadable) {
+        log::warning(u"BulkExpense", QStringLiteral("Workbook not read: ") + file.error);
         showBanner(bulk_texts::unreadableFile());
     } else {
-        const BulkWorkbookContent content = parseBulkWorkbook(workbook.value(), sheetNamesOf(currentLanguage()));
+        const BulkWorkbookContent& content = file.content;
         if (content.records.isEmpty()) {
             showBanner(bulk_texts::noImportableData());
         } else {

@@ -4,6 +4,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace QCoro {
@@ -41,6 +43,8 @@ public:
     BulkExpenseGridView* grid() const { return _grid; }
     QPushButton* saveButton() const { return _saveButton; }
     QPushButton* importButton() const { return _importButton; }
+    // The Cancel button of a running import's progress.
+    QPushButton* cancelImportButton() const { return _cancelImportButton; }
     QString bannerText() const;
     bool isSaving() const { return _saving; }
     bool isImporting() const { return _importing; }
@@ -59,6 +63,7 @@ Q_SIGNALS:
     void categoriesReady();
     void saveFinished();
     void importFinished();
+    void importProgressed(int percent);
     void templateFinished();
 
 protected:
@@ -84,6 +89,10 @@ private:
     QPushButton* _saveButton = nullptr;
     ProgressSpinner* _saveSpinner = nullptr;
     QPushButton* _importButton = nullptr;
+    QLabel* _importProgressLabel = nullptr;
+    QPushButton* _cancelImportButton = nullptr;
+    // Set to stop the running import's read; a new one per import.
+    std::shared_ptr<std::atomic<bool>> _importCancel;
     bool _saving = false;
     bool _importing = false;
     bool _categoriesLoaded = false;

@@ -44,7 +44,9 @@ DesktopExpenseWrapper::DesktopExpenseWrapper(ProviderContainer& container, QWidg
     setObjectName(QStringLiteral("DesktopExpenseWrapper"));
 }
 
-DesktopExpenseWrapper::~DesktopExpenseWrapper() = default;
+DesktopExpenseWrapper::~DesktopExpenseWrapper() {
+    if (_exportCancel) _exportCancel->store(true);
+}
 
 void DesktopExpenseWrapper::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -93,6 +95,9 @@ void DesktopExpenseWrapper::build() {
 
     connect(_results, &ExpenseTabResultPanel::exportRequested, this,
             [this] { fireAndForget(exportToExcel(), QStringLiteral("ExpenseTab")); });
+    connect(_results, &ExpenseTabResultPanel::exportCancelRequested, this, [this] {
+        if (_exportCancel) _exportCancel->store(true);
+    });
     connect(_controller, &ExpenseTabController::changed, this, &DesktopExpenseWrapper::render);
     container.listen(effectiveLedgerScopeProvider, this, [this](LedgerScope) { render(); });
     container.listen(selectedMonthProvider, this, [this](const QDateTime&) {
@@ -154,8 +159,11 @@ QCoro::Task<> DesktopExpenseWrapper::exportToExcel() {
     const std::shared_ptr<LedgerSearchSource> source = _controller->source();
     if (shown.isEmpty() || _controller->isExporting() || !source) co_return;
     QPointer<DesktopExpenseWrapper> self(this);
+    const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    _exportCancel = cancel;
     _controller->setExporting(true);
     auto fail = [this](const QString& error) {
+        _exportCancel.reset();
         _controller->setExporting(false);
         SnackMessage::of(window())->showMessage(
             tr3(QStringLiteral("내보내기 실패: "), QStringLiteral("エクスポート失敗: "), QStringLiteral("Export failed: ")) + error,
@@ -174,7 +182,24 @@ QCoro::Task<> DesktopExpenseWrapper::exportToExcel() {
     options.language = currentLanguage();
     options.withCents = _container.read(currencyConfigProvider)->code() == QStringLiteral("USD");
     options.constantMemory = shown.size() >= kConstantMemoryRows;
-    const Result<QByteArray> workbook = buildExpenseExportWorkbook(shown, names, options);
+    // Written on a worker thread with its progress and Cancel in the result
+    // panel; nothing reaches the folder until the user has picked the file.
+    // Named, not temporaries of the co_await (which this compiler may destroy twice).
+    QPointer<ExpenseTabController> controller(_controller);
+    std::function<void(int)> onProgress = [controller](int percent) {
+        if (controller && controller->isExporting()) controller->setExportProgress(percent);
+    };
+    const Result<QByteArray> workbook =
+        co_await buildExpenseExportWorkbookOnWorker(shown, names, options, std::move(onProgress), cancel);
+    if (!self) co_return;
+    _exportCancel.reset();
+    if (cancel->load()) {
+        _controller->setExporting(false);
+        SnackMessage::of(window())->showMessage(
+            tr3(QStringLiteral("내보내기를 취소했습니다"), QStringLiteral("エクスポートをキャンセルしました"), QStringLiteral("Export cancelled")),
+            3000);
+        co_return;
+    }
     if (workbook.isFailure()) {
         fail(workbook.message());
         co_return;
@@ -189,7 +214,9 @@ QCoro::Task<> DesktopExpenseWrapper::exportToExcel() {
         _controller->setExporting(false);
         co_return;
     }
-    const Result<void> saved = saveExportFile(path, workbook.value());
+    const QByteArray bytes = workbook.value();
+    const Result<void> saved = co_await saveExportFileOnWorker(path, bytes);
+    if (!self) co_return;
     if (saved.isFailure()) {
         fail(saved.message());
         co_return;

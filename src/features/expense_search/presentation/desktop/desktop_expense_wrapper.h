@@ -4,6 +4,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
+#include <memory>
+
 class QButtonGroup;
 class QStackedWidget;
 
@@ -43,7 +46,8 @@ public:
 
     // Writes the shown expenses, in their order, into a workbook at the path
     // the save dialog gives; the old file there is replaced only by a
-    // complete new one.
+    // complete new one. The workbook is written on a worker thread; the
+    // result panel's Cancel stops it before anything is saved.
     QCoro::Task<> exportToExcel();
 
 protected:
@@ -66,6 +70,8 @@ private:
     ExpenseTabResultPanel* _results = nullptr;
     ExpenseTabIncomePanel* _incomes = nullptr;
     SharedLedgerGate* _sharedGate = nullptr;
+    // Set to stop the running export's writing; a new one per export.
+    std::shared_ptr<std::atomic<bool>> _exportCancel;
 };
 
 }  // namespace quillet

@@ -170,6 +170,10 @@ ExpenseTabResultPanel::ExpenseTabResultPanel(ProviderContainer& container, Expen
     connect(_rows, &QListView::clicked, this, [this](const QModelIndex& index) { activateRow(index.row()); });
     connect(_rows, &QWidget::customContextMenuRequested, this, &ExpenseTabResultPanel::showContextMenu);
     connect(&controller, &ExpenseTabController::changed, this, &ExpenseTabResultPanel::render);
+    connect(&controller, &ExpenseTabController::exportProgressChanged, this, [this](int percent) {
+        if (auto* progress = _actions->findChild<QLabel*>(QStringLiteral("expense_tab_export_progress")))
+            progress->setText(expense_tab_text::exportingPercent.current().arg(percent));
+    });
 
     auto applyResolver = [this](const AsyncValue<PaymentMethodResolver>& value) {
         _delegate->setPaymentMethods(value.hasValue() ? std::optional<PaymentMethodResolver>(*value) : std::nullopt);
@@ -267,8 +271,13 @@ void ExpenseTabResultPanel::renderHeaderActions() {
         auto* spinner = new ProgressSpinner(16, busy);
         spinner->setColour(AppColors::primary);
         busyRow->addWidget(spinner);
-        if (!_compact) busyRow->addWidget(new QLabel(expense_tab_text::exporting.current(), busy));
+        auto* progress = new QLabel(expense_tab_text::exportingPercent.current().arg(_controller.exportProgress()), busy);
+        progress->setObjectName(QStringLiteral("expense_tab_export_progress"));
+        progress->setVisible(!_compact);
+        busyRow->addWidget(progress);
         row->addWidget(busy);
+        addButton(QStringLiteral("expense_tab_export_cancel"), QStringLiteral("close"), cancelText(), true, QColor(),
+                  [this] { emit exportCancelRequested(); });
         return;
     }
     addButton(QStringLiteral("expense_tab_export"), QStringLiteral("download"), expense_tab_text::saveAsExcel.current(), hasRows,

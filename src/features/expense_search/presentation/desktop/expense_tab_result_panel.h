@@ -40,6 +40,8 @@ public:
 
 signals:
     void exportRequested();
+    // The Cancel beside a running export's progress.
+    void exportCancelRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

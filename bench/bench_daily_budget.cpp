@@ -4,7 +4,8 @@
 // bare build of the same cycles (the rows read by type, one day start per
 // cycle bound). Each pair runs in this program and prints its ratio and goal.
 // `--expenses N` makes a smaller ledger; `--growth` adds the daily limit at
-// 10,000, 100,000 and 300,000 expenses.
+// 10,000, 100,000 and 300,000 expenses; `--loop-sum` makes the cycle one that
+// the row loop sums instead of SQL.
 #include "platform/clock/local_time_zone_file.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
@@ -180,6 +181,14 @@ int main(int argc, char** argv) {
     const int expenses = intOption(argc, argv, "--expenses", 100000);
 
     DailyLimitLedger ledger(expenses);
+    if (std::any_of(argv, argv + argc, [](const char* arg) { return QByteArray(arg) == "--loop-sum"; })) {
+        // One excluded row of an amount only the row loop judges, so that the
+        // cycle is summed the loop's way: the SQL sum's own baseline.
+        ledger.db->execute(QStringLiteral("INSERT INTO expenses (store, amount, categoryId, date, is_excluded_from_budget) "
+                                          "VALUES ('Store', 1e17, 'food', ?, 1)"),
+                           {ledger.now.addSecs(-60).toMSecsSinceEpoch()});
+        std::printf("(--loop-sum: the cycle summed by the row loop)\n");
+    }
     std::printf("%d expenses over 8 years, 50 fixed expenses, 200 history rows over 19 years, 100 settings rows\n\n", expenses);
 
     const Timings today = timeDailyLimit(ledger);

@@ -2,7 +2,8 @@
 // 100,000 expenses over twenty years with 240 budget cycles and 100 period
 // settings rows: the time and the source calls of one month's build, beside
 // a bare SQL read of the same month's rows summed per day. Both run in this
-// program and the ratio is printed. `--expenses N` makes a smaller ledger.
+// program and the ratio is printed. `--expenses N` makes a smaller ledger;
+// `--growth` adds the build at 10,000, 100,000 and 300,000 expenses.
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/budget_period_settings_entity.h"
 #include "features/dashboard/data/personal_ledger_calendar_source.h"
@@ -18,6 +19,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -88,24 +90,73 @@ void seedLedger(Database& db, int expenses, const QDateTime& now) {
     }
 }
 
+// One month's build and the bare month read, per month over the last twelve.
+struct MonthTimings {
+    double build = 0;
+    double bare = 0;
+    std::map<std::string, int> calls;
+    int daysWithData = 0;
+    qint64 checksum = 0;
+};
+
+MonthTimings timeMonths(Database& db, const std::shared_ptr<ExpenseRepositoryImpl>& expenseRepository,
+                        const std::shared_ptr<BudgetRepositoryImpl>& budgetRepository, const QList<QDate>& months) {
+    MonthTimings timings;
+    // One month's build with a new source, as the provider does on every run.
+    timings.build = microsPerRun(2, [&] {
+        timings.calls.clear();
+        timings.daysWithData = 0;
+        for (const QDate& month : months) {
+            CountingSource source(std::make_shared<PersonalLedgerCalendarSource>(
+                expenseRepository, budgetRepository, [] { return std::shared_ptr<FixedExpenseService>(); }));
+            const CalendarMonthData data = awaitBlocking(buildCalendarMonthData(month, source));
+            timings.daysWithData += int(data.days.size());
+            for (const auto& [name, count] : source.calls) timings.calls[name] += count;
+        }
+    }) / months.size();
+
+    // The plainest month: its rows read by type and summed per local day.
+    Statement bare = db.prepare(QStringLiteral(
+        "SELECT amount, date FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date < ?"));
+    timings.bare = microsPerRun(2, [&] {
+        for (const QDate& month : months) {
+            QHash<QDate, double> perDay;
+            bare.bindAll({month.startOfDay().toMSecsSinceEpoch(), month.addMonths(1).startOfDay().toMSecsSinceEpoch()});
+            while (bare.step()) perDay[QDateTime::fromMSecsSinceEpoch(bare.columnInt64(1)).date()] += bare.columnDouble(0);
+            bare.reset();
+            timings.checksum += perDay.size();
+        }
+    }) / months.size();
+    return timings;
+}
+
+// A ledger of its own, in a folder of its own.
+struct CalendarLedger {
+    QTemporaryDir dir;
+    std::shared_ptr<Database> db;
+    std::shared_ptr<ExpenseRepositoryImpl> expenses = std::make_shared<ExpenseRepositoryImpl>();
+    std::shared_ptr<BudgetRepositoryImpl> budgets;
+
+    CalendarLedger(int count, const QDateTime& now) {
+        forgetConnections();
+        AppPaths::setApplicationSupportFolderOverride(dir.path());
+        db = openBlocking();
+        seedLedger(*db, count, now);
+        budgets = std::make_shared<BudgetRepositoryImpl>([] { return std::optional<QDateTime>(Clock::current().now().addYears(-20)); });
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
     const int expenses = intOption(argc, argv, "--expenses", 100000);
-
-    QTemporaryDir dir;
-    AppPaths::setApplicationSupportFolderOverride(dir.path());
-    const std::shared_ptr<Database> db = openBlocking();
-    const QDateTime now = Clock::current().now();
-    seedLedger(*db, expenses, now);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
-    auto expenseRepository = std::make_shared<ExpenseRepositoryImpl>();
-    auto budgetRepository = std::make_shared<BudgetRepositoryImpl>([] {
-        return std::optional<QDateTime>(Clock::current().now().addYears(-20));
-    });
+    const QDateTime now = Clock::current().now();
+    CalendarLedger ledger(expenses, now);
+    const std::shared_ptr<BudgetRepositoryImpl>& budgetRepository = ledger.budgets;
     const int cycles = int(budgetRepository->listAllCyclesForPicker(now).value().size());
     std::printf("%d expenses over 20 years, %d cycles, 100 settings rows\n\n", expenses, cycles);
 
@@ -114,21 +165,7 @@ int main(int argc, char** argv) {
         const QDate day = now.date().addMonths(-back);
         months << QDate(day.year(), day.month(), 1);
     }
-
-    // One month's build with a new source, as the provider does on every run.
-    std::map<std::string, int> calls;
-    int daysWithData = 0;
-    const double build = microsPerRun(2, [&] {
-        calls.clear();
-        daysWithData = 0;
-        for (const QDate& month : months) {
-            CountingSource source(std::make_shared<PersonalLedgerCalendarSource>(
-                expenseRepository, budgetRepository, [] { return std::shared_ptr<FixedExpenseService>(); }));
-            const CalendarMonthData data = awaitBlocking(buildCalendarMonthData(month, source));
-            daysWithData += int(data.days.size());
-            for (const auto& [name, count] : source.calls) calls[name] += count;
-        }
-    }) / months.size();
+    const MonthTimings timings = timeMonths(*ledger.db, ledger.expenses, budgetRepository, months);
 
     // Where a build's time goes: the cycle list and one cycle's budget.
     const double listing = microsPerRun(5, [&] { (void)budgetRepository->listAllCyclesForPicker(now); });
@@ -140,26 +177,24 @@ int main(int argc, char** argv) {
     const double budget = microsPerRun(5, [&] { (void)budgetRepository->getBudgetForCycle(current, now); });
     const double settingsLoad = microsPerRun(5, [&] { (void)budgetRepository->getPeriodSettingsAsc(); });
 
-    // The plainest month: its rows read by type and summed per local day.
-    Statement bare = db->prepare(QStringLiteral(
-        "SELECT amount, date FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date < ?"));
-    qint64 checksum = 0;
-    const double plain = microsPerRun(2, [&] {
-        for (const QDate& month : months) {
-            QHash<QDate, double> perDay;
-            bare.bindAll({month.startOfDay().toMSecsSinceEpoch(), month.addMonths(1).startOfDay().toMSecsSinceEpoch()});
-            while (bare.step()) perDay[QDateTime::fromMSecsSinceEpoch(bare.columnInt64(1)).date()] += bare.columnDouble(0);
-            bare.reset();
-            checksum += perDay.size();
-        }
-    }) / months.size();
-
-    std::printf("%d days with data over 12 months (bare checksum %lld)\n", daysWithData, static_cast<long long>(checksum));
+    std::printf("%d days with data over 12 months (bare checksum %lld)\n", timings.daysWithData,
+                static_cast<long long>(timings.checksum));
     std::printf("  the month's cycles                %10.1f us (the whole list %.1f us), a cycle's budget %.1f us, the settings rows %.1f us\n",
                 monthListing, listing, budget, settingsLoad);
     std::printf("source calls per month:");
-    for (const auto& [name, count] : calls) std::printf(" %s %.1f", name.c_str(), count / 12.0);
+    for (const auto& [name, count] : timings.calls) std::printf(" %s %.1f", name.c_str(), count / 12.0);
     std::printf("\n\n");
-    reportRatio("calendar month build", build, "bare month read summed per day", plain, 3.0);
+    reportRatio("calendar month build", timings.build, "bare month read summed per day", timings.bare, 3.0);
+
+    if (std::any_of(argv, argv + argc, [](const char* arg) { return QByteArray(arg) == "--growth"; })) {
+        std::printf("growth of the calendar month build:\n%10s %12s %12s %8s\n", "expenses", "ours us", "bare us", "ratio");
+        for (const int size : {10000, 100000, 300000}) {
+            CalendarLedger sized(size, now);
+            const MonthTimings grown = timeMonths(*sized.db, sized.expenses, sized.budgets, months);
+            std::printf("%10d %12.1f %12.1f %7.2fx\n", size, grown.build, grown.bare, grown.build / grown.bare);
+        }
+        std::printf("\n");
+    }
+    ratios().print();
     return 0;
 }

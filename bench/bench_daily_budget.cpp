@@ -1,38 +1,175 @@
-// Today's daily limit on 100,000 expenses over eight years and 100 settings
-// rows, beside a bare SQL sum of the same cycle, and the settings read alone; and the cycle picker over nineteen years with 200
-// history rows, beside a bare read of those rows. Each pair runs in this
-// program and prints the ratio. `--expenses N` makes a smaller ledger.
+// Today's daily limit on 100,000 expenses over eight years, 50 fixed expenses
+// and 100 settings rows, beside a bare SQL sum of the same cycle, and the settings read alone;
+// and the cycle picker over nineteen years with 200 history rows, beside a
+// bare build of the same cycles (the rows read by type, one day start per
+// cycle bound). Each pair runs in this program and prints its ratio and goal.
+// `--expenses N` makes a smaller ledger; `--growth` adds the daily limit at
+// 10,000, 100,000 and 300,000 expenses; `--loop-sum` makes the cycle one that
+// the row loop sums instead of SQL.
 #include "platform/clock/local_time_zone_file.h"
 #include "core/database/database.h"
-#include "core/database/database_factory.h"
-#include "data/database_helper.h"
 #include "core/database/statement.h"
-#include "data/expense_database.h"
+#include "core/time/stored_time_reader.h"
 #include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/domain/budget_cycle_service.h"
+#include "features/budget/domain/budget_entity.h"
 #include "features/budget/domain/budget_period_settings_entity.h"
 #include "features/dashboard/domain/daily_budget_service.h"
 #include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/data/fixed_expense_data_source.h"
+#include "features/expense/data/fixed_expense_repository_impl.h"
+#include "features/expense/domain/fixed_expense_service.h"
 #include "platform/clock/clock.h"
 #include "platform/paths/app_paths.h"
 
 #include "bench_support.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
+#include <algorithm>
 
 using namespace quillet;
 using namespace quillet::bench;
 
 namespace {
 
-constexpr qint64 kDayMs = 86400000;
+// A ledger of `expenses` over eight years with 50 fixed expenses, nineteen
+// years of budget history and 100 settings rows, in a folder of its own.
+struct DailyLimitLedger {
+    QTemporaryDir dir;
+    std::shared_ptr<Database> db;
+    std::shared_ptr<BudgetRepositoryImpl> repository;
+    std::shared_ptr<FixedExpenseService> fixedExpenses;
+    QDateTime now = Clock::current().now();
 
-void report(const char* label, double measured, const char* bareLabel, double bare) {
-    std::printf("%-34s %10.1f us\n%-34s %10.1f us\nratio %.2fx\n\n", label, measured, bareLabel, bare, measured / bare);
+    explicit DailyLimitLedger(int expenses) {
+        forgetConnections();
+        AppPaths::setApplicationSupportFolderOverride(dir.path());
+        db = openBlocking();
+        insertSpreadExpenses(*db, expenses, now.addYears(-8), now);
+        db->transaction([&] {
+            db->execute(QStringLiteral("INSERT INTO budgets (monthly_budget, start_day, created_at) VALUES (3000000, 25, ?)"),
+                        {now.addYears(-19).toString(Qt::ISODateWithMs)});
+            // 200 changes over nineteen years, the start day moving now and then.
+            for (int i = 0; i < 200; ++i) {
+                db->execute(QStringLiteral("INSERT INTO budget_history (budget, start_day, created_at) VALUES (?, ?, ?)"),
+                            {3000000 + i * 1000, i % 20 == 0 ? 1 + i % 28 : 25,
+                             now.addYears(-19).addDays(i * 34).toString(Qt::ISODateWithMs)});
+            }
+        });
+        repository = std::make_shared<BudgetRepositoryImpl>();
+        auto templates = std::make_shared<FixedExpenseRepositoryImpl>(std::make_shared<FixedExpenseDataSource>());
+        for (int i = 0; i < 50; ++i) {
+            FixedExpense fixed = FixedExpense::create(10000 + i * 100, i % 2 ? QStringLiteral("food") : QStringLiteral("housing"),
+                                                      std::nullopt, QStringLiteral("Fixed %1").arg(i), 1 + i % 28);
+            fixed.isExcludedFromBudget = i % 5 == 0;
+            (void)templates->save(fixed);
+        }
+        fixedExpenses = std::make_shared<FixedExpenseService>(templates);
+        // 100 settings rows, one every ten weeks or so, as a long-kept file has them.
+        for (int i = 0; i < 100; ++i) {
+            BudgetPeriodSettingsEntity settings;
+            settings.id = QStringLiteral("settings-%1").arg(i);
+            settings.effectiveFrom = now.addYears(-19).date().addDays(i * 69).startOfDay();
+            settings.createdAt = settings.effectiveFrom;
+            if (i % 3 == 0) settings.includedCategoryIds = QStringList{QStringLiteral("food")};
+            if (i % 4 == 1) settings.dailySeedAmount = 100000;
+            settings.rolloverEnabled = i % 8 == 1;
+            (void)repository->savePeriodSettings(settings);
+        }
+    }
+};
+
+struct Timings {
+    double ours = 0;
+    double bare = 0;
+};
+
+// Today's limit, and the plainest sum of the same cycle in SQL.
+Timings timeDailyLimit(DailyLimitLedger& ledger) {
+    // The fixed total as the service's provider hands it over.
+    auto fixedTotal = [fixedExpenses = ledger.fixedExpenses](int year, int month, const std::optional<QStringList>& categoryIds) {
+        std::optional<QSet<QString>> included;
+        if (categoryIds) included = QSet<QString>(categoryIds->begin(), categoryIds->end());
+        return fixedExpenses->getEffectiveAmountForMonth(year, month, included);
+    };
+    DailyBudgetService service(ledger.repository, std::make_shared<ExpenseRepositoryImpl>(), fixedTotal);
+    const BudgetCycle cycle = ledger.repository->getCycleAt(ledger.now).value();
+    Statement bareSum = ledger.db->prepare(QStringLiteral(
+        "SELECT SUM(ROUND(amount)) FROM expenses WHERE deleted_at IS NULL AND is_excluded_from_budget = 0 "
+        "AND date >= ? AND date < ?"));
+    Timings timings;
+    timings.ours = microsPerRun(20, [&] { (void)service.calculateTodayBudget(); });
+    timings.bare = microsPerRun(20, [&] {
+        bareSum.bindAll({cycle.start.toMSecsSinceEpoch(), ledger.now.date().addDays(1).startOfDay().toMSecsSinceEpoch()});
+        bareSum.step();
+        bareSum.reset();
+    });
+    return timings;
+}
+
+// The picker's cycles built the plainest way: the history rows read by type,
+// the last change of each day kept, each change's cycles from the start of
+// the cycle it falls in (the first reaching back five years), one day start
+// per cycle bound. Enough for a history in which every change keeps the
+// current settings' start day last, as the bench's does.
+QList<BudgetCycle> plainPickerCycles(Statement& history, const QDateTime& now) {
+    struct Change {
+        int startDay;
+        bool lastDay;
+        QDateTime createdAt;
+    };
+    QList<Change> changes;  // oldest first
+    StoredTimeReader times;
+    while (history.step()) {
+        const std::optional<Instant> created = times.read(history.columnUtf8(2));
+        const Change change{clampStartDay(history.columnInt64(0)), history.columnInt64(1) == 1, created->toLocal().toDateTime()};
+        if (change.createdAt > now) continue;
+        if (!changes.isEmpty() && changes.last().createdAt.date() == change.createdAt.date()) changes.last() = change;
+        else changes.append(change);
+    }
+    history.reset();
+
+    struct Segment {
+        Change change;
+        QDateTime start;
+    };
+    QList<Segment> segments;
+    for (int i = 0; i < changes.size(); ++i) {
+        const QDate created = changes[i].createdAt.date();
+        const QDateTime anchor = i == 0 ? QDate(created.year() - 5, created.month(), 1).startOfDay() : changes[i].createdAt;
+        // The start of the cycle the anchor falls in: this month's start day, or last month's.
+        const QDate local = anchor.date();
+        QDateTime start =
+            BudgetCycleService::cycleStartDate(local.year(), local.month(), changes[i].startDay, changes[i].lastDay).startOfDay();
+        if (anchor < start) {
+            const QDate previous = QDate(local.year(), local.month(), 1).addMonths(-1);
+            start = BudgetCycleService::cycleStartDate(previous.year(), previous.month(), changes[i].startDay, changes[i].lastDay)
+                        .startOfDay();
+        }
+        while (!segments.isEmpty() && !(segments.last().start < start)) segments.removeLast();
+        segments.append({changes[i], start});
+    }
+
+    QList<BudgetCycle> cycles;
+    for (int i = 0; i < segments.size(); ++i) {
+        const Change& change = segments[i].change;
+        const QDateTime rangeEnd = i + 1 < segments.size()
+                                       ? segments[i + 1].start.addMSecs(-1)
+                                       : BudgetCycleService::cycleContaining(now, change.startDay, change.lastDay).end;
+        QDateTime start = segments[i].start;
+        QDate month = start.date();
+        while (start <= rangeEnd) {
+            month = QDate(month.year(), month.month(), 1).addMonths(1);
+            const QDateTime next = BudgetCycleService::cycleStartDate(month.year(), month.month(), change.startDay, change.lastDay).startOfDay();
+            cycles.append(BudgetCycle{start, std::min(next.addMSecs(-1), rangeEnd), change.startDay, change.lastDay});
+            start = next;
+        }
+    }
+    return cycles;
 }
 
 }  // namespace
@@ -40,55 +177,25 @@ void report(const char* label, double measured, const char* bareLabel, double ba
 int main(int argc, char** argv) {
     pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // the service logs each run
     const int expenses = intOption(argc, argv, "--expenses", 100000);
 
-    QTemporaryDir dir;
-    AppPaths::setApplicationSupportFolderOverride(dir.path());
-    const std::shared_ptr<Database> db = openBlocking();
-
-    const QDateTime now = Clock::current().now();
-    insertSpreadExpenses(*db, expenses, now.addYears(-8), now);
-    db->transaction([&] {
-        db->execute(QStringLiteral("INSERT INTO budgets (monthly_budget, start_day, created_at) VALUES (3000000, 25, ?)"),
-                    {now.addYears(-19).toString(Qt::ISODateWithMs)});
-        // 200 changes over nineteen years, the start day moving now and then.
-        for (int i = 0; i < 200; ++i) {
-            db->execute(QStringLiteral("INSERT INTO budget_history (budget, start_day, created_at) VALUES (?, ?, ?)"),
-                        {3000000 + i * 1000, i % 20 == 0 ? 1 + i % 28 : 25,
-                         now.addYears(-19).addDays(i * 34).toString(Qt::ISODateWithMs)});
-        }
-    });
-    auto repository = std::make_shared<BudgetRepositoryImpl>();
-    // 100 settings rows, one every ten weeks or so, as a long-kept file has them.
-    for (int i = 0; i < 100; ++i) {
-        BudgetPeriodSettingsEntity settings;
-        settings.id = QStringLiteral("settings-%1").arg(i);
-        settings.effectiveFrom = now.addYears(-19).date().addDays(i * 69).startOfDay();
-        settings.createdAt = settings.effectiveFrom;
-        if (i % 3 == 0) settings.includedCategoryIds = QStringList{QStringLiteral("food")};
-        if (i % 4 == 1) settings.dailySeedAmount = 100000;
-        settings.rolloverEnabled = i % 8 == 1;
-        (void)repository->savePeriodSettings(settings);
+    DailyLimitLedger ledger(expenses);
+    if (std::any_of(argv, argv + argc, [](const char* arg) { return QByteArray(arg) == "--loop-sum"; })) {
+        // One excluded row of an amount only the row loop judges, so that the
+        // cycle is summed the loop's way: the SQL sum's own baseline.
+        ledger.db->execute(QStringLiteral("INSERT INTO expenses (store, amount, categoryId, date, is_excluded_from_budget) "
+                                          "VALUES ('Store', 1e17, 'food', ?, 1)"),
+                           {ledger.now.addSecs(-60).toMSecsSinceEpoch()});
+        std::printf("(--loop-sum: the cycle summed by the row loop)\n");
     }
-    std::printf("%d expenses over 8 years, 200 history rows over 19 years, 100 settings rows\n\n", expenses);
+    std::printf("%d expenses over 8 years, 50 fixed expenses, 200 history rows over 19 years, 100 settings rows\n\n", expenses);
 
-    DailyBudgetService service(repository, std::make_shared<ExpenseRepositoryImpl>());
-    const BudgetCycle cycle = repository->getCycleAt(now).value();
-    Statement bareSum = db->prepare(QStringLiteral(
-        "SELECT SUM(ROUND(amount)) FROM expenses WHERE deleted_at IS NULL AND is_excluded_from_budget = 0 "
-        "AND date >= ? AND date < ?"));
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // the service logs each run
+    const Timings today = timeDailyLimit(ledger);
+    reportRatio("today's daily limit", today.ours, "bare SQL sum of the cycle", today.bare, 2.0);
 
-    const double today = microsPerRun(20, [&] { (void)service.calculateTodayBudget(); });
-    const double bare = microsPerRun(20, [&] {
-        bareSum.bindAll({cycle.start.toMSecsSinceEpoch(), now.date().addDays(1).startOfDay().toMSecsSinceEpoch()});
-        bareSum.step();
-        bareSum.reset();
-    });
-    report("today's daily limit", today, "bare SQL sum of the cycle", bare);
-
-    const double settingsRead = microsPerRun(50, [&] { (void)repository->getPeriodSettingsAsc(); });
-    Statement bareSettings = db->prepare(QStringLiteral(
+    const double settingsRead = microsPerRun(50, [&] { (void)ledger.repository->getPeriodSettingsAsc(); });
+    Statement bareSettings = ledger.db->prepare(QStringLiteral(
         "SELECT id, rollover_enabled, included_category_ids, daily_seed_amount, effective_from, created_at "
         "FROM budget_period_settings WHERE deleted_at IS NULL ORDER BY effective_from ASC, created_at ASC"));
     const double bareSettingsRead = microsPerRun(50, [&] {
@@ -96,17 +203,30 @@ int main(int argc, char** argv) {
         }
         bareSettings.reset();
     });
-    report("the 100 settings rows read", settingsRead, "bare step over those rows", bareSettingsRead);
+    std::printf("%-44s %12.1f us\n%-44s %12.1f us\n\n", "the 100 settings rows read", settingsRead,
+                "bare step over those rows", bareSettingsRead);
 
-    const double picker = microsPerRun(20, [&] { (void)repository->listAllCyclesForPicker(now); });
-    Statement bareHistory = db->prepare(QStringLiteral(
-        "SELECT id, budget, start_day, use_last_day_of_month, created_at FROM budget_history WHERE deleted_at IS NULL "
-        "ORDER BY created_at DESC"));
-    const double bareRead = microsPerRun(20, [&] {
-        while (bareHistory.step()) {
+    Statement bareHistory = ledger.db->prepare(QStringLiteral(
+        "SELECT start_day, use_last_day_of_month, created_at FROM budget_history WHERE deleted_at IS NULL "
+        "ORDER BY created_at ASC"));
+    const QList<BudgetCycle> listed = ledger.repository->listAllCyclesForPicker(ledger.now).value();
+    const QList<BudgetCycle> plain = plainPickerCycles(bareHistory, ledger.now);
+    std::printf("%d cycles listed; the bare builds %s\n", int(listed.size()),
+                listed == plain ? "the same cycles" : "OTHER CYCLES");
+    if (listed != plain) return EXIT_FAILURE;
+    const double picker = microsPerRun(20, [&] { (void)ledger.repository->listAllCyclesForPicker(ledger.now); });
+    const double barePicker = microsPerRun(20, [&] { (void)plainPickerCycles(bareHistory, ledger.now); });
+    reportRatio("cycle picker, 19 years", picker, "bare build of the same cycles", barePicker, 1.5);
+
+    if (std::any_of(argv, argv + argc, [](const char* arg) { return QByteArray(arg) == "--growth"; })) {
+        std::printf("growth of today's daily limit:\n%10s %12s %12s %8s\n", "expenses", "ours us", "bare us", "ratio");
+        for (const int size : {10000, 100000, 300000}) {
+            DailyLimitLedger sized(size);
+            const Timings timings = timeDailyLimit(sized);
+            std::printf("%10d %12.1f %12.1f %7.2fx\n", size, timings.ours, timings.bare, timings.ours / timings.bare);
         }
-        bareHistory.reset();
-    });
-    report("cycle picker", picker, "bare read of the history rows", bareRead);
+        std::printf("\n");
+    }
+    ratios().print();
     return 0;
 }

@@ -63,10 +63,9 @@ int main(int argc, char** argv) {
         checksum += perDay.size();
     });
 
-    std::printf("%d expenses over 20 years\n\n", expenses);
-    std::printf("weekly list load                    %10.1f us  (%d days shown)\n", load, days);
-    std::printf("bare read from the cycle start      %10.1f us  (checksum %lld)\n\n", plain, static_cast<long long>(checksum));
-    ratios().add("weekly list load / bare read", load, plain);
+    std::printf("%d expenses over 20 years; %d days shown, bare checksum %lld\n\n", expenses, days,
+                static_cast<long long>(checksum));
+    reportRatio("weekly list load", load, "bare read from the cycle start", plain, 3.0);
     ratios().print();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "features/budget/domain/budget_cycle_picker.h"
+#include "features/budget/domain/budget_cycle_service.h"
 #include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,61 @@ TEST(BudgetCyclePickerWindowTest, AMonthsCyclesAreTheWholeListsCyclesOfThatMonth
             for (const Ledger& ledger : ledgersAround(now.date())) {
                 SCOPED_TRACE(zone);
                 expectEveryMonthMatchesTheWholeList(ledger, now);
+            }
+        }
+    }
+}
+
+// The walk converts one day start per cycle; what it lists is still each
+// setting's own cycles: every cycle lies inside the cycle its settings cut
+// around its start (whole unless a change of settings cuts it), and the list
+// tiles the time, each cycle starting one millisecond after the one before
+// (but where a range stops at its 240 cycles).
+// São Paulo moved its clocks at midnight until 2019, so some days there
+// begin at 01:00.
+TEST(BudgetCyclePickerWindowTest, TheListedCyclesTileTheTimeAndAreTheirSettingsCycles) {
+    for (const char* zone : {"Asia/Seoul", "America/New_York", "America/Sao_Paulo"}) {
+        test::ScopedTimeZone scoped(zone);
+        for (const QDateTime& now : {QDateTime(QDate(2026, 3, 9), QTime(0, 30)), QDateTime(QDate(2018, 11, 4), QTime(1, 0))}) {
+            for (const Ledger& ledger : ledgersAround(now.date())) {
+                SCOPED_TRACE(std::string(zone) + " " + ledger.name + " " + now.toString(Qt::ISODate).toStdString());
+                const QList<BudgetCycle> all = Picker::listAllCycles(ledger.historyNewestFirst, ledger.earliest, ledger.current, now);
+                ASSERT_FALSE(all.isEmpty());
+                int cut = 0;
+                int gaps = 0;
+                for (qsizetype i = 0; i < all.size(); ++i) {
+                    const BudgetCycle& cycle = all[i];
+                    const BudgetCycle whole = BudgetCycleService::cycleContaining(cycle.start, cycle.startDay, cycle.useLastDayOfMonth);
+                    ASSERT_LE(whole.start, cycle.start) << cycle.toString().toStdString();
+                    ASSERT_LE(cycle.end, whole.end) << cycle.toString().toStdString();
+                    if (!(cycle == whole)) ++cut;
+                    if (i > 0) {
+                        ASSERT_LT(all[i - 1].end, cycle.start) << cycle.toString().toStdString();
+                        if (all[i - 1].end.addMSecs(1) != cycle.start) ++gaps;
+                    }
+                    EXPECT_EQ(cycle.start.time(), cycle.start.date().startOfDay().time());
+                }
+                EXPECT_LE(cut, 2 * (ledger.historyNewestFirst.size() + 1));
+                EXPECT_LE(gaps, 1);  // only where a range's 240 cycles end before the current one
+                EXPECT_TRUE(all.last().contains(now));
+            }
+        }
+    }
+}
+
+// The first moment of a cycle alone is the start of the whole cycle, in
+// zones whose clocks move at 02:00, at midnight, or never.
+TEST(BudgetCyclePickerWindowTest, ACyclesStartAloneIsTheStartOfTheWholeCycle) {
+    for (const char* zone : {"Asia/Seoul", "America/New_York", "America/Sao_Paulo"}) {
+        test::ScopedTimeZone scoped(zone);
+        for (const bool lastDay : {false, true}) {
+            for (int startDay : {-1, 1, 4, 15, 28, 29, 30, 31, 40}) {
+                for (QDateTime instant(QDate(2017, 9, 30), QTime(23, 30)); instant.date() < QDate(2019, 4, 1); instant = instant.addSecs(86400 * 3 + 3600 * 5)) {
+                    const BudgetCycle whole = BudgetCycleService::cycleContaining(instant, startDay, lastDay);
+                    ASSERT_EQ(BudgetCycleService::cycleStartContaining(instant, startDay, lastDay), whole.start)
+                        << zone << " day " << startDay << " at " << instant.toString(Qt::ISODate).toStdString();
+                    ASSERT_TRUE(whole.contains(instant));
+                }
             }
         }
     }

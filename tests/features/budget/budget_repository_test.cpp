@@ -1,10 +1,13 @@
+#include "features/budget/data/budget_history_data_source.h"
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/budget_cycle_service.h"
+#include "features/budget/domain/budget_period_resolver.h"
 
 #include "models/row_values.h"
 
 #include "budget_test_env.h"
 #include "support/log_capture.h"
+#include "support/scoped_time_zone.h"
 
 namespace quillet {
 namespace {
@@ -28,6 +31,37 @@ protected:
         return out;
     }
     static QPair<QDateTime, QDateTime> span(QDate first, QDate last) { return {first.startOfDay(), lastMoment(last)}; }
+
+    // Settings rows of every kind the phone may leave, as SQL values for (id,
+    // rollover_enabled, included_category_ids, daily_seed_amount,
+    // effective_from, created_at), and one deleted row. Six have no readable
+    // id or effective date.
+    void insertAwkwardSettingsRows() {
+        const char* const cases[] = {
+            "'plain', 1, '[\"food\",\"cafe\"]', 20000, '2025-01-01T00:00:00.000', '2025-01-01T09:30:00.123456'",
+            "'blank sep', 0, '[]', NULL, '2025-01-02 08:00:00', NULL",
+            "'zoned', 1, '[\"a\", 5, \"a\"]', 3.0, '2025-01-03T00:00:00Z', '2025-01-03T00:00:00+09:00'",
+            "'real seed', 1.5, 'null', 2.7, '2025-01-04T00:00:00.000', 'not a time'",
+            "'text seed', 'yes', '[\"a\", ', '5', '2025-01-05T00:00:00.000', x'01'",
+            "'word seed', 2, 7, 'many', '2025-01-06T00:00:00.000', 17",
+            "'dst gap', 1, '{\"a\":1}', -4, '2025-03-09T02:30:00.000', '2025-11-02T01:30:00.000'",
+            "'twin b', 0, NULL, 0, '2025-01-07T00:00:00.000', '2025-01-07T00:00:02.000'",
+            "'twin a', 0, NULL, 0, '2025-01-07T00:00:00.000', '2025-01-07T00:00:01.000'",
+            "'broken utf8', 0, CAST(x'5b2261ff225d' AS TEXT), 1, CAST(x'323032352dff' AS TEXT), NULL",
+            "'soon', 0, NULL, 1, 'soon', NULL",
+            "'numeric from', 0, NULL, 1, 1700000000, NULL",
+            "'blob from', 0, NULL, 1, x'00', NULL",
+            "NULL, 0, NULL, 1, '2025-01-08T00:00:00.000', NULL",
+            "x'0102', 0, NULL, 1, '2025-01-09T00:00:00.000', NULL",
+        };
+        for (const char* values : cases) {
+            db->execute(QStringLiteral("INSERT INTO budget_period_settings (id, rollover_enabled, included_category_ids, "
+                                       "daily_seed_amount, effective_from, created_at) VALUES (%1)")
+                            .arg(QString::fromUtf8(values)));
+        }
+        db->execute(QStringLiteral("INSERT INTO budget_period_settings (id, effective_from, deleted_at) "
+                                   "VALUES ('gone', '2025-01-01T00:00:00.000', '2025-02-01T00:00:00.000')"));
+    }
 };
 
 TEST_F(BudgetRepositoryTest, PickerGivesTheFiveCyclesOfTheWorkedExample) {
@@ -216,32 +250,7 @@ TEST_F(BudgetRepositoryTest, MalformedRowsFromThePhoneAreSkippedNotThrown) {
 // The typed read gives what the row reader gives for every kind of stored
 // value, the phone's odd ones included: same rows, same order, same fields.
 TEST_F(BudgetRepositoryTest, TypedSettingsReadGivesWhatTheRowReaderGives) {
-    // Each case is SQL values for (id, rollover_enabled, included_category_ids,
-    // daily_seed_amount, effective_from, created_at); the columns' types apply.
-    const char* const cases[] = {
-        "'plain', 1, '[\"food\",\"cafe\"]', 20000, '2025-01-01T00:00:00.000', '2025-01-01T09:30:00.123456'",
-        "'blank sep', 0, '[]', NULL, '2025-01-02 08:00:00', NULL",
-        "'zoned', 1, '[\"a\", 5, \"a\"]', 3.0, '2025-01-03T00:00:00Z', '2025-01-03T00:00:00+09:00'",
-        "'real seed', 1.5, 'null', 2.7, '2025-01-04T00:00:00.000', 'not a time'",
-        "'text seed', 'yes', '[\"a\", ', '5', '2025-01-05T00:00:00.000', x'01'",
-        "'word seed', 2, 7, 'many', '2025-01-06T00:00:00.000', 17",
-        "'dst gap', 1, '{\"a\":1}', -4, '2025-03-09T02:30:00.000', '2025-11-02T01:30:00.000'",
-        "'twin b', 0, NULL, 0, '2025-01-07T00:00:00.000', '2025-01-07T00:00:02.000'",
-        "'twin a', 0, NULL, 0, '2025-01-07T00:00:00.000', '2025-01-07T00:00:01.000'",
-        "'broken utf8', 0, CAST(x'5b2261ff225d' AS TEXT), 1, CAST(x'323032352dff' AS TEXT), NULL",
-        "'soon', 0, NULL, 1, 'soon', NULL",
-        "'numeric from', 0, NULL, 1, 1700000000, NULL",
-        "'blob from', 0, NULL, 1, x'00', NULL",
-        "NULL, 0, NULL, 1, '2025-01-08T00:00:00.000', NULL",
-        "x'0102', 0, NULL, 1, '2025-01-09T00:00:00.000', NULL",
-    };
-    for (const char* values : cases) {
-        db->execute(QStringLiteral("INSERT INTO budget_period_settings (id, rollover_enabled, included_category_ids, "
-                                   "daily_seed_amount, effective_from, created_at) VALUES (%1)")
-                        .arg(QString::fromUtf8(values)));
-    }
-    db->execute(QStringLiteral("INSERT INTO budget_period_settings (id, effective_from, deleted_at) "
-                               "VALUES ('gone', '2025-01-01T00:00:00.000', '2025-02-01T00:00:00.000')"));
+    insertAwkwardSettingsRows();
     QList<BudgetPeriodSettingsEntity> want;
     for (const Row& row : db->query(QStringLiteral(
              "SELECT id, rollover_enabled, included_category_ids, daily_seed_amount, effective_from, created_at "
@@ -285,6 +294,129 @@ TEST_F(BudgetRepositoryTest, TypedSettingsReadGivesWhatTheRowReaderGives) {
     for (const char* skipped : {"soon", "blob from"})
         for (const BudgetPeriodSettingsEntity& s : got) EXPECT_NE(s.id, QLatin1String(skipped));
     EXPECT_TRUE(logs.contains(QStringLiteral("skipped unreadable row soon")));
+}
+
+// The row in effect, read alone, is the row the resolver picks from all of
+// them: before, on and between the rows' days, across New York's clock
+// changes, and for ties broken by creation time or by order.
+TEST_F(BudgetRepositoryTest, TheSettingsInEffectAreTheResolversPickFromAllRows) {
+    test::ScopedTimeZone zone("America/New_York");
+    insertAwkwardSettingsRows();
+    db->execute(QStringLiteral("INSERT INTO budget_period_settings (id, effective_from, created_at) VALUES "
+                               "('late first', '2025-11-02T00:00:00.000', '2025-11-02T01:30:00.000'), "
+                               "('late second', '2025-11-02T00:00:00.000', '2025-11-02T01:30:00.000'), "
+                               "('undated later', '2025-11-01T23:00:00.000', NULL)"));
+    BudgetRepositoryImpl repository;
+    const QList<BudgetPeriodSettingsEntity> all = repository.getPeriodSettingsAsc().value();
+    const QDateTime instants[] = {
+        QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)), QDate(2025, 1, 1).startOfDay(),
+        QDateTime(QDate(2025, 1, 2), QTime(7, 59)), QDateTime(QDate(2025, 1, 2), QTime(8, 0)),
+        QDateTime(QDate(2025, 1, 3), QTime(12, 0)), QDateTime(QDate(2025, 1, 7), QTime(0, 0, 1, 500)),
+        QDateTime(QDate(2025, 1, 9), QTime(12, 0)), QDateTime(QDate(2025, 3, 9), QTime(1, 59)),
+        QDateTime(QDate(2025, 3, 9), QTime(3, 0)), QDateTime(QDate(2025, 11, 1), QTime(23, 30)),
+        QDateTime(QDate(2025, 11, 2), QTime(1, 30)), QDateTime(QDate(2025, 11, 2), QTime(23, 0)),
+        QDateTime(QDate(2026, 6, 1), QTime(12, 0)), QDateTime(),
+    };
+    test::LogCapture logs;
+    for (const QDateTime& instant : instants) {
+        SCOPED_TRACE(instant.toString(Qt::ISODateWithMs).toStdString());
+        const std::optional<BudgetPeriodSettingsEntity> want = BudgetPeriodResolver::settingsAt(instant, all);
+        const Result<std::optional<BudgetPeriodSettingsEntity>> got = repository.getPeriodSettingsAt(instant);
+        ASSERT_TRUE(got.isSuccess()) << got.message().toStdString();
+        EXPECT_EQ(got.value(), want);
+        if (got.value() && want) EXPECT_EQ(got.value()->id, want->id);
+    }
+    // Spelled out, so that both cannot drift together.
+    EXPECT_EQ(repository.getPeriodSettingsAt(QDate(2024, 12, 31).startOfDay()).value(), std::nullopt);
+    EXPECT_EQ(repository.getPeriodSettingsAt(QDateTime(QDate(2025, 1, 7), QTime(9, 0))).value()->id, QStringLiteral("twin b"));
+    EXPECT_EQ(repository.getPeriodSettingsAt(QDateTime(QDate(2025, 11, 1), QTime(23, 30))).value()->id, QStringLiteral("dst gap"));
+    // The rows no read can use are still named in the log.
+    EXPECT_TRUE(logs.contains(QStringLiteral("skipped unreadable row soon")));
+}
+
+// The history read by column type gives what the row reader gives: same
+// rows, same order, same fields, the phone's odd values included.
+TEST_F(BudgetRepositoryTest, TypedHistoryReadGivesWhatTheRowReaderGives) {
+    test::ScopedTimeZone zone("America/New_York");
+    // SQL values for (budget, start_day, use_last_day_of_month, created_at).
+    const char* const cases[] = {
+        "500000, 1, 0, '2025-01-05T10:00:00.000'",
+        "500000.5, 1, 0, '2025-01-06T10:00:00.000'",
+        "'many', 25, 1, '2025-01-07T10:00:00.000'",
+        "600000, 40, 1, '2025-01-08 08:00:00'",
+        "600000, -3, 2, '2025-01-09T00:00:00Z'",
+        "600000, 'x', 1.0, '2025-01-10T00:00:00+09:00'",
+        "600000, 10.5, '1', 'not a time'",
+        "600000, 5, 0, x'01'",
+        "600000, 5, 0, '2025-03-09T02:30:00.000'",
+        "600000, 5, 0, '2025-11-02T01:30:00.000123'",
+        "600000, 5, 0, CAST(x'323032352dff' AS TEXT)",
+        "700000, 7, 0, 1700000000",
+        "0, 31, 1, '2025-12-31T23:59:59.999'",
+    };
+    for (const char* values : cases) {
+        db->execute(QStringLiteral("INSERT INTO budget_history (budget, start_day, use_last_day_of_month, created_at) VALUES (%1)")
+                        .arg(QString::fromUtf8(values)));
+    }
+    db->execute(QStringLiteral("INSERT INTO budget_history (budget, created_at, deleted_at) "
+                               "VALUES (1, '2025-02-01T00:00:00.000', '2025-02-02T00:00:00.000')"));
+    QList<BudgetHistoryEntity> want;
+    for (const Row& row : db->query(QStringLiteral("SELECT id, budget, start_day, use_last_day_of_month, created_at FROM budget_history "
+                                                   "WHERE deleted_at IS NULL ORDER BY created_at DESC"))) {
+        try {
+            want.append(BudgetHistoryEntity::fromMap(row));
+        } catch (const RecordFormatError&) {
+        }
+    }
+    test::LogCapture logs;
+    BudgetHistoryDataSource history;
+    const QList<BudgetHistoryEntity> got = history.getAll();
+    ASSERT_EQ(got, want);
+    ASSERT_EQ(got.size(), 7);  // six rows have no whole amount or no readable time
+    for (qsizetype i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].createdAt.timeSpec(), want[i].createdAt.timeSpec());
+    EXPECT_EQ(got[0].startDay, 31);
+    EXPECT_TRUE(got[0].useLastDayOfMonth);
+    EXPECT_TRUE(logs.contains(QStringLiteral("type error: column budget is not an integer")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("without a readable created_at")));
+    // The newest readable row by a day's end passes over the unreadable ones.
+    const std::optional<BudgetHistoryEntity> atTheTenth = history.getBudgetAtDate(QDate(2025, 1, 10));
+    ASSERT_TRUE(atTheTenth.has_value());
+    EXPECT_EQ(atTheTenth->startDay, 1);  // the text start day reads as the 1st
+    EXPECT_TRUE(atTheTenth->useLastDayOfMonth);
+    EXPECT_EQ(history.getBudgetAtDate(QDate(2025, 1, 4)), std::nullopt);
+}
+
+// The budget record read by column type is what the row reader makes of the
+// same row, for each kind of value a phone's row may hold.
+TEST_F(BudgetRepositoryTest, TypedBudgetReadGivesWhatTheRowReaderGives) {
+    test::ScopedTimeZone zone("Asia/Seoul");
+    // SQL values for (monthly_budget, income, fixed_expenses, start_day,
+    // use_last_day_of_month, created_at, updated_at).
+    const char* const cases[] = {
+        "3000000, 0, 0, 25, 0, '2025-01-05T10:00:00.000', '2025-01-05T10:00:00.000'",
+        "NULL, 5, 7, 40, 1, '2025-01-05 10:00:00', '2025-01-05T01:00:00Z'",
+        "2.5, 'x', 1.5, -2, 1.0, 'not a time', x'01'",
+        "'many', 1, 1, 'x', 2, '2025-02-30T10:00:00.000', 17",
+        "100, 0, 0, 10, '1', CAST(x'323032352dff' AS TEXT), '2025-01-05T10:00:00.000123+09:00'",
+    };
+    BudgetRepositoryImpl repository;
+    for (const char* values : cases) {
+        SCOPED_TRACE(values);
+        db->execute(QStringLiteral("INSERT INTO budgets (monthly_budget, income, fixed_expenses, start_day, "
+                                   "use_last_day_of_month, created_at, updated_at) VALUES (%1)")
+                        .arg(QString::fromUtf8(values)));
+        const std::optional<Row> row = db->queryFirst(QStringLiteral("SELECT * FROM budgets ORDER BY id DESC LIMIT 1"));
+        ASSERT_TRUE(row.has_value());
+        const std::optional<BudgetEntity> got = repository.getCurrent().value();
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, BudgetEntity::fromMap(*row));
+    }
+    const BudgetEntity last = *repository.getCurrent().value();
+    EXPECT_EQ(last.monthlyBudget, 100);
+    EXPECT_TRUE(last.useLastDayOfMonth);  // the column's affinity stores '1' as 1
+    EXPECT_EQ(last.createdAt, std::nullopt);
+    db->execute(QStringLiteral("UPDATE budgets SET deleted_at = 'x'"));
+    EXPECT_EQ(repository.getCurrent().value(), std::nullopt);
 }
 
 TEST_F(BudgetRepositoryTest, IncludedCategoriesAtAnInstant) {

@@ -22,6 +22,9 @@ public:
     Result<QList<BudgetCycle>> listAllCyclesForPicker(const QDateTime&) override {
         return Success<QList<BudgetCycle>>{{march, fromTheTenth}};
     }
+    Result<QList<BudgetCycle>> listCyclesOverlapping(const QDateTime& now, const QDateTime& from, const QDateTime& to) override {
+        return BudgetRepository::listCyclesOverlapping(now, from, to);
+    }
     Result<qint64> getBudgetForCycle(const BudgetCycle& cycle, const QDateTime&) override {
         return Success<qint64>{cycle == march ? 310 : 620};
     }

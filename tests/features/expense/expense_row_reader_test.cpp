@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace quillet::test {
@@ -160,6 +161,70 @@ TEST_F(ExpenseRowReaderTest, BudgetSpendingReadsGiveWhatTheWholeReadGives) {
     }
     EXPECT_TRUE(repository.hasExpensesInRange(QDateTime(last.addDays(1), QTime(9, 0)), QDateTime(last.addDays(1), QTime(9, 0))).value());
     EXPECT_FALSE(repository.hasExpensesInRange(QDateTime(QDate(2025, 3, 20), QTime()), QDateTime(QDate(2025, 3, 20), QTime())).value());
+}
+
+// The budget sum is taken in SQL; each amount is rounded half away from zero
+// before it is added, as the whole read rounds it, refunds and the amounts
+// where SQLite's ROUND and llround part included. An amount of 2^52 or more,
+// or a category stored as a blob sends the sum back to the row loop, which
+// still gives the whole read's answer.
+TEST_F(ExpenseRowReaderTest, BudgetSumsRoundEachAmountAsTheWholeReadDoes) {
+    const QDate day(2025, 3, 10);
+    struct Case {
+        double amount;
+        qint64 rounded;  // llround's answer, spelled out
+    };
+    const Case cases[] = {
+        {0.5, 1}, {-0.5, -1}, {1.5, 2}, {2.5, 3}, {-2.5, -3}, {0.49999999999999994, 0}, {-0.49999999999999994, 0},
+        {0.5000000000000001, 1}, {1e-300, 0}, {-1e-300, 0}, {-0.0, 0}, {1234.4999999999998, 1234}, {-1234.5, -1235},
+        {4503599627370495.5, 4503599627370496}, {-4503599627370495.5, -4503599627370496}, {4503599627370496.0, 4503599627370496},
+        {9007199254740993.0, 9007199254740992}, {3e15 + 0.5, 3000000000000001}, {-7.0, -7}, {1e6 + 0.49999999, 1000000},
+    };
+    ExpenseRepositoryImpl repository;
+    const QDateTime at(day, QTime(12, 0));
+    qint64 total = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::number(c.amount, 'g', 17).toStdString());
+        database->execute("DELETE FROM expenses");
+        insertRow("store", localMs(day, QTime(9, 0)), {{"amount", c.amount}});
+        EXPECT_EQ(repository.sumBudgetSpending(at, at, std::nullopt).value(), c.rounded);
+        EXPECT_EQ(repository.ExpenseRepository::sumBudgetSpending(at, at, std::nullopt).value(), c.rounded);
+        EXPECT_EQ(repository.sumBudgetSpendingSplit(at, at, at, std::nullopt).value(), (BudgetSpendingTotals{c.rounded, c.rounded}));
+        total += c.rounded;
+    }
+    // All together (those SQL sums), with excluded rows, other categories and
+    // a day before the split.
+    database->execute("DELETE FROM expenses");
+    qint64 summed = 0;
+    database->transaction([&] {
+        for (const Case& c : cases) {
+            if (std::abs(c.amount) >= 4503599627370496.0) continue;
+            insertRow("store", localMs(day, QTime(9, 0)), {{"amount", c.amount}});
+            summed += c.rounded;
+        }
+    });
+    insertRow("store", localMs(day, QTime(10, 0)), {{"amount", 1e9}, {"is_excluded_from_budget", 1}});
+    insertRow("store", localMs(day, QTime(10, 0)), {{"amount", 2.5}, {"categoryId", "cafe"}});
+    insertRow("store", localMs(day.addDays(-1), QTime(10, 0)), {{"amount", -10.5}, {"categoryId", "cafe"}});
+    const QDateTime from(day.addDays(-1), QTime(8, 0));
+    const std::optional<QStringList> filters[] = {std::nullopt, QStringList{"food"}, QStringList{"cafe"}, QStringList{"cafe", "food"}};
+    const BudgetSpendingTotals want[] = {{summed + 3 - 11, summed + 3}, {summed, summed}, {3 - 11, 3}, {summed + 3 - 11, summed + 3}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(repository.sumBudgetSpendingSplit(from, at, at, filters[i]).value(), want[i]);
+        EXPECT_EQ(repository.ExpenseRepository::sumBudgetSpendingSplit(from, at, at, filters[i]).value(), want[i]);
+    }
+    // Rows the SQL sum leaves to the loop: the answers stay the whole read's.
+    const std::pair<const char*, QVariant> loopRows[] = {{"amount", 1e17}, {"categoryId", QByteArray("food")}};
+    for (const auto& [column, value] : loopRows) {
+        SCOPED_TRACE(column);
+        insertRow("store", localMs(day, QTime(11, 0)), {{column, value}});
+        const Result<BudgetSpendingTotals> loop = repository.sumBudgetSpendingSplit(from, at, at, std::nullopt);
+        const Result<BudgetSpendingTotals> whole = repository.ExpenseRepository::sumBudgetSpendingSplit(from, at, at, std::nullopt);
+        ASSERT_TRUE(loop.isSuccess());
+        EXPECT_EQ(loop.value(), whole.value());
+    }
+    EXPECT_EQ(total, summed + 4503599627370496 + 9007199254740992);
 }
 
 TEST_F(ExpenseRowReaderTest, AMalformedRowFailsTheBudgetReadsAsItFailsTheWholeRead) {

@@ -4,8 +4,11 @@
 #include "core/database/database.h"
 #include "core/database/statement.h"
 #include "core/time/calendar.h"
+#include "core/time/stored_time_reader.h"
 #include "data/row_push_target.h"
 #include "features/budget/data/budget_tables.h"
+#include "features/budget/domain/budget_entity.h"
+#include "models/row_values.h"
 
 namespace quillet {
 
@@ -20,13 +23,26 @@ std::shared_ptr<Database> openWithBudgetHistoryTable() {
     return database;
 }
 
-std::optional<BudgetHistoryEntity> readRow(const Row& row) {
+// One row read by column type, with the rules of BudgetHistoryEntity::fromMap
+// (its tests hold both to the same answers): no QVariant row, the creation
+// time parsed by the reader of the whole read. None, with a log line, for a
+// row fromMap refuses.
+std::optional<BudgetHistoryEntity> readHistoryRow(const Statement& row, StoredTimeReader& times) {
+    using Type = Statement::ColumnType;
     try {
-        return BudgetHistoryEntity::fromMap(row);
+        BudgetHistoryEntity entity;
+        if (row.columnType(0) == Type::Integer) entity.id = row.columnInt64(0);
+        if (row.columnType(1) != Type::Integer) RowValues::typeError(QStringLiteral("budget"), "an integer");
+        entity.budget = row.columnInt64(1);
+        entity.startDay = clampStartDay(row.columnType(2) == Type::Integer ? row.columnInt64(2) : 1);
+        entity.useLastDayOfMonth = row.columnType(3) == Type::Integer && row.columnInt64(3) == 1;
+        const std::optional<Instant> createdAt = row.columnType(4) == Type::Text ? times.read(row.columnUtf8(4)) : std::nullopt;
+        if (!createdAt) throw RecordFormatError(QStringLiteral("budget_history row without a readable created_at"));
+        entity.createdAt = createdAt->toLocal().toDateTime();
+        return entity;
     } catch (const std::exception& error) {
         log::warning(QStringLiteral("BudgetHistory"), QStringLiteral("skipped unreadable row %1: %2")
-                                                          .arg(row.value(QStringLiteral("id")).toString(),
-                                                               QString::fromUtf8(error.what())));
+                                                          .arg(row.column(0).toString(), QString::fromUtf8(error.what())));
         return std::nullopt;
     }
 }
@@ -35,11 +51,13 @@ std::optional<BudgetHistoryEntity> readRow(const Row& row) {
 
 QList<BudgetHistoryEntity> BudgetHistoryDataSource::getAll() {
     const std::shared_ptr<Database> database = openWithBudgetHistoryTable();
-    Statement statement = database->prepare(QStringLiteral("SELECT ") + kColumns +
-                                            QStringLiteral(" FROM budget_history WHERE deleted_at IS NULL ORDER BY created_at DESC"));
+    // Cached: the cycle picker, the calendar and the weekly list read it.
+    CachedStatement statement = database->cached(
+        QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM budget_history WHERE deleted_at IS NULL ORDER BY created_at DESC"));
     QList<BudgetHistoryEntity> rows;
-    while (statement.step()) {
-        if (std::optional<BudgetHistoryEntity> entry = readRow(statement.row())) rows.append(std::move(*entry));
+    StoredTimeReader times;
+    while (statement->step()) {
+        if (std::optional<BudgetHistoryEntity> entry = readHistoryRow(*statement, times)) rows.append(std::move(*entry));
     }
     return rows;
 }
@@ -58,13 +76,14 @@ qint64 BudgetHistoryDataSource::save(const BudgetHistoryEntity& entry) {
 
 std::optional<BudgetHistoryEntity> BudgetHistoryDataSource::getBudgetAtDate(const QDate& date) {
     const std::shared_ptr<Database> database = openWithBudgetHistoryTable();
-    Statement statement = database->prepare(
+    CachedStatement statement = database->cached(
         QStringLiteral("SELECT ") + kColumns +
         QStringLiteral(" FROM budget_history WHERE created_at <= ? AND deleted_at IS NULL ORDER BY created_at DESC"));
-    statement.bindAll({BudgetTables::isoText(calendar::endOfDay(date))});
+    statement->bindAll({BudgetTables::isoText(calendar::endOfDay(date))});
     // The newest readable row; an unreadable one is passed over.
-    while (statement.step()) {
-        if (std::optional<BudgetHistoryEntity> entry = readRow(statement.row())) return entry;
+    StoredTimeReader times;
+    while (statement->step()) {
+        if (std::optional<BudgetHistoryEntity> entry = readHistoryRow(*statement, times)) return entry;
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include "core/time/stored_time_reader.h"
 #include "data/row_push_target.h"
 #include "features/budget/data/budget_tables.h"
+#include "features/budget/domain/budget_period_settings_timeline.h"
 #include "models/row_values.h"
 
 namespace quillet {
@@ -13,6 +14,9 @@ namespace quillet {
 namespace {
 
 const QString kBudgetPeriodSettingsDataSourceTable = QStringLiteral("budget_period_settings");
+const QString kLiveSettingsInOrder = QStringLiteral(
+    "SELECT id, rollover_enabled, included_category_ids, daily_seed_amount, effective_from, created_at "
+    "FROM budget_period_settings WHERE deleted_at IS NULL ORDER BY effective_from ASC, created_at ASC");
 
 std::shared_ptr<Database> openWithPeriodSettingsTable() {
     std::shared_ptr<Database> database = BudgetTables::openDatabase();
@@ -44,26 +48,83 @@ BudgetPeriodSettingsEntity readRow(const Statement& row, StoredTimeReader& times
     return entity;
 }
 
+void logSkippedSettingsRow(const Statement& row, const std::exception& error) {
+    log::warning(QStringLiteral("BudgetPeriodSettings"),
+                 QStringLiteral("skipped unreadable row %1: %2").arg(row.column(0).toString(), QString::fromUtf8(error.what())));
+}
+
+// What the timeline compares of a row, from its columns alone: the moments of
+// the row readRow gives, without its other columns. Its times come from the
+// stored milliseconds, which are what its QDateTimes hold. None for a row
+// readRow refuses.
+std::optional<BudgetPeriodSettingsTimeline::Moments> readSettingsMoments(const Statement& row, StoredTimeReader& times) {
+    using Type = Statement::ColumnType;
+    if (row.columnType(0) != Type::Text) return std::nullopt;
+    if (row.columnType(4) != Type::Text) return std::nullopt;
+    const std::optional<Instant> from = times.read(row.columnUtf8(4));
+    if (!from) return std::nullopt;
+    const std::optional<Instant> created = row.columnType(5) == Type::Text ? times.read(row.columnUtf8(5)) : std::nullopt;
+    return BudgetPeriodSettingsTimeline::Moments{BudgetPeriodSettingsTimeline::dayOf(from->toLocal().toDateTime()),
+                                                 created.has_value(), created ? created->millisecondsSinceEpoch() : 0,
+                                                 from->millisecondsSinceEpoch()};
+}
+
 }  // namespace
 
 QList<BudgetPeriodSettingsEntity> BudgetPeriodSettingsDataSource::getAllAsc() {
     const std::shared_ptr<Database> database = openWithPeriodSettingsTable();
-    // Cached: today's limit and each calendar month read the settings.
-    CachedStatement statement = database->cached(QStringLiteral(
-        "SELECT id, rollover_enabled, included_category_ids, daily_seed_amount, effective_from, created_at "
-        "FROM budget_period_settings WHERE deleted_at IS NULL ORDER BY effective_from ASC, created_at ASC"));
+    // Cached: each calendar month and the weekly list read the settings.
+    CachedStatement statement = database->cached(kLiveSettingsInOrder);
     QList<BudgetPeriodSettingsEntity> rows;
     StoredTimeReader times;
     while (statement->step()) {
         try {
             rows.append(readRow(*statement, times));
         } catch (const std::exception& error) {
-            log::warning(QStringLiteral("BudgetPeriodSettings"),
-                         QStringLiteral("skipped unreadable row %1: %2")
-                             .arg(statement->column(0).toString(), QString::fromUtf8(error.what())));
+            logSkippedSettingsRow(*statement, error);
         }
     }
     return rows;
+}
+
+std::optional<BudgetPeriodSettingsEntity> BudgetPeriodSettingsDataSource::getAt(const QDateTime& instant) {
+    const std::shared_ptr<Database> database = openWithPeriodSettingsTable();
+    CachedStatement statement = database->cached(kLiveSettingsInOrder);
+    // The timeline's choice over the rows' times, then the one row chosen
+    // read whole: the other rows' categories and texts are never decoded.
+    const qint64 day = BudgetPeriodSettingsTimeline::dayOf(instant);
+    StoredTimeReader times;
+    int index = -1;
+    int chosen = -1;
+    BudgetPeriodSettingsTimeline::Moments best{};
+    while (statement->step()) {
+        ++index;
+        const std::optional<BudgetPeriodSettingsTimeline::Moments> moments = readSettingsMoments(*statement, times);
+        if (!moments) {
+            try {
+                (void)readRow(*statement, times);  // only for its message
+            } catch (const std::exception& error) {
+                logSkippedSettingsRow(*statement, error);
+            }
+            continue;
+        }
+        if (moments->effectiveDay > day) continue;
+        if (chosen < 0 || BudgetPeriodSettingsTimeline::isMoreRecent(*moments, best)) {
+            chosen = index;
+            best = *moments;
+        }
+    }
+    if (chosen < 0) return std::nullopt;
+    statement->reset();
+    for (int i = 0; i <= chosen; ++i) statement->step();
+    try {
+        return readRow(*statement, times);
+    } catch (const std::exception&) {
+        // Not met: readMoments refuses what readRow refuses. Should the two
+        // part, the whole read decides, as it always did.
+    }
+    statement->reset();
+    return BudgetPeriodSettingsTimeline(getAllAsc()).settingsAt(instant);
 }
 
 void BudgetPeriodSettingsDataSource::insert(const BudgetPeriodSettingsEntity& settings) {

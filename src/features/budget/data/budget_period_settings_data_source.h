@@ -14,6 +14,9 @@ public:
     // cannot be read (a phone's row without id or effective date) is
     // skipped with a log line rather than hiding every other row.
     QList<BudgetPeriodSettingsEntity> getAllAsc();
+    // The row of getAllAsc in effect at `instant`, as
+    // BudgetPeriodSettingsTimeline chooses it; only that row is read whole.
+    std::optional<BudgetPeriodSettingsEntity> getAt(const QDateTime& instant);
     // Inserts the row dirty (creation time now unless set) and pushes it.
     void insert(const BudgetPeriodSettingsEntity& settings);
     // Soft-deletes every live row effective at or after `from` (compared as

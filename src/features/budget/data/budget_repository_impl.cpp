@@ -90,6 +90,14 @@ Result<QList<BudgetPeriodSettingsEntity>> BudgetRepositoryImpl::getPeriodSetting
     }
 }
 
+Result<std::optional<BudgetPeriodSettingsEntity>> BudgetRepositoryImpl::getPeriodSettingsAt(const QDateTime& instant) {
+    try {
+        return Success<std::optional<BudgetPeriodSettingsEntity>>{_settings.getAt(instant)};
+    } catch (...) {
+        return failureWithCause(QStringLiteral("Failed to fetch budget period settings"));
+    }
+}
+
 Result<QList<BudgetCycle>> BudgetRepositoryImpl::listAllCyclesForPicker(const QDateTime& now) {
     return listPickerCycles(now, std::nullopt);
 }

@@ -26,6 +26,7 @@ public:
     Result<qint64> getBudgetForCycle(const BudgetCycle& cycle, const QDateTime& now) override;
     Result<qint64> getBudgetForMonth(int year, int month) override;
     Result<QList<BudgetPeriodSettingsEntity>> getPeriodSettingsAsc() override;
+    Result<std::optional<BudgetPeriodSettingsEntity>> getPeriodSettingsAt(const QDateTime& instant) override;
     Result<QList<BudgetCycle>> listAllCyclesForPicker(const QDateTime& now) override;
     Result<QList<BudgetCycle>> listCyclesOverlapping(const QDateTime& now, const QDateTime& from, const QDateTime& to) override;
     VoidResult save(const BudgetEntity& budget) override;

@@ -37,6 +37,11 @@ QList<BudgetHistoryEntity> collapseSameDayHistories(const QList<BudgetHistoryEnt
 }
 
 QList<BudgetCycle> dedupeAndSort(const QList<BudgetCycle>& cycles) {
+    // A walk's list comes in rising starts, so it holds no two equal cycles
+    // and is already in order; only a list that is not needs the set (whose
+    // hash converts both bounds of every cycle).
+    const auto notRising = [](const BudgetCycle& a, const BudgetCycle& b) { return !(a.start < b.start); };
+    if (std::adjacent_find(cycles.begin(), cycles.end(), notRising) == cycles.end()) return cycles;
     QSet<BudgetCycle> seen;
     QList<BudgetCycle> unique;
     for (const BudgetCycle& cycle : cycles) {
@@ -103,11 +108,23 @@ void BudgetCyclePicker::addClippedCyclesInRange(QList<BudgetCycle>& cycles, cons
         }
         last = std::min(rangeEnd, window->to);
     }
+    // Each cycle starts at the moment that ended the one before, so the walk
+    // (what cycleAfter gives, step by step) converts one day start per cycle.
+    const auto firstDayAfter = [&cycle](const QDate& firstDay) {
+        const QDate following = QDate(firstDay.year(), firstDay.month(), 1).addMonths(1);
+        return BudgetCycleService::cycleStartDate(following.year(), following.month(), cycle.startDay, cycle.useLastDayOfMonth);
+    };
+    QDate nextFirstDay = firstDayAfter(cycle.start.toLocalTime().date());
+    QDateTime nextStart = nextFirstDay.startOfDay();
     for (int i = first; i < kMaxCyclesPerRange && cycle.start <= last; ++i) {
         const QDateTime start = std::max(cycle.start, rangeStart);
         const QDateTime end = std::min(cycle.end, rangeEnd);
         if (end >= start) cycles.append(BudgetCycle{start, end, cycle.startDay, cycle.useLastDayOfMonth});
-        cycle = BudgetCycleService::cycleAfter(cycle);
+        const QDate afterNext = firstDayAfter(nextFirstDay);
+        const QDateTime afterNextStart = afterNext.startOfDay();
+        cycle = BudgetCycle{nextStart, afterNextStart.addMSecs(-1), cycle.startDay, cycle.useLastDayOfMonth};
+        nextFirstDay = afterNext;
+        nextStart = afterNextStart;
     }
 }
 
@@ -154,7 +171,7 @@ QList<BudgetCycle> BudgetCyclePicker::listCycles(const QList<BudgetHistoryEntity
     for (int i = 0; i < kept.size(); ++i) {
         const BudgetHistoryEntity& row = kept[i];
         const QDateTime anchor = i == 0 ? reachBack : row.createdAt;
-        const QDateTime start = BudgetCycleService::cycleContaining(anchor, row.startDay, row.useLastDayOfMonth).start;
+        const QDateTime start = BudgetCycleService::cycleStartContaining(anchor, row.startDay, row.useLastDayOfMonth);
         // A later change whose cycle begins earlier replaces the segments it reaches back over.
         while (!segments.isEmpty() && !(segments.last().start < start)) segments.removeLast();
         segments.append(Segment{row, start});

@@ -12,17 +12,36 @@ QDate BudgetCycleService::cycleStartDate(int year, int month, int startDay, bool
     return QDate(year, month, day);
 }
 
+namespace {
+
+// The first day of the cycle holding an instant, and its first moment.
+struct CycleStart {
+    QDate day;
+    QDateTime moment;
+};
+
+CycleStart cycleStartOf(const QDateTime& instant, int day, bool useLastDayOfMonth) {
+    const QDate local = instant.toLocalTime().date();
+    const QDate start = BudgetCycleService::cycleStartDate(local.year(), local.month(), day, useLastDayOfMonth);
+    const QDateTime moment = start.startOfDay();
+    if (!(instant < moment)) return {start, moment};
+    const QDate previous = QDate(local.year(), local.month(), 1).addMonths(-1);
+    const QDate earlier = BudgetCycleService::cycleStartDate(previous.year(), previous.month(), day, useLastDayOfMonth);
+    return {earlier, earlier.startOfDay()};
+}
+
+}  // namespace
+
+QDateTime BudgetCycleService::cycleStartContaining(const QDateTime& instant, int startDay, bool useLastDayOfMonth) {
+    return cycleStartOf(instant, clampStartDay(startDay), useLastDayOfMonth).moment;
+}
+
 BudgetCycle BudgetCycleService::cycleContaining(const QDateTime& instant, int startDay, bool useLastDayOfMonth) {
     const int day = clampStartDay(startDay);
-    const QDate local = instant.toLocalTime().date();
-    QDate start = cycleStartDate(local.year(), local.month(), day, useLastDayOfMonth);
-    if (instant < start.startOfDay()) {
-        const QDate previous = QDate(local.year(), local.month(), 1).addMonths(-1);
-        start = cycleStartDate(previous.year(), previous.month(), day, useLastDayOfMonth);
-    }
-    const QDate following = QDate(start.year(), start.month(), 1).addMonths(1);
+    const CycleStart start = cycleStartOf(instant, day, useLastDayOfMonth);
+    const QDate following = QDate(start.day.year(), start.day.month(), 1).addMonths(1);
     const QDate next = cycleStartDate(following.year(), following.month(), day, useLastDayOfMonth);
-    return BudgetCycle{start.startOfDay(), next.startOfDay().addMSecs(-1), day, useLastDayOfMonth};
+    return BudgetCycle{start.moment, next.startOfDay().addMSecs(-1), day, useLastDayOfMonth};
 }
 
 BudgetCycle BudgetCycleService::cycleContainingWithHistory(const QDateTime& instant,

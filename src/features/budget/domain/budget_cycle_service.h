@@ -15,6 +15,8 @@ class BudgetCycleService {
 public:
     // The cycle that holds `instant`. Start days outside 1..31 are clamped.
     static BudgetCycle cycleContaining(const QDateTime& instant, int startDay, bool useLastDayOfMonth = false);
+    // Its first moment alone, which needs fewer local-time conversions.
+    static QDateTime cycleStartContaining(const QDateTime& instant, int startDay, bool useLastDayOfMonth = false);
     // The cycle under the history row in force at `instant` (the first of
     // `historyNewestFirst` created at or before it), else under the given
     // settings. The row's settings cut the whole cycle, which may begin

@@ -14,19 +14,28 @@ qint64 msOf(const QDateTime& time) { return time.isValid() ? time.toMSecsSinceEp
 
 BudgetPeriodSettingsTimeline::BudgetPeriodSettingsTimeline(QList<BudgetPeriodSettingsEntity> rows) : _rows(std::move(rows)) {
     _moments.reserve(_rows.size());
-    for (const BudgetPeriodSettingsEntity& row : std::as_const(_rows)) {
-        // The whole effective day counts, so a row effective later today
-        // already applies now.
-        _moments.push_back(Moments{msOf(row.effectiveFrom.toLocalTime().date().startOfDay()), row.createdAt.has_value(),
-                                   row.createdAt ? msOf(*row.createdAt) : 0, msOf(row.effectiveFrom)});
-    }
+    for (const BudgetPeriodSettingsEntity& row : std::as_const(_rows)) _moments.push_back(momentsOf(row));
+}
+
+BudgetPeriodSettingsTimeline::Moments BudgetPeriodSettingsTimeline::momentsOf(const BudgetPeriodSettingsEntity& row) {
+    return Moments{dayOf(row.effectiveFrom), row.createdAt.has_value(), row.createdAt ? msOf(*row.createdAt) : 0,
+                   msOf(row.effectiveFrom)};
+}
+
+qint64 BudgetPeriodSettingsTimeline::dayOf(const QDateTime& instant) {
+    // The whole effective day counts, so a row effective later today already
+    // applies now. A day has begun by an instant exactly when it is not after
+    // the instant's own day, so days are compared and no day start is
+    // converted. An invalid day sorts before every valid one, as invalid
+    // times do.
+    return instant.toLocalTime().date().toJulianDay();
 }
 
 std::optional<BudgetPeriodSettingsEntity> BudgetPeriodSettingsTimeline::settingsAt(const QDateTime& instant) const {
-    const qint64 at = msOf(instant);
+    const qint64 day = dayOf(instant);
     qsizetype best = -1;
     for (qsizetype i = 0; i < _rows.size(); ++i) {
-        if (_moments[i].effectiveDayStart > at) continue;
+        if (_moments[i].effectiveDay > day) continue;
         if (best < 0 || isMoreRecent(_moments[i], _moments[best])) best = i;
     }
     if (best < 0) return std::nullopt;

@@ -27,17 +27,23 @@ public:
 
     const QList<BudgetPeriodSettingsEntity>& rows() const { return _rows; }
 
-private:
-    // One row's moments in ms since the epoch; an invalid time sorts before
-    // every valid one, as QDateTime compares them.
+    // What the choice reads of one row: its local effective day (as a Julian
+    // day) and its moments in ms since the epoch; an invalid time sorts
+    // before every valid one, as QDateTime compares them.
     struct Moments {
-        qint64 effectiveDayStart;
+        qint64 effectiveDay;
         bool hasCreatedAt;
         qint64 createdAt;
         qint64 effectiveFrom;
     };
+    static Moments momentsOf(const BudgetPeriodSettingsEntity& row);
+    // The instant's local day, to compare with Moments::effectiveDay: a row
+    // applies from the whole of its effective day on.
+    static qint64 dayOf(const QDateTime& instant);
+    // Whether `a` wins over `b`, both in effect.
     static bool isMoreRecent(const Moments& a, const Moments& b);
 
+private:
     QList<BudgetPeriodSettingsEntity> _rows;
     std::vector<Moments> _moments;
 };

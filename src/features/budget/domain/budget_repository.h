@@ -31,6 +31,9 @@ public:
     virtual Result<qint64> getBudgetForCycle(const BudgetCycle& cycle, const QDateTime& now) = 0;
     virtual Result<qint64> getBudgetForMonth(int year, int month) = 0;
     virtual Result<QList<BudgetPeriodSettingsEntity>> getPeriodSettingsAsc() = 0;
+    // The row of those in effect at `instant`, as BudgetPeriodResolver
+    // chooses it. This default reads them all.
+    virtual Result<std::optional<BudgetPeriodSettingsEntity>> getPeriodSettingsAt(const QDateTime& instant);
     // Oldest first, each cut by the start-day settings of its time.
     virtual Result<QList<BudgetCycle>> listAllCyclesForPicker(const QDateTime& now) = 0;
     // Those of the list above that overlap `from` to `to` (both inclusive),

@@ -61,7 +61,19 @@ public:
 
     QCoro::Task<bool> counts(QDate day, QString categoryId) {
         const std::optional<CalendarBudgetSettings> settings = co_await settingsOn(day);
-        co_return !settings || settings->counts(categoryId);
+        co_return countsUnder(settings, categoryId);
+    }
+
+    // What settingsOn() gives for a day it has read already, without a
+    // coroutine (the month asks per expense); null for a day not read yet.
+    const std::optional<CalendarBudgetSettings>* knownSettingsOn(const QDate& day) const {
+        const auto known = _settings.constFind(day);
+        return known == _settings.constEnd() ? nullptr : &known.value();
+    }
+    std::optional<bool> countsIfKnown(const QDate& day, const QString& categoryId) const {
+        const std::optional<CalendarBudgetSettings>* known = knownSettingsOn(day);
+        if (!known) return std::nullopt;
+        return countsUnder(*known, categoryId);
     }
 
     // The cycles that overlap the month, in the order first met; one per
@@ -93,6 +105,10 @@ public:
     }
 
 private:
+    static bool countsUnder(const std::optional<CalendarBudgetSettings>& settings, const QString& categoryId) {
+        return !settings || settings->counts(categoryId);
+    }
+
     LedgerCalendarSource& _source;
     QHash<QDate, std::optional<CalendarBudgetSettings>> _settings;
 };
@@ -138,8 +154,11 @@ QCoro::Task<CalendarMonthData> buildCalendarMonthData(QDate anyDayOfMonth, Ledge
             const QList<DaySpendingEntry> before = build.valueOr(read, QList<DaySpendingEntry>{});
             for (const DaySpendingEntry& expense : before) {
                 if (expense.isExcludedFromBudget) continue;
-                const bool counted = co_await build.counts(localDateOf(expense), expense.categoryId);
-                if (counted) month.running += roundHalfAwayFromZero(expense.amount);
+                const QDate day = localDateOf(expense);
+                // Not a co_await inside ?: (g++ 12 mishandles such temporaries).
+                std::optional<bool> counted = build.countsIfKnown(day, expense.categoryId);
+                if (!counted) counted = co_await build.counts(day, expense.categoryId);
+                if (*counted) month.running += roundHalfAwayFromZero(expense.amount);
             }
         }
         const Result<qint64> budget = co_await source.budgetForCycle(month.cycle);
@@ -158,8 +177,9 @@ QCoro::Task<CalendarMonthData> buildCalendarMonthData(QDate anyDayOfMonth, Ledge
         daySums.total = addRounded(daySums.total, expense.amount);
         if (expense.isExcludedFromBudget) continue;
         daySums.included = addRounded(daySums.included, expense.amount);
-        const bool counted = co_await build.counts(day, expense.categoryId);
-        if (counted) daySums.counted = addRounded(daySums.counted, expense.amount);
+        std::optional<bool> counted = build.countsIfKnown(day, expense.categoryId);
+        if (!counted) counted = co_await build.counts(day, expense.categoryId);
+        if (*counted) daySums.counted = addRounded(daySums.counted, expense.amount);
     }
 
     CalendarMonthData result{first, {}};
@@ -181,7 +201,9 @@ QCoro::Task<CalendarMonthData> buildCalendarMonthData(QDate anyDayOfMonth, Ledge
             continue;
         }
         if (cycle) {
-            const std::optional<CalendarBudgetSettings> settings = co_await build.settingsOn(date);
+            std::optional<CalendarBudgetSettings> settings;
+            if (const std::optional<CalendarBudgetSettings>* known = build.knownSettingsOn(date)) settings = *known;
+            else settings = co_await build.settingsOn(date);
             day.dailyBudget = limitOn(date, *cycle, settings);
         }
         result.days.insert(date, day);

@@ -5,7 +5,6 @@
 #include "core/time/calendar.h"
 #include "features/budget/domain/budget_repository_provider.h"
 #include "features/budget/domain/budget_cycle_service.h"
-#include "features/budget/domain/budget_period_resolver.h"
 #include "features/budget/domain/budget_repository.h"
 #include "features/budget/domain/daily_limit_formula.h"
 #include "features/expense/domain/expense_repository_provider.h"
@@ -57,11 +56,11 @@ Result<DailyBudgetEntity> DailyBudgetService::calculateTodayBudget() {
         if (!budget.hasBudget()) return Failure(QStringLiteral("NO_BUDGET_MODE"));
 
         const QDateTime now = Clock::current().now();
-        const Result<QList<BudgetPeriodSettingsEntity>> rows = _budgets->getPeriodSettingsAsc();
-        const QList<BudgetPeriodSettingsEntity> settingsRows = rows.isSuccess() ? rows.value() : QList<BudgetPeriodSettingsEntity>{};
+        // Only the row in effect now is read whole; unreadable settings count as none.
+        const Result<std::optional<BudgetPeriodSettingsEntity>> read = _budgets->getPeriodSettingsAt(now);
+        const std::optional<BudgetPeriodSettingsEntity> settings = read.isSuccess() ? read.value() : std::nullopt;
         const BudgetCycle cycle = BudgetCycleService::cycleContaining(now, budget.startDay, budget.useLastDayOfMonth);
 
-        const std::optional<BudgetPeriodSettingsEntity> settings = BudgetPeriodResolver::settingsAt(now, settingsRows);
         std::optional<QStringList> categoryIds;
         if (settings && settings->includedCategoryIds && !settings->includedCategoryIds->isEmpty())
             categoryIds = settings->includedCategoryIds;

@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "core/database/database.h"
+#include "core/database/database_error.h"
 #include "core/database/sql_like.h"
 #include "core/database/statement.h"
 #include "core/rounding.h"
@@ -86,6 +87,51 @@ private:
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> _texts;
 };
 
+// The budget sum of a window in SQL, with the loop's rules: a row counts
+// unless an integer 1 excludes it, in the categories when they are given,
+// each amount rounded half away from zero before it is added. SQLite's ROUND
+// adds one half and cuts the fraction, which is llround's answer for every
+// magnitude from 0.5 up to 2^52 but rounds 0.49999999999999994 up, so
+// smaller magnitudes are 0 here. None when a row of the window is one the
+// loop must judge (a column of another type, which fails the read, or an
+// amount of 2^52 or more) or the sum does not fit: the loop then decides.
+class BudgetSumInSql {
+public:
+    static std::optional<qint64> sum(Database& database, qint64 fromMs, qint64 toMs, const QList<QByteArray>& categories,
+                                     bool checkRows) {
+        CachedStatement statement = database.cached(sqlFor(int(categories.size())));
+        // The categories' marks come first in the text, then the window's.
+        QVariantList values;
+        for (const QByteArray& category : categories) values.append(QString::fromUtf8(category));
+        values << fromMs << toMs;
+        statement->bindAll(values);
+        try {
+            if (!statement->step()) return qint64{0};
+            if (checkRows && statement->columnInt64(0) > 0) return std::nullopt;
+            return statement->columnIsNull(1) ? 0 : statement->columnInt64(1);
+        } catch (const DatabaseError&) {
+            return std::nullopt;  // integer overflow
+        }
+    }
+
+private:
+    static QString sqlFor(int categoryCount) {
+        static const QString odd = QStringLiteral(
+            "CASE WHEN typeof(store) = 'text' AND typeof(amount) IN ('integer', 'real') AND typeof(date) = 'integer' "
+            "AND typeof(categoryId) = 'text' AND amount > -4503599627370496.0 AND amount < 4503599627370496.0 "
+            "THEN NULL ELSE 1 END");
+        static const QString rounded = QStringLiteral(
+            "CASE WHEN amount > -0.5 AND amount < 0.5 THEN 0 ELSE CAST(ROUND(amount) AS INTEGER) END");
+        QString counted = QStringLiteral("NOT (typeof(is_excluded_from_budget) = 'integer' AND is_excluded_from_budget = 1)");
+        if (categoryCount > 0) {
+            QStringList marks(categoryCount, QStringLiteral("?"));
+            counted += QStringLiteral(" AND categoryId IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        return QStringLiteral("SELECT COUNT(") + odd + QStringLiteral("), SUM(CASE WHEN ") + counted + QStringLiteral(" THEN ") +
+               rounded + QStringLiteral(" END) FROM expenses WHERE date >= ? AND date < ? AND deleted_at IS NULL");
+    }
+};
+
 }  // namespace
 
 QList<Expense> ExpenseDataSource::readExpenses(Database& database, const QString& where, const QVariantList& values) {
@@ -158,9 +204,20 @@ BudgetSpendingTotals ExpenseDataSource::sumBudgetSpending(const QDateTime& start
     if (categoryIds) {
         for (const QString& id : *categoryIds) categories.append(id.toUtf8());
     }
-    CachedStatement statement = database()->cached(kBudgetColumns);
-    statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
+    const qint64 fromMs = startOfLocalDay(start);
+    const qint64 toMs = startOfNextLocalDay(end);
     const qint64 splitMs = startOfLocalDay(splitDay);
+    // Summed in SQL: the window's rows checked and summed in one pass, then
+    // the part from the split day on, whose rows that pass has checked.
+    const std::shared_ptr<Database> db = database();
+    if (const std::optional<qint64> total = BudgetSumInSql::sum(*db, fromMs, toMs, categories, true)) {
+        const qint64 partFrom = std::max(fromMs, splitMs);
+        const std::optional<qint64> part =
+            partFrom < toMs ? BudgetSumInSql::sum(*db, partFrom, toMs, categories, false) : std::optional<qint64>(0);
+        if (part) return BudgetSpendingTotals{*total, *part};
+    }
+    CachedStatement statement = db->cached(kBudgetColumns);
+    statement->bindAll({fromMs, toMs});
     BudgetSpendingTotals totals;
     while (statement->step()) {
         const BudgetColumns row(*statement);

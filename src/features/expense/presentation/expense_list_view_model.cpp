@@ -76,22 +76,32 @@ QCoro::Task<void> ExpenseListViewModel::load(bool showLoading) {
     loadBudgetInfo();
     // Only the periods the week's days fall in are read: what the week shows
     // depends on nothing older, and a ledger of years would freeze the window.
+    // The days before the week give only their sums, so they are read as
+    // day spending; the week's own rows are read whole.
     const QDate from = firstDayInReach();
     const QDate lastDay = _selectedWeek.addDays(6);
-    const Result<QList<Expense>> read = _expenses->getByDateRange(from.startOfDay(), lastDay.startOfDay());
+    Result<QList<DaySpendingEntry>> before = Success<QList<DaySpendingEntry>>{{}};
+    if (from < _selectedWeek) before = _expenses->getDaySpending(from.startOfDay(), _selectedWeek.addDays(-1).startOfDay());
+    if (before.isFailure()) {
+        setState(ExpenseListError{before.message()});
+        co_return;
+    }
+    const Result<QList<Expense>> read = _expenses->getByDateRange(_selectedWeek.startOfDay(), lastDay.startOfDay());
     if (read.isFailure()) {
         setState(ExpenseListError{read.message()});
         co_return;
     }
     _expensesInReach = read.value();
     ++_dataVersion;
-    buildDailySpentCache();
+    buildDailySpentCache(before.value());
     loadMonthlyBudgets();
     buildWeeklyState();
 }
 
 void ExpenseListViewModel::loadBudgetInfo() {
-    const Result<QList<BudgetCycle>> cycles = _budgets->listAllCyclesForPicker(Clock::current().now());
+    // The cycles a day of the week lies in are the list's cycles that overlap the week.
+    const Result<QList<BudgetCycle>> cycles = _budgets->listCyclesOverlapping(
+        Clock::current().now(), _selectedWeek.startOfDay(), calendar::endOfDay(_selectedWeek.addDays(6)));
     if (cycles.isSuccess()) _cycles = cycles.value();
     const Result<QList<BudgetPeriodSettingsEntity>> settings = _budgets->getPeriodSettingsAsc();
     _periodSettings = BudgetPeriodSettingsTimeline(settings.isSuccess() ? settings.value() : QList<BudgetPeriodSettingsEntity>{});
@@ -106,11 +116,11 @@ std::optional<BudgetPeriodSettingsEntity> ExpenseListViewModel::settingsOn(const
     return settings;
 }
 
-bool ExpenseListViewModel::countsInBudget(const Expense& expense, const QDate& day) {
-    if (expense.isExcludedFromBudget) return false;
+bool ExpenseListViewModel::countsInBudget(bool excluded, const QString& categoryId, const QDate& day) {
+    if (excluded) return false;
     const std::optional<BudgetPeriodSettingsEntity> settings = settingsOn(day);
     const bool restricted = settings && settings->includedCategoryIds && !settings->includedCategoryIds->isEmpty();
-    return !restricted || settings->includedCategoryIds->contains(expense.categoryId);
+    return !restricted || settings->includedCategoryIds->contains(categoryId);
 }
 
 QDate ExpenseListViewModel::periodStartOf(const QDate& day) const {
@@ -124,11 +134,16 @@ QDate ExpenseListViewModel::firstDayInReach() const {
     return first;
 }
 
-void ExpenseListViewModel::buildDailySpentCache() {
+void ExpenseListViewModel::buildDailySpentCache(const QList<DaySpendingEntry>& beforeWeek) {
     _spentByDay.clear();
+    for (const DaySpendingEntry& entry : beforeWeek) {
+        const QDate day = QDateTime::fromMSecsSinceEpoch(entry.dateMs).date();
+        if (countsInBudget(entry.isExcludedFromBudget, entry.categoryId, day)) _spentByDay[day] += roundHalfAwayFromZero(entry.amount);
+    }
     for (const Expense& expense : _expensesInReach) {
         const QDate day = dayOf(expense);
-        if (countsInBudget(expense, day)) _spentByDay[day] += roundHalfAwayFromZero(expense.amount);
+        if (countsInBudget(expense.isExcludedFromBudget, expense.categoryId, day))
+            _spentByDay[day] += roundHalfAwayFromZero(expense.amount);
     }
 }
 
@@ -244,7 +259,7 @@ void ExpenseListViewModel::buildWeeklyState() {
         for (const Expense& expense : expenses) {
             if (expense.isExcludedFromBudget) continue;
             group.totalAmount += expense.amount;
-            if (countsInBudget(expense, *day)) group.budgetAmount += expense.amount;
+            if (countsInBudget(expense.isExcludedFromBudget, expense.categoryId, *day)) group.budgetAmount += expense.amount;
         }
         group.rarivOrazuv = dailyBudgetOn(*day);
         anyExpense = anyExpense || !expenses.isEmpty();

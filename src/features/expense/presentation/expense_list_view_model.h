@@ -2,6 +2,7 @@
 
 #include "features/budget/domain/budget_cycle.h"
 #include "features/budget/domain/budget_period_settings_timeline.h"
+#include "features/expense/domain/expense_aggregates.h"
 #include "features/expense/presentation/expense_list_ui_state.h"
 #include "platform/state/provider.h"
 
@@ -55,7 +56,9 @@ private:
     // the week; the earliest of them is the first day the load reads.
     QDate periodStartOf(const QDate& day) const;
     QDate firstDayInReach() const;
-    void buildDailySpentCache();
+    // The counted spending per day: of the days before the week from their
+    // day spending, of the week from its rows.
+    void buildDailySpentCache(const QList<DaySpendingEntry>& beforeWeek);
     void loadMonthlyBudgets();
     void buildWeeklyState();
     void setState(ExpenseListUiState state);
@@ -65,14 +68,14 @@ private:
     qint64 budgetOn(const QDate& day) const;
     qint64 spentBetween(const QDate& first, const QDate& end) const;  // end excluded
     qint64 dailyBudgetOn(const QDate& day);
-    bool countsInBudget(const Expense& expense, const QDate& day);
+    bool countsInBudget(bool excluded, const QString& categoryId, const QDate& day);
 
     std::shared_ptr<ExpenseRepository> _expenses;
     std::shared_ptr<BudgetRepository> _budgets;
     CategoryLoader _loadCategories;
     const QDate _selectedWeek;
 
-    // The expenses from the first day in reach to the end of the week.
+    // The expenses of the week.
     QList<Expense> _expensesInReach;
     int _dataVersion = 0;
     QList<Category> _categories;

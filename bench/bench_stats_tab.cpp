@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
 
     auto expenseBody = [&] { return static_cast<DesktopPersonalStatsContent*>(page.body()); };
     auto expenseVisible = [&] { return visibleOf(expenseSections(expenseBody(), page.refreshSeed())); };
-    untilTrue([&] { return allSettled(expenseSections(expenseBody(), page.refreshSeed())); });
+    untilTrue([&] { return allSettled(expenseVisible()); });
     QCoreApplication::processEvents();
     const std::vector<Section> shownOnSave = expenseVisible();
     auto save = [&] {

@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
     untilTrue([&] { return allSettled(expenseVisible()); });
     QCoreApplication::processEvents();
     const std::vector<Section> shownOnSave = expenseVisible();
+    std::printf("out of view and paused: year chart %s, payment methods %s\n", expenseBody()->yearChart()->isPaused() ? "yes" : "no",
+                expenseBody()->paymentMethods()->isPaused() ? "yes" : "no");
     auto save = [&] {
         db->insert(QStringLiteral("expenses"), Row{{"store", QStringLiteral("Store")}, {"amount", 1200.0}, {"categoryId", QStringLiteral("food")},
                                                    {"date", now.toMSecsSinceEpoch()}, {"is_excluded_from_budget", 0}});
@@ -174,7 +176,9 @@ int main(int argc, char** argv) {
     // One save until every visible section of the monthly expense body is settled.
     counter->restart();
     const double expenseSave = microsPerRun(5, [&] {
+        const int seed = page.refreshSeed();
         save();
+        untilTrue([&] { return page.refreshSeed() > seed; });
         settleVisibleExpense();
     });
     const int expenseStatements = counter->statements() / 25;
@@ -210,8 +214,12 @@ int main(int argc, char** argv) {
     page.changeEntryType(true);
     auto incomeLayout = [&] { return static_cast<DesktopIncomeStatsContent*>(page.body())->layoutView(); };
     auto incomeChart = [&]() -> IncomeBarChart* {
+        // By cast: the chart has no meta-object of its own for findChild.
         QWidget* card = incomeLayout()->chartCard();
-        return card ? card->findChild<IncomeBarChart*>() : nullptr;
+        if (!card) return nullptr;
+        for (QWidget* child : card->findChildren<QWidget*>())
+            if (auto* chart = dynamic_cast<IncomeBarChart*>(child)) return chart;
+        return nullptr;
     };
     untilTrue([&] { return !incomeLayout()->isLoading() && !incomeLayout()->tiles().isEmpty() && incomeChart() && !incomeChart()->isReading(); });
     QCoreApplication::processEvents();

@@ -1,17 +1,33 @@
-// The statistics tab on 100,000 expenses and 10,000 incomes: from one saved
-// expense (the row and the data-version bump a save makes) until the
-// monthly expense body has its category panel again, the same for the
-// monthly income body until its tiles show the new total, and one step back
-// a month until the expense body is settled, each against bare reads of the
-// same figures. The statements each path runs are counted. `--expenses N`
-// makes a smaller ledger.
+// The statistics tab on 100,000 expenses and 10,000 incomes, at 1280 × 860:
+// from one saved expense (the row and the data-version rise a save makes)
+// until every visible section of the monthly expense body is settled, the
+// same for the monthly income body after a saved income, and one step back
+// a month until every visible section of the expense body is settled. Each
+// against the sum of bare reads of the same figures: the rows of the month
+// and of the month before (all that the key figures, the trend, the
+// category panel, the heatmap and the weekday chart show), plus the year's
+// month sums when the year chart is in view; for the income body its two
+// months' incomes and the year's incomes. The statements each path issues
+// are counted (`--statements` lists them). `--expenses N` makes a smaller
+// ledger.
 #include "core/shell/shell_providers.h"
+#include "features/payment_method/presentation/desktop/payment_method_stats_section.h"
+#include "features/stats/presentation/desktop/desktop_income_category_panel.h"
 #include "features/stats/presentation/desktop/desktop_income_stats_content.h"
 #include "features/stats/presentation/desktop/desktop_income_stats_layout.h"
 #include "features/stats/presentation/desktop/desktop_personal_stats_content.h"
 #include "features/stats/presentation/desktop/desktop_stats_wrapper.h"
+#include "features/stats/presentation/monthly_trend_load.h"
+#include "features/stats/presentation/stats_period_providers.h"
+#include "features/stats/presentation/widgets/daily_spending_heatmap.h"
+#include "features/stats/presentation/widgets/daily_trend_line_chart.h"
 #include "features/stats/presentation/widgets/desktop_category_analysis_panel.h"
 #include "features/stats/presentation/widgets/desktop_kpi_tile.h"
+#include "features/stats/presentation/widgets/desktop_kpi_tile_row.h"
+#include "features/stats/presentation/widgets/desktop_stats_card.h"
+#include "features/stats/presentation/widgets/income_bar_chart.h"
+#include "features/stats/presentation/widgets/weekday_pattern_chart.h"
+#include "features/stats/presentation/widgets/yearly_expense_bar_chart.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/local_time_zone_file.h"
 #include "platform/paths/app_paths.h"
@@ -37,6 +53,51 @@ void untilTrue(const std::function<bool()>& done) {
     while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+bool inView(const QWidget* widget) { return widget && widget->isVisible() && !widget->visibleRegion().isEmpty(); }
+
+struct Section {
+    const char* name;
+    const QWidget* widget;
+    std::function<bool()> settled;
+};
+
+// The monthly expense body's sections, each settled once it shows the
+// figures of the page's month and refresh seed.
+std::vector<Section> expenseSections(DesktopPersonalStatsContent* body, int seed) {
+    const auto chart = [seed](MonthlyChartCard* card) {
+        return [card, seed] { return card->load().loadedSeed() == seed && card->load().state() != MonthlyTrendLoad::State::loading; };
+    };
+    return {
+        {"key figures", body->kpiRow(), [row = body->kpiRow()] { return !row->isPending() && !row->isLoading(); }},
+        {"trend", body->trendChart(), chart(body->trendChart())},
+        {"category panel", body->categoryPanel(),
+         [panel = body->categoryPanel()] { return !panel->isPending() && panel->content() != nullptr; }},
+        {"heatmap", body->heatmap(), chart(body->heatmap())},
+        {"weekday", body->weekdayChart(), chart(body->weekdayChart())},
+        {"payment methods", body->paymentMethods(), [] { return true; }},
+        {"year chart", body->yearCard(), [chart = body->yearChart()] { return !chart->isReading(); }},
+    };
+}
+
+std::vector<Section> visibleOf(std::vector<Section> sections) {
+    std::vector<Section> visible;
+    for (Section& section : sections)
+        if (inView(section.widget)) visible.push_back(std::move(section));
+    return visible;
+}
+
+bool allSettled(const std::vector<Section>& sections) {
+    for (const Section& section : sections)
+        if (!section.settled()) return false;
+    return true;
+}
+
+QString names(const std::vector<Section>& sections) {
+    QStringList list;
+    for (const Section& section : sections) list << QString::fromLatin1(section.name);
+    return list.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +105,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int expenseCount = intOption(argc, argv, "--expenses", 100000);
+    const bool listStatements = flagOption(argc, argv, "--statements");
 
     QTemporaryDir dir;
     AppPaths::setApplicationSupportFolderOverride(dir.path());
@@ -62,82 +124,145 @@ int main(int argc, char** argv) {
     page.show();
     auto counter = std::make_unique<StatementCounter>(*db);
     const QDate today = now.date();
-    const qint64 from = QDate(today.year(), today.month(), 1).startOfDay().toMSecsSinceEpoch();
-    const qint64 until = today.addDays(1).startOfDay().toMSecsSinceEpoch();
+    const QDate first(today.year(), today.month(), 1);
     qint64 checksum = 0;
 
-    auto expensePanel = [&] { return static_cast<DesktopPersonalStatsContent*>(page.body())->categoryPanel(); };
-    untilTrue([&] { return expensePanel()->body() != nullptr; });
+    auto expenseBody = [&] { return static_cast<DesktopPersonalStatsContent*>(page.body()); };
+    auto expenseVisible = [&] { return visibleOf(expenseSections(expenseBody(), page.refreshSeed())); };
+    untilTrue([&] { return allSettled(expenseVisible()); });
+    QCoreApplication::processEvents();
+    const std::vector<Section> shownOnSave = expenseVisible();
+    std::printf("out of view and paused: year chart %s, payment methods %s\n", expenseBody()->yearChart()->isPaused() ? "yes" : "no",
+                expenseBody()->paymentMethods()->isPaused() ? "yes" : "no");
     auto save = [&] {
         db->insert(QStringLiteral("expenses"), Row{{"store", QStringLiteral("Store")}, {"amount", 1200.0}, {"categoryId", QStringLiteral("food")},
                                                    {"date", now.toMSecsSinceEpoch()}, {"is_excluded_from_budget", 0}});
         container.setState(expenseDataVersionProvider, container.read(expenseDataVersionProvider) + 1);
     };
+    const auto settleVisibleExpense = [&] {
+        // Every section in view, and the page's own reads (the data span) done.
+        untilTrue([&] { return allSettled(expenseVisible()) && !container.read(statsDataDateRangeProvider).isLoading; });
+    };
 
-    // One save until the monthly expense body is settled.
+    // The bare reads: the rows of two months, the year's month sums.
+    Statement monthRows = db->prepare(
+        QStringLiteral("SELECT id, amount, categoryId, date, is_excluded_from_budget, payment_method_id FROM expenses "
+                       "WHERE deleted_at IS NULL AND date >= ? AND date < ?"));
+    const auto bareMonths = [&](const QDate& month) {
+        return microsPerRun(5, [&] {
+            monthRows.bindAll({month.addMonths(-1).startOfDay().toMSecsSinceEpoch(), month.addMonths(1).startOfDay().toMSecsSinceEpoch()});
+            checksum += readAllColumns(monthRows);
+            monthRows.reset();
+        });
+    };
+    // The year's budget-counted rows, read (the month sums are a loop over them).
+    Statement yearSums = db->prepare(
+        QStringLiteral("SELECT amount, categoryId, date FROM expenses "
+                       "WHERE deleted_at IS NULL AND is_excluded_from_budget = 0 AND date >= ? AND date < ?"));
+    const auto bareYear = [&](int year) {
+        return microsPerRun(5, [&] {
+            yearSums.bindAll({QDate(year, 1, 1).startOfDay().toMSecsSinceEpoch(), QDate(year + 1, 1, 1).startOfDay().toMSecsSinceEpoch()});
+            checksum += readAllColumns(yearSums);
+            yearSums.reset();
+        });
+    };
+    const auto bareOf = [&](const std::vector<Section>& visible, const QDate& month) {
+        double bare = bareMonths(month);
+        for (const Section& section : visible)
+            if (QByteArray(section.name) == "year chart") bare += bareYear(month.year());
+        return bare;
+    };
+
+    // One save until every visible section of the monthly expense body is settled.
     counter->restart();
     const double expenseSave = microsPerRun(5, [&] {
-        const int starts = expensePanel()->reviewStarts();
+        const int seed = page.refreshSeed();
         save();
-        untilTrue([&] { return expensePanel()->reviewStarts() > starts && expensePanel()->body() != nullptr; });
+        untilTrue([&] { return page.refreshSeed() > seed; });
+        settleVisibleExpense();
     });
-    const int expenseStatements = counter->statements() / 5;
-    Statement categorySums = db->prepare(
-        QStringLiteral("SELECT categoryId, SUM(CAST(amount + (CASE WHEN amount < 0 THEN -0.5 ELSE 0.5 END) AS INTEGER)) "
-                       "FROM expenses WHERE deleted_at IS NULL AND is_excluded_from_budget = 0 AND date >= ? AND date < ? "
-                       "GROUP BY categoryId"));
-    const double expenseBare = microsPerRun(5, [&] {
-        categorySums.bindAll({from, until});
-        checksum += readAllColumns(categorySums);
-        categorySums.reset();
-    });
+    const int expenseStatements = counter->statements() / 25;
+    if (listStatements) {
+        std::printf("statements of 25 saves on the expense tab:\n");
+        counter->printByText();
+    }
+    const double expenseBare = bareOf(shownOnSave, first);
 
-    // One step back a month until the expense body is settled.
+    // One step back a month until every visible section is settled.
+    const StatsPeriodRange before = *page.range();
     counter->restart();
-    const double stepBack = microsPerRun(5, [&] {
-        const int starts = expensePanel()->reviewStarts();
+    int steps = 0;
+    const double stepBack = microsPerRun(1, [&] {
         page.navigatePeriod(false);
-        untilTrue([&] { return expensePanel()->reviewStarts() > starts && expensePanel()->body() != nullptr; });
+        ++steps;
+        settleVisibleExpense();
     });
-    const int stepStatements = counter->statements() / 5;
-    const double stepBare = expenseBare;
+    const int stepStatements = counter->statements() / steps;
+    if (listStatements) {
+        std::printf("statements of %d steps back:\n", steps);
+        counter->printByText();
+    }
+    const std::vector<Section> shownOnStep = expenseVisible();
+    const QDate stepMonth = page.range()->start().date();
+    double stepBare = 0;
+    for (int i = 1; i <= steps; ++i) stepBare += bareOf(shownOnStep, first.addMonths(-i));
+    stepBare /= steps;
     page.resetToCurrentPeriod();
+    untilTrue([&] { return page.range()->start() == before.start(); });
 
-    // One save until the monthly income body shows the new total.
+    // One saved income until every visible section of the monthly income body is settled.
     page.changeEntryType(true);
-    auto incomeTiles = [&] { return static_cast<DesktopIncomeStatsContent*>(page.body())->layoutView(); };
-    untilTrue([&] { return !incomeTiles()->isLoading() && !incomeTiles()->tiles().isEmpty(); });
-    Statement incomeRows = db->prepare(QStringLiteral("SELECT amount, category_id FROM incomes WHERE date >= ? AND date < ?"));
-    const qint64 previousFrom = QDate(today.year(), today.month(), 1).addMonths(-1).startOfDay().toMSecsSinceEpoch();
+    auto incomeLayout = [&] { return static_cast<DesktopIncomeStatsContent*>(page.body())->layoutView(); };
+    auto incomeChart = [&]() -> IncomeBarChart* {
+        // By cast: the chart has no meta-object of its own for findChild.
+        QWidget* card = incomeLayout()->chartCard();
+        if (!card) return nullptr;
+        for (QWidget* child : card->findChildren<QWidget*>())
+            if (auto* chart = dynamic_cast<IncomeBarChart*>(child)) return chart;
+        return nullptr;
+    };
+    untilTrue([&] { return !incomeLayout()->isLoading() && !incomeLayout()->tiles().isEmpty() && incomeChart() && !incomeChart()->isReading(); });
+    QCoreApplication::processEvents();
+    const bool incomeChartShown = inView(incomeLayout()->chartCard());
+    Statement incomeRows = db->prepare(QStringLiteral("SELECT amount, category_id, date FROM incomes WHERE date >= ? AND date < ?"));
     counter->restart();
     int incomeIds = 0;
     const double incomeSave = microsPerRun(5, [&] {
-        const QString before = incomeTiles()->tiles().first()->value()->text();
+        const QString shown = incomeLayout()->tiles().first()->value()->text();
         db->insert(QStringLiteral("incomes"), Row{{"id", QStringLiteral("bench-%1").arg(++incomeIds)}, {"amount", 1000.0},
                                                   {"category_id", QStringLiteral("salary")}, {"date", now.toMSecsSinceEpoch()}});
         container.setState(expenseDataVersionProvider, container.read(expenseDataVersionProvider) + 1);
         untilTrue([&] {
-            return !incomeTiles()->isLoading() && !incomeTiles()->tiles().isEmpty() &&
-                   incomeTiles()->tiles().first()->value()->text() != before;
+            DesktopIncomeStatsLayout* layout = incomeLayout();
+            return !layout->isLoading() && !layout->tiles().isEmpty() && layout->tiles().first()->value()->text() != shown &&
+                   (!incomeChartShown || (incomeChart() && !incomeChart()->isReading())) &&
+                   !container.read(statsDataDateRangeProvider).isLoading;
         });
     });
-    const int incomeStatements = counter->statements() / 5;
-    const double incomeBare = microsPerRun(5, [&] {
-        incomeRows.bindAll({from, until});
-        checksum += readAllColumns(incomeRows);
-        incomeRows.reset();
-        incomeRows.bindAll({previousFrom, from});
-        checksum += readAllColumns(incomeRows);
-        incomeRows.reset();
-    });
+    const int incomeStatements = counter->statements() / 25;
+    if (listStatements) {
+        std::printf("statements of 25 saves on the income tab:\n");
+        counter->printByText();
+    }
+    const auto bareIncomes = [&](const QDate& from, const QDate& until) {
+        return microsPerRun(5, [&] {
+            incomeRows.bindAll({from.startOfDay().toMSecsSinceEpoch(), until.startOfDay().toMSecsSinceEpoch()});
+            checksum += readAllColumns(incomeRows);
+            incomeRows.reset();
+        });
+    };
+    double incomeBare = bareIncomes(first.addMonths(-1), first.addMonths(1));
+    if (incomeChartShown) incomeBare += bareIncomes(QDate(today.year(), 1, 1), QDate(today.year() + 1, 1, 1));
     counter.reset();
 
-    std::printf("save -> monthly expense tab  %10.1f us (%d statements), bare category sums %10.1f us\n", expenseSave,
-                expenseStatements, expenseBare);
-    std::printf("save -> monthly income tab   %10.1f us (%d statements), bare income rows   %10.1f us\n", incomeSave,
-                incomeStatements, incomeBare);
-    std::printf("one month back               %10.1f us (%d statements), bare category sums %10.1f us\n", stepBack,
-                stepStatements, stepBare);
+    std::printf("in view on the expense tab: %s\n", qPrintable(names(shownOnSave)));
+    std::printf("in view on the income tab: key figures, category panel%s\n\n", incomeChartShown ? ", year chart" : "");
+    std::printf("save -> monthly expense tab  %10.1f us (%d statements), bare reads %8.1f us\n", expenseSave, expenseStatements,
+                expenseBare);
+    std::printf("save -> monthly income tab   %10.1f us (%d statements), bare reads %8.1f us\n", incomeSave, incomeStatements,
+                incomeBare);
+    std::printf("one month back (to %s)   %10.1f us (%d statements), bare reads %8.1f us\n", qPrintable(stepMonth.toString("yyyy-MM")),
+                stepBack, stepStatements, stepBare);
     std::printf("(checksum %lld)\n\n", static_cast<long long>(checksum));
     ratios().add("save until the monthly expense tab is settled / bare figures (goal <= 2)", expenseSave, expenseBare);
     ratios().add("save until the monthly income tab is settled / bare figures (goal <= 2)", incomeSave, incomeBare);

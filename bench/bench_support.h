@@ -124,6 +124,13 @@ inline int intOption(int argc, char** argv, const char* name, int fallback) {
     return fallback;
 }
 
+// Whether `name` ("--statements") is on the command line.
+inline bool flagOption(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == name) return true;
+    return false;
+}
+
 // `count` expenses spread evenly from `first` towards `last`, in one
 // transaction: two categories, amounts cycling through `amountSteps` values,
 // every 17th excluded from the budget.

@@ -54,10 +54,12 @@ protected:
     }
     void openWindow(QSize size, const QDateTime& sessionExpiry) {
         window.reset();
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             sharedPreferencesProvider.overrideWithValue(
                 std::make_shared<Preferences>(env.folder() + QStringLiteral("/preferences.json"))),
-            desktopSessionViewModelProvider.overrideWithValue(activeSession(sessionExpiry))});
+            desktopSessionViewModelProvider.overrideWithValue(activeSession(sessionExpiry))};
+        for (const Override& extra : extraOverrides) overrides.push_back(extra);
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         window = std::make_unique<MainWindow>(*container);
         window->resize(size);
         window->show();
@@ -98,6 +100,8 @@ protected:
     }
 
     DatabaseTestEnv env;
+    // More state objects replaced in the window's container (a scripted shared-ledger access, say).
+    std::vector<Override> extraOverrides;
     std::shared_ptr<Database> db;
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<MainWindow> window;

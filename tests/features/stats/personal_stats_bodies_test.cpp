@@ -4,6 +4,7 @@
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense/domain/expense_repository_provider.h"
+#include "features/stats/domain/monthly_expense_rows.h"
 #include "features/stats/domain/monthly_review_service.h"
 #include "features/stats/domain/stats_period_service.h"
 #include "features/stats/presentation/desktop/desktop_period_stats_content.h"
@@ -51,6 +52,14 @@ public:
         ++calls;
         if (_failing.contains(cycle.start.date())) co_return Failure(QStringLiteral("review failed"));
         co_return co_await MonthlyReviewService::getMonthlyReviewForCycle(cycle);
+    }
+    // The body's panels ask for both months at once, from one read.
+    QCoro::Task<ReviewPair> getMonthlyReviewsOf(MonthlyExpenseRows rows) override {
+        ++calls;
+        ReviewPair reviews = co_await MonthlyReviewService::getMonthlyReviewsOf(rows);
+        if (_failing.contains(rows.cycle.start.date())) reviews.first = Failure(QStringLiteral("review failed"));
+        if (_failing.contains(rows.previousCycle.start.date())) reviews.second = Failure(QStringLiteral("review failed"));
+        co_return reviews;
     }
 
     int calls = 0;

@@ -42,6 +42,8 @@ struct PaymentMethodBreakdownRow {
     QString iconName;
     double amount = 0;
     double share = 0;  // of the rows shown, 0 to 1
+
+    bool operator==(const PaymentMethodBreakdownRow&) const = default;
 };
 
 // The rows of the methods the resolver knows with an amount above 0,

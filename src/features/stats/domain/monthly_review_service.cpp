@@ -8,6 +8,7 @@
 #include "features/expense/domain/expense_repository.h"
 #include "features/stats/domain/calendar_day_index.h"
 #include "features/stats/domain/category_sums.h"
+#include "features/stats/domain/monthly_expense_rows.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
 #include "services/category_service.h"
@@ -63,9 +64,9 @@ MonthlyReviewService::MonthlyReviewService(std::shared_ptr<ExpenseRepository> ex
 
 MonthlyReviewService::~MonthlyReviewService() = default;
 
-std::optional<QStringList> MonthlyReviewService::includedCategoryIdsAt(const QDateTime& instant) {
+std::optional<QStringList> MonthlyReviewService::includedCategoryIdsAt(const QDateTime& instant,
+                                                                    const Result<QList<BudgetPeriodSettingsEntity>>& rows) {
     // Unreadable settings count every category.
-    const Result<QList<BudgetPeriodSettingsEntity>> rows = _budgets->getPeriodSettingsAsc();
     const std::optional<BudgetPeriodSettingsEntity> settings =
         BudgetPeriodResolver::settingsAt(instant, rows.valueOr(QList<BudgetPeriodSettingsEntity>{}));
     if (!settings || !settings->includedCategoryIds || settings->includedCategoryIds->isEmpty()) return std::nullopt;
@@ -93,7 +94,8 @@ QCoro::Task<QList<OverBudgetCategory>> MonthlyReviewService::overBudgetCategorie
     co_return over;
 }
 
-QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCycle cycle) {
+QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCycle cycle, const QList<DaySpendingEntry>* rows,
+                                                                        const Result<QList<BudgetPeriodSettingsEntity>>* settings) {
     try {
         const QDateTime now = Clock::current().now();
         MonthlyReviewEntity review;
@@ -104,7 +106,7 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCy
         if (_budgets) {
             review.totalBudget = _budgets->getBudgetForCycle(cycle, now).valueOr(0);
             // A past cycle counts the categories that applied when it began.
-            included = includedCategoryIdsAt(cycle.start);
+            included = includedCategoryIdsAt(cycle.start, settings ? *settings : _budgets->getPeriodSettingsAsc());
         }
         if (!_expenses) {
             review.noSpendDays = noSpendDaysOf(cycle, now, {});
@@ -112,7 +114,11 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCy
         }
         // One read of the whole cycle: the review counts up to today, the
         // category budgets the whole cycle, later-dated rows included.
-        const Result<QList<DaySpendingEntry>> spending = _expenses->getDaySpending(cycle.start, cycle.end);
+        Result<QList<DaySpendingEntry>> spending = Success<QList<DaySpendingEntry>>{{}};
+        if (rows)
+            spending = Success<QList<DaySpendingEntry>>{*rows};
+        else
+            spending = _expenses->getDaySpending(cycle.start, cycle.end);
         if (spending.isFailure()) co_return spending.failure();
         const QDate reviewLastDay = std::min(cycle.end, calendar::endOfDay(now.toLocalTime().date())).toLocalTime().date();
         const qint64 reviewEndMs = reviewLastDay.addDays(1).startOfDay().toMSecsSinceEpoch();
@@ -148,6 +154,17 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::getMonthlyReviewF
     co_await loadCategoryNames();
     Result<MonthlyReviewEntity> review = co_await reviewOf(cycle);
     co_return review;
+}
+
+QCoro::Task<MonthlyReviewService::ReviewPair> MonthlyReviewService::getMonthlyReviewsOf(MonthlyExpenseRows rows) {
+    co_await loadCategoryNames();
+    const Result<QList<BudgetPeriodSettingsEntity>> settings =
+        _budgets ? _budgets->getPeriodSettingsAsc() : Success<QList<BudgetPeriodSettingsEntity>>{{}};
+    // Without a store the review reads nothing, as getMonthlyReviewForCycle does.
+    const bool known = _expenses != nullptr;
+    Result<MonthlyReviewEntity> current = co_await reviewOf(rows.cycle, known ? &rows.current : nullptr, &settings);
+    Result<MonthlyReviewEntity> previous = co_await reviewOf(rows.previousCycle, known ? &rows.previous : nullptr, &settings);
+    co_return ReviewPair{std::move(current), std::move(previous)};
 }
 
 QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::getMonthlyReview(int year, int month) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace QCoro {
 template <typename T>
@@ -21,6 +22,9 @@ namespace quillet {
 class BudgetRepository;
 class CategorySums;
 class ExpenseRepository;
+struct BudgetPeriodSettingsEntity;
+struct DaySpendingEntry;
+struct MonthlyExpenseRows;
 
 // The review of a budget cycle of the personal ledger: its budget against
 // its budget-counted spending, the days without spending, the spending of
@@ -41,11 +45,21 @@ public:
     // The cycle holding now (the cycle of now's month when that lookup fails).
     virtual QCoro::Task<Result<MonthlyReviewEntity>> getCurrentMonthReview();
 
+    using ReviewPair = std::pair<Result<MonthlyReviewEntity>, Result<MonthlyReviewEntity>>;
+    // The reviews of a calendar month and of the month before from their
+    // rows read once: each equal to getMonthlyReviewForCycle of its month,
+    // the budget settings read once for both.
+    virtual QCoro::Task<ReviewPair> getMonthlyReviewsOf(MonthlyExpenseRows rows);
+
 private:
-    QCoro::Task<Result<MonthlyReviewEntity>> reviewOf(BudgetCycle cycle);
+    // `rows`: the cycle's rows as the store's getDaySpending gives them, read
+    // already; `settings`: the budget period settings, read already.
+    QCoro::Task<Result<MonthlyReviewEntity>> reviewOf(BudgetCycle cycle, const QList<DaySpendingEntry>* rows = nullptr,
+                                                      const Result<QList<BudgetPeriodSettingsEntity>>* settings = nullptr);
     QCoro::Task<QList<OverBudgetCategory>> overBudgetCategoriesOf(BudgetCycle cycle, const CategorySums& sums,
                                                                   CategoryBudgetService::KnownSpending cycleSpending);
-    std::optional<QStringList> includedCategoryIdsAt(const QDateTime& instant);
+    std::optional<QStringList> includedCategoryIdsAt(const QDateTime& instant,
+                                                     const Result<QList<BudgetPeriodSettingsEntity>>& settings);
 
     std::shared_ptr<ExpenseRepository> _expenses;
     std::shared_ptr<BudgetRepository> _budgets;

@@ -30,7 +30,26 @@ QList<DailyTrendData> dailyTrendOf(const QDate& first, int count, const QList<Da
     return days;
 }
 
+// Days of `cycle` that have begun by now: all of them once it has ended.
+int elapsedDaysOf(const BudgetCycle& cycle, const QDateTime& now) {
+    return cycle.contains(now) ? int(calendar::daysBetween(cycle.start.toLocalTime().date(), now.toLocalTime().date())) + 1
+                               : cycle.totalDays();
+}
+
+// As many first days of `previous` as have passed of the cycle after it.
+int comparedDaysOf(int elapsedDays, const BudgetCycle& previous) { return std::min(elapsedDays, previous.totalDays()); }
+
 }  // namespace
+
+MonthlyTrendEntity MonthlyTrendService::trendOfRows(const BudgetCycle& cycle, const QList<DaySpendingEntry>& rows,
+                                                    const BudgetCycle& previousCycle, const QList<DaySpendingEntry>& previousRows) {
+    MonthlyTrendEntity trend;
+    trend.currentDaily = dailyTrendOf(cycle.start.toLocalTime().date(), cycle.totalDays(), rows);
+    const int count = comparedDaysOf(elapsedDaysOf(cycle, Clock::current().now()), previousCycle);
+    // Rows after the compared days fall outside the days counted.
+    trend.previousDaily = dailyTrendOf(previousCycle.start.toLocalTime().date(), count, previousRows);
+    return trend;
+}
 
 MonthlyTrendService::MonthlyTrendService(std::shared_ptr<LedgerStatsSource> source) : _source(std::move(source)) {}
 
@@ -43,10 +62,7 @@ QCoro::Task<Result<MonthlyTrendEntity>> MonthlyTrendService::getMonthlyTrendForC
 
 QCoro::Task<Result<MonthlyTrendEntity>> MonthlyTrendService::trendOf(BudgetCycle cycle, bool includeComparison,
                                                                      std::optional<BudgetCycle> previousCycle) {
-    const QDateTime now = Clock::current().now();
-    const int elapsed = cycle.contains(now)
-                            ? int(calendar::daysBetween(cycle.start.toLocalTime().date(), now.toLocalTime().date())) + 1
-                            : cycle.totalDays();
+    const int elapsed = elapsedDaysOf(cycle, Clock::current().now());
     const Result<QList<DaySpendingEntry>> spending = co_await _source->getDaySpending(cycle.start, cycle.end);
     if (spending.isFailure()) co_return spending.failure();
     MonthlyTrendEntity trend;
@@ -56,7 +72,7 @@ QCoro::Task<Result<MonthlyTrendEntity>> MonthlyTrendService::trendOf(BudgetCycle
 }
 
 QCoro::Task<QList<DailyTrendData>> MonthlyTrendService::previousSamePeriod(int elapsedDays, BudgetCycle previous) {
-    const int count = std::min(elapsedDays, previous.totalDays());
+    const int count = comparedDaysOf(elapsedDays, previous);
     const QDate first = previous.start.toLocalTime().date();
     // The n-th calendar day's last moment, not n − 1 spans of 24 hours.
     const QDateTime end = calendar::endOfDay(first.addDays(count - 1));

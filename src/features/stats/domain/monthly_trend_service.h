@@ -17,6 +17,7 @@ class Task;
 namespace quillet {
 
 class LedgerStatsSource;
+struct DaySpendingEntry;
 
 // The budget-counted spending of each day of a cycle of any ledger and, for
 // a comparison, of as many first days of the cycle before as have passed
@@ -30,6 +31,12 @@ public:
     // previous cycle, or whose read fails, is empty.
     QCoro::Task<Result<MonthlyTrendEntity>> getMonthlyTrendForCycle(const BudgetCycle& cycle, bool includeComparison = true,
                                                                     std::optional<BudgetCycle> previousCycle = std::nullopt);
+
+    // The same trend from rows read already: `rows` the cycle's, and
+    // `previousRows` the previous cycle's (any of its days; those past the
+    // compared ones are left out), each as the store's getDaySpending gives them.
+    static MonthlyTrendEntity trendOfRows(const BudgetCycle& cycle, const QList<DaySpendingEntry>& rows,
+                                          const BudgetCycle& previousCycle, const QList<DaySpendingEntry>& previousRows);
 
 private:
     QCoro::Task<Result<MonthlyTrendEntity>> trendOf(BudgetCycle cycle, bool includeComparison,

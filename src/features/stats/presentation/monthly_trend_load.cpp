@@ -1,27 +1,45 @@
 #include "features/stats/presentation/monthly_trend_load.h"
 
-#include "base/fire_and_forget.h"
-#include "features/stats/domain/calendar_month_cycle.h"
-#include "features/stats/domain/monthly_trend_service.h"
+#include "features/stats/domain/monthly_expense_stats.h"
 #include "platform/state/provider_container.h"
-
-#include <QPointer>
-
-#include <qcoro/qcorotask.h>
 
 namespace quillet {
 
 MonthlyTrendLoad::MonthlyTrendLoad(ProviderContainer& container, QObject* parent) : QObject(parent), _container(container) {}
 
+MonthlyTrendLoad::~MonthlyTrendLoad() { _subscription.cancel(); }
+
 bool MonthlyTrendLoad::update(int year, int month, int seed) {
     if (year == _loadedYear && month == _loadedMonth && seed == _loadedSeed) return false;
+    const bool sameMonth = year == _loadedYear && month == _loadedMonth;
     _loadedYear = year;
     _loadedMonth = month;
     _loadedSeed = seed;
+    ++_loadStarts;
+    const State before = state();
+    const MonthlyTrendEntity shown = _trend;
     _done = false;
     _failed = false;
     _trend = {};
-    fireAndForget(load(year, month, ++_generation), QStringLiteral("StatsTab"));
+    // The month's snapshot, which the body's other charts and panels share.
+    _subscription.cancel();
+    const auto& figures = monthlyExpenseFiguresProvider(MonthlyStatsKey{year, month, seed});
+    _subscription = _container.listen(
+        figures, this,
+        [this](const AsyncValue<std::shared_ptr<const MonthlyExpenseFigures>>& value) {
+            if (take(value)) emit finished();
+        },
+        /*fireImmediately=*/false);
+    take(_container.read(figures));
+    // A reload of the same month that found the same days changes nothing shown.
+    return !(sameMonth && _done && state() == before && _trend == shown);
+}
+
+bool MonthlyTrendLoad::take(const AsyncValue<std::shared_ptr<const MonthlyExpenseFigures>>& value) {
+    if (_done || value.isLoading) return false;
+    _done = true;
+    _failed = !value.hasValue() || !*value || !(*value)->trend.isSuccess();
+    if (!_failed) _trend = (*value)->trend.value();
     return true;
 }
 
@@ -29,25 +47,6 @@ MonthlyTrendLoad::State MonthlyTrendLoad::state() const {
     if (!_done) return State::loading;
     if (_failed) return State::failed;
     return _trend.currentDaily.isEmpty() ? State::empty : State::ready;
-}
-
-QCoro::Task<void> MonthlyTrendLoad::load(int year, int month, int generation) {
-    QPointer<MonthlyTrendLoad> self(this);
-    ++_loadStarts;
-    Result<MonthlyTrendEntity> result = Failure(QStringLiteral("monthly trend failed"));
-    try {
-        const std::shared_ptr<MonthlyTrendService> service = _container.read(monthlyTrendServiceProvider);
-        result = co_await service->getMonthlyTrendForCycle(calendarMonthCycle(year, month), true,
-                                                           previousCalendarMonthCycle(year, month));
-    } catch (const std::exception& error) {
-        result = Failure(QString::fromUtf8(error.what()));
-    }
-    // A newer key, or a chart that is gone, leaves this answer unused.
-    if (!self || generation != _generation) co_return;
-    _done = true;
-    _failed = !result.isSuccess();
-    if (!_failed) _trend = result.value();
-    emit finished();
 }
 
 }  // namespace quillet

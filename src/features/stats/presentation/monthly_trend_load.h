@@ -2,34 +2,34 @@
 
 #include "base/result.h"
 #include "features/stats/domain/monthly_trend_entity.h"
+#include "platform/state/async_value.h"
+#include "platform/state/provider_container.h"
 
 #include <QObject>
 
 #include <optional>
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
-
 namespace quillet {
 
-class MonthlyTrendService;
-class ProviderContainer;
+struct MonthlyExpenseFigures;
 
 // The month's daily trend of the personal ledger, with the month before for
-// comparison, as the monthly charts show it. Each chart holds its own; a
-// load starts only when the year, the month or the page's refresh seed
-// changes, so that a resize or a theme change repaints what is loaded.
+// comparison, as the monthly charts show it, from the month's snapshot
+// (monthlyExpenseFiguresProvider) that the body's charts share. A load
+// starts only when the year, the month or the page's refresh seed changes,
+// so that a resize or a theme change repaints what is loaded.
 class MonthlyTrendLoad : public QObject {
     Q_OBJECT
 public:
     enum class State { loading, failed, empty, ready };
 
     explicit MonthlyTrendLoad(ProviderContainer& container, QObject* parent = nullptr);
+    ~MonthlyTrendLoad() override;
 
     // Keeps the pending or finished load of an equal key; otherwise starts
-    // one. True when it started one.
+    // one. True when what is shown may change: a load of another key is
+    // pending, or it found other days than those shown (`finished` follows
+    // a load that was pending).
     bool update(int year, int month, int seed);
 
     State state() const;
@@ -38,20 +38,21 @@ public:
     int loadedYear() const { return _loadedYear; }
     int loadedMonth() const { return _loadedMonth; }
     int loadedSeed() const { return _loadedSeed; }
-    // Calls of the trend service so far.
+    // Loads started so far.
     int loadStarts() const { return _loadStarts; }
 
 Q_SIGNALS:
     void finished();
 
 private:
-    QCoro::Task<void> load(int year, int month, int generation);
+    // True when it settled the pending load.
+    bool take(const AsyncValue<std::shared_ptr<const MonthlyExpenseFigures>>& value);
 
     ProviderContainer& _container;
+    Subscription _subscription;
     int _loadedYear = 0;
     int _loadedMonth = 0;
     int _loadedSeed = -1;
-    int _generation = 0;
     int _loadStarts = 0;
     bool _done = false;
     bool _failed = false;

@@ -43,8 +43,9 @@ QLabel* glyph(const QString& name, const QColor& colour, int size, QWidget* pare
 
 PaymentMethodStatsSection::PaymentMethodStatsSection(ProviderContainer& container, QDateTime start, QDateTime end,
                                                      std::optional<QSet<QString>> categoryIds,
-                                                     std::optional<PaymentMethodScopeKey> scope, QWidget* parent)
-    : QWidget(parent), _container(container) {
+                                                     std::optional<PaymentMethodScopeKey> scope, QWidget* parent,
+                                                     bool startPaused)
+    : QWidget(parent), _container(container), _paused(startPaused) {
     setObjectName(QStringLiteral("payment_method_stats_section"));
     _args.start = std::move(start);
     _args.end = std::move(end);
@@ -70,23 +71,48 @@ PaymentMethodStatsSection::PaymentMethodStatsSection(ProviderContainer& containe
     _rows->setSpacing(0);
     layout->addWidget(card);
     hide();
+    if (_paused) return;
+    listen();
+    render();
+}
 
-    _container.listen(paymentMethodBreakdownProvider(_args), this, [this](const AsyncValue<PaymentMethodTotals>&) { render(); });
-    _container.listen(paymentMethodResolverProvider(_args.scope), this,
-                      [this](const AsyncValue<PaymentMethodResolver>&) { render(); });
+PaymentMethodStatsSection::~PaymentMethodStatsSection() {
+    _totalsSubscription.cancel();
+    _resolverSubscription.cancel();
+}
+
+void PaymentMethodStatsSection::listen() {
+    _totalsSubscription =
+        _container.listen(paymentMethodBreakdownProvider(_args), this, [this](const AsyncValue<PaymentMethodTotals>&) { render(); });
+    _resolverSubscription = _container.listen(paymentMethodResolverProvider(_args.scope), this,
+                                              [this](const AsyncValue<PaymentMethodResolver>&) { render(); });
+}
+
+void PaymentMethodStatsSection::setPaused(bool paused) {
+    if (paused == _paused) return;
+    _paused = paused;
+    if (paused) {
+        _totalsSubscription.cancel();
+        _resolverSubscription.cancel();
+        return;
+    }
+    listen();
     render();
 }
 
 void PaymentMethodStatsSection::render() {
     const AsyncValue<PaymentMethodTotals> totals = _container.read(paymentMethodBreakdownProvider(_args));
     const AsyncValue<PaymentMethodResolver> resolver = _container.read(paymentMethodResolverProvider(_args.scope));
+    const std::vector<PaymentMethodBreakdownRow> rows =
+        totals.hasValue() && resolver.hasValue() ? paymentMethodBreakdownRows(*totals, *resolver)
+                                                 : std::vector<PaymentMethodBreakdownRow>{};
+    // A reload that found the same rows leaves those shown.
+    if (_shown && *_shown == rows) return;
+    _shown = rows;
     while (QLayoutItem* item = _rows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const std::vector<PaymentMethodBreakdownRow> rows =
-        totals.hasValue() && resolver.hasValue() ? paymentMethodBreakdownRows(*totals, *resolver)
-                                                 : std::vector<PaymentMethodBreakdownRow>{};
     setVisible(!rows.empty());
     if (rows.empty()) return;
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);

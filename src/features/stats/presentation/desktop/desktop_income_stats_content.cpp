@@ -14,6 +14,7 @@
 #include "platform/clock/clock.h"
 #include "theme/app_colors.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -67,14 +68,14 @@ void DesktopIncomeStatsContent::watch() {
         cycleIncomesProvider({cycle.start, cycle.end}), this,
         [this](const AsyncValue<QList<Income>>& state) {
             _incomes = incomesOf(state);
-            render();
+            renderLater();
         },
         /*fireImmediately=*/false);
     _previousSubscription = _container.listen(
         cycleIncomesProvider({previous.start, previous.end}), this,
         [this](const AsyncValue<QList<Income>>& state) {
             _previousIncomes = incomesOf(state);
-            render();
+            renderLater();
         },
         /*fireImmediately=*/false);
     _incomes = incomesOf(_container.read(cycleIncomesProvider({cycle.start, cycle.end})));
@@ -82,11 +83,26 @@ void DesktopIncomeStatsContent::watch() {
     render();
 }
 
+void DesktopIncomeStatsContent::renderLater() {
+    // Both months' incomes change together on a save: one render for both.
+    if (_renderScheduled) return;
+    _renderScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        _renderScheduled = false;
+        render();
+    });
+}
+
 void DesktopIncomeStatsContent::render() {
     if (!_incomes) {
+        _rendered.reset();
         _layout->showProgress();
         return;
     }
+    // Values that report again unchanged leave the tiles and the panel.
+    const Rendered inputs{_year, _month, *_incomes, _previousIncomes};
+    if (_rendered && *_rendered == inputs && !_layout->isLoading()) return;
+    _rendered = inputs;
     const BudgetCycle cycle = calendarMonthCycle(_year, _month);
     const StatsDateRange range = resolveLedgerRangeForCycle(cycle, Clock::current().now());
     QList<Income> shown;

@@ -31,6 +31,15 @@ public:
 private:
     void watch();
     void render();
+    void renderLater();
+
+    struct Rendered {
+        int year = 0;
+        int month = 0;
+        QList<Income> incomes;
+        std::optional<QList<Income>> previousIncomes;
+        bool operator==(const Rendered&) const = default;
+    };
 
     ProviderContainer& _container;
     Navigator* _navigator;
@@ -42,6 +51,8 @@ private:
     Subscription _previousSubscription;
     DesktopIncomeStatsLayout* _layout;
     QWidget* _chartCard = nullptr;
+    std::optional<Rendered> _rendered;
+    bool _renderScheduled = false;
 };
 
 }  // namespace quillet

@@ -11,6 +11,9 @@
 #include "features/stats/presentation/widgets/yearly_expense_bar_chart.h"
 #include "l10n/app_language.h"
 
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -24,6 +27,8 @@ YearlyChartParams personalMonthAxisParams(int year) {
     params.selectedYear = year;
     params.embedded = true;
     params.ledger = LedgerRef::personal();
+    // It reads its year only once it comes into view (the body follows the scroll).
+    params.startPaused = true;
     return params;
 }
 
@@ -61,6 +66,55 @@ DesktopPersonalStatsContent::DesktopPersonalStatsContent(ProviderContainer& cont
     _yearCard->setContent(_yearChart);
     column->addWidget(_yearCard);
     column->addStretch(1);
+
+    // Out of view, the year's months neither load nor follow the data; in
+    // view, they load (again) as they are shown.
+    _viewport = _page->parentWidget();
+    if (auto* scroll = qobject_cast<QScrollArea*>(_viewport ? _viewport->parentWidget() : nullptr))
+        QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, _yearCard, [this] { followView(); });
+    if (_viewport) _viewport->installEventFilter(this);
+    _yearCard->installEventFilter(this);
+    _panels->installEventFilter(this);
+}
+
+bool DesktopPersonalStatsContent::yearChartInView() const {
+    if (!isVisible() || !_viewport || !_yearCard->isVisible()) return false;
+    return QRect(_yearCard->mapTo(_viewport, QPoint(0, 0)), _yearCard->size()).intersects(_viewport->rect());
+}
+
+bool DesktopPersonalStatsContent::paymentMethodsInView() const {
+    // Hidden while it has no rows, so its place is judged by its neighbours:
+    // from the panels' bottom edge to the year card's top edge.
+    if (!isVisible() || !_viewport) return false;
+    const int top = _panels->mapTo(_viewport, QPoint(0, _panels->height())).y();
+    const int bottom = _yearCard->mapTo(_viewport, QPoint(0, 0)).y();
+    return top <= _viewport->height() && bottom >= 0;
+}
+
+void DesktopPersonalStatsContent::followView() {
+    _yearChart->setPaused(!yearChartInView());
+    if (_payments) _payments->setPaused(!paymentMethodsInView());
+}
+
+bool DesktopPersonalStatsContent::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide: followView(); break;
+        default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DesktopPersonalStatsContent::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    followView();
+}
+
+void DesktopPersonalStatsContent::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    followView();
 }
 
 void DesktopPersonalStatsContent::placePaymentMethods() {
@@ -72,9 +126,11 @@ void DesktopPersonalStatsContent::placePaymentMethods() {
         _payments->hide();
         _payments->deleteLater();
     }
+    // Like the year's chart, it reads only in view.
     _payments = new PaymentMethodStatsSection(_container, _range.start(), _range.effectiveEnd(), std::nullopt,
-                                              PaymentMethodScopeKey::personal(), _page);
+                                              PaymentMethodScopeKey::personal(), _page, /*startPaused=*/true);
     column->insertWidget(at, _payments);
+    if (_yearCard) followView();
 }
 
 void DesktopPersonalStatsContent::setPeriod(const StatsPeriodRange& range, int seed) {

@@ -22,7 +22,9 @@ class YearlyExpenseBarChart;
 // bottom: the key figures, the daily trend, the category, heatmap and
 // weekday panels, the payment methods and the year's months. One body
 // follows the months, so a step keeps its state (the compare switch, the
-// chart mode); each panel loads once per (year, month, refresh seed).
+// chart mode); the panels share one snapshot of the month's and the month
+// before's rows per (year, month, refresh seed). The year's chart reads
+// only while it is in view.
 class DesktopPersonalStatsContent : public QWidget {
 public:
     DesktopPersonalStatsContent(ProviderContainer& container, StatsPeriodRange range, int seed, Navigator* navigator = nullptr,
@@ -43,13 +45,24 @@ public:
 
     // "2025년 월별 지출 추이" in the page's language.
     static QString yearCardTitle(int year);
+    // Whether the year card shows in the scroll area: only then its chart reads.
+    bool yearChartInView() const;
+    // Whether the payment methods' place shows: only then they read.
+    bool paymentMethodsInView() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void placePaymentMethods();
+    void followView();
 
     ProviderContainer& _container;
     StatsPeriodRange _range;
     QWidget* _page;
+    QWidget* _viewport = nullptr;
     DesktopKpiTileRow* _kpiRow;
     DailyTrendLineChart* _trend;
     StatsResponsiveRow* _panels;
@@ -57,8 +70,8 @@ private:
     DailySpendingHeatmap* _heatmap;
     WeekdayPatternChart* _weekday;
     PaymentMethodStatsSection* _payments = nullptr;
-    DesktopStatsCard* _yearCard;
-    YearlyExpenseBarChart* _yearChart;
+    DesktopStatsCard* _yearCard = nullptr;
+    YearlyExpenseBarChart* _yearChart = nullptr;
 };
 
 }  // namespace quillet

@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -310,8 +311,19 @@ void DesktopStatsWrapper::onDataVersion(int version) {
         _reloadPending = true;
         return;
     }
-    ++_refreshSeed;
-    rebuild();
+    // Every rise of one turn (a save can raise the version more than once)
+    // is one reload, on the next turn.
+    if (_reloadScheduled) return;
+    _reloadScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        _reloadScheduled = false;
+        if (!isVisible()) {
+            _reloadPending = true;
+            return;
+        }
+        ++_refreshSeed;
+        rebuild();
+    });
 }
 
 void DesktopStatsWrapper::changeEntryType(bool income) {

@@ -104,6 +104,7 @@ private:
     bool _showIncome = false;
     std::optional<int> _knownVersion;
     bool _reloadPending = false;
+    bool _reloadScheduled = false;
     bool _rebuilding = false;
     std::optional<StatsPeriodRange> _range;
 

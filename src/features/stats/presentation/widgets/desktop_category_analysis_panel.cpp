@@ -4,8 +4,7 @@
 #include "core/currency/currency_provider.h"
 #include "core/router/navigator.h"
 #include "core/shell/compare_toggle_notifier.h"
-#include "features/expense/data/previous_calendar_month_amounts.h"
-#include "features/stats/domain/calendar_month_cycle.h"
+#include "features/stats/domain/monthly_expense_stats.h"
 #include "features/stats/domain/monthly_review_service.h"
 #include "features/stats/presentation/desktop_category_search_query.h"
 #include "features/stats/presentation/widgets/desktop_category_panel_body.h"
@@ -64,20 +63,33 @@ DesktopCategoryAnalysisPanel::DesktopCategoryAnalysisPanel(ProviderContainer& co
 DesktopCategoryAnalysisPanel::~DesktopCategoryAnalysisPanel() {
     _serviceSubscription.cancel();
     _previousSubscription.cancel();
+    _reviewSubscription.cancel();
 }
 
 void DesktopCategoryAnalysisPanel::setPeriod(int year, int month, int reloadCounter) {
-    const bool monthChanged = year != _wanted.year || month != _wanted.month;
-    _wanted = {year, month, reloadCounter};
-    if (monthChanged) watchPreviousMonth();
+    const Triple wanted{year, month, reloadCounter};
+    if (wanted == _wanted) {
+        rebuild();
+        return;
+    }
+    _wanted = wanted;
+    watchPreviousMonth();
     rebuild();
 }
 
 void DesktopCategoryAnalysisPanel::watchPreviousMonth() {
+    // The month before's whole amounts, from the snapshot the body's panels share.
     _previousSubscription.cancel();
-    const auto& provider = previousCalendarMonthAmountsProvider(CalendarMonthKey{_wanted.month, _wanted.year});
-    const auto take = [this](const AsyncValue<QMap<QString, qint64>>& amounts) {
-        _previousAmounts = amounts.hasValue() ? std::optional(*amounts) : std::nullopt;
+    const auto& provider = monthlyExpenseFiguresProvider(MonthlyStatsKey{_wanted.year, _wanted.month, _wanted.reloadCounter});
+    const auto take = [this](const AsyncValue<std::shared_ptr<const MonthlyExpenseFigures>>& figures) {
+        // A reload keeps the amounts shown until its own arrive.
+        if (figures.hasValue() && *figures) {
+            _previousAmounts = (*figures)->previousWholeAmounts;
+        } else if (!figures.isLoading) {
+            _previousAmounts.reset();
+        } else {
+            return;
+        }
         applyComparison();
     };
     _previousSubscription = _container.listen(provider, this, take, /*fireImmediately=*/true);
@@ -92,6 +104,8 @@ void DesktopCategoryAnalysisPanel::rebuild() {
     if (service.hasError() && !service.hasValue()) {
         _body = nullptr;
         _showingProgress = false;
+        _pending = false;
+        _reviewSubscription.cancel();
         _loaded.reset();
         setContent(desktopCategoryPanelMessage(loadFailedText(), this));
         return;
@@ -104,28 +118,43 @@ void DesktopCategoryAnalysisPanel::rebuild() {
         }
         return;
     }
-    updateFuture(*service);
+    updateFuture();
 }
 
-void DesktopCategoryAnalysisPanel::updateFuture(const std::shared_ptr<MonthlyReviewService>& service) {
+void DesktopCategoryAnalysisPanel::updateFuture() {
     if (_loaded && *_loaded == _wanted) return;
+    // Another month shows the progress; a reload of the month shown keeps
+    // its rows until the new review arrives, and keeps them then when they
+    // are the same.
+    const bool sameMonth = _loaded && _loaded->year == _wanted.year && _loaded->month == _wanted.month && _review;
     _loaded = _wanted;
     ++_reviewStarts;
-    _review.reset();
-    showReview();
-    fireAndForget(loadReview(service, calendarMonthCycle(_wanted.year, _wanted.month), ++_generation), QStringLiteral("StatsTab"));
+    _pending = true;
+    if (!sameMonth) {
+        _review.reset();
+        showReview();
+    }
+    _reviewSubscription.cancel();
+    const auto& reviews = monthlyExpenseReviewsProvider(MonthlyStatsKey{_wanted.year, _wanted.month, _wanted.reloadCounter});
+    _reviewSubscription = _container.listen(
+        reviews, this, [this](const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state) { take(state); },
+        /*fireImmediately=*/false);
+    take(_container.read(reviews));
 }
 
-QCoro::Task<void> DesktopCategoryAnalysisPanel::loadReview(std::shared_ptr<MonthlyReviewService> service, BudgetCycle cycle,
-                                                           int generation) {
-    QPointer<DesktopCategoryAnalysisPanel> self(this);
+void DesktopCategoryAnalysisPanel::take(const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state) {
+    if (!_pending) return;
     Result<MonthlyReviewEntity> review = Failure(QStringLiteral("monthly review failed"));
-    try {
-        review = co_await service->getMonthlyReviewForCycle(cycle);
-    } catch (const std::exception& error) {
-        review = Failure(QString::fromUtf8(error.what()));
+    if (state.hasValue() && *state) {
+        review = (*state)->first;
+    } else if (state.isLoading) {
+        return;
     }
-    if (!self || generation != _generation) co_return;
+    _pending = false;
+    if (_review && *_review == review && (_body || !review.isSuccess())) {
+        applyComparison();
+        return;
+    }
     _review = std::move(review);
     showReview();
 }

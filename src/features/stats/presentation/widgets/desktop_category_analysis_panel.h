@@ -3,6 +3,7 @@
 #include "base/result.h"
 #include "features/budget/domain/budget_cycle.h"
 #include "features/stats/domain/monthly_review_entity.h"
+#include "features/stats/domain/monthly_review_service.h"
 #include "features/stats/presentation/widgets/desktop_stats_card.h"
 #include "platform/state/provider_container.h"
 
@@ -13,11 +14,6 @@
 
 class QCheckBox;
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
-
 namespace quillet {
 
 class DesktopCategoryPanelBody;
@@ -25,8 +21,9 @@ class MonthlyReviewService;
 class Navigator;
 
 // The compact category card of one calendar month, from its monthly
-// review, with a switch that compares each row with the month before. A
-// new review starts only when the month or the page's reload counter
+// review, with a switch that compares each row with the month before; both
+// come from the month's snapshot that the body's panels share. A new
+// review is taken only when the month or the page's reload counter
 // changes, never because the page was laid out again.
 class DesktopCategoryAnalysisPanel : public DesktopStatsCard {
 public:
@@ -40,6 +37,8 @@ public:
     // Shown when the review service itself cannot be made.
     static QString loadFailedText();
     int reviewStarts() const { return _reviewStarts; }
+    // Waiting for the review of the month and reload counter asked for.
+    bool isPending() const { return _pending; }
     DesktopCategoryPanelBody* body() const { return _body; }
     QCheckBox* compareSwitch() const { return _compareSwitch; }
 
@@ -51,8 +50,8 @@ private:
         bool operator==(const Triple&) const = default;
     };
     void rebuild();
-    void updateFuture(const std::shared_ptr<MonthlyReviewService>& service);
-    QCoro::Task<void> loadReview(std::shared_ptr<MonthlyReviewService> service, BudgetCycle cycle, int generation);
+    void updateFuture();
+    void take(const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state);
     void showReview();
     void applyComparison();
     void watchPreviousMonth();
@@ -62,12 +61,13 @@ private:
     Navigator* _navigator;
     Triple _wanted;
     std::optional<Triple> _loaded;
-    int _generation = 0;
     int _reviewStarts = 0;
+    bool _pending = false;
     std::optional<Result<MonthlyReviewEntity>> _review;
     std::optional<QMap<QString, qint64>> _previousAmounts;
     Subscription _serviceSubscription;
     Subscription _previousSubscription;
+    Subscription _reviewSubscription;
     DesktopCategoryPanelBody* _body = nullptr;
     QCheckBox* _compareSwitch = nullptr;
     bool _showingProgress = false;

@@ -1,7 +1,7 @@
 #include "features/stats/presentation/widgets/desktop_kpi_tile_row.h"
 
 #include "base/fire_and_forget.h"
-#include "features/stats/domain/calendar_month_cycle.h"
+#include "features/stats/domain/monthly_expense_stats.h"
 #include "features/stats/domain/monthly_review_service.h"
 #include "features/stats/presentation/stats_kpi_figures.h"
 #include "features/stats/presentation/widgets/stats_kpi_tile_grid.h"
@@ -17,14 +17,6 @@ namespace quillet {
 namespace {
 
 constexpr int kKpiRowTilesPerLine = 3;
-
-QCoro::Task<Result<MonthlyReviewEntity>> kpiRowReview(std::shared_ptr<MonthlyReviewService> service, BudgetCycle cycle) {
-    try {
-        co_return co_await service->getMonthlyReviewForCycle(cycle);
-    } catch (const std::exception& error) {
-        co_return Failure(QString::fromUtf8(error.what()), std::current_exception());
-    }
-}
 
 }  // namespace
 
@@ -48,7 +40,10 @@ DesktopKpiTileRow::DesktopKpiTileRow(ProviderContainer& container, int year, int
     rebuild();
 }
 
-DesktopKpiTileRow::~DesktopKpiTileRow() { _serviceSubscription.cancel(); }
+DesktopKpiTileRow::~DesktopKpiTileRow() {
+    _serviceSubscription.cancel();
+    _reviewsSubscription.cancel();
+}
 
 bool DesktopKpiTileRow::isLoading() const { return !_progress->isHidden(); }
 
@@ -65,33 +60,43 @@ void DesktopKpiTileRow::setPeriod(int year, int month, int seed) {
 void DesktopKpiTileRow::rebuild() {
     const AsyncValue<std::shared_ptr<MonthlyReviewService>> service = _container.read(monthlyReviewServiceFutureProvider);
     if (service.hasValue() && *service) {
-        updateFuture(*service);
+        updateFuture();
         return;
     }
+    _pending = false;
     showOnly(service.hasError() ? nullptr : _progress);
 }
 
-void DesktopKpiTileRow::updateFuture(const std::shared_ptr<MonthlyReviewService>& service) {
-    if (_loaded && *_loaded == _wanted) {
-        render();
-        return;
-    }
+void DesktopKpiTileRow::updateFuture() {
+    if (_loaded && *_loaded == _wanted) return;
+    // A reload of the month shown keeps its tiles until the new reviews arrive.
+    const bool sameMonth = _loaded && _loaded->year == _wanted.year && _loaded->month == _wanted.month && _reviews;
     _loaded = _wanted;
-    _reviews.reset();
+    if (!sameMonth) _reviews.reset();
+    _pending = true;
     ++_loadStarts;
-    render();
-    fireAndForget(load(service, _wanted, ++_generation), QStringLiteral("StatsTab"));
+    // Both reviews from the month's snapshot, which the body's other panels share.
+    _reviewsSubscription.cancel();
+    const auto& reviews = monthlyExpenseReviewsProvider(MonthlyStatsKey{_wanted.year, _wanted.month, _wanted.seed});
+    _reviewsSubscription = _container.listen(
+        reviews, this, [this](const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state) { take(state); },
+        /*fireImmediately=*/false);
+    take(_container.read(reviews));
 }
 
-QCoro::Task<void> DesktopKpiTileRow::load(std::shared_ptr<MonthlyReviewService> service, Key key, int generation) {
-    QPointer<DesktopKpiTileRow> self(this);
-    // Both started before either is awaited.
-    QCoro::Task<Result<MonthlyReviewEntity>> shown = kpiRowReview(service, calendarMonthCycle(key.year, key.month));
-    QCoro::Task<Result<MonthlyReviewEntity>> before = kpiRowReview(service, previousCalendarMonthCycle(key.year, key.month));
-    Result<MonthlyReviewEntity> current = co_await std::move(shown);
-    Result<MonthlyReviewEntity> previous = co_await std::move(before);
-    if (!self || generation != _generation) co_return;
-    _reviews = Reviews{std::move(current), std::move(previous)};
+void DesktopKpiTileRow::take(const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state) {
+    if (!_pending) return;
+    Reviews next{Failure(QStringLiteral("monthly review failed")), Failure(QStringLiteral("monthly review failed"))};
+    if (state.hasValue() && *state) {
+        next = Reviews{(*state)->first, (*state)->second};
+    } else if (state.isLoading) {
+        if (!_reviews) render();
+        return;
+    }
+    _pending = false;
+    // The same figures again leave the tiles as they are.
+    if (_reviews && *_reviews == next && !_grid->isHidden()) return;
+    _reviews = std::move(next);
     render();
 }
 

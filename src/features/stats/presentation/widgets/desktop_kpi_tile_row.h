@@ -3,6 +3,7 @@
 #include "base/result.h"
 #include "core/currency/followed_currency_formatter.h"
 #include "features/stats/domain/monthly_review_entity.h"
+#include "features/stats/domain/monthly_review_service.h"
 #include "platform/state/provider_container.h"
 
 #include <QWidget>
@@ -23,8 +24,9 @@ class MonthlyReviewService;
 class StatsKpiTileGrid;
 
 // The monthly body's key figures: the reviews of the month and of the month
-// before, started together once per (year, month, refresh seed); a resize
-// or a theme change shows what is loaded.
+// before, from the month's snapshot (monthlyExpenseReviewsProvider), taken
+// once per (year, month, refresh seed); a resize or a theme change shows
+// what is loaded.
 class DesktopKpiTileRow : public QWidget {
 public:
     DesktopKpiTileRow(ProviderContainer& container, int year, int month, int seed, QWidget* parent = nullptr);
@@ -34,6 +36,8 @@ public:
 
     StatsKpiTileGrid* grid() const { return _grid; }
     bool isLoading() const;
+    // Waiting for the reviews of the month and seed asked for.
+    bool isPending() const { return _pending; }
     // Pairs of reviews started so far.
     int loadStarts() const { return _loadStarts; }
 
@@ -47,8 +51,8 @@ private:
     using Reviews = std::pair<Result<MonthlyReviewEntity>, Result<MonthlyReviewEntity>>;
 
     void rebuild();
-    void updateFuture(const std::shared_ptr<MonthlyReviewService>& service);
-    QCoro::Task<void> load(std::shared_ptr<MonthlyReviewService> service, Key key, int generation);
+    void updateFuture();
+    void take(const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state);
     void render();
     void showOnly(QWidget* shown);
 
@@ -57,9 +61,10 @@ private:
     Key _wanted;
     std::optional<Key> _loaded;
     std::optional<Reviews> _reviews;
-    int _generation = 0;
     int _loadStarts = 0;
+    bool _pending = false;
     Subscription _serviceSubscription;
+    Subscription _reviewsSubscription;
     QWidget* _progress;
     StatsKpiTileGrid* _grid;
 };

@@ -16,7 +16,7 @@ QDateTime yearlyChartRequestAnchor(StatsChartAxis axis, const std::optional<QDat
 }
 
 YearlyChartCard::YearlyChartCard(ProviderContainer& container, YearlyChartParams params, QWidget* parent)
-    : QWidget(parent), _container(container), _params(std::move(params)) {
+    : QWidget(parent), _container(container), _params(std::move(params)), _paused(_params.startPaused) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _chart = new StatsStackedBarChart(StatsStackedBarChartProps{.embedded = _params.embedded}, this);
@@ -25,9 +25,24 @@ YearlyChartCard::YearlyChartCard(ProviderContainer& container, YearlyChartParams
 
 void YearlyChartCard::start() {
     _started = true;
+    if (!_paused) {
+        _chartSubscription = listenChart();
+        _spanSubscription = listenDateSpan();
+    }
+    pushProps();
+}
+
+void YearlyChartCard::setPaused(bool paused) {
+    if (paused == _paused) return;
+    _paused = paused;
+    if (!_started) return;
+    if (paused) {
+        _chartSubscription.cancel();
+        _spanSubscription.cancel();
+        return;
+    }
     _chartSubscription = listenChart();
     _spanSubscription = listenDateSpan();
-    pushProps();
 }
 
 QDateTime YearlyChartCard::requestAnchor() const {
@@ -44,12 +59,13 @@ void YearlyChartCard::setParams(YearlyChartParams params) {
         _chartSubscription.cancel();
         _data.reset();
         _isError = false;
-        _chartSubscription = listenChart();
+        _reading = true;
+        if (!_paused) _chartSubscription = listenChart();
     }
     if (newLedger) {
         _spanSubscription.cancel();
         _dateSpan.reset();
-        _spanSubscription = listenDateSpan();
+        if (!_paused) _spanSubscription = listenDateSpan();
     }
     pushProps();
 }
@@ -58,6 +74,7 @@ void YearlyChartCard::showChartState(const AsyncValue<StatsChartData>& state) {
     // The previous value stays while a reload runs and after it failed.
     _data = state.value;
     _isError = state.hasError() && !state.hasValue();
+    _reading = state.isLoading;
     if (_started) pushProps();
 }
 

@@ -25,6 +25,8 @@ struct YearlyChartParams {
     std::function<void(int)> onYearChanged;
     bool embedded = false;
     LedgerRef ledger;
+    // Paused from the start: nothing is read until setPaused(false).
+    bool startPaused = false;
 };
 
 // The anchor a yearly chart asks for: 1970-01-01 UTC on the year axis (the
@@ -42,6 +44,13 @@ public:
     void setParams(YearlyChartParams params);
     StatsStackedBarChart* chart() const { return _chart; }
     QDateTime requestAnchor() const;
+    // Whether the chart's data is still being read (a reload shows the previous value meanwhile).
+    bool isReading() const { return _reading; }
+    // Paused, the card shows what it has and follows no change of the data;
+    // resumed, it listens again, and reads again only what has changed or
+    // was let go meanwhile. A page pauses the chart while it is out of view.
+    void setPaused(bool paused);
+    bool isPaused() const { return _paused; }
     // The years the selector offers, newest first.
     virtual QList<int> yearChoices() const = 0;
     // Logs the tap and pushes the search of the bucket.
@@ -74,6 +83,8 @@ private:
     Subscription _spanSubscription;
     std::optional<StatsChartData> _data;
     bool _isError = false;
+    bool _reading = true;
+    bool _paused = false;
     std::optional<LedgerDateSpan> _dateSpan;
     bool _started = false;
 };

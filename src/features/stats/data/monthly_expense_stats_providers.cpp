@@ -1,0 +1,87 @@
+#include "features/expense/domain/expense_repository.h"
+#include "features/expense/domain/expense_repository_provider.h"
+#include "features/stats/domain/calendar_month_cycle.h"
+#include "features/stats/domain/monthly_expense_stats.h"
+#include "features/stats/domain/monthly_trend_service.h"
+#include "platform/state/provider_container.h"
+
+#include <qcoro/qcorotask.h>
+
+// The monthly statistics body's one snapshot of the personal ledger.
+
+namespace quillet {
+
+namespace {
+
+QString failureText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+}  // namespace
+
+const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, MonthlyStatsKey> monthlyExpenseFiguresProvider{
+    [](Ref& ref, const MonthlyStatsKey& key) -> QCoro::Task<std::shared_ptr<const MonthlyExpenseFigures>> {
+        const std::shared_ptr<ExpenseRepository> expenses = expenseRepositoryIfAvailable(ref);
+        auto figures = std::make_shared<MonthlyExpenseFigures>();
+        if (!expenses) {
+            figures->rows = Failure(QStringLiteral("no expense store"));
+        } else {
+            try {
+                figures->rows = MonthlyExpenseRows::read(*expenses, key.year, key.month);
+            } catch (...) {
+                figures->rows = Failure(failureText(std::current_exception()), std::current_exception());
+            }
+        }
+        if (figures->rows.isSuccess()) {
+            const MonthlyExpenseRows& rows = figures->rows.value();
+            figures->trend = Success<MonthlyTrendEntity>{
+                MonthlyTrendService::trendOfRows(rows.cycle, rows.current, rows.previousCycle, rows.previous)};
+            figures->previousWholeAmounts = rows.previousWholeAmounts();
+        } else {
+            figures->trend = figures->rows.failure();
+        }
+        return [](std::shared_ptr<const MonthlyExpenseFigures> figures) -> QCoro::Task<std::shared_ptr<const MonthlyExpenseFigures>> {
+            co_return figures;
+        }(std::move(figures));
+    },
+    QStringLiteral("monthlyExpenseFiguresProvider"), /*autoDispose=*/true};
+
+const FutureFamilyProvider<std::shared_ptr<const MonthlyReviewService::ReviewPair>, MonthlyStatsKey> monthlyExpenseReviewsProvider{
+    [](Ref& ref, const MonthlyStatsKey& key) -> QCoro::Task<std::shared_ptr<const MonthlyReviewService::ReviewPair>> {
+        ref.watch(monthlyExpenseFiguresProvider(key));
+        return [](ProviderContainer& container, MonthlyStatsKey key) -> QCoro::Task<std::shared_ptr<const MonthlyReviewService::ReviewPair>> {
+            const std::shared_ptr<const MonthlyExpenseFigures> figures = co_await container.future(monthlyExpenseFiguresProvider(key));
+            // Not watched: a service rebuilt later leaves the loaded reviews, as a panel's own load did.
+            std::shared_ptr<MonthlyReviewService> service;
+            try {
+                service = co_await container.future(monthlyReviewServiceFutureProvider);
+            } catch (...) {
+                const Failure failed(QStringLiteral("monthly review failed: ") + failureText(std::current_exception()));
+                co_return std::make_shared<const MonthlyReviewService::ReviewPair>(failed, failed);
+            }
+            if (!service) {
+                const Failure failed(QStringLiteral("monthly review failed"));
+                co_return std::make_shared<const MonthlyReviewService::ReviewPair>(failed, failed);
+            }
+            if (figures->rows.isSuccess()) {
+                MonthlyReviewService::ReviewPair reviews = co_await service->getMonthlyReviewsOf(figures->rows.value());
+                co_return std::make_shared<const MonthlyReviewService::ReviewPair>(std::move(reviews));
+            }
+            // The rows could not be read: each review reads for itself, as before the snapshot.
+            QCoro::Task<Result<MonthlyReviewEntity>> shown = service->getMonthlyReviewForCycle(calendarMonthCycle(key.year, key.month));
+            QCoro::Task<Result<MonthlyReviewEntity>> before =
+                service->getMonthlyReviewForCycle(previousCalendarMonthCycle(key.year, key.month));
+            Result<MonthlyReviewEntity> current = co_await std::move(shown);
+            Result<MonthlyReviewEntity> previous = co_await std::move(before);
+            co_return std::make_shared<const MonthlyReviewService::ReviewPair>(std::move(current), std::move(previous));
+        }(ref.container(), key);
+    },
+    QStringLiteral("monthlyExpenseReviewsProvider"), /*autoDispose=*/true};
+
+}  // namespace quillet

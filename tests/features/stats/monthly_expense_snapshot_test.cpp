@@ -1,0 +1,126 @@
+#include "stats_test_env.h"
+
+#include "features/expense/data/previous_calendar_month_amounts.h"
+#include "features/expense/domain/expense_repository.h"
+#include "features/expense/domain/expense_repository_provider.h"
+#include "features/stats/domain/calendar_month_cycle.h"
+#include "features/stats/domain/monthly_expense_stats.h"
+#include "features/stats/domain/monthly_review_service.h"
+#include "features/stats/domain/monthly_trend_service.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace quillet::test {
+namespace {
+
+// The monthly body's one snapshot of a month against the reads each panel
+// made for itself before it: the two reviews, the trend with its
+// comparison and the month before's whole amounts, on a ledger seeded
+// around the edges a month has.
+class MonthlyExpenseSnapshotTest : public StatsContainerTest {
+protected:
+    void SetUp() override {
+        StatsContainerTest::SetUp();
+        awaitTask(CategoryService::getInstance());
+        db->execute(QStringLiteral("UPDATE categories SET budget_amount = 20000 WHERE id IN ('food', 'cafe')"));
+        db->insert(QStringLiteral("budgets"), Row{{"monthly_budget", 300000}, {"start_day", 1}, {"created_at", "2023-01-01T00:00:00.000"},
+                                                  {"updated_at", "2023-01-01T00:00:00.000"}});
+        // From 2024 on only food and transport count towards the budget.
+        db->execute(QStringLiteral("INSERT INTO budget_period_settings (id, included_category_ids, effective_from, created_at) "
+                                   "VALUES ('s', '[\"food\",\"transport\"]', '2024-01-01T00:00:00.000', '2024-01-01T00:00:00.000')"));
+    }
+
+public:
+    // Used by the cases' seeding functions.
+    void spend(double amount, const QDateTime& when, const char* category = "food", bool excluded = false,
+               const char* method = nullptr) {
+        const qint64 id = addExpense(amount, when, excluded, QString::fromLatin1(category));
+        // The snapshot reads no method; a row that has one must read the same.
+        if (method)
+            db->execute(QStringLiteral("UPDATE expenses SET payment_method_id = ? WHERE id = ?"), {QString::fromLatin1(method), id});
+    }
+};
+
+TEST_P(MonthlyExpenseSnapshotTest, TheSnapshotGivesEveryPanelTheFiguresOfItsOwnReads) {
+    struct Case {
+        const char* name;
+        int year;
+        int month;
+        std::function<void(MonthlyExpenseSnapshotTest&)> seed;
+    };
+    const std::vector<Case> cases = {
+        {"budget-excluded rows, halves and over-budget categories", 2025, 2,
+         [](MonthlyExpenseSnapshotTest& t) {
+             t.spend(12000.5, at(2025, 2, 3, 12), "food", false, "card-a");
+             t.spend(-0.5, at(2025, 2, 4, 9), "food");
+             t.spend(30000, at(2025, 2, 5, 9), "cafe", true, "card-a");  // left out of budgets
+             t.spend(25000.49, at(2025, 2, 10, 18), "cafe", false, "card-b");
+             t.spend(7000.5, at(2025, 1, 12, 8), "transport", false, "card-b");
+             t.spend(9000.7, at(2025, 1, 20, 8), "food", true);
+         }},
+        {"the month boundary at 23:59:59.999", 2025, 3,
+         [](MonthlyExpenseSnapshotTest& t) {
+             t.spend(4100, at(2025, 2, 28, 23, 59, 59, 999), "food", false, "card-a");  // the month before's last moment
+             t.spend(4200, at(2025, 3, 1), "food", false, "card-a");                    // the month's first
+             t.spend(4300, at(2025, 3, 31, 23, 59, 59, 999), "shopping");               // the month's last
+             t.spend(4400, at(2025, 4, 1), "food");                                     // the month after
+             t.spend(4500, at(2025, 1, 31, 23, 59, 59, 999), "cafe");                   // two months before
+         }},
+        {"America/New_York's spring change (March 9) and a month running today", 2025, 4,
+         [](MonthlyExpenseSnapshotTest& t) {
+             t.spend(1500, at(2025, 3, 9, 1, 30), "food", false, "card-a");
+             t.spend(1600, at(2025, 3, 9, 3, 30), "food", false, "card-b");
+             t.spend(1700, at(2025, 3, 10, 0, 0), "transport");
+             t.spend(2000, at(2025, 4, 16, 9), "food", false, "card-a");
+             t.spend(2500, at(2025, 4, 17, 9), "food");  // tomorrow: in the month's rows, not yet in its review
+             t.spend(900, at(2025, 4, 30, 23, 59, 59, 999), "cafe");
+         }},
+        {"America/New_York's autumn change (November 3)", 2024, 12,
+         [](MonthlyExpenseSnapshotTest& t) {
+             t.spend(3100, at(2024, 11, 3, 0, 30), "food", false, "card-a");
+             t.spend(3200, at(2024, 11, 3, 1, 30), "food");
+             t.spend(3300, at(2024, 11, 3, 23, 30), "cafe", false, "card-b");
+             t.spend(3400, at(2024, 11, 30, 23, 59, 59, 999), "transport");
+             t.spend(3500, at(2024, 12, 1, 0, 0), "food", true);
+             t.spend(3600, at(2024, 12, 31, 23, 59, 59, 999), "food", false, "card-a");
+         }},
+        {"January after December of the year before, and a month without rows", 2024, 1,
+         [](MonthlyExpenseSnapshotTest& t) { t.spend(8800, at(2023, 12, 31, 23, 59, 59, 999), "food", false, "card-a"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->execute(QStringLiteral("DELETE FROM expenses"));
+        c.seed(*this);
+        container = std::make_unique<ProviderContainer>();
+        const BudgetCycle month = calendarMonthCycle(c.year, c.month);
+        const BudgetCycle before = previousCalendarMonthCycle(c.year, c.month);
+
+        // Each panel's own reads, as before the snapshot.
+        std::shared_ptr<MonthlyReviewService> reviews = awaitTask(container->future(monthlyReviewServiceFutureProvider));
+        const Result<MonthlyReviewEntity> review = awaitTask(reviews->getMonthlyReviewForCycle(month));
+        const Result<MonthlyReviewEntity> previousReview = awaitTask(reviews->getMonthlyReviewForCycle(before));
+        const Result<MonthlyTrendEntity> trend =
+            awaitTask(container->read(monthlyTrendServiceProvider)->getMonthlyTrendForCycle(month, true, before));
+        const QMap<QString, qint64> previousAmounts = settled(previousCalendarMonthAmountsProvider(CalendarMonthKey{c.month, c.year}));
+        const std::shared_ptr<ExpenseRepository> expenses = container->read(expenseRepositoryProvider);
+
+        // The snapshot.
+        const MonthlyStatsKey key{c.year, c.month, 0};
+        const std::shared_ptr<const MonthlyExpenseFigures> figures = settled(monthlyExpenseFiguresProvider(key));
+        const std::shared_ptr<const MonthlyReviewService::ReviewPair> pair = settled(monthlyExpenseReviewsProvider(key));
+        ASSERT_TRUE(figures->rows.isSuccess()) << figures->rows.message().toStdString();
+        ASSERT_TRUE(review.isSuccess() && previousReview.isSuccess() && trend.isSuccess());
+        EXPECT_EQ(pair->first, review) << review.value().toString().toStdString();
+        EXPECT_EQ(pair->second, previousReview);
+        EXPECT_EQ(figures->trend, trend);
+        EXPECT_EQ(figures->previousWholeAmounts, previousAmounts);
+        // Each month's rows are what the store's own read of that month gives, in its order.
+        EXPECT_EQ(figures->rows.value().current, expenses->getDaySpending(month.start, month.end).value());
+        EXPECT_EQ(figures->rows.value().previous, expenses->getDaySpending(before.start, before.end).value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, MonthlyExpenseSnapshotTest, ::testing::ValuesIn(kStatsZones), statsZoneName);
+
+}  // namespace
+}  // namespace quillet::test

@@ -5,8 +5,9 @@
 // - the import of a 10,000-row workbook (read, records, grid rows), against
 //   a bare minizip and QXmlStreamReader pass over the same sheet, with the
 //   peak memory of each;
-// - the save of 5,000 rows through the repository (rows per second and the
-//   longest stall of the event loop), against a bare one-transaction insert.
+// - the save of 5,000 rows through the repository into a ledger of 100,000
+//   expenses (rows per second and the longest stall of the event loop),
+//   against a bare parse and one-transaction insert into the same ledger.
 #include "platform/clock/local_time_zone_file.h"
 #include "bench_support.h"
 #include "event_loop_gap.h"
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
@@ -168,8 +170,26 @@ int main(int argc, char** argv) {
                 import, oursPeak, importModel.rowCount(), bare, barePeak);
     ratios.add("import of 10,000 rows vs bare pass", import, bare);
 
-    // Save of 5,000 rows.
+    // Save of 5,000 rows into a heavy user's ledger (100,000 expenses, or
+    // `--expenses N`): the bare insert goes into the same ledger after the
+    // save's rows are removed again.
     const std::shared_ptr<Database> db = bench::openBlocking();
+    const int ledgerSize = bench::intOption(argc, argv, "--expenses", 100000);
+    db->transaction([&] {
+        Statement insert = db->prepare(QStringLiteral(
+            "INSERT INTO expenses (store, amount, categoryId, date, items, created_at, updated_at, cloud_id, is_dirty) "
+            "VALUES (?, ?, 'food', ?, '[]', ?, ?, ?, 0)"));
+        const QString stamp = QStringLiteral("2024-01-01T09:00:00.000");
+        const qint64 firstDay = QDateTime(QDate(2017, 1, 1), QTime(9, 0)).toMSecsSinceEpoch();
+        for (int i = 0; i < ledgerSize; ++i) {
+            insert.bindAll({QStringLiteral("가게 %1").arg(i % 300), 1000.0 + i % 50000, firstDay + qint64(i) * 8 * 365 * 86400000LL / ledgerSize,
+                            stamp, stamp, QStringLiteral("ledger-%1").arg(i)});
+            insert.step();
+            insert.reset();
+        }
+    });
+    db->exec(QStringLiteral("ANALYZE"));
+    const qint64 lastLedgerRow = db->queryValue(QStringLiteral("SELECT MAX(id) FROM expenses")).toLongLong();
     BulkExpenseGridModel saveModel;
     saveModel.paste(text, 0, 0);
     QList<std::pair<qint64, BulkExpenseRow>> rows;
@@ -194,6 +214,10 @@ int main(int argc, char** argv) {
     const double save = double(saveTimer.nsecsElapsed()) / 1e6;
     stalls.stop();
 
+    db->execute(QStringLiteral("DELETE FROM expenses WHERE id > ?"), {lastLedgerRow});
+    // The plainest save of the same rows: each date and amount parsed from
+    // the grid's texts, one prepared insert per row in one transaction.
+    const QString defaultCategory = BulkEntrySaver::defaultExpenseCategoryId({food});
     const double bareInsert = bench::timeMs([&] {
         db->transaction([&] {
             Statement insert = db->prepare(QStringLiteral(
@@ -202,8 +226,12 @@ int main(int argc, char** argv) {
             const QString now = QStringLiteral("2025-03-10T09:00:00.000");
             for (int i = 0; i < rows.size(); ++i) {
                 const BulkExpenseRow& row = rows[i].second;
-                insert.bindAll({row.storeText, row.amountText.toDouble(), QStringLiteral("food"), qint64(i), row.memoText, now,
-                                now, QStringLiteral("bare-%1").arg(i)});
+                const qint64 date = QDateTime(QDate::fromString(row.dateText.trimmed(), Qt::ISODate), QTime(0, 0)).toMSecsSinceEpoch();
+                QString amount = row.amountText;
+                amount.remove(QStringLiteral("원")).remove(QLatin1Char(','));
+                insert.bindAll({row.storeText, amount.trimmed().toDouble(), row.categoryId.value_or(defaultCategory), date,
+                                row.memoText.isEmpty() ? QVariant() : QVariant(row.memoText), now, now,
+                                QUuid::createUuid().toString(QUuid::WithoutBraces)});
                 insert.step();
                 insert.reset();
             }
@@ -215,5 +243,6 @@ int main(int argc, char** argv) {
                 rows.size() / (bareInsert / 1000.0));
     ratios.add("save of 5,000 rows vs bare transaction", save, bareInsert);
     ratios.print();
+    std::printf("goal: save <= 1.50x\n");
     return 0;
 }

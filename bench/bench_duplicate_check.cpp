@@ -3,8 +3,9 @@
 // (which reads only the target's local day), through the scan of every live
 // expense that the check was first written with, and as a bare prepared
 // statement reading the same day by column type followed by the same
-// comparison. Ratios to the bare read are printed on the last lines; the
-// goal is under 10 ms at 100,000.
+// comparison. Ours and the bare read alternate and the full scans run
+// after them, so both meet the same heap. Ratios to the bare read are
+// printed on the last lines; the goal is under 10 ms at 100,000.
 #include "platform/clock/local_time_zone_file.h"
 #include "data/expense_database.h"
 #include "features/batch/domain/duplicate_detection_service.h"
@@ -115,17 +116,31 @@ static void BM_DuplicateCheck(benchmark::State& state) {
     std::vector<double> dayRead;
     std::vector<double> fullScan;
     std::vector<double> plain;
+    // Ours and the bare read take turns going first, and the full scan (which
+    // allocates and frees a record per live expense) runs apart, after both:
+    // each side then meets the heap as the other left it.
+    DuplicateCheckResult ours;
+    DuplicateCheckResult bareResult;
+    int round = 0;
     for (auto _ : state) {
-        DuplicateCheckResult ours;
-        dayRead.push_back(timeMs([&] { ours = service.checkDuplicate(date, store, amount); }));
-        state.PauseTiming();
+        const auto timeOurs = [&] { dayRead.push_back(timeMs([&] { ours = service.checkDuplicate(date, store, amount); })); };
+        const auto timeBare = [&] {
+            plain.push_back(
+                timeMs([&] { bareResult = service.checkDuplicateIn(bareDayRead(bare, dayStart, dayEnd), date, store, amount); }));
+        };
+        if (round++ % 2 == 0) {
+            timeOurs();
+            timeBare();
+        } else {
+            timeBare();
+            timeOurs();
+        }
+        if (!(ours == bareResult)) state.SkipWithError("the day read and the bare read disagree");
+    }
+    for (int scan = 0; scan < round; ++scan) {
         DuplicateCheckResult scanned;
         fullScan.push_back(timeMs([&] { scanned = service.checkDuplicateIn(activeExpensesBlocking(), date, store, amount); }));
-        DuplicateCheckResult bareResult;
-        plain.push_back(
-            timeMs([&] { bareResult = service.checkDuplicateIn(bareDayRead(bare, dayStart, dayEnd), date, store, amount); }));
-        if (!(ours == scanned) || !(ours == bareResult)) state.SkipWithError("the three checks disagree");
-        state.ResumeTiming();
+        if (!(ours == scanned)) state.SkipWithError("the day read and the full scan disagree");
     }
     sqlite3_finalize(bare);
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quillet::test {
 namespace {
 
@@ -275,6 +277,87 @@ TEST_F(ExpenseWritesTest, InsertAllIsAllOrNothingAndCancelsTheTombstonesOfTheClo
     const QList<qint64> quiet = awaitTask(source.insertAll({lunch(), lunch()}, {.skipPush = true}));
     EXPECT_TRUE(push.pushes.empty());
     EXPECT_EQ(stored(quiet[0]).value("is_dirty").toInt(), 1);
+}
+
+// insertAll binds each value by type straight from the record; a single
+// insert goes through the row map. Both must store the same values of the
+// same SQLite types and push the same rows, whatever the record holds.
+TEST_F(ExpenseWritesTest, InsertAllStoresAndPushesWhatTheRowMapInsertDoes) {
+    writeReceipt("kept.jpg");
+    QList<Expense> records;
+    records << lunch() << lunch("") << lunch("typed-given");
+    Expense full = lunch("typed-full");
+    full.store = QString::fromUtf8("스타벅스 駅前 ☕ 100%_") + QChar(0xD800);  // a lone surrogate too
+    full.amount = 0.1 + 0.2;
+    full.originalText = QString::fromUtf8("영수증\n原文");
+    full.imagePath = receipts + "/kept.jpg";
+    full.items = {PurchaseItem{"Latte", 2, 4500, 9000}, PurchaseItem{"쿠키", 1, 2500.5, 2500.5}};
+    full.memo = QString::fromUtf8("메모 メモ");
+    full.isFixedExpense = true;
+    full.fixedExpenseId = "fixed-1";
+    full.isInstallment = true;
+    full.installmentMonths = 12;
+    full.installmentCurrent = 3;
+    full.installmentGroupId = "group-1";
+    full.isEarlyPayoff = true;
+    full.isExcludedFromBudget = true;
+    full.createdAt = Instant::parse(u"2020-01-01T00:00:00.000");
+    full.updatedAt = Instant::parse(u"2020-01-02T00:00:00.000");
+    full.inputSource = ExpenseInputSource::scan;
+    full.aiSuggestedCategoryId = "cafe";
+    full.paymentMethodId = "card-1";
+    full.imageUploadedAt = Instant::parse(u"2020-01-03T00:00:00.000");
+    records << full;
+    Expense odd = lunch(QString());  // a cloud id present but null: stored as NULL
+    odd.store = "";
+    odd.amount = -5;
+    odd.date = -1;
+    odd.memo = QString();
+    odd.originalText = "";
+    odd.imagePath = "/elsewhere/missing.jpg";  // outside the folder and no file: kept as given
+    odd.installmentMonths = 0;
+    odd.inputSource = ExpenseInputSource::manual;
+    records << odd;
+    Expense huge = lunch("typed-huge");
+    huge.amount = 1e20;
+    huge.date = std::numeric_limits<qint64>::max();
+    records << huge;
+
+    const auto storedWithTypes = [&](qint64 id) {
+        Row row = stored(id);
+        const QStringList columns = row.columns();
+        for (const QString& column : columns)
+            row.append("typeof " + column, database->queryValue("SELECT typeof(" + column + ") FROM expenses WHERE id = ?", {id}));
+        return row;
+    };
+    // The id and a cloud id made up on the way differ by nature.
+    const auto comparable = [](Row row, bool newCloudId) {
+        row.remove("id");
+        if (newCloudId) row.set("cloud_id", row.value("cloud_id").toString().size());
+        return row;
+    };
+    QList<Row> single;
+    QList<Row> singlePushes;
+    for (const Expense& record : records) {
+        push.pushes.clear();
+        const qint64 id = awaitTask(source.insert(record));
+        single << comparable(storedWithTypes(id), !record.cloudId);
+        ASSERT_EQ(push.pushes.size(), 1u);
+        singlePushes << comparable(push.pushes[0].row, !record.cloudId);
+        database->execute("DELETE FROM expenses WHERE id = ?", {id});
+    }
+    push.pushes.clear();
+    const QList<qint64> ids = awaitTask(source.insertAll(records, {}));
+    ASSERT_EQ(ids.size(), records.size());
+    ASSERT_EQ(push.pushes.size(), size_t(records.size()));
+    for (int i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(comparable(storedWithTypes(ids[i]), !records[i].cloudId), single[i]);
+        EXPECT_EQ(push.pushes[size_t(i)].row.value("id").toLongLong(), ids[i]);
+        EXPECT_EQ(comparable(push.pushes[size_t(i)].row, !records[i].cloudId), singlePushes[i]);
+    }
+    EXPECT_TRUE(stored(ids[4]).value("cloud_id").isNull());
+    EXPECT_EQ(stored(ids[1]).value("cloud_id").toString(), "");
 }
 
 TEST_F(ExpenseWritesTest, InstalmentConversionUpdatesAndInsertsInOneTransaction) {

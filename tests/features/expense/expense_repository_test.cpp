@@ -86,15 +86,19 @@ TEST_F(ExpenseRepositoryTest, WritesSucceedThroughTheStore) {
     EXPECT_EQ(repository.remove(saved.value()).failure().message, "Expense not found for deletion");
 }
 
-TEST_F(ExpenseRepositoryTest, AnImportChunkWithOneBadRowStoresNothingAndFailsEveryIndex) {
+// A chunk refused whole is stored again row by row: the row at fault alone
+// is reported, the others are kept with their ids in list order.
+TEST_F(ExpenseRepositoryTest, AnImportChunkWithOneBadRowReportsThatRowAloneAndStoresTheOthers) {
     insertRow("Taken", localMs(QDate(2025, 3, 9)), {{"cloud_id", "taken"}});
-    const Result<BatchSaveReport> bad = awaitTask(repository.saveAllForImport({expense("a"), expense("taken"), expense("c")}));
-    ASSERT_TRUE(bad.isSuccess());
-    EXPECT_TRUE(bad.value().savedIds.isEmpty());
-    EXPECT_EQ(bad.value().failedIndexes, (QSet<int>{0, 1, 2}));
-    EXPECT_EQ(database->queryValue("SELECT COUNT(*) FROM expenses").toInt(), 1);
+    const Result<BatchSaveReport> mixed = awaitTask(repository.saveAllForImport({expense("a"), expense("taken"), expense("c")}));
+    ASSERT_TRUE(mixed.isSuccess());
+    EXPECT_EQ(mixed.value().failedIndexes, (QSet<int>{1}));
+    ASSERT_EQ(mixed.value().savedIds.size(), 2);
+    EXPECT_EQ(database->queryValue("SELECT cloud_id FROM expenses WHERE id = ?", {mixed.value().savedIds[0]}).toString(), "a");
+    EXPECT_EQ(database->queryValue("SELECT cloud_id FROM expenses WHERE id = ?", {mixed.value().savedIds[1]}).toString(), "c");
+    EXPECT_EQ(database->queryValue("SELECT COUNT(*) FROM expenses").toInt(), 3);
 
-    const Result<BatchSaveReport> good = awaitTask(repository.saveAllForImport({expense("a"), expense("b")}));
+    const Result<BatchSaveReport> good = awaitTask(repository.saveAllForImport({expense("d"), expense("e")}));
     ASSERT_TRUE(good.isSuccess());
     EXPECT_EQ(good.value().savedIds.size(), 2);
     EXPECT_TRUE(good.value().failedIndexes.isEmpty());

@@ -20,7 +20,7 @@ protected:
     static int inListSize(const QString& sql) { return int(sql.count('?')); }
 };
 
-TEST_F(IncomeImportTest, ABatchIsStoredWholeUnpushedOrNotAtAll) {
+TEST_F(IncomeImportTest, ABatchIsStoredWholeUnpushedOrRowByRow) {
     queueDelete("sync_incomes", "again");
     queueDelete("sync_expenses", "again");
     const Result<IncomeBatchSaveReport> saved = repository.saveAllForImport({income("", day(1)), income("again", day(2)), income("", day(3))});
@@ -39,11 +39,52 @@ TEST_F(IncomeImportTest, ABatchIsStoredWholeUnpushedOrNotAtAll) {
     EXPECT_EQ(queuedDeletes("sync_incomes"), 0);
     EXPECT_EQ(queuedDeletes("sync_expenses"), 1);
 
+    // A batch refused whole is stored again row by row: only the clash fails.
     const Result<IncomeBatchSaveReport> clash = repository.saveAllForImport({income("new-1", day(4)), income("again", day(5)), income("new-2", day(6))});
     ASSERT_TRUE(clash.isSuccess());
-    EXPECT_TRUE(clash.value().savedIds.isEmpty());
-    EXPECT_EQ(clash.value().failedIndexes, (QSet<int>{0, 1, 2}));
-    EXPECT_EQ(incomeRows(), 3);
+    EXPECT_EQ(clash.value().savedIds, (QStringList{"new-1", "new-2"}));
+    EXPECT_EQ(clash.value().failedIndexes, (QSet<int>{1}));
+    EXPECT_EQ(incomeRows(), 5);
+}
+
+// The import's insert binds each value by type from the record; what it
+// stores must be what the row map of the record stores, value and type.
+TEST_F(IncomeImportTest, TheTypedInsertStoresWhatTheRowMapStores) {
+    QList<Income> records{income("typed-0", day(1))};
+    Income full = income("typed-1", day(2), QString::fromUtf8("회사 会社 ☕"), 0.1 + 0.2);
+    full.memo = QString::fromUtf8("메모\nメモ");
+    full.isFixedIncome = true;
+    full.fixedIncomeId = "fixed-1";
+    full.createdAt = Instant::parse(u"2020-01-01T00:00:00.000");
+    records << full;
+    Income bare = income("typed-2", -1, "", -5);
+    bare.categoryId.reset();
+    bare.source = QString();  // present but null: NULL
+    bare.memo = "";
+    records << bare;
+
+    ASSERT_EQ(source.insertAll(records), idsOf(records));
+    for (const Income& record : records) {
+        Row map = record.toMap();
+        const QString mapId = "map-" + record.id;
+        map.set("id", mapId);
+        map.set("created_at", now);
+        map.set("updated_at", now);
+        map.set("cloud_id", mapId);
+        map.set("is_dirty", 1);
+        database->insert("incomes", map);
+        const auto withTypes = [&](const QString& id) {
+            Row row = stored(id);
+            row.remove("id");
+            row.remove("cloud_id");
+            const QStringList columns = row.columns();
+            for (const QString& column : columns)
+                row.append("typeof " + column, database->queryValue("SELECT typeof(" + column + ") FROM incomes WHERE id = ?", {id}));
+            return row;
+        };
+        EXPECT_EQ(withTypes(record.id), withTypes(mapId)) << record.id.toStdString();
+        EXPECT_EQ(stored(record.id).value("cloud_id").toString(), record.id);
+    }
 }
 
 TEST_F(IncomeImportTest, IdListsAreSentInChunksOfFiveHundred) {

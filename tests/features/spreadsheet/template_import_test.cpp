@@ -411,6 +411,41 @@ TEST_F(TemplateImportTest, AFailedChunkKeepsTheOthersAndTheirUndo) {
     EXPECT_EQ(count("expenses"), 0);
 }
 
+// A row the store refuses (here a trigger of the file) fails alone: its
+// chunk is stored again row by row, so the rows around it, in its chunk and
+// in the others, are saved and their undo removes them.
+TEST_F(TemplateImportTest, OneRefusedRowAmongGoodOnesIsReportedAloneAndTheRestSaved) {
+    db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_one_import_row BEFORE INSERT ON main.expenses "
+                             "WHEN NEW.store = 'Refused' BEGIN SELECT RAISE(ABORT, 'refused by the store'); END"));
+    QList<PendingImportExpense> pending = shopExpenses(700);
+    pending[600].expense.store = QStringLiteral("Refused");
+    QList<PendingImportIncome> incomes;
+    for (int index = 0; index < 3; ++index) {
+        Income income;
+        income.amount = 1000 + index;
+        income.date = localMidnight({2025, 1, 25});
+        income.source = index == 1 ? QStringLiteral("Refused") : QStringLiteral("회사");
+        incomes.append({income, index + 1});
+    }
+    db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_one_import_income BEFORE INSERT ON main.incomes "
+                             "WHEN NEW.source = 'Refused' BEGIN SELECT RAISE(ABORT, 'refused by the store'); END"));
+    const ImportLocalizedStrings ko = importStrings(QLocale::Korean);
+    const UniversalImportService importer = service();
+    const ImportResult result = awaitTask(importer.savePendingEntries({}, "수입내역", ko, pending, incomes, 0));
+    db().exec(QStringLiteral("DROP TRIGGER refuse_one_import_row; DROP TRIGGER refuse_one_import_income"));
+    ASSERT_TRUE(result.isSuccess);
+    EXPECT_EQ(result.errors, QStringList({ko.importErrorSaveFailed(602), QStringLiteral("수입내역 ") + ko.importErrorSaveFailed(3)}));
+    EXPECT_EQ(result.successCount, 699 + 2);
+    EXPECT_EQ(result.totalCount, 703);
+    EXPECT_EQ(result.importedExpenseIds.size(), 699);
+    EXPECT_EQ(result.importedIncomeIds.size(), 2);
+    EXPECT_EQ(count("expenses"), 699);
+    EXPECT_EQ(count("incomes"), 2);
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE store = 'Refused'")).toInt(), 0);
+    EXPECT_EQ(importer.undoImport(result), 701);
+    EXPECT_EQ(count("expenses"), 0);
+}
+
 // The saving hands the event loop back between its steps: the window's own
 // writes land meanwhile, every chunk is still saved whole, and the undo takes
 // the import's rows and nothing the window wrote.

@@ -8,6 +8,7 @@
 #include "core/time/now_instant.h"
 #include "data/expense_schema.h"
 #include "data/row_push_target.h"
+#include "features/expense/data/expense_insert_statement.h"
 #include "features/expense_image/data/expense_attachment_data_source.h"
 #include "features/expense_image/data/expense_image_cleanup.h"
 #include "models/expense_image_path_helper.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <vector>
 
 namespace quillet {
@@ -54,17 +56,26 @@ QString placeholders(int count) {
     return marks.join(QLatin1Char(','));
 }
 
+// A stored receipt name from outside the receipts folder becomes the name of
+// a managed copy; anything else (or a failed copy) stays as it is.
+QCoro::Task<std::optional<QString>> managedImageName(std::optional<QString> storedName) {
+    if (!storedName || storedName->isEmpty() || ExpenseImagePathHelper::isManaged(*storedName) || !QFileInfo(*storedName).isFile())
+        co_return storedName;
+    try {
+        const Result<QString> copy = co_await ImageStorageService::copyImage(*storedName);
+        if (copy.isSuccess()) co_return ExpenseImagePathHelper::toRelative(copy.value());
+    } catch (const std::exception& error) {
+        log::warning(QStringLiteral("ExpenseImage"), QStringLiteral("관리 사본 생성 실패: ") + QString::fromUtf8(error.what()));
+    }
+    co_return storedName;
+}
+
 }  // namespace
 
 QCoro::Task<void> ExpenseDataSource::ensureManagedImage(Row& row) {
     const std::optional<QString> path = textOf(row.value(kImagePath));
-    if (!path || path->isEmpty() || ExpenseImagePathHelper::isManaged(*path) || !QFileInfo(*path).isFile()) co_return;
-    try {
-        const Result<QString> copy = co_await ImageStorageService::copyImage(*path);
-        if (copy.isSuccess()) row.set(kImagePath, nullable(ExpenseImagePathHelper::toRelative(copy.value())));
-    } catch (const std::exception& error) {
-        log::warning(QStringLiteral("ExpenseImage"), QStringLiteral("관리 사본 생성 실패: ") + QString::fromUtf8(error.what()));
-    }
+    const std::optional<QString> managed = co_await managedImageName(path);
+    if (managed != path) row.set(kImagePath, nullable(managed));
 }
 
 void ExpenseDataSource::kickImageUpload() {
@@ -194,20 +205,23 @@ QCoro::Task<QList<qint64>> ExpenseDataSource::insertAll(QList<Expense> expenses,
     if (expenses.isEmpty()) co_return {};
     const QString now = nowInstant().toIso8601();
     QVariantList returningCloudIds;
-    QList<Row> rows;
-    rows.reserve(expenses.size());
-    for (const Expense& expense : expenses) {
+    // Per record, what the row-map insert would have set: the receipt's
+    // stored name (copied in first) and the cloud id (kept, or a new one).
+    QList<std::optional<QString>> storedImages;
+    QStringList cloudIds;
+    storedImages.reserve(expenses.size());
+    cloudIds.reserve(expenses.size());
+    for (const Expense& expense : std::as_const(expenses)) {
         if (expense.cloudId && !expense.cloudId->isEmpty()) returningCloudIds << *expense.cloudId;
-        Row row = expense.toMap();
-        row.remove(QStringLiteral("id"));
-        if (!row.isNull(kImagePath)) co_await ensureManagedImage(row);
-        stampNew(row, now);
-        rows.append(std::move(row));
+        std::optional<QString> image = ExpenseImagePathHelper::toRelative(expense.imagePath);
+        if (image) image = co_await managedImageName(std::move(image));
+        storedImages.append(std::move(image));
+        cloudIds.append(expense.cloudId ? *expense.cloudId : newCloudId());
     }
     // Copies are made before the transaction, so it holds only the inserts.
     const std::shared_ptr<Database> db = database();
     QList<qint64> ids;
-    ids.reserve(rows.size());
+    ids.reserve(expenses.size());
     db->transaction([&] {
         if (!returningCloudIds.isEmpty()) {
             ExpenseSchema::create(*db, ExpenseSchema::pendingDeletes());
@@ -218,33 +232,27 @@ QCoro::Task<QList<qint64>> ExpenseDataSource::insertAll(QList<Expense> expenses,
                             chunk);
             }
         }
-        // Every record gives the same columns, so one compiled insert serves
-        // them all; a row that differs would take the generic insert.
-        const QStringList columns = rows.first().columns();
-        CachedStatement insert = db->insertStatement(kExpenseDataSourceWritesTable, columns);
-        for (Row& row : rows) {
-            qint64 id = 0;
-            if (row.columns() == columns) {
-                insert->bindAll(row.values());
-                insert->execute();
-                insert->reset();
-                id = db->lastInsertRowId();
-            } else {
-                id = db->insert(kExpenseDataSourceWritesTable, row);
-            }
-            row.append(QStringLiteral("id"), id);
-            ids.append(id);
-        }
+        ExpenseInsertStatement insert(*db, now);
+        for (qsizetype i = 0; i < expenses.size(); ++i) ids.append(insert.insert(expenses[i], storedImages[i], cloudIds[i]));
     });
     if (options.skipPush) co_return ids;
+    const bool anyImage = std::any_of(storedImages.cbegin(), storedImages.cend(),
+                                      [](const std::optional<QString>& image) { return image.has_value(); });
     RowPushTarget* target = _dependencies.push();
-    bool anyImage = false;
     std::vector<QCoro::Task<void>> awaited;
-    for (const Row& row : rows) {
-        anyImage = anyImage || !row.isNull(kImagePath);
-        if (!target) continue;
-        if (options.awaitSyncPush) awaited.push_back(target->pushRowAwaited(kExpenseDataSourceWritesTable, row));
-        else target->pushRow(kExpenseDataSourceWritesTable, row);
+    if (target) {
+        for (qsizetype i = 0; i < expenses.size(); ++i) {
+            // The pushed row is the row-map insert's, as the backend has always had it.
+            Row row = expenses[i].toMap();
+            row.remove(QStringLiteral("id"));
+            if (storedImages[i] != ExpenseImagePathHelper::toRelative(expenses[i].imagePath))
+                row.set(kImagePath, nullable(storedImages[i]));
+            if (!expenses[i].cloudId) row.set(kCloudId, cloudIds[i]);
+            stampNew(row, now);
+            row.append(QStringLiteral("id"), ids[i]);
+            if (options.awaitSyncPush) awaited.push_back(target->pushRowAwaited(kExpenseDataSourceWritesTable, row));
+            else target->pushRow(kExpenseDataSourceWritesTable, row);
+        }
     }
     // The pushes started together above; waiting in turn only collects them.
     for (QCoro::Task<void>& push : awaited) co_await std::move(push);

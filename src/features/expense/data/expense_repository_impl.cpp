@@ -77,17 +77,29 @@ Result<QList<qint64>> ExpenseRepositoryImpl::updateAndSaveAll(const Expense& upd
 }
 
 QCoro::Task<Result<BatchSaveReport>> ExpenseRepositoryImpl::saveAllForImport(QList<Expense> expenses) {
-    const int count = int(expenses.size());
     BatchSaveReport report;
     try {
-        report.savedIds = co_await _dataSource->insertAll(std::move(expenses), {.skipPush = true});
+        report.savedIds = co_await _dataSource->insertAll(expenses, {.skipPush = true});
         co_return Success<BatchSaveReport>{report};
     } catch (...) {
         log::warning(QStringLiteral("ExpenseRepo"),
                      QStringLiteral("saveAllForImport chunk failed: ") + describeException(std::current_exception()));
     }
-    // One transaction: nothing of the chunk was stored.
-    for (int index = 0; index < count; ++index) report.failedIndexes.insert(index);
+    // Nothing of the chunk was stored. Each row again on its own, so the row
+    // at fault fails alone and the others are kept.
+    for (int index = 0; index < expenses.size(); ++index) {
+        try {
+            // A local list: g++ 12 mishandles a braced list as a coroutine's argument.
+            QList<Expense> one;
+            one.append(expenses[index]);
+            const QList<qint64> saved = co_await _dataSource->insertAll(std::move(one), {.skipPush = true});
+            report.savedIds << saved;
+        } catch (...) {
+            log::warning(QStringLiteral("ExpenseRepo"), QStringLiteral("saveAllForImport row %1 failed: ").arg(index) +
+                                                            describeException(std::current_exception()));
+            report.failedIndexes.insert(index);
+        }
+    }
     co_return Success<BatchSaveReport>{report};
 }
 

@@ -38,8 +38,9 @@ public:
     // The conversion into an instalment series: one expense updated, the
     // new ones inserted, in one transaction.
     virtual Result<QList<qint64>> updateAndSaveAll(const Expense& updated, const QList<Expense>& created) = 0;
-    // An import chunk, stored unpushed (the next synchronisation sends it);
-    // never a Failure: a chunk that cannot be stored reports every index.
+    // An import chunk, stored unpushed (the next synchronisation sends it) in
+    // one transaction; a chunk refused whole is stored again row by row, so
+    // only the rows at fault are reported. Never a Failure.
     virtual QCoro::Task<Result<BatchSaveReport>> saveAllForImport(QList<Expense> expenses) = 0;
 
     virtual Result<QList<Expense>> getAll() = 0;

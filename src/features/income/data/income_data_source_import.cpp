@@ -17,6 +17,12 @@ namespace quillet {
 namespace {
 
 const QString kIncomeDataSourceImportTable = QStringLiteral("incomes");
+const QStringList kIncomeImportColumns{QStringLiteral("id"),         QStringLiteral("amount"),
+                                       QStringLiteral("category_id"), QStringLiteral("date"),
+                                       QStringLiteral("source"),     QStringLiteral("memo"),
+                                       QStringLiteral("is_fixed_income"), QStringLiteral("fixed_income_id"),
+                                       QStringLiteral("created_at"), QStringLiteral("updated_at"),
+                                       QStringLiteral("cloud_id"),   QStringLiteral("is_dirty")};
 
 template <typename Each>
 void forEachChunk(const QStringList& values, Each&& each) {
@@ -44,20 +50,27 @@ QStringList IncomeDataSource::insertAll(const QList<Income>& incomes) {
                             marks + QLatin1Char(')'),
                         chunk);
         });
-        std::optional<CachedStatement> insert;
+        // The columns and values of Income::toMap with the id, both times,
+        // the cloud id and the dirty mark, bound straight from the
+        // record's fields: one compiled insert serves them all.
+        CachedStatement insert = db->insertStatement(kIncomeDataSourceImportTable, kIncomeImportColumns);
+        const QVariant nowText(now);
         for (const Income& income : incomes) {
-            Row row = income.toMap();
             const QString id = income.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : income.id;
-            row.set(QStringLiteral("id"), id);
-            row.set(QStringLiteral("created_at"), now);
-            row.set(QStringLiteral("updated_at"), now);
-            row.set(QStringLiteral("cloud_id"), id);
-            row.set(QStringLiteral("is_dirty"), 1);
-            // Every Income gives the same columns: one compiled insert serves them all.
-            if (!insert) insert.emplace(db->insertStatement(kIncomeDataSourceImportTable, row.columns()));
-            (*insert)->bindAll(row.values());
-            (*insert)->execute();
-            (*insert)->reset();
+            insert->bind(1, id)
+                .bind(2, income.amount)
+                .bind(3, nullable(income.categoryId))
+                .bind(4, income.date)
+                .bind(5, nullable(income.source))
+                .bind(6, nullable(income.memo))
+                .bind(7, income.isFixedIncome ? 1 : 0)
+                .bind(8, nullable(income.fixedIncomeId))
+                .bind(9, nowText)
+                .bind(10, nowText)
+                .bind(11, id)
+                .bind(12, 1);
+            insert->execute();
+            insert->reset();
             ids.append(id);
         }
     });

@@ -81,8 +81,17 @@ Result<IncomeBatchSaveReport> IncomeRepositoryImpl::saveAllForImport(const QList
     } catch (...) {
         log::debug(u"IncomeRepo", QStringLiteral("saveAllForImport chunk failed: ") + describeException(std::current_exception()));
     }
-    // One transaction: nothing of the batch was stored.
-    for (int index = 0; index < incomes.size(); ++index) report.failedIndexes.insert(index);
+    // Nothing of the batch was stored. Each row again on its own, so the row
+    // at fault fails alone and the others are kept.
+    for (int index = 0; index < incomes.size(); ++index) {
+        try {
+            report.savedIds << _dataSource.insertAll({incomes[index]});
+        } catch (...) {
+            log::warning(u"IncomeRepo", QStringLiteral("saveAllForImport row %1 failed: ").arg(index) +
+                                            describeException(std::current_exception()));
+            report.failedIndexes.insert(index);
+        }
+    }
     return Success<IncomeBatchSaveReport>{report};
 }
 

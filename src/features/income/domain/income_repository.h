@@ -68,8 +68,9 @@ public:
 
     // ---- the spreadsheet import ----
 
-    // All incomes stored in one transaction, unpushed (the sync sends them),
-    // or none: then every position is reported failed. Never a Failure.
+    // All incomes stored in one transaction, unpushed (the sync sends them);
+    // a batch refused whole is stored again row by row, so only the rows at
+    // fault are reported failed. Never a Failure.
     virtual Result<IncomeBatchSaveReport> saveAllForImport(const QList<Income>& incomes);
     // Those of the ids that have a row, deleted or not. "Failed to check
     // existing income ids: ".

@@ -1,6 +1,7 @@
 #include "features/spreadsheet/data/universal_import_service.h"
 
 #include "base/error.h"
+#include "base/fire_and_forget.h"
 #include "core/database/wal_checkpoint_deferral.h"
 #include "data/expense_database.h"
 #include "features/expense/domain/expense_repository.h"
@@ -274,13 +275,15 @@ QCoro::Task<ImportResult> saveImportEntries(std::shared_ptr<ExpenseRepository> e
         {
             // The chunks commit one by one; the local file is checkpointed
             // once after the last of them, on a worker's connection, so the
-            // window paints on while the log is copied.
+            // window paints on while the log is copied. The result does not
+            // wait for the copy: every chunk is durable in the log once it
+            // committed, and a checkpoint only moves pages into the file.
             WalCheckpointDeferral checkpoints(ExpenseDatabase::instance().openDatabase());
             if (!pendingExpenses.isEmpty())
                 co_await saveImportExpenses(expenseStore, std::move(pendingExpenses), strings, tally);
             if (!pendingIncomes.isEmpty() && incomeStore)
                 co_await saveImportIncomes(incomeStore, std::move(pendingIncomes), incomeRowLabel, strings, tally);
-            co_await checkpoints.endWithCheckpointOnWorker();
+            fireAndForget(checkpoints.endWithCheckpointOnWorker(), QStringLiteral("Database"));
         }
 
         QStringList notices;

@@ -1,8 +1,8 @@
 #include "features/budget/presentation/budget_report_source_provider.h"
 
 #include "core/shell/shell_providers.h"
-#include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/data/personal_budget_report_source.h"
+#include "features/budget/domain/budget_repository_provider.h"
 #include "features/budget/domain/category_budget_service.h"
 #include "features/budget/presentation/custom_budget_providers.h"
 #include "features/stats/domain/monthly_review_service.h"

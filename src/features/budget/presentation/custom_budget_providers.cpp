@@ -3,7 +3,7 @@
 #include "base/error.h"
 #include "core/shell/shell_providers.h"
 #include "features/dashboard/presentation/dashboard_pinned_custom_budget_ids_notifier.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "platform/state/provider_container.h"
 
 #include <QSet>

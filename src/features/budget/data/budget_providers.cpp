@@ -1,7 +1,10 @@
 #include "features/budget/data/category_budget_history_data_source.h"
 #include "features/budget/data/custom_budget_data_source.h"
 #include "features/budget/data/custom_budget_history_data_source.h"
+#include "features/budget/domain/custom_budget_service_provider.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "platform/clock/clock.h"
+#include "platform/state/provider_container.h"
 #include "services/category_budget_history_port.h"
 
 #include <qcoro/qcorotask.h>
@@ -23,5 +26,9 @@ std::shared_ptr<CustomBudgetSource> localCustomBudgetSource() { return std::make
 std::shared_ptr<CustomBudgetHistorySource> localCustomBudgetHistorySource() {
     return std::make_shared<CustomBudgetHistoryDataSource>();
 }
+
+const Provider<CustomBudgetService> customBudgetServiceProvider{
+    [](Ref& ref) { return std::make_shared<CustomBudgetService>(ref.watch(expenseRepositoryProvider)); },
+    QStringLiteral("customBudgetServiceProvider")};
 
 }  // namespace quillet

@@ -1,4 +1,4 @@
-#include "features/budget/presentation/basic_budget_store_provider.h"
+#include "features/budget/domain/basic_budget_store_provider.h"
 
 #include "features/budget/data/personal_basic_budget_store.h"
 #include "features/budget/domain/budget_repository_provider.h"

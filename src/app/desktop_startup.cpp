@@ -3,6 +3,7 @@
 #include "features/account/data/auth_repository.h"
 #include "features/account/data/desktop_sessions_deactivation.h"
 #include "features/account/data/local_session_purge_service.h"
+#include "features/payment_method/data/ai_payment_method_source.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/shared_ledger/data/shared_ledger_data_overrides.h"
 #include "features/shared_ledger/presentation/desktop/shared_ledger_flows.h"
@@ -247,6 +248,7 @@ void DesktopStartup::runRootObject() {
             auto ports = std::make_shared<GeminiServicePorts>();
             ports->backend = backend.get();
             ports->deviceId = []() -> QCoro::Task<QString> { co_return DeviceIdService::instance().getDeviceId(); };
+            ports->activePaymentMethods = loadActivePaymentMethodsForAi;
             return ports;
         }),
     });

@@ -1,8 +1,7 @@
 #include "services/category_service.h"
 
 #include "data/expense_database.h"
-#include "features/budget/data/category_budget_history_data_source.h"
-#include "platform/clock/clock.h"
+#include "services/category_budget_history_port.h"
 
 #include <QUuid>
 
@@ -140,11 +139,7 @@ QCoro::Task<QList<Category>> CategoryService::updateCategoryBudget(QString id, s
     ExpenseDatabase& database = ExpenseDatabase::instance();
     const std::optional<Category> existing = co_await database.getCategoryById(id);
     if (existing) {
-        if (existing->budgetAmount != amount) {
-            CategoryBudgetHistoryDataSource history(database.rowPushTarget());
-            const CategoryBudgetHistoryEntity entry{id, amount, Clock::current().now()};
-            co_await history.save(entry);
-        }
+        if (existing->budgetAmount != amount) co_await recordCategoryBudgetChange(database.rowPushTarget(), id, amount);
         Category::Changes changes;
         changes.budgetAmount = amount;
         changes.clearBudgetAmount = !amount;

@@ -2,13 +2,12 @@
 
 #include "base/error.h"
 #include "base/log.h"
-#include "features/payment_method/data/ai_payment_method_source.h"
-#include "features/payment_method/domain/ai_payment_method_names.h"
 #include "models/category.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"
 #include "platform/backend/edge_functions.h"
 #include "platform/clock/clock.h"
+#include "services/ai_payment_method_names.h"
 #include "services/ai_service_ports.h"
 #include "services/category_service.h"
 #include "services/gemini_exceptions.h"
@@ -131,7 +130,7 @@ QCoro::Task<QStringList> categoryNamesOf(ContextPtr context) {
 
 QCoro::Task<QList<PaymentMethodEntity>> paymentMethodsOf(ContextPtr context) {
     if (context->ports.activePaymentMethods) co_return co_await context->ports.activePaymentMethods();
-    co_return co_await loadActivePaymentMethodsForAi();
+    co_return QList<PaymentMethodEntity>();
 }
 
 Json stringList(const QStringList& texts) {

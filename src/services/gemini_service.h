@@ -2,7 +2,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "features/payment_method/domain/payment_method_entity.h"
+#include "models/payment_method_entity.h"
 #include "services/batch_response.h"
 #include "services/gemini_request_type.h"
 #include "services/parsed_payment_data.h"
@@ -29,12 +29,13 @@ struct Category;
 
 // What the AI client takes from the rest of the program. The backend client
 // and the device identifier are required; the others fall back to the
-// category cache, the local payment methods and doing nothing.
+// category cache, no payment methods and doing nothing. Start-up hands in
+// the payment-method feature's list of the local methods.
 struct GeminiServicePorts {
     BackendClient* backend = nullptr;
     std::function<QCoro::Task<QString>()> deviceId;
     std::function<QCoro::Task<QStringList>()> categoryNames;                   // default: CategoryService
-    std::function<QCoro::Task<QList<PaymentMethodEntity>>()> activePaymentMethods;  // default: local store
+    std::function<QCoro::Task<QList<PaymentMethodEntity>>()> activePaymentMethods;  // default: none
     std::shared_ptr<AiUsageCounter> usageCounter;
     std::shared_ptr<AiAnalytics> analytics;
 };

@@ -1,7 +1,7 @@
 #include "services/parsed_payment_data.h"
 
 #include "base/error.h"
-#include "features/payment_method/domain/ai_payment_method_names.h"
+#include "services/ai_payment_method_names.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/json.h"
-#include "features/expense/domain/parsed_expense_data.h"
-#include "features/payment_method/domain/payment_method_entity.h"
+#include "models/parsed_expense_data.h"
+#include "models/payment_method_entity.h"
 #include "models/purchase_item.h"
 
 #include <QList>

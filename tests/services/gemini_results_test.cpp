@@ -1,6 +1,6 @@
 #include "base/error.h"
-#include "features/payment_method/domain/ai_payment_method_names.h"
 #include "platform/clock/fake_clock.h"
+#include "services/ai_payment_method_names.h"
 #include "services/api_error.h"
 #include "services/gemini_reply_text.h"
 #include "services/parsed_payment_data.h"

@@ -1,9 +1,9 @@
 #include "core/router/desktop_router.h"
 
 #include "core/time/instant.h"
-#include "features/expense/domain/parsed_expense_data.h"
 #include "features/expense_search/domain/search_entry_type.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
+#include "models/parsed_expense_data.h"
 
 #include <QDateTime>
 

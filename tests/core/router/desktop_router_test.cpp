@@ -1,7 +1,7 @@
 #include "core/router/desktop_router.h"
 
-#include "features/expense/domain/parsed_expense_data.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
+#include "models/parsed_expense_data.h"
 
 #include <QDateTime>
 

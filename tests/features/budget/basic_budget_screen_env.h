@@ -3,7 +3,7 @@
 #include "base/fire_and_forget.h"
 #include "core/currency/currency_provider.h"
 #include "core/shell/shell_providers.h"
-#include "features/budget/presentation/basic_budget_store_provider.h"
+#include "features/budget/domain/basic_budget_store_provider.h"
 #include "features/budget/presentation/budget_settings_view_model.h"
 #include "features/budget/presentation/desktop/basic_budget_settings_screen.h"
 #include "features/notification/domain/reminder_service_providers.h"

@@ -1,6 +1,7 @@
 #include "features/budget/domain/category_budget_service.h"
 
 #include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/data/category_budget_history_data_source.h"
 #include "features/budget/domain/budget_cycle_service.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "services/category_service.h"

@@ -1,5 +1,5 @@
+#include "features/budget/domain/custom_budget_store_provider.h"
 #include "features/budget/presentation/custom_budget_providers.h"
-#include "features/budget/presentation/custom_budget_store_provider.h"
 
 #include "core/shell/shell_providers.h"
 #include "features/budget/data/personal_custom_budget_store.h"

@@ -1,6 +1,7 @@
 #include "features/budget/domain/custom_budget_service.h"
 
 #include "core/rounding.h"
+#include "features/budget/data/custom_budget_history_data_source.h"
 #include "features/budget/domain/custom_budget_period_service.h"
 #include "features/budget/domain/custom_budget_rollover_chain.h"
 #include "features/budget/domain/custom_budget_spending_timeline.h"

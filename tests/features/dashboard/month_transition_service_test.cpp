@@ -1,6 +1,7 @@
 #include "features/dashboard/domain/month_transition_service.h"
 
 #include "features/budget/data/budget_repository_impl.h"
+#include "features/dashboard/data/monthly_budget_history_data_source.h"
 #include "features/dashboard/domain/daily_budget_service.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/expense/data/expense_repository_impl.h"

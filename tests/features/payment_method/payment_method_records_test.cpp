@@ -1,9 +1,9 @@
-#include "features/payment_method/domain/ai_payment_method_names.h"
 #include "features/payment_method/domain/payment_method_breakdown.h"
-#include "features/payment_method/domain/payment_method_entity.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
 #include "features/payment_method/domain/payment_method_scope_key.h"
+#include "models/payment_method_entity.h"
 #include "models/row_values.h"
+#include "services/ai_payment_method_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/data/custom_budget_history_data_source.h"
 #include "features/budget/domain/custom_budget_service.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/dashboard/domain/month_transition_service.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/batch/domain/batch_image_item.h"
-#include "features/expense/domain/parsed_expense_data.h"
 #include "features/expense/domain/payment_source_type.h"
+#include "models/parsed_expense_data.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/expense/domain/parsed_expense_data.h"
+#include "models/parsed_expense_data.h"
 
 #include <QString>
 

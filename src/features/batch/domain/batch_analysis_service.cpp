@@ -2,14 +2,14 @@
 
 #include "core/currency/currency_config.h"
 #include "core/currency/currency_provider.h"
-#include "features/receipt/data/ocr_service.h"
+#include "features/receipt/domain/text_recognizer.h"
 #include "platform/state/provider_container.h"
 #include "services/ai_service_ports.h"
 #include "services/gemini_service_provider.h"
 
 namespace quillet {
 
-BatchAnalysisService::BatchAnalysisService(std::shared_ptr<const CurrencyConfig> currency, std::shared_ptr<OcrService> ocr,
+BatchAnalysisService::BatchAnalysisService(std::shared_ptr<const CurrencyConfig> currency, std::shared_ptr<TextRecognizer> ocr,
                                            GeminiServicePorts ports)
     : _ocr(std::move(ocr)), _gemini(std::make_shared<GeminiService>(aiLocaleFor(currency.get()), std::move(ports))) {}
 

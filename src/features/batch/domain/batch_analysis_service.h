@@ -10,8 +10,8 @@
 namespace quillet {
 
 class CurrencyConfig;
-class OcrService;
 class ProviderContainer;
+class TextRecognizer;
 
 // Reads the queue items that wait for analysis through the AI proxy and
 // reports one result per payment found, or one failure or discard per item.
@@ -21,7 +21,7 @@ class ProviderContainer;
 // request language of the user's currency.
 class BatchAnalysisService {
 public:
-    BatchAnalysisService(std::shared_ptr<const CurrencyConfig> currency, std::shared_ptr<OcrService> ocr,
+    BatchAnalysisService(std::shared_ptr<const CurrencyConfig> currency, std::shared_ptr<TextRecognizer> ocr,
                          GeminiServicePorts ports);
 
     // A service over the application's currency, text recogniser and AI ports.
@@ -38,7 +38,7 @@ public:
                                                     BatchAnalysisRun::RateLimitCallback onRateLimitExceeded) const;
 
 private:
-    std::shared_ptr<OcrService> _ocr;
+    std::shared_ptr<TextRecognizer> _ocr;
     std::shared_ptr<GeminiService> _gemini;
 };
 

@@ -2,8 +2,8 @@
 
 #include "core/utils/field_change.h"
 #include "features/batch/domain/linked_source.h"
-#include "features/expense/domain/parsed_expense_data.h"
 #include "features/expense/domain/payment_source_type.h"
+#include "models/parsed_expense_data.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/time/instant.h"
-#include "features/expense/domain/parsed_expense_data.h"
 #include "models/expense.h"
+#include "models/parsed_expense_data.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/batch/domain/batch_image_item.h"
-#include "features/expense/domain/parsed_expense_data.h"
 #include "features/shared_ledger/domain/shared_category.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "l10n/app_language.h"
+#include "models/parsed_expense_data.h"
 #include "platform/state/provider.h"
 
 #include <QList>

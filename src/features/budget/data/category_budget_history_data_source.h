@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/budget/data/category_budget_history_entity.h"
+#include "features/budget/domain/category_budget_history_source.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -19,7 +20,7 @@ class RowPushTarget;
 
 // The history of category budgets in `category_budget_history`, over the
 // shared connection of DatabaseHelper.
-class CategoryBudgetHistoryDataSource {
+class CategoryBudgetHistoryDataSource : public CategoryBudgetHistorySource {
 public:
     explicit CategoryBudgetHistoryDataSource(RowPushTarget* pushTarget) : _pushTarget(pushTarget) {}
 
@@ -32,9 +33,9 @@ public:
     // Category id -> the amount in force at the end of that local day (none:
     // cleared). Of several rows at the latest time the one with the highest
     // id decides: start-up re-dates every row to one instant.
-    QCoro::Task<QMap<QString, std::optional<qint64>>> getBudgetsAtDate(QDate date);
+    QCoro::Task<QMap<QString, std::optional<qint64>>> getBudgetsAtDate(QDate date) override;
     // The amounts in force at the end of the month's last day.
-    QCoro::Task<QMap<QString, std::optional<qint64>>> getBudgetsForMonth(int year, int month);
+    QCoro::Task<QMap<QString, std::optional<qint64>>> getBudgetsForMonth(int year, int month) override;
 
     // Whether any row is not soft-deleted.
     QCoro::Task<bool> hasAnyHistory();

@@ -6,7 +6,7 @@
 namespace quillet {
 
 // The personal budget repository over the shared database.
-// Bound in data/budget_repository_impl.cpp.
+// Bound in data/budget_repository_provider.cpp.
 extern const Provider<BudgetRepository> budgetRepositoryProvider;
 
 }  // namespace quillet

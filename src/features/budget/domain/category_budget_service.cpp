@@ -29,7 +29,7 @@ CategoryBudgetService::CategoryBudgetService(std::shared_ptr<BudgetRepository> b
     : _budgets(std::move(budgets)),
       _expenses(std::move(expenses)),
       _categories(categories),
-      _history(ExpenseDatabase::instance().rowPushTarget()) {}
+      _history(localCategoryBudgetHistorySource(ExpenseDatabase::instance().rowPushTarget())) {}
 
 std::pair<QDateTime, QDateTime> CategoryBudgetService::resolveRange(int year, int month) {
     const Result<BudgetCycle> cycle = _budgets->getCycleForMonth(year, month);
@@ -80,9 +80,9 @@ QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::compute(
         if (!useCurrent) {
             if (period.historicalBudgetDate) {
                 const QDate day = period.historicalBudgetDate->toLocalTime().date();
-                history = co_await _history.getBudgetsAtDate(day);
+                history = co_await _history->getBudgetsAtDate(day);
             } else {
-                history = co_await _history.getBudgetsForMonth(period.year, period.month);
+                history = co_await _history->getBudgetsForMonth(period.year, period.month);
             }
         }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/result.h"
-#include "features/budget/data/category_budget_history_data_source.h"
 #include "features/budget/domain/budget_cycle.h"
 #include "features/budget/domain/category_budget_entity.h"
+#include "features/budget/domain/category_budget_history_source.h"
 #include "platform/state/provider.h"
 
 #include <QDate>
@@ -66,7 +66,7 @@ private:
     std::shared_ptr<BudgetRepository> _budgets;
     std::shared_ptr<ExpenseRepository> _expenses;
     CategoryService& _categories;
-    CategoryBudgetHistoryDataSource _history;
+    std::shared_ptr<CategoryBudgetHistorySource> _history;
 };
 
 extern const FutureProvider<std::shared_ptr<CategoryBudgetService>> categoryBudgetServiceFutureProvider;

@@ -54,7 +54,7 @@ QList<BudgetSpendingEntry> CustomBudgetService::readSpending(const QDateTime& st
 
 Result<QList<CustomBudgetEntity>> CustomBudgetService::getAllBudgets() {
     try {
-        return Success<QList<CustomBudgetEntity>>{_budgets.getAll()};
+        return Success<QList<CustomBudgetEntity>>{_budgets->getAll()};
     } catch (...) {
         return failureFromCurrent(kListFailed);
     }
@@ -63,7 +63,7 @@ Result<QList<CustomBudgetEntity>> CustomBudgetService::getAllBudgets() {
 std::optional<CustomBudgetStatusEntity> CustomBudgetService::computeStatus(const CustomBudgetEntity& budget, const QDateTime& at) {
     const std::optional<CustomBudgetPeriod> current = CustomBudgetPeriodService::periodContaining(at, budget);
     if (!current) return std::nullopt;
-    const QList<CustomBudgetHistoryEntity> history = _history.getHistoryForBudget(budget.id);
+    const QList<CustomBudgetHistoryEntity> history = _history->getHistoryForBudget(budget.id);
     const CustomBudgetHistoryEntity settings = CustomBudgetRolloverChain::settingsAt(history, budget, current->start);
     const QList<CustomBudgetPeriod> completed = CustomBudgetPeriodService::completedPeriodsBefore(at, budget);
 
@@ -83,7 +83,7 @@ Result<QList<CustomBudgetStatusEntity>> CustomBudgetService::getActiveStatuses()
     try {
         const QDateTime now = Clock::current().now();
         QList<CustomBudgetStatusEntity> statuses;
-        for (const CustomBudgetEntity& budget : _budgets.getAll()) {
+        for (const CustomBudgetEntity& budget : _budgets->getAll()) {
             if (std::optional<CustomBudgetStatusEntity> status = computeStatus(budget, now)) statuses.append(std::move(*status));
         }
         return Success<QList<CustomBudgetStatusEntity>>{statuses};
@@ -94,7 +94,7 @@ Result<QList<CustomBudgetStatusEntity>> CustomBudgetService::getActiveStatuses()
 
 Result<std::optional<CustomBudgetStatusEntity>> CustomBudgetService::getStatus(const QString& id, std::optional<QDateTime> now) {
     try {
-        const std::optional<CustomBudgetEntity> budget = _budgets.getById(id);
+        const std::optional<CustomBudgetEntity> budget = _budgets->getById(id);
         if (!budget) return Success<std::optional<CustomBudgetStatusEntity>>{std::nullopt};
         return Success<std::optional<CustomBudgetStatusEntity>>{computeStatus(*budget, now.value_or(Clock::current().now()))};
     } catch (...) {
@@ -104,13 +104,13 @@ Result<std::optional<CustomBudgetStatusEntity>> CustomBudgetService::getStatus(c
 
 Result<QList<CustomBudgetRolloverEntry>> CustomBudgetService::getRolloverHistory(const QString& id) {
     try {
-        const std::optional<CustomBudgetEntity> budget = _budgets.getById(id);
+        const std::optional<CustomBudgetEntity> budget = _budgets->getById(id);
         if (!budget) return Success<QList<CustomBudgetRolloverEntry>>{{}};
         const QDateTime now = Clock::current().now();
         if (!CustomBudgetPeriodService::periodContaining(now, *budget)) return Success<QList<CustomBudgetRolloverEntry>>{{}};
         const QList<CustomBudgetPeriod> completed = CustomBudgetPeriodService::completedPeriodsBefore(now, *budget);
         if (completed.isEmpty()) return Success<QList<CustomBudgetRolloverEntry>>{{}};
-        const QList<CustomBudgetHistoryEntity> history = _history.getHistoryForBudget(id);
+        const QList<CustomBudgetHistoryEntity> history = _history->getHistoryForBudget(id);
         Result<QList<BudgetSpendingEntry>> entries = _expenses->getBudgetSpending(completed.first().start, completed.last().end);
         if (entries.isFailure()) return Failure(entries.message());
         const CustomBudgetSpendingTimeline spending(std::move(entries).value());
@@ -160,12 +160,12 @@ void CustomBudgetService::saveHistory(const CustomBudgetEntity& budget, const QD
     entry.categoryIds = budget.categoryIds;
     entry.rolloverEnabled = budget.rolloverEnabled;
     entry.effectiveFrom = effectiveFrom;
-    _history.save(entry);
+    _history->save(entry);
 }
 
 VoidResult CustomBudgetService::createBudget(const CustomBudgetEntity& budget) {
     try {
-        _budgets.insert(budget);
+        _budgets->insert(budget);
         saveHistory(budget, CustomBudgetPeriodService::startOf(budget));
         return ok();
     } catch (...) {
@@ -176,12 +176,12 @@ VoidResult CustomBudgetService::createBudget(const CustomBudgetEntity& budget) {
 VoidResult CustomBudgetService::updateBudget(const CustomBudgetEntity& budget, CustomBudgetApplyMode mode) {
     try {
         const QDateTime now = Clock::current().now();
-        const std::optional<CustomBudgetEntity> previous = _budgets.getById(budget.id);
+        const std::optional<CustomBudgetEntity> previous = _budgets->getById(budget.id);
         // A budget that is gone (deleted on another device meanwhile) stays
         // gone: writing its history or pushing it would bring it back.
-        if (!previous || _budgets.update(budget) == 0) throw Error(QStringLiteral("커스텀 예산을 찾을 수 없습니다"));
+        if (!previous || _budgets->update(budget) == 0) throw Error(QStringLiteral("커스텀 예산을 찾을 수 없습니다"));
         if (scheduleChanged(*previous, budget)) {
-            _history.softDeleteAllForBudget(budget.id);
+            _history->softDeleteAllForBudget(budget.id);
             saveHistory(budget, CustomBudgetPeriodService::startOf(budget));
             return ok();
         }
@@ -203,7 +203,7 @@ VoidResult CustomBudgetService::updateBudget(const CustomBudgetEntity& budget, C
 
 VoidResult CustomBudgetService::deleteBudget(const QString& id) {
     try {
-        _budgets.softDelete(id);
+        _budgets->softDelete(id);
         return ok();
     } catch (...) {
         return failureFromCurrent(kDeleteFailed);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "base/result.h"
-#include "features/budget/data/custom_budget_data_source.h"
-#include "features/budget/data/custom_budget_history_data_source.h"
 #include "features/budget/domain/budget_mode.h"
+#include "features/budget/domain/custom_budget_history_source.h"
 #include "features/budget/domain/custom_budget_period_spending.h"
 #include "features/budget/domain/custom_budget_rollover_entry.h"
+#include "features/budget/domain/custom_budget_source.h"
 #include "features/budget/domain/custom_budget_status_entity.h"
 #include "features/expense/domain/expense_aggregates.h"
 #include "models/expense.h"
@@ -55,8 +55,8 @@ private:
     void saveHistory(const CustomBudgetEntity& budget, const QDateTime& effectiveFrom);
 
     std::shared_ptr<ExpenseRepository> _expenses;
-    CustomBudgetDataSource _budgets;
-    CustomBudgetHistoryDataSource _history;
+    std::shared_ptr<CustomBudgetSource> _budgets = localCustomBudgetSource();
+    std::shared_ptr<CustomBudgetHistorySource> _history = localCustomBudgetHistorySource();
 };
 
 }  // namespace quillet

@@ -3,7 +3,6 @@
 #include "base/error.h"
 #include "core/shell/shell_providers.h"
 #include "features/dashboard/presentation/dashboard_pinned_custom_budget_ids_notifier.h"
-#include "features/expense/data/expense_repository_impl.h"
 #include "platform/state/provider_container.h"
 
 #include <QSet>
@@ -11,10 +10,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace quillet {
-
-const Provider<CustomBudgetService> customBudgetServiceProvider{
-    [](Ref& ref) { return std::make_shared<CustomBudgetService>(ref.watch(expenseRepositoryProvider)); },
-    QStringLiteral("customBudgetServiceProvider")};
 
 namespace {
 

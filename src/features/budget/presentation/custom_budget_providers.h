@@ -1,16 +1,12 @@
 #pragma once
 
-#include "features/budget/domain/custom_budget_service.h"
+#include "features/budget/domain/custom_budget_service_provider.h"
 #include "features/budget/domain/custom_budget_status_entity.h"
 #include "platform/state/provider.h"
 
 #include <QList>
 
 namespace quillet {
-
-// The personal custom budget service over the personal expense repository;
-// kept while the container lives.
-extern const Provider<CustomBudgetService> customBudgetServiceProvider;
 
 // The statuses of the personal custom budgets for the home dashboard's
 // cards, computed again after every change of expense data. On the way it

@@ -2,7 +2,7 @@
 
 #include "base/fire_and_forget.h"
 #include "features/budget/domain/custom_budget_store.h"
-#include "features/budget/presentation/custom_budget_store_provider.h"
+#include "features/budget/domain/custom_budget_store_provider.h"
 #include "platform/state/provider_container.h"
 #include "services/analytics/analytics_service.h"
 

@@ -5,7 +5,7 @@
 #include "core/time/calendar.h"
 #include "features/dashboard/domain/calendar_data_provider.h"
 #include "features/dashboard/domain/selected_month_provider.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/calendar/presentation/calendar_tab_texts.h"
 #include "features/income/data/income_day_providers.h"

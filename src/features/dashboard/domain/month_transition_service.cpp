@@ -84,7 +84,7 @@ int MonthTransitionService::handleTransition(QDate month, const QDate& current) 
 }
 
 void MonthTransitionService::archiveMonth(int year, int month) {
-    if (_history.getByYearMonth(year, month)) return;  // an archived month is never overwritten
+    if (_history->getByYearMonth(year, month)) return;  // an archived month is never overwritten
     const Result<qint64> budget = _budgets->getBudgetForMonth(year, month);
     if (budget.isFailure() || budget.value() < 1) return;
 
@@ -100,7 +100,7 @@ void MonthTransitionService::archiveMonth(int year, int month) {
         spent = sum.value();
     }
     const MonthlyBudgetHistory history = MonthlyBudgetHistory::closing(year, month, budget.value(), spent);
-    _history.save(history);
+    _history->save(history);
     log::info(kMonthTransitionServiceTag, QStringLiteral("archived ") + history.toString());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "features/dashboard/data/monthly_budget_history_data_source.h"
+#include "features/dashboard/domain/monthly_budget_history_source.h"
 #include "platform/state/provider.h"
 
 #include <QDate>
@@ -41,7 +41,7 @@ private:
     std::shared_ptr<BudgetRepository> _budgets;
     std::shared_ptr<ExpenseRepository> _expenses;
     std::shared_ptr<Preferences> _preferences;
-    MonthlyBudgetHistoryDataSource _history;
+    std::shared_ptr<MonthlyBudgetHistorySource> _history = localMonthlyBudgetHistorySource();
 };
 
 extern const Provider<MonthTransitionService> monthTransitionServiceProvider;

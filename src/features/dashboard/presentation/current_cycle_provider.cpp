@@ -2,9 +2,9 @@
 
 #include "core/shell/shell_providers.h"
 #include "core/time/calendar.h"
-#include "features/budget/data/budget_repository_impl.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/budget/domain/budget_repository_provider.h"
 #include "features/expense/domain/cycle_spending_service.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
 

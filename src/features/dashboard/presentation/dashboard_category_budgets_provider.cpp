@@ -2,9 +2,9 @@
 
 #include "base/error.h"
 #include "base/log.h"
-#include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/domain/budget_repository_provider.h"
 #include "features/budget/domain/category_budget_service.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
 #include "services/category_service.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/expense/domain/expense_move_journal.h"
 #include "features/expense/domain/ledger_move_pending_entry.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 
@@ -18,7 +19,7 @@ class Preferences;
 // the start of a move until it is resolved, so that a move interrupted
 // between writing the target and removing the source is completed (or
 // dropped) by the next one. Database errors reach the caller.
-class ExpenseLedgerMoveJournal {
+class ExpenseLedgerMoveJournal : public ExpenseMoveJournal {
 public:
     static inline const QString kStagePreparing = QStringLiteral("preparing");
     static inline const QString kStageTargetWritten = QStringLiteral("target_written");
@@ -34,12 +35,12 @@ public:
     static void ensureTable(Database& database);
 
     // A new entry in stage "preparing"; its id.
-    qint64 begin(const LedgerRef& source, qint64 sourceLocalId, const LedgerRef& target, const QString& targetCloudId);
-    void markTargetWritten(qint64 entryId);
+    qint64 begin(const LedgerRef& source, qint64 sourceLocalId, const LedgerRef& target, const QString& targetCloudId) override;
+    void markTargetWritten(qint64 entryId) override;
     // Removes the resolved entry.
-    void finish(qint64 entryId);
+    void finish(qint64 entryId) override;
     // Every entry, oldest first, whatever its stage or age.
-    QList<LedgerMovePendingEntry> pending();
+    QList<LedgerMovePendingEntry> pending() override;
 
 private:
     std::shared_ptr<Database> database() const;

@@ -2,6 +2,7 @@
 
 #include "features/expense_image/data/expense_attachment_store_provider.h"
 #include "features/expense/data/expense_data_source_ledger_move_port.h"
+#include "features/expense/data/expense_ledger_move_journal.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/data/ledger_move_images.h"
 #include "features/shared_ledger/domain/shared_expense_repository.h"

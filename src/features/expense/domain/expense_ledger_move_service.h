@@ -2,10 +2,10 @@
 
 #include "base/result.h"
 #include "core/time/instant.h"
-#include "features/expense/data/expense_ledger_move_journal.h"
 #include "features/expense_image/domain/expense_attachment.h"
 #include "features/expense_image/domain/expense_attachment_store.h"
 #include "features/expense/domain/expense_ledger_move_fields.h"
+#include "features/expense/domain/expense_move_journal.h"
 #include "features/expense/domain/personal_ledger_move_port.h"
 #include "features/expense/domain/shared_ledger_move_port.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
@@ -63,7 +63,7 @@ public:
     struct Dependencies {
         std::shared_ptr<PersonalLedgerMovePort> personal;
         std::shared_ptr<SharedLedgerMovePort> shared;
-        std::shared_ptr<ExpenseLedgerMoveJournal> journal;
+        std::shared_ptr<ExpenseMoveJournal> journal;
         CopyImage copyImage;
         DiscardImage discardImage;
         AttachmentStoreLookup attachmentStore;

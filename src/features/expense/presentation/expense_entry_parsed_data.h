@@ -1,11 +1,11 @@
 #pragma once
 
-#include "features/expense/domain/parsed_expense_data.h"
 #include "features/expense/presentation/expense_entry_intent.h"
 #include "features/expense/presentation/expense_entry_ui_state.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "features/shared_ledger/domain/shared_category.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "models/parsed_expense_data.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/expense/domain/parsed_expense_data.h"
 #include "features/expense/presentation/expense_entry_ui_state.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "features/shared_ledger/domain/shared_category.h"
+#include "models/parsed_expense_data.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/batch/domain/linked_source.h"
-#include "features/expense/domain/parsed_expense_data.h"
 #include "features/expense/domain/payment_source_type.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
+#include "models/parsed_expense_data.h"
 
 #include <QDateTime>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/rounding.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/expense/domain/fixed_expense_service_provider.h"
 #include "features/expense/data/installment_service_provider.h"
 #include "features/expense/domain/expense_repository.h"

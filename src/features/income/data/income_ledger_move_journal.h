@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/income/domain/income_move_journal.h"
 #include "features/income/domain/income_move_source.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 
@@ -18,7 +19,7 @@ class Preferences;
 // the start of a move until it is settled, so that a move interrupted
 // between writing the target and removing the source is completed by the
 // next one. Synchronous; database errors reach the caller.
-class IncomeLedgerMoveJournal {
+class IncomeLedgerMoveJournal : public IncomeMoveJournal {
 public:
     static inline const QString kStagePreparing = QStringLiteral("preparing");
     static inline const QString kStageTargetWritten = QStringLiteral("target_written");
@@ -33,12 +34,12 @@ public:
     static void ensureTable(Database& database);
 
     // A new entry in stage "preparing"; its id.
-    qint64 begin(const IncomeMoveSource& source, const LedgerRef& target, const QString& targetCloudId);
-    void markTargetWritten(qint64 entryId);
+    qint64 begin(const IncomeMoveSource& source, const LedgerRef& target, const QString& targetCloudId) override;
+    void markTargetWritten(qint64 entryId) override;
     // Removes the settled entry.
-    void finish(qint64 entryId);
+    void finish(qint64 entryId) override;
     // Every entry, oldest first.
-    QList<IncomeMovePendingEntry> pending();
+    QList<IncomeMovePendingEntry> pending() override;
 
 private:
     std::shared_ptr<Database> database() const;

@@ -4,7 +4,6 @@
 #include "core/text/optional_text.h"
 #include "core/time/now_instant.h"
 #include "features/expense/domain/ledger_move_claims.h"
-#include "features/income/data/income_ledger_move_journal.h"
 #include "features/income/domain/income_ledger_move_mapper.h"
 #include "features/income/domain/personal_income_move_port.h"
 #include "features/shared_ledger/domain/shared_income_repository.h"

@@ -3,6 +3,7 @@
 #include "base/result.h"
 #include "core/time/instant.h"
 #include "features/income/domain/income_ledger_move_fields.h"
+#include "features/income/domain/income_move_journal.h"
 #include "features/income/domain/income_move_source.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 
@@ -16,7 +17,6 @@
 
 namespace quillet {
 
-class IncomeLedgerMoveJournal;
 class PersonalIncomeMovePort;
 class SharedIncomeRepository;
 
@@ -52,7 +52,7 @@ public:
     struct Dependencies {
         std::shared_ptr<PersonalIncomeMovePort> personal;
         std::shared_ptr<SharedIncomeRepository> shared;
-        std::shared_ptr<IncomeLedgerMoveJournal> journal;
+        std::shared_ptr<IncomeMoveJournal> journal;
         std::function<Instant()> now;
     };
 

@@ -11,18 +11,14 @@
 
 namespace quillet {
 
-namespace {
-
-std::shared_ptr<NotificationSettingsDataSource> newSettingsStore() {
+std::shared_ptr<NotificationSettingsDataSource> newNotificationSettingsStore() {
     return std::make_shared<NotificationSettingsDataSourceImpl>(ExpenseDatabase::instance());
 }
-
-}  // namespace
 
 const Provider<MorningReminderService> morningReminderServiceProvider{
     [](Ref& ref) {
         return std::make_shared<MorningReminderService>(
-            NotificationService::instance(), newSettingsStore(),
+            NotificationService::instance(), newNotificationSettingsStore(),
             MorningReminderService::budgetCheckOver(ref.watch(budgetRepositoryProvider)));
     },
     QStringLiteral("morningReminderServiceProvider")};
@@ -32,13 +28,13 @@ const Provider<ChallengeEncouragementService> challengeEncouragementServiceProvi
         ref.watch(streakTrackingServiceProvider);
         ref.watch(expenseRepositoryProvider);
         ref.watch(currencyConfigProvider);
-        return std::make_shared<ChallengeEncouragementService>(NotificationService::instance(), newSettingsStore(),
+        return std::make_shared<ChallengeEncouragementService>(NotificationService::instance(), newNotificationSettingsStore(),
                                                                ref.watch(appLocaleProvider));
     },
     QStringLiteral("challengeEncouragementServiceProvider")};
 
 const Provider<ScheduledReminderService> scheduledReminderServiceProvider{
-    [](Ref&) { return std::make_shared<ScheduledReminderService>(NotificationService::instance(), newSettingsStore()); },
+    [](Ref&) { return std::make_shared<ScheduledReminderService>(NotificationService::instance(), newNotificationSettingsStore()); },
     QStringLiteral("scheduledReminderServiceProvider")};
 
 }  // namespace quillet

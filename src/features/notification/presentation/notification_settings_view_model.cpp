@@ -3,8 +3,6 @@
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "base/result.h"
-#include "data/expense_database.h"
-#include "features/notification/data/notification_settings_data_source_impl.h"
 #include "features/notification/domain/notification_service.h"
 #include "features/notification/domain/reminder_service_providers.h"
 #include "l10n/app_language.h"
@@ -194,7 +192,7 @@ QCoro::Task<bool> NotificationSettingsViewModel::updateSettings(NotificationSett
 const AutoDisposeProvider<NotificationSettingsViewModel> notificationSettingsViewModelProvider{
     [](Ref& ref) {
         return std::make_shared<NotificationSettingsViewModel>(
-            std::make_shared<NotificationSettingsDataSourceImpl>(ExpenseDatabase::instance()), NotificationService::instance(),
+            newNotificationSettingsStore(), NotificationService::instance(),
             ref.watch(challengeEncouragementServiceProvider), ref.watch(scheduledReminderServiceProvider),
             ref.watch(morningReminderServiceProvider));
     },

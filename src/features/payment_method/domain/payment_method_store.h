@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "features/payment_method/domain/payment_method_entity.h"
+#include "models/payment_method_entity.h"
 
 #include <QDateTime>
 #include <QList>

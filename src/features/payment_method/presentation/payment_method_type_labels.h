@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/payment_method/domain/payment_method_type.h"
+#include "models/payment_method_type.h"
 
 #include <QList>
 #include <QString>

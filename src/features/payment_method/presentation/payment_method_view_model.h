@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/payment_method/domain/payment_method_entity.h"
 #include "features/payment_method/domain/payment_method_scope_key.h"
+#include "models/payment_method_entity.h"
 #include "platform/state/provider.h"
 
 #include <QDateTime>

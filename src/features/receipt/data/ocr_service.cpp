@@ -53,7 +53,7 @@ QCoro::Task<Result<OcrResult>> OcrService::recognizeText(QString imagePath) cons
     co_return Failure(QStringLiteral("텍스트 인식에 실패했습니다"), failure);
 }
 
-const Provider<OcrService> ocrServiceProvider{
-    [](Ref& ref) { return std::make_shared<OcrService>(ref.watch(currencyConfigProvider)); }, QStringLiteral("ocrServiceProvider")};
+const Provider<TextRecognizer> ocrServiceProvider{
+    [](Ref& ref) -> std::shared_ptr<TextRecognizer> { return std::make_shared<OcrService>(ref.watch(currencyConfigProvider)); }, QStringLiteral("ocrServiceProvider")};
 
 }  // namespace quillet

@@ -1,9 +1,6 @@
 #include "features/shared_ledger/domain/shared_ledger_members.h"
 
 #include "base/error.h"
-#include "features/account/data/auth_repository.h"
-#include "platform/backend/auth_session.h"
-#include "platform/state/provider_container.h"
 
 namespace quillet {
 
@@ -52,16 +49,6 @@ QString SharedLedgerMember::publicDisplayName() const {
     if (name.isEmpty()) return shortUserId(userId);
     const qsizetype at = name.indexOf(u'@');
     return at > 0 ? name.left(at) : name;
-}
-
-std::optional<QString> signedInAccountUserId(ProviderContainer& container) {
-    try {
-        const std::optional<AuthUser> user = container.read(authRepositoryProvider)->currentUser();
-        if (user && !user->id.isEmpty()) return user->id;
-    } catch (const std::exception&) {
-        // No backend client (tests, or before start-up installed one): nobody is signed in.
-    }
-    return std::nullopt;
 }
 
 }  // namespace quillet

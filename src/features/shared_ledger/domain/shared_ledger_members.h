@@ -3,6 +3,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "core/time/instant.h"
+#include "features/account/domain/signed_in_account.h"
 #include "platform/state/provider.h"
 
 #include <QList>
@@ -40,9 +41,5 @@ struct SharedLedgerMember {
 // A group's members from the backend, by group id; a load failure is a
 // Failure in the value, which readers treat as "not known".
 extern const FutureFamilyProvider<Result<QList<SharedLedgerMember>>, QString> sharedLedgerMembersProvider;
-
-// The signed-in account's user id; none when nobody is signed in or the
-// account cannot be read.
-std::optional<QString> signedInAccountUserId(ProviderContainer& container);
 
 }  // namespace quillet

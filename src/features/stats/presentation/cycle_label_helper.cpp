@@ -3,7 +3,7 @@
 #include "core/shell/shell_providers.h"
 #include "core/text/uri_component.h"
 #include "core/time/instant.h"
-#include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/domain/budget_repository_provider.h"
 #include "features/stats/domain/stats_period_label.h"
 #include "platform/clock/clock.h"
 

@@ -4,7 +4,7 @@
 #include "features/expense/data/previous_calendar_month_amounts.h"
 #include "core/shell/shell_providers.h"
 #include "core/time/calendar.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/income/data/cycle_income_providers.h"
 #include "features/income/data/income_category_providers.h"
 #include "features/income/data/income_repository_provider.h"

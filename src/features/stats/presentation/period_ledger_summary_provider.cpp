@@ -2,7 +2,7 @@
 
 #include "base/error.h"
 #include "core/shell/shell_providers.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/income/data/income_repository_provider.h"
 
 #include <qcoro/qcorotask.h>

@@ -2,7 +2,7 @@
 
 #include "base/error.h"
 #include "core/shell/shell_providers.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/stats/data/ledger_stats_source_providers.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"

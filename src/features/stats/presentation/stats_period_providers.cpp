@@ -1,7 +1,7 @@
 #include "features/stats/presentation/stats_period_providers.h"
 
 #include "core/shell/shell_providers.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/income/data/income_repository_provider.h"
 #include "features/stats/data/personal_ledger_stats_source.h"
 

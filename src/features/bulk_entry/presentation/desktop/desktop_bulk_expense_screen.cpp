@@ -4,7 +4,7 @@
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/shell/shell_providers.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/bulk_entry/domain/bulk_entry_saver.h"
 #include "features/bulk_entry/domain/bulk_workbook_file.h"
 #include "features/bulk_entry/presentation/bulk_expense_grid_model.h"

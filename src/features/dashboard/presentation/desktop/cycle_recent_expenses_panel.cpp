@@ -6,7 +6,7 @@
 #include "core/time/instant.h"
 #include "features/dashboard/presentation/current_cycle_provider.h"
 #include "features/dashboard/presentation/desktop/cycle_expense_rows.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/expense_image/presentation/widgets/expense_list_image_strips.h"
 #include "features/stats/presentation/cycle_label_helper.h"
 #include "l10n/app_language.h"

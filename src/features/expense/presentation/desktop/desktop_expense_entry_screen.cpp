@@ -9,7 +9,7 @@
 #include "core/utils/event_loop_turn.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
 #include "features/expense_image/data/expense_attachment_store_provider.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/expense/presentation/desktop/desktop_expense_form_panel.h"
 #include "features/expense/presentation/desktop/desktop_expense_overlay.h"
 #include "features/expense/presentation/desktop/desktop_receipt_preview_panel.h"

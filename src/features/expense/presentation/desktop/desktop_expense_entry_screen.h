@@ -3,7 +3,7 @@
 #include "features/batch/domain/duplicate_check_result.h"
 #include "features/expense_image/data/photo_memo_drafts.h"
 #include "features/expense/domain/expense_ledger_move_policy.h"
-#include "features/expense/domain/parsed_expense_data.h"
+#include "models/parsed_expense_data.h"
 #include "features/expense/presentation/desktop_expense_entry_rules.h"
 #include "features/expense/presentation/expense_entry_intent.h"
 #include "features/expense/presentation/expense_entry_ui_state.h"

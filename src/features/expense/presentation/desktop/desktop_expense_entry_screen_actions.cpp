@@ -8,7 +8,7 @@
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
 #include "features/batch/domain/duplicate_detection_service.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/expense/domain/fixed_expense_service_provider.h"
 #include "features/expense/domain/fixed_expense_service.h"
 #include "features/expense/presentation/expense_entry_view_model.h"

@@ -1,6 +1,6 @@
 #include "features/expense/presentation/desktop/desktop_expense_overlay.h"
 
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/expense/domain/fixed_expense_service_provider.h"
 #include "features/expense/data/installment_service_provider.h"
 #include "features/expense/presentation/expense_entry_view_model.h"

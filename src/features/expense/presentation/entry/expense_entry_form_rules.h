@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/expense/domain/parsed_expense_data.h"
 #include "features/expense/presentation/expense_entry_ui_state.h"
+#include "models/parsed_expense_data.h"
 
 #include <QDate>
 #include <QDateTime>

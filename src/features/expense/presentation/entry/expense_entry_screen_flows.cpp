@@ -15,7 +15,7 @@
 #include "features/batch/domain/ai_recognition_quality_logger.h"
 #include "features/batch/domain/duplicate_detection_service.h"
 #include "features/dashboard/presentation/dashboard_view_model.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/expense/domain/expense_repository.h"
 #include "features/expense/domain/parsed_expense_change.h"
 #include "features/expense/presentation/entry/expense_duplicate_warning_dialog.h"

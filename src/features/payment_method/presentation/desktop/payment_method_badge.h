@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/payment_method/domain/payment_method_entity.h"
+#include "models/payment_method_entity.h"
 
 #include <QColor>
 #include <QWidget>

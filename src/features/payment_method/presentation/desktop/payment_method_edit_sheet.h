@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/payment_method/domain/payment_method_entity.h"
 #include "features/payment_method/presentation/payment_method_edit_form.h"
+#include "models/payment_method_entity.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "features/stats/presentation/widgets/cycle_picker_bottom_sheet.h"
 
 #include "base/fire_and_forget.h"
-#include "features/budget/data/budget_repository_impl.h"
+#include "features/budget/domain/budget_repository_provider.h"
 #include "features/stats/presentation/cycle_picker_list_model.h"
 #include "features/stats/presentation/cycle_picker_state.h"
 #include "l10n/app_language.h"

@@ -1,9 +1,9 @@
-#include "features/budget/presentation/basic_budget_store_provider.h"
+#include "features/budget/domain/basic_budget_store_provider.h"
 
-#include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/data/personal_basic_budget_store.h"
+#include "features/budget/domain/budget_repository_provider.h"
 #include "features/budget/domain/category_budget_service.h"
-#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
 #include "features/expense/domain/fixed_expense_service_provider.h"
 #include "platform/state/provider_container.h"
 #include "services/category_service.h"

@@ -2,7 +2,7 @@
 
 #include "core/database/row.h"
 #include "core/time/instant.h"
-#include "features/payment_method/domain/payment_method_type.h"
+#include "models/payment_method_type.h"
 
 #include <QString>
 #include <QStringList>

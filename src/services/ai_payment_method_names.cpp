@@ -1,4 +1,4 @@
-#include "features/payment_method/domain/ai_payment_method_names.h"
+#include "services/ai_payment_method_names.h"
 
 namespace quillet {
 

@@ -14,6 +14,7 @@ class ProviderContainer;
 
 // The basic budget store of a ledger: the personal store for no group id,
 // the shared one otherwise. Made again when a repository it watches is.
+// Bound in data/basic_budget_store_provider.cpp.
 extern const FamilyProvider<BasicBudgetStore, LedgerRef> basicBudgetStoreProvider;
 
 }  // namespace quillet

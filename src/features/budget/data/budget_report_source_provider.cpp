@@ -1,10 +1,10 @@
-#include "features/budget/presentation/budget_report_source_provider.h"
+#include "features/budget/domain/budget_report_source_provider.h"
 
 #include "core/shell/shell_providers.h"
-#include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/data/personal_budget_report_source.h"
+#include "features/budget/domain/budget_repository_provider.h"
 #include "features/budget/domain/category_budget_service.h"
-#include "features/budget/presentation/custom_budget_providers.h"
+#include "features/budget/domain/custom_budget_service_provider.h"
 #include "features/stats/domain/monthly_review_service.h"
 #include "platform/state/provider_container.h"
 #include "services/categories_notifier.h"

@@ -12,7 +12,7 @@ namespace quillet {
 
 // The custom budget store of a ledger: the personal store without a group
 // id, the shared one for any group id (an empty one too). Made again when a
-// provider it watches is.
+// provider it watches is. Bound in data/custom_budget_store_provider.cpp.
 extern const FamilyProvider<CustomBudgetStore, LedgerRef> customBudgetStoreProvider;
 
 }  // namespace quillet

@@ -1,8 +1,8 @@
-#include "features/budget/presentation/custom_budget_store_provider.h"
+#include "features/budget/domain/custom_budget_store_provider.h"
 
-#include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/data/personal_custom_budget_store.h"
-#include "features/budget/presentation/custom_budget_providers.h"
+#include "features/budget/domain/budget_repository_provider.h"
+#include "features/budget/domain/custom_budget_service_provider.h"
 #include "platform/state/provider_container.h"
 #include "services/category_service.h"
 

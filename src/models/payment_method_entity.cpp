@@ -1,4 +1,4 @@
-#include "features/payment_method/domain/payment_method_entity.h"
+#include "models/payment_method_entity.h"
 
 #include "base/json.h"
 #include "models/row_values.h"

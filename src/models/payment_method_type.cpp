@@ -1,4 +1,4 @@
-#include "features/payment_method/domain/payment_method_type.h"
+#include "models/payment_method_type.h"
 
 #include <array>
 #include <utility>

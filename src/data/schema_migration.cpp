@@ -5,6 +5,7 @@
 #include "data/default_categories.h"
 #include "data/expense_database.h"
 #include "data/expense_schema.h"
+#include "data/expense_text_index.h"
 #include "data/legacy_data_repairs.h"
 #include "data/ledger_move_journal_tables.h"
 #include "data/shared_ledger_schema.h"
@@ -31,6 +32,7 @@ void SchemaMigration::run(Database& database) {
     inStep(database, [&] { ensureTablesOfOtherAreas(database); });
     inStep(database, [&] { migrateExistingTables(database); });
     inStep(database, [&] { ensureSyncSchema(database); });
+    ExpenseTextIndex::ensure(database);
     runDataCleanups(database);
 }
 

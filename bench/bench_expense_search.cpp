@@ -146,7 +146,8 @@ SearchTiming timeSearch(Database& db, const std::shared_ptr<Preferences>& prefer
                                         QStringLiteral(" FROM expenses WHERE id IN (SELECT rowid FROM expense_text_index "
                                                        "WHERE expense_text_index MATCH ?) AND date >= ? AND date < ? "
                                                        "AND deleted_at IS NULL ORDER BY date DESC, id DESC"));
-        expenses.bindAll({QLatin1Char('"') + text + QLatin1Char('"'), QDateTime(QDate(2000, 1, 1), QTime()).toMSecsSinceEpoch(),
+        const QString phrase = QLatin1Char('"') + text + QLatin1Char('"');
+        expenses.bindAll({phrase, QDateTime(QDate(2000, 1, 1), QTime()).toMSecsSinceEpoch(),
                           QDateTime(QDate(2100, 1, 1), QTime()).toMSecsSinceEpoch()});
         qint64 sum = bench::readAllColumns(expenses);
         Statement incomes = db.prepare(QStringLiteral(

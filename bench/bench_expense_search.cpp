@@ -1,10 +1,15 @@
 // The expense search and the month list on a heavy ledger: 100,000 expenses
 // over eight years and 6,000 incomes. A search over the whole period for
-// "coffee" (expenses and incomes, the date sort with day groups) is timed
-// from the moment the typing pause ends to the rows being ready for the
-// list, with its peak memory, beside a bare SQL read of the same rows in
-// this program; a 1,000-row month reload (read, sorted, wrapped and grouped
-// by day) likewise. `--expenses N` makes a smaller ledger.
+// "coffee" (37,000 rows shown) and for "birthday" (178), expenses and
+// incomes, the date sort with day groups, is timed from the moment the
+// typing pause ends to the rows being ready for the list, with its peak
+// memory, beside a bare indexed SQL filter of the same rows in this program
+// (the trigram table, the same columns read by type); a 1,000-row month
+// reload (read, sorted, wrapped and grouped by day) likewise. Then the
+// growth table: both searches at 10,000, 100,000 and 300,000 expenses, to
+// show that their cost follows the rows shown, not the ledger.
+// `--expenses N` makes the first ledger another size; `--no-growth` skips
+// the table.
 #include "platform/clock/local_time_zone_file.h"
 #include "bench_support.h"
 #include "image_bench_support.h"
@@ -17,6 +22,7 @@
 #include "features/expense_search/presentation/expense_search_controller.h"
 #include "features/expense_search/presentation/expense_search_results_model.h"
 #include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/data/expense_row_reader.h"
 #include "features/income/data/income_repository_impl.h"
 #include "platform/paths/app_paths.h"
 #include "platform/prefs/preferences.h"
@@ -41,7 +47,8 @@ Expense generated(int i, qint64 date) {
     expense.amount = 1000.5 + i % 50000;
     expense.categoryId = i % 3 ? QStringLiteral("food") : QStringLiteral("cafe");
     expense.date = date;
-    expense.memo = i % 9 == 0 ? std::optional<QString>(QStringLiteral("iced COFFEE %1").arg(i)) : std::nullopt;
+    if (i % 9 == 0) expense.memo = QStringLiteral("iced COFFEE %1").arg(i);
+    else if (i % 563 == 1) expense.memo = QStringLiteral("Birthday cake %1").arg(i);
     expense.isExcludedFromBudget = i % 17 == 0;
     return expense;
 }
@@ -54,48 +61,62 @@ T awaitBlocking(QCoro::Task<T> task) {
     return *result;
 }
 
+// One ledger of `count` expenses over eight years, the month of 1,000 rows
+// and 6,000 incomes, in a folder of its own.
+struct Ledger {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::shared_ptr<Database> db;
+    qint64 first = 0;
+    qint64 step = 0;
+};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    pinLocalTimeZoneFile();
-    QCoreApplication app(argc, argv);
-    const int count = bench::intOption(argc, argv, "--expenses", 100000);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-
-    QTemporaryDir dir;
-    AppPaths::setApplicationSupportFolderOverride(dir.path());
-    const std::shared_ptr<Database> db = bench::openBlocking();
+Ledger fillLedger(int count) {
+    Ledger ledger;
+    bench::forgetConnections();
+    ledger.dir = std::make_unique<QTemporaryDir>();
+    AppPaths::setApplicationSupportFolderOverride(ledger.dir->path());
+    ledger.db = bench::openBlocking();
     ExpenseDataSource source;
     const QDateTime end(QDate(2025, 3, 31), QTime(23, 0));
-    const qint64 first = end.addYears(-8).toMSecsSinceEpoch();
-    const qint64 step = (end.toMSecsSinceEpoch() - first) / count;
-    QList<Expense> ledger;
-    for (int i = 0; i < count; ++i) ledger.append(generated(i, first + qint64(i) * step));
+    ledger.first = end.addYears(-8).toMSecsSinceEpoch();
+    ledger.step = (end.toMSecsSinceEpoch() - ledger.first) / count;
+    QList<Expense> expenses;
+    expenses.reserve(count + 1000);
+    for (int i = 0; i < count; ++i) expenses.append(generated(i, ledger.first + qint64(i) * ledger.step));
     // One month of 1,000 rows for the reload.
     for (int i = 0; i < 1000; ++i)
-        ledger.append(generated(i, QDateTime(QDate(2026, 5, 1 + i % 31), QTime(8 + i % 12, i % 60)).toMSecsSinceEpoch()));
-    (void)awaitBlocking(source.insertAll(ledger, {.skipPush = true}));
-    db->transaction([&] {
+        expenses.append(generated(i, QDateTime(QDate(2026, 5, 1 + i % 31), QTime(8 + i % 12, i % 60)).toMSecsSinceEpoch()));
+    (void)awaitBlocking(source.insertAll(expenses, {.skipPush = true}));
+    Database& db = *ledger.db;
+    db.transaction([&] {
         for (int i = 0; i < 6000; ++i) {
-            db->insert(QStringLiteral("incomes"),
-                       Row{{"id", QStringLiteral("income-%1").arg(i)}, {"amount", 250000.0 + i}, {"date", first + qint64(i) * step * count / 6000},
-                           {"source", i % 10 == 0 ? QStringLiteral("Coffee shop refund") : QStringLiteral("Salary")},
-                           {"category_id", "salary"}});
+            db.insert(QStringLiteral("incomes"),
+                      Row{{"id", QStringLiteral("income-%1").arg(i)}, {"amount", 250000.0 + i},
+                          {"date", ledger.first + qint64(i) * ledger.step * count / 6000},
+                          {"source", i % 10 == 0 ? QStringLiteral("Coffee shop refund") : QStringLiteral("Salary")},
+                          {"category_id", "salary"}});
         }
     });
-    db->exec(QStringLiteral("ANALYZE"));
-    std::printf("%d expenses over 8 years, 6000 incomes\n\n", count);
+    db.exec(QStringLiteral("ANALYZE"));
+    return ledger;
+}
 
-    QTemporaryDir prefsDir;
-    auto preferences = std::make_shared<Preferences>(prefsDir.filePath(QStringLiteral("prefs.json")));
+struct SearchTiming {
+    int rowsShown = 0;
+    Measured ours;
+    Measured bare;
+};
 
-    // The search: the pause ends, the run fetches and filters, the list model is built.
-    // The page is open and its first search has run; the timing starts where
-    // the 300 ms pause after the typing ends.
+// The search for `text` on the open ledger: the page is open and its first
+// search has run; the timing starts where the 300 ms pause after the typing
+// ends and stops when the list model holds the rows.
+SearchTiming timeSearch(Database& db, const std::shared_ptr<Preferences>& preferences, const QString& text) {
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<ExpenseSearchController> controller;
-    const Measured search = inChild(
+    SearchTiming timing;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return timing;
+    timing.ours = inChild(
         [&] {
             container = std::make_unique<ProviderContainer>(std::vector<Override>{sharedPreferencesProvider.overrideWithValue(preferences)});
             ExpenseSearchParameters parameters;
@@ -103,7 +124,7 @@ int main(int argc, char** argv) {
             controller = std::make_unique<ExpenseSearchController>(*container, parameters);
             controller->start();
             while (!controller->hasSearched() || controller->isLoading()) QCoreApplication::processEvents();
-            controller->setQueryText(QStringLiteral("coffee"));
+            controller->setQueryText(text);
         },
         [&] {
             const int before = controller->searchGeneration();
@@ -111,44 +132,119 @@ int main(int argc, char** argv) {
             while (controller->searchGeneration() == before || controller->isLoading()) QCoreApplication::processEvents();
             ExpenseSearchResultsModel model;
             model.setResults(controller->results(), controller->incomeResults(), controller->sortOption(), controller->isAscending());
-            std::printf("search rows in the list (headers included): %d\n", model.rowCount());
-            std::fflush(stdout);
+            const int shown = int(controller->results().size() + controller->incomeResults().size());
+            [[maybe_unused]] const ssize_t written = write(pipeFds[1], &shown, sizeof shown);
         });
-    const Measured bareSearch = inChild([&] {
-        // The same rows read bare: the period's expenses whose store or memo
-        // holds the text, and the incomes likewise, newest first.
-        Statement expenses = db->prepare(QStringLiteral(
-            "SELECT store, memo, amount, date FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date < ? "
-            "AND (store LIKE '%coffee%' OR memo LIKE '%coffee%') ORDER BY date DESC, id DESC"));
-        expenses.bindAll({QDateTime(QDate(2000, 1, 1), QTime()).toMSecsSinceEpoch(), QDateTime(QDate(2100, 1, 1), QTime()).toMSecsSinceEpoch()});
-        qint64 sum = 0;
-        while (expenses.step()) sum += expenses.columnText(0).size() + qint64(expenses.columnDouble(2)) + expenses.columnInt64(3);
-        Statement incomes = db->prepare(QStringLiteral(
-            "SELECT source, amount, date FROM incomes WHERE deleted_at IS NULL AND (source LIKE '%coffee%' OR memo LIKE '%coffee%') "
-            "ORDER BY date DESC"));
-        while (incomes.step()) sum += incomes.columnText(0).size() + qint64(incomes.columnDouble(1));
+    [[maybe_unused]] const ssize_t got = read(pipeFds[0], &timing.rowsShown, sizeof timing.rowsShown);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    timing.bare = inChild([&] {
+        // The same rows read bare through the same index: the period's
+        // expenses whose store or memo holds the text, every column read by
+        // type, and the incomes likewise, newest first.
+        Statement expenses = db.prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() +
+                                        QStringLiteral(" FROM expenses WHERE id IN (SELECT rowid FROM expense_text_index "
+                                                       "WHERE expense_text_index MATCH ?) AND date >= ? AND date < ? "
+                                                       "AND deleted_at IS NULL ORDER BY date DESC, id DESC"));
+        const QString phrase = QLatin1Char('"') + text + QLatin1Char('"');
+        expenses.bindAll({phrase, QDateTime(QDate(2000, 1, 1), QTime()).toMSecsSinceEpoch(),
+                          QDateTime(QDate(2100, 1, 1), QTime()).toMSecsSinceEpoch()});
+        qint64 sum = bench::readAllColumns(expenses);
+        Statement incomes = db.prepare(QStringLiteral(
+            "SELECT id, amount, date, source, memo, category_id FROM incomes WHERE deleted_at IS NULL "
+            "AND (source LIKE ? OR memo LIKE ?) ORDER BY date DESC"));
+        const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+        incomes.bindAll({pattern, pattern});
+        sum += bench::readAllColumns(incomes);
         (void)sum;
     });
-    report("search \"coffee\", whole period, day groups", search, "bare SQL of the same rows", bareSearch);
+    return timing;
+}
 
-    // The month reload: read, sorted, wrapped and grouped by day.
-    PersonalLedgerMonthStore store(std::make_shared<ExpenseRepositoryImpl>(std::make_shared<ExpenseDataSource>()),
-                                   std::make_shared<IncomeRepositoryImpl>());
-    const QDateTime month(QDate(2026, 5, 1), QTime());
-    const Measured reload = inChild([&] {
-        for (int round = 0; round < 20; ++round) {
-            const Result<LedgerMonthData> data = store.readMonth(month);
-            (void)groupLedgerMonth(data.value());
+}  // namespace
+
+int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();
+    QCoreApplication app(argc, argv);
+    const int count = bench::intOption(argc, argv, "--expenses", 100000);
+    bool growth = true;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--no-growth") growth = false;
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+
+    QTemporaryDir prefsDir;
+    auto preferences = std::make_shared<Preferences>(prefsDir.filePath(QStringLiteral("prefs.json")));
+
+    {
+        const Ledger ledger = fillLedger(count);
+        Database& db = *ledger.db;
+        std::printf("%d expenses over 8 years, 6000 incomes\n\n", count);
+        for (const Row& row : db.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM expenses WHERE id IN (SELECT rowid FROM "
+                                                      "expense_text_index WHERE expense_text_index MATCH '\"coffee\"') AND date >= 0 "
+                                                      "AND date < 1 AND deleted_at IS NULL ORDER BY date, id")))
+            std::printf("plan: %s\n", row.value(QStringLiteral("detail")).toString().toUtf8().constData());
+        std::printf("\n");
+        for (const QString& text : {QStringLiteral("coffee"), QStringLiteral("birthday")}) {
+            const SearchTiming timing = timeSearch(db, preferences, text);
+            std::printf("search \"%s\": %d rows shown (expenses and incomes)\n", text.toUtf8().constData(), timing.rowsShown);
+            const QByteArray label = "search \"" + text.toUtf8() + "\", whole period, day groups";
+            report(label.constData(), timing.ours, "bare indexed SQL of the same rows", timing.bare);
+            bench::reportRatio(label.constData(), timing.ours.ms * 1000, "bare indexed SQL of the same rows", timing.bare.ms * 1000, 1.5);
+            std::printf("goal: under 50 ms at 100,000 expenses: %.1f ms\n\n", timing.ours.ms);
+
+            // The read alone, the former way beside this one: every expense
+            // of the period read as a record, then filtered in memory.
+            ExpenseRepositoryImpl repository(std::make_shared<ExpenseDataSource>());
+            const QDateTime from(QDate(2000, 1, 1), QTime());
+            const QDateTime to(QDate(2099, 12, 31), QTime(23, 59, 59));
+            const Measured former = inChild([&] { (void)repository.ExpenseRepository::searchByDateRange(from, to, text); });
+            const Measured indexed = inChild([&] { (void)repository.searchByDateRange(from, to, text); });
+            report("the read, through the text index", indexed, "the read, whole period filtered in memory (former)", former);
         }
-    });
-    const QString monthSql = QStringLiteral("SELECT * FROM expenses WHERE date >= ? AND date < ? AND deleted_at IS NULL ORDER BY date DESC, id DESC");
-    const Measured bareReload = inChild([&] {
-        for (int round = 0; round < 20; ++round) {
-            Statement statement = db->prepare(monthSql);
-            statement.bindAll({month.toMSecsSinceEpoch(), month.addMonths(1).toMSecsSinceEpoch()});
-            (void)bench::readAllColumns(statement);
+
+        // The month reload: read, sorted, wrapped and grouped by day.
+        PersonalLedgerMonthStore store(std::make_shared<ExpenseRepositoryImpl>(std::make_shared<ExpenseDataSource>()),
+                                       std::make_shared<IncomeRepositoryImpl>());
+        const QDateTime month(QDate(2026, 5, 1), QTime());
+        const Measured reload = inChild([&] {
+            for (int round = 0; round < 20; ++round) {
+                const Result<LedgerMonthData> data = store.readMonth(month);
+                (void)groupLedgerMonth(data.value());
+            }
+        });
+        const QString monthSql =
+            QStringLiteral("SELECT * FROM expenses WHERE date >= ? AND date < ? AND deleted_at IS NULL ORDER BY date DESC, id DESC");
+        const Measured bareReload = inChild([&] {
+            for (int round = 0; round < 20; ++round) {
+                Statement statement = db.prepare(monthSql);
+                statement.bindAll({month.toMSecsSinceEpoch(), month.addMonths(1).toMSecsSinceEpoch()});
+                (void)bench::readAllColumns(statement);
+            }
+        });
+        report("1,000-row month reload x20 (read, sort, wrap, group)", reload, "bare SQL of the same rows x20", bareReload);
+    }
+
+    if (growth) {
+        // The cost of a search follows the rows it shows.
+        struct GrowthRow {
+            int expenses;
+            SearchTiming coffee, birthday;
+        };
+        std::vector<GrowthRow> table;
+        for (const int size : {10000, 100000, 300000}) {
+            const Ledger ledger = fillLedger(size);
+            table.push_back({size, timeSearch(*ledger.db, preferences, QStringLiteral("coffee")),
+                             timeSearch(*ledger.db, preferences, QStringLiteral("birthday"))});
         }
-    });
-    report("1,000-row month reload x20 (read, sort, wrap, group)", reload, "bare SQL of the same rows x20", bareReload);
+        std::printf("growth of the whole-period search (ms; rows shown; ratio to the bare indexed SQL)\n");
+        std::printf("%10s | %28s | %28s\n", "expenses", "\"coffee\"", "\"birthday\"");
+        for (const GrowthRow& row : table) {
+            std::printf("%10d | %8.1f ms %7d rows %5.2fx | %8.1f ms %7d rows %5.2fx\n", row.expenses, row.coffee.ours.ms,
+                        row.coffee.rowsShown, row.coffee.ours.ms / row.coffee.bare.ms, row.birthday.ours.ms,
+                        row.birthday.rowsShown, row.birthday.ours.ms / row.birthday.bare.ms);
+        }
+        std::printf("\n");
+    }
+    bench::ratios().print();
     return 0;
 }

@@ -1,6 +1,6 @@
 // The expense store on 100,000 expenses over eight years: a one-month
 // getByDateRange mapped to records, store suggestions per keystroke (p50 and
-// p95) and a 10,000-row insertAll, each beside the same SQL run bare in this
+// p95; goal p95 under 16 ms) and a 10,000-row insertAll, each beside the same SQL run bare in this
 // program, with the ratio. The month read should stay within 1.3x of bare
 // SQL and use idx_expenses_date. `--expenses N` makes a smaller ledger.
 #include "platform/clock/local_time_zone_file.h"
@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
     std::printf("month rows: %d\n", monthRows);
     report("getByDateRange (one month, records)", month, "same SQL bare, columns read", bareMonthRead);
 
-    // Store suggestions, one call per keystroke of a few typed names.
+    // Store suggestions, one call per keystroke of a few typed names, beside
+    // the plainest SQL of the same answer: every live row of the prefix
+    // grouped by store (the prefix served by the same index).
     std::vector<std::function<void()>> typed;
     std::vector<std::function<void()>> bareTyped;
     Statement bareSuggest = db->prepare(QStringLiteral(
@@ -118,8 +120,9 @@ int main(int argc, char** argv) {
     }
     const auto [p50, p95] = bench::percentiles(typed, 5);
     const auto [bareP50, bareP95] = bench::percentiles(bareTyped, 5);
-    report("suggestStores per keystroke, p50", p50, "same SQL bare, p50", bareP50);
-    report("suggestStores per keystroke, p95", p95, "same SQL bare, p95", bareP95);
+    report("suggestStores per keystroke, p50", p50, "grouped SQL bare, p50", bareP50);
+    report("suggestStores per keystroke, p95", p95, "grouped SQL bare, p95", bareP95);
+    std::printf("goal: p95 under 16 ms per keystroke: %.2f ms (%s)\n\n", p95 / 1000.0, p95 < 16000 ? "met" : "missed");
 
     // 10,000 new rows in one call.
     QList<Expense> batch;

@@ -1,6 +1,8 @@
 // The expenses tab on a heavy ledger. "All" on 100,000 expenses: from the
 // chip's tap to the results applied, with the peak memory, beside a bare
-// prepared SELECT of the same rows sorted with std::sort; then the list
+// prepared SELECT of the same rows (every column the records hold, read by
+// type; goal 1.5x) sorted with std::sort, and beside one of the columns the
+// rows show only; then the list
 // model reset and the first paint of the result list. The export of 50,000
 // rows, with and without constant_memory, beside a bare libxlsxwriter loop
 // writing the same cells. Every pair runs in its own child process of this
@@ -12,6 +14,7 @@
 #include "image_bench_support.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/expense_data_source.h"
+#include "features/expense/data/expense_row_reader.h"
 #include "features/expense_search/data/expense_export_workbook.h"
 #include "features/expense_search/presentation/desktop/expense_tab_row_delegate.h"
 #include "features/expense_search/presentation/expense_tab_controller.h"
@@ -29,6 +32,7 @@
 
 #include <xlsxwriter.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -124,9 +128,9 @@ int main(int argc, char** argv) {
         std::printf("rows applied: %lld\n", static_cast<long long>(controller->expenseResults().size()));
         std::fflush(stdout);
     });
-    const Measured bareAll = inChild([&] {
-        // The same rows the plainest way: one prepared SELECT, the columns
-        // the rows show read by type, sorted newest first.
+    const Measured bareShown = inChild([&] {
+        // The columns the rows show, the plainest way: one prepared SELECT,
+        // read by type, sorted newest first.
         struct BareRow {
             qint64 id;
             QString store;
@@ -147,7 +151,36 @@ int main(int argc, char** argv) {
                             statement.columnText(3), statement.columnInt64(4), statement.columnText(5), statement.columnText(6)});
         std::sort(rows.begin(), rows.end(), [](const BareRow& a, const BareRow& b) { return a.date > b.date; });
     });
-    report("\"All\": tap to results applied", all, "bare prepared SELECT + std::sort", bareAll);
+    const Measured bareAll = inChild([&] {
+        // The whole records the tab keeps (its rows open, export and show
+        // their receipts from them), the plainest way: every column read by
+        // type into a row of values, sorted newest first.
+        struct BareRecord {
+            std::array<qint64, 25> numbers{};
+            std::array<QString, 25> texts;
+        };
+        Statement statement = db->prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() +
+                                          QStringLiteral(" FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date <= ?"));
+        statement.bindAll({QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toMSecsSinceEpoch(),
+                           QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)).toMSecsSinceEpoch()});
+        std::vector<BareRecord> rows;
+        while (statement.step()) {
+            BareRecord& row = rows.emplace_back();
+            for (int column = 0; column < statement.columnCount(); ++column) {
+                switch (statement.columnType(column)) {
+                    case Statement::ColumnType::Integer: row.numbers[column] = statement.columnInt64(column); break;
+                    case Statement::ColumnType::Real: row.numbers[column] = qint64(statement.columnDouble(column)); break;
+                    case Statement::ColumnType::Text: row.texts[column] = statement.columnText(column); break;
+                    default: break;
+                }
+            }
+        }
+        std::sort(rows.begin(), rows.end(), [](const BareRecord& a, const BareRecord& b) { return a.numbers[4] > b.numbers[4]; });
+    });
+    report("\"All\": tap to results applied", all, "bare SELECT of every column by type + std::sort", bareAll);
+    bench::reportRatio("\"All\": tap to results applied", all.ms * 1000, "bare SELECT of every column by type + std::sort",
+                       bareAll.ms * 1000, 1.5);
+    report("\"All\": tap to results applied", all, "bare SELECT of the shown columns + std::sort", bareShown);
 
     // The list: a model reset with every row, then the first paint of a
     // window-sized list.
@@ -200,5 +233,6 @@ int main(int argc, char** argv) {
         report(constantMemory ? "export of 50,000 rows, constant_memory" : "export of 50,000 rows, in memory", ours,
                "bare libxlsxwriter loop, same cells", bare);
     }
+    bench::ratios().print();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "data/default_categories.h"
 #include "data/expense_database.h"
 #include "data/expense_schema.h"
+#include "data/expense_text_index.h"
 #include "data/legacy_data_repairs.h"
 #include "data/ledger_move_journal_tables.h"
 #include "data/schema_level.h"
@@ -38,6 +39,7 @@ const std::vector<SchemaMigration::Step>& SchemaMigration::steps() {
         {"other_areas", &SchemaMigration::ensureTablesOfOtherAreas},
         {"existing_tables", &SchemaMigration::migrateExistingTables},
         {"sync_schema", &SchemaMigration::ensureSyncSchema},
+        {"text_index", &ExpenseTextIndex::ensure},
     };
     return list;
 }

@@ -83,6 +83,10 @@ public:
     // The whole calendar days from `start`'s day to `end`'s day, in local
     // time; an end day before the start day gives nothing.
     QList<Expense> getByDateRange(const QDateTime& start, const QDateTime& end);
+    // The expenses of getByDateRange's window whose store or memo holds the
+    // needle (expenseHoldsNeedle), in its order: SQL narrows the rows through
+    // the trigram table or LIKE, the exact test keeps the holders.
+    QList<Expense> searchByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle);
     // The calendar day of `day`, midnight to the next midnight.
     QList<Expense> getByDate(const QDateTime& day);
     std::optional<Expense> getById(qint64 id);

@@ -7,7 +7,10 @@
 #include "core/database/sql_like.h"
 #include "core/database/statement.h"
 #include "core/rounding.h"
+#include "data/expense_text_index.h"
 #include "features/expense/data/expense_row_reader.h"
+#include "features/expense/data/expense_text_filter.h"
+#include "features/expense/domain/expense_text_match.h"
 #include "models/row_values.h"
 
 #include <algorithm>
@@ -156,6 +159,32 @@ QList<Expense> ExpenseDataSource::getByDateRange(const QDateTime& start, const Q
                         {startOfLocalDay(start), startOfNextLocalDay(end)});
 }
 
+QList<Expense> ExpenseDataSource::searchByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle) {
+    Database& db = *database();
+    const ExpenseTextFilter filter(needle, !needle.isEmpty() && db.tableExists(ExpenseTextIndex::tableName()));
+    const QString window = QStringLiteral("date >= ? AND date < ? AND deleted_at IS NULL");
+    const QVariantList bounds{startOfLocalDay(start), startOfNextLocalDay(end)};
+    QList<Expense> read;
+    switch (filter.way()) {
+        case ExpenseTextFilter::Way::none: read = readExpenses(db, window, bounds); break;
+        case ExpenseTextFilter::Way::fullText:
+            // The table's name is fixed; the phrase is bound.
+            read = readExpenses(db,
+                                QStringLiteral("id IN (SELECT rowid FROM ") + ExpenseTextIndex::tableName() +
+                                    QStringLiteral(" WHERE ") + ExpenseTextIndex::tableName() +
+                                    QStringLiteral(" MATCH ?) AND ") + window,
+                                QVariantList{filter.fullTextPhrase()} + bounds);
+            break;
+        case ExpenseTextFilter::Way::like: {
+            const QString pattern = filter.likePattern();
+            read = readExpenses(db, window + QStringLiteral(" AND (store LIKE ? ESCAPE '\\' OR memo LIKE ? ESCAPE '\\')"),
+                                bounds + QVariantList{pattern, pattern});
+            break;
+        }
+    }
+    return expensesHoldingNeedle(std::move(read), needle);
+}
+
 QList<Expense> ExpenseDataSource::getByDate(const QDateTime& day) { return getByDateRange(day, day); }
 
 bool ExpenseDataSource::hasExpensesInRange(const QDateTime& start, const QDateTime& end) {
@@ -273,11 +302,29 @@ std::optional<ExpenseDateRange> ExpenseDataSource::getExpenseDateRange(bool excl
 QStringList ExpenseDataSource::suggestStores(const QString& typed) {
     const QString trimmed = typed.trimmed();
     if (trimmed.isEmpty()) return {};
-    // Cached: it runs on every keystroke of the store field.
+    // Cached: it runs on every keystroke of the store field. The answer of
+    //   SELECT store FROM expenses WHERE deleted_at IS NULL AND TRIM(store) != '' AND store LIKE ?2
+    //   GROUP BY store ORDER BY MAX(date) DESC LIMIT ?3
+    // (whose ties come in descending store order) without reading every row
+    // that begins with the prefix: the live-store index is walked one
+    // distinct store at a time. The stores LIKE takes for the prefix are one
+    // run of that index (its NOCASE folds as LIKE does), starting at the
+    // first store not below the prefix; each gets its latest date by a seek.
     CachedStatement statement = database()->cached(QStringLiteral(
-        "SELECT store FROM expenses WHERE deleted_at IS NULL AND TRIM(store) != '' AND store LIKE ? ESCAPE '\\' "
-        "GROUP BY store ORDER BY MAX(date) DESC LIMIT ?"));
-    statement->bindAll({prefixPattern(trimmed), 5});
+        "WITH RECURSIVE stores(store) AS ("
+        " SELECT (SELECT store FROM expenses WHERE deleted_at IS NULL AND store COLLATE NOCASE >= ?1"
+        " ORDER BY store COLLATE NOCASE, store LIMIT 1)"
+        " UNION ALL"
+        " SELECT COALESCE("
+        "(SELECT e.store FROM expenses AS e WHERE e.deleted_at IS NULL AND e.store COLLATE NOCASE = stores.store"
+        " AND e.store > stores.store ORDER BY e.store COLLATE NOCASE, e.store LIMIT 1),"
+        " (SELECT e.store FROM expenses AS e WHERE e.deleted_at IS NULL AND e.store COLLATE NOCASE > stores.store"
+        " ORDER BY e.store COLLATE NOCASE, e.store LIMIT 1))"
+        " FROM stores WHERE stores.store LIKE ?2 ESCAPE '\\')"
+        " SELECT store FROM stores WHERE store LIKE ?2 ESCAPE '\\' AND TRIM(store) != ''"
+        " ORDER BY (SELECT MAX(e.date) FROM expenses AS e WHERE e.deleted_at IS NULL"
+        " AND e.store COLLATE NOCASE = stores.store AND e.store = stores.store) DESC, store DESC LIMIT ?3"));
+    statement->bindAll({trimmed, prefixPattern(trimmed), 5});
     QStringList stores;
     while (statement->step()) stores.append(statement->columnText(0));
     return stores;

@@ -112,6 +112,12 @@ Result<QList<Expense>> ExpenseRepositoryImpl::getByDateRange(const QDateTime& st
                               [&] { return _dataSource->getByDateRange(start, end); });
 }
 
+Result<QList<Expense>> ExpenseRepositoryImpl::searchByDateRange(const QDateTime& start, const QDateTime& end,
+                                                              const QString& needle) {
+    return withExceptionStyle(QStringLiteral("Failed to search expenses by date range"),
+                              [&] { return _dataSource->searchByDateRange(start, end, needle); });
+}
+
 Result<QList<Expense>> ExpenseRepositoryImpl::getByDate(const QDateTime& day) {
     return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date"), [&] { return _dataSource->getByDate(day); });
 }

@@ -21,6 +21,7 @@ public:
     QCoro::Task<Result<BatchSaveReport>> saveAllForImport(QList<Expense> expenses) override;
     Result<QList<Expense>> getAll() override;
     Result<QList<Expense>> getByDateRange(const QDateTime& start, const QDateTime& end) override;
+    Result<QList<Expense>> searchByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle) override;
     Result<QList<Expense>> getByDate(const QDateTime& day) override;
     Result<std::optional<Expense>> getById(qint64 id) override;
     Result<QList<Expense>> getByCategoryId(const QString& categoryId) override;

@@ -3,6 +3,7 @@
 #include "core/rounding.h"
 #include "features/expense/domain/cycle_spending_service.h"
 #include "features/expense/domain/day_spending_entries.h"
+#include "features/expense/domain/expense_text_match.h"
 
 #include <algorithm>
 
@@ -20,6 +21,14 @@ Result<QList<BudgetSpendingEntry>> ExpenseRepository::getBudgetSpending(const QD
     std::stable_sort(entries.begin(), entries.end(),
                      [](const BudgetSpendingEntry& a, const BudgetSpendingEntry& b) { return a.dateMs < b.dateMs; });
     return Success<QList<BudgetSpendingEntry>>{entries};
+}
+
+// The whole window filtered; the store's own repository narrows it in SQL.
+Result<QList<Expense>> ExpenseRepository::searchByDateRange(const QDateTime& start, const QDateTime& end,
+                                                          const QString& needle) {
+    Result<QList<Expense>> expenses = getByDateRange(start, end);
+    if (expenses.isFailure()) return Failure(expenses.message());
+    return Success<QList<Expense>>{expensesHoldingNeedle(std::move(expenses).value(), needle)};
 }
 
 Result<bool> ExpenseRepository::hasExpensesInRange(const QDateTime& start, const QDateTime& end) {

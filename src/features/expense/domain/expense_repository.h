@@ -48,6 +48,9 @@ public:
     // to, not including, the first moment of the day after `end`'s day,
     // newest first.
     virtual Result<QList<Expense>> getByDateRange(const QDateTime& start, const QDateTime& end) = 0;
+    // The expenses of getByDateRange's window whose store or memo holds the
+    // search needle (expenseHoldsNeedle), in its order.
+    virtual Result<QList<Expense>> searchByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle);
     virtual Result<QList<Expense>> getByDate(const QDateTime& day) = 0;
     // Whether getByDateRange's window holds any expense.
     virtual Result<bool> hasExpensesInRange(const QDateTime& start, const QDateTime& end);

@@ -48,6 +48,11 @@ QCoro::Task<Result<QList<Expense>>> PersonalLedgerSearchSource::getExpensesByDat
     co_return _expenses->getByDateRange(start, end);
 }
 
+QCoro::Task<Result<QList<Expense>>> PersonalLedgerSearchSource::searchExpenses(QDateTime start, QDateTime end,
+                                                                               QString needle) {
+    co_return _expenses->searchByDateRange(start, end, needle);
+}
+
 QCoro::Task<Result<QList<Income>>> PersonalLedgerSearchSource::searchIncomes(std::optional<QStringList> categoryIds,
                                                                              QDateTime start, QDateTime end,
                                                                              std::optional<QString> query) {

@@ -28,6 +28,8 @@ public:
     // earliest date the application accepts.
     QCoro::Task<Result<std::optional<LedgerExpenseDateRange>>> getExpenseDateRange() override;
     QCoro::Task<Result<QList<Expense>>> getExpensesByDateRange(QDateTime start, QDateTime end) override;
+    // Narrowed in SQL through the text index.
+    QCoro::Task<Result<QList<Expense>>> searchExpenses(QDateTime start, QDateTime end, QString needle) override;
     QCoro::Task<Result<QList<Income>>> searchIncomes(std::optional<QStringList> categoryIds, QDateTime start,
                                                      QDateTime end, std::optional<QString> query) override;
 

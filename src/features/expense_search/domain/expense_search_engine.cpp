@@ -4,6 +4,7 @@
 #include "core/rounding.h"
 #include "core/time/calendar.h"
 #include "features/expense/domain/cycle_spending_service.h"
+#include "features/expense/domain/expense_text_match.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
 #include "models/ledger_sort.h"
 
@@ -43,23 +44,21 @@ PeriodRange resolvePeriodRange(PeriodFilter period, const QDateTime& now, const 
             customEnd.value_or(endOfToday)};
 }
 
-QList<Expense> filterExpenses(const QList<Expense>& fetched, const ExpenseCriteria& criteria) {
-    const QString query = criteria.query.trimmed().toLower();
-    QList<Expense> kept;
-    kept.reserve(fetched.size());
-    for (const Expense& expense : fetched) {
-        // Compared without case, as lower-casing both sides would, but with no
-        // lower-cased copy of every store and memo.
-        if (!query.isEmpty() && !expense.store.contains(query, Qt::CaseInsensitive) &&
-            !(expense.memo && expense.memo->contains(query, Qt::CaseInsensitive)))
-            continue;
-        if (criteria.categoryIds && !criteria.categoryIds->contains(expense.categoryId)) continue;
-        if (criteria.type != ExpenseTypeFilter::all && !matches(criteria.type, expense)) continue;
-        if (criteria.paymentMethod && !matchesPaymentMethodFilter(expense.paymentMethodId, *criteria.paymentMethod)) continue;
-        kept.append(expense);
-    }
-    sortExpenses(kept, criteria.sort, criteria.ascending);
-    return kept;
+QList<Expense> filterExpenses(QList<Expense> fetched, const ExpenseCriteria& criteria) {
+    const QString needle = expenseSearchNeedle(criteria.query);
+    auto kept = [&](const Expense& expense) {
+        if (!needle.isEmpty() && !expenseHoldsNeedle(expense, needle)) return false;
+        if (criteria.categoryIds && !criteria.categoryIds->contains(expense.categoryId)) return false;
+        if (criteria.type != ExpenseTypeFilter::all && !matches(criteria.type, expense)) return false;
+        if (criteria.paymentMethod && !matchesPaymentMethodFilter(expense.paymentMethodId, *criteria.paymentMethod)) return false;
+        return true;
+    };
+    const bool keepsAll = needle.isEmpty() && !criteria.categoryIds && criteria.type == ExpenseTypeFilter::all &&
+                          !criteria.paymentMethod;
+    // In place: the records are neither copied nor moved unless one goes.
+    if (!keepsAll) fetched.removeIf([&](const Expense& expense) { return !kept(expense); });
+    sortExpenses(fetched, criteria.sort, criteria.ascending);
+    return fetched;
 }
 
 void sortExpenses(QList<Expense>& expenses, SortOption sort, bool ascending) {
@@ -72,7 +71,8 @@ void sortExpenses(QList<Expense>& expenses, SortOption sort, bool ascending) {
         }
         return direction * threeWay(a.store, b.store) < 0;
     };
-    std::stable_sort(expenses.begin(), expenses.end(), byKey);
+    // A read comes newest first already; a stable sort of sorted rows keeps them as they are.
+    if (!std::is_sorted(expenses.begin(), expenses.end(), byKey)) std::stable_sort(expenses.begin(), expenses.end(), byKey);
 }
 
 void sortIncomes(QList<Income>& incomes, SortOption sort, bool ascending) {
@@ -103,7 +103,7 @@ std::vector<LedgerRow> mergedRows(const QList<Expense>& expenses, const QList<In
     for (const Expense& expense : expenses) rows.push_back({&expense, nullptr});
     for (const Income& income : incomes) rows.push_back({nullptr, &income});
     const int direction = ascending ? 1 : -1;
-    std::stable_sort(rows.begin(), rows.end(), [&](const LedgerRow& a, const LedgerRow& b) {
+    auto byKey = [&](const LedgerRow& a, const LedgerRow& b) {
         switch (sort) {
             case SortOption::date: {
                 const qint64 da = a.expense ? a.expense->date : a.income->date;
@@ -114,21 +114,42 @@ std::vector<LedgerRow> mergedRows(const QList<Expense>& expenses, const QList<In
             case SortOption::store: break;
         }
         return direction * threeWay(a.storeKey(), b.storeKey()) < 0;
-    });
+    };
+    // Both lists come sorted by the key: a stable merge of the two runs is
+    // what the stable sort gives, in linear time.
+    const auto incomesStart = rows.begin() + expenses.size();
+    if (std::is_sorted(rows.begin(), incomesStart, byKey) && std::is_sorted(incomesStart, rows.end(), byKey))
+        std::inplace_merge(rows.begin(), incomesStart, rows.end(), byKey);
+    else
+        std::stable_sort(rows.begin(), rows.end(), byKey);
     return rows;
 }
 
 std::vector<DayGroup> groupByDay(const std::vector<LedgerRow>& rows, bool ascending) {
     std::map<QDate, std::size_t> indexOfDay;
     std::vector<DayGroup> groups;
+    // Sorted rows come day by day: the current day's bounds are kept, so a
+    // row's local day is worked out only when it leaves them.
+    qint64 dayStart = 0;
+    qint64 nextDayStart = 0;
+    std::size_t current = 0;
     for (const LedgerRow& row : rows) {
-        const QDate day = row.dateTime().date();
-        auto found = indexOfDay.find(day);
-        if (found == indexOfDay.end()) {
-            found = indexOfDay.emplace(day, groups.size()).first;
-            groups.push_back({day, {}});
+        const qint64 ms = row.expense ? row.expense->date : row.income->date;
+        if (ms < dayStart || ms >= nextDayStart) {
+            const QDate day = row.dateTime().date();
+            auto found = indexOfDay.find(day);
+            if (found == indexOfDay.end()) {
+                found = indexOfDay.emplace(day, groups.size()).first;
+                groups.push_back({day, {}});
+            }
+            current = found->second;
+            const QDateTime first = day.startOfDay();
+            const QDateTime next = day.addDays(1).startOfDay();
+            const bool bounded = first.isValid() && next.isValid();
+            dayStart = bounded ? first.toMSecsSinceEpoch() : 0;
+            nextDayStart = bounded ? next.toMSecsSinceEpoch() : 0;
         }
-        groups[found->second].rows.push_back(row);
+        groups[current].rows.push_back(row);
     }
     std::stable_sort(groups.begin(), groups.end(), [ascending](const DayGroup& a, const DayGroup& b) {
         return ascending ? a.day < b.day : b.day < a.day;

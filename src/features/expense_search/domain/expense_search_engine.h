@@ -37,7 +37,8 @@ struct ExpenseCriteria {
     bool ascending = false;
 };
 
-QList<Expense> filterExpenses(const QList<Expense>& fetched, const ExpenseCriteria& criteria);
+// The expenses the criteria keep, in the sort's order.
+QList<Expense> filterExpenses(QList<Expense> fetched, const ExpenseCriteria& criteria);
 void sortExpenses(QList<Expense>& expenses, SortOption sort, bool ascending);
 void sortIncomes(QList<Income>& incomes, SortOption sort, bool ascending);
 

@@ -36,6 +36,10 @@ public:
     virtual QCoro::Task<Result<std::optional<LedgerExpenseDateRange>>> getExpenseDateRange() = 0;
     // Live expenses from the start's day to the end's day, both included.
     virtual QCoro::Task<Result<QList<Expense>>> getExpensesByDateRange(QDateTime start, QDateTime end) = 0;
+    // Those of them whose store or memo holds the search needle
+    // (expenseHoldsNeedle), in the same order. This one filters the whole
+    // period; a source may narrow it as it reads.
+    virtual QCoro::Task<Result<QList<Expense>>> searchExpenses(QDateTime start, QDateTime end, QString needle);
     // Live incomes from start to end inclusive; `categoryIds` none means
     // every category; a non-blank query keeps those whose source or memo
     // holds it, ignoring case.

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "core/time/calendar.h"
 #include "features/expense/data/ledger_month_providers.h"
+#include "features/expense/domain/expense_text_match.h"
 #include "platform/clock/clock.h"
 #include "services/analytics/analytics_service.h"
 
@@ -325,9 +326,11 @@ QCoro::Task<> ExpenseSearchController::performSearch() {
 QCoro::Task<QList<Expense>> ExpenseSearchController::fetchExpenses(ExpenseCriteria criteria, PeriodRange range) {
     try {
         const std::shared_ptr<LedgerSearchSource> from = co_await source();
-        const Result<QList<Expense>> fetched = co_await from->getExpensesByDateRange(range.start, range.end);
+        Result<QList<Expense>> fetched =
+            co_await from->searchExpenses(range.start, range.end, expenseSearchNeedle(criteria.query));
         if (fetched.isFailure()) throw Error(fetched.message());
-        co_return filterExpenses(fetched.value(), criteria);
+        criteria.query.clear();  // the source kept only the rows that hold it
+        co_return filterExpenses(std::move(fetched).value(), criteria);
     } catch (const std::exception& error) {
         log::warning(kExpenseSearchControllerTag, QStringLiteral("지출 조회 실패 → 빈 목록: ") + errorText(error));
     }

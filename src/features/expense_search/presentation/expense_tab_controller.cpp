@@ -8,6 +8,7 @@
 #include "core/time/calendar.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense/domain/expense_repository_provider.h"
+#include "features/expense/domain/expense_text_match.h"
 #include "features/income/data/income_repository_provider.h"
 #include "features/shared_ledger/domain/shared_ledger_access.h"
 #include "platform/clock/clock.h"
@@ -173,7 +174,8 @@ QCoro::Task<> ExpenseTabController::performSearch() {
             const Result<QList<Income>> found = co_await from->searchIncomes(std::nullopt, range.start, range.end, incomeQuery);
             if (found.isSuccess()) incomes = found.value();
         }
-        const Result<QList<Expense>> fetched = co_await from->getExpensesByDateRange(range.start, range.end);
+        Result<QList<Expense>> fetched =
+            co_await from->searchExpenses(range.start, range.end, expenseSearchNeedle(criteria.query));
         if (!stillCurrent()) co_return;
         if (fetched.isFailure()) {
             log::warning(kExpenseTabTag, QStringLiteral("지출 조회 실패: ") + fetched.message());
@@ -183,7 +185,8 @@ QCoro::Task<> ExpenseTabController::performSearch() {
             emit changed();
             co_return;
         }
-        QList<Expense> expenses = filterExpenses(fetched.value(), criteria);
+        criteria.query.clear();  // the source kept only the rows that hold it
+        QList<Expense> expenses = filterExpenses(std::move(fetched).value(), criteria);
         sortIncomes(incomes, criteria.sort, criteria.ascending);
         _expenseResults = std::move(expenses);
         _incomeResults = std::move(incomes);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "models/expense.h"
+
+#include <QList>
+#include <QString>
+
+namespace quillet {
+
+// The text test of the expense search. The needle is the typed text trimmed
+// and lower-cased; an expense holds it when its store or memo contains it
+// without regard to case, as QString compares (each character folded).
+QString expenseSearchNeedle(const QString& typed);
+bool expenseHoldsNeedle(const Expense& expense, const QString& needle);
+// The expenses that hold it, in their order; all of them for an empty needle.
+QList<Expense> expensesHoldingNeedle(QList<Expense> expenses, const QString& needle);
+
+}  // namespace quillet

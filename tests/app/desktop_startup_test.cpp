@@ -214,7 +214,7 @@ TEST_F(DesktopStartupTest, DamageFoundByTheCheckAfterTheWindowIsUpIsSetAsideAtTh
 
     {
         auto damagedRun = start();
-        ASSERT_FALSE(damagedRun->failed());
+        ASSERT_FALSE(damagedRun->failed()) << damagedRun->failure().toStdString();
         EXPECT_TRUE(damagedRun->databaseNotice().isEmpty()) << "opening reads too little to see it";
         damagedRun->databaseCheck().waitForFinished();
         EXPECT_TRUE(damagedRun->databaseCheck().result().has_value());

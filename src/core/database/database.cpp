@@ -177,9 +177,15 @@ const Database::SchemaSnapshot& Database::schema() {
     SchemaSnapshot snapshot;
     snapshot.cookie = cookie;
     // The table-valued form of "PRAGMA table_info" lists every table's columns in one pass.
+    // A virtual table is only named: listing its columns loads its module,
+    // which reads its pages, and a damaged full-text index must not stop the open.
     auto columns = cached(QStringLiteral(
-        "SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table'"));
+        "SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+        "WHERE m.type = 'table' AND m.sql NOT LIKE 'CREATE VIRTUAL TABLE%'"));
     while (columns->step()) snapshot.columnsByTable[columns->columnText(0)].append(columns->columnText(1));
+    auto virtualTables =
+        cached(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%'"));
+    while (virtualTables->step()) snapshot.columnsByTable.insert(virtualTables->columnText(0), {});
     auto indexes = cached(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
     while (indexes->step()) snapshot.indexes.insert(indexes->columnText(0).toLower());
     _schema = std::move(snapshot);

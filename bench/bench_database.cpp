@@ -117,8 +117,15 @@ BareMigration bareMigrationFrom(const QString& migratedPath, const QString& vers
         oldColumns.insert(row[0] + '.' + row[1]);
     }
     QByteArray sql = "BEGIN IMMEDIATE;\n";
+    // A virtual table makes its own shadow tables.
+    QByteArrayList virtualTables;
+    for (const auto& row : texts(migrated, "SELECT name FROM sqlite_master WHERE type='table' AND sql LIKE 'CREATE VIRTUAL TABLE%'"))
+        virtualTables << row[0] + '_';
+    const auto isShadow = [&](const QByteArray& name) {
+        return std::any_of(virtualTables.cbegin(), virtualTables.cend(), [&](const QByteArray& prefix) { return name.startsWith(prefix); });
+    };
     for (const auto& row : texts(migrated, "SELECT name, sql FROM sqlite_master WHERE type='table' AND name != 'sqlite_sequence' ORDER BY rowid")) {
-        if (!oldTables.contains(row[0])) sql += row[1] + ";\n";
+        if (!oldTables.contains(row[0]) && !isShadow(row[0])) sql += row[1] + ";\n";
     }
     for (const auto& row : texts(migrated, "SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value FROM sqlite_master m, "
                                            "pragma_table_info(m.name) p WHERE m.type='table' ORDER BY m.rowid, p.cid")) {
@@ -147,6 +154,9 @@ BareMigration bareMigrationFrom(const QString& migratedPath, const QString& vers
         }
         sqlite3_finalize(s);
     }
+    // The text index holds every expense and is kept by triggers.
+    sql += "INSERT INTO expense_text_index (rowid, store, memo) SELECT id, store, memo FROM expenses;\n";
+    for (const auto& row : texts(migrated, "SELECT sql FROM sqlite_master WHERE type='trigger' AND sql IS NOT NULL")) sql += row[0] + ";\n";
     sql += "UPDATE expenses SET imagePath = 'r.jpg' WHERE imagePath LIKE '%/receipts/%';\n"
            "PRAGMA user_version = 5;\nCOMMIT;\n";
     sqlite3_close(old);

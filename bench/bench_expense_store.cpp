@@ -7,6 +7,7 @@
 #include "bench_support.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
+#include "core/time/now_instant.h"
 #include "data/expense_database.h"
 #include "features/expense/data/expense_data_source.h"
 #include "features/expense/data/expense_row_reader.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -124,31 +126,78 @@ int main(int argc, char** argv) {
     report("suggestStores per keystroke, p95", p95, "grouped SQL bare, p95", bareP95);
     std::printf("goal: p95 under 16 ms per keystroke: %.2f ms (%s)\n\n", p95 / 1000.0, p95 < 16000 ? "met" : "missed");
 
-    // 10,000 new rows in one call.
+    // 10,000 new rows in one call, beside the plainest insert of the same
+    // rows: every column insertAll writes bound from a value list, a new
+    // random (v4) cloud id per row, in one transaction, into the same table,
+    // so the same indexes and text-index triggers fire on both sides. Each
+    // round removes its rows again; the sides take turns going first.
     QList<Expense> batch;
     for (int i = 0; i < 10000; ++i) batch.append(generated(i, first + qint64(i) * step));
-    QElapsedTimer timer;
-    timer.start();
-    (void)awaitBlocking(source.insertAll(batch, {.skipPush = true}));
-    const double insertAll = double(timer.nsecsElapsed()) / 1000.0;
-    timer.restart();
-    db->transaction([&] {
-        Statement insert = db->prepare(QStringLiteral(
-            "INSERT INTO expenses (store, amount, categoryId, date, originalText, imagePath, items, memo, is_fixed_expense, "
-            "fixed_expense_id, is_installment, installment_months, installment_current, installment_group_id, is_early_payoff, "
-            "is_excluded_from_budget, created_at, updated_at, input_source, ai_suggested_category_id, payment_method_id, "
-            "cloud_id, is_dirty) VALUES (?, ?, ?, ?, NULL, NULL, '[]', ?, 0, NULL, 0, NULL, NULL, NULL, 0, ?, ?, ?, NULL, NULL, NULL, ?, 1)"));
-        const QString now = QStringLiteral("2025-03-10T09:00:00.000");
-        for (int i = 0; i < batch.size(); ++i) {
-            const Expense& expense = batch[i];
-            insert.bindAll({expense.store, expense.amount, expense.categoryId, expense.date,
-                            expense.memo ? QVariant(*expense.memo) : QVariant(), expense.isExcludedFromBudget ? 1 : 0, now, now,
-                            QStringLiteral("bare-%1").arg(i)});
-            insert.step();
-            insert.reset();
+    const qint64 lastLedgerId = db->queryValue(QStringLiteral("SELECT MAX(id) FROM expenses")).toLongLong();
+    const QString bareColumns = QStringLiteral(
+        "store, amount, categoryId, date, originalText, imagePath, items, memo, is_fixed_expense, fixed_expense_id, "
+        "is_installment, installment_months, installment_current, installment_group_id, is_early_payoff, "
+        "is_excluded_from_budget, created_at, updated_at, input_source, ai_suggested_category_id, payment_method_id, cloud_id, "
+        "is_dirty");
+    auto bareInsertAll = [&] {
+        const QString now = nowInstant().toIso8601();
+        db->transaction([&] {
+            Statement insert = db->prepare(QStringLiteral("INSERT INTO expenses (") + bareColumns +
+                                           QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            for (const Expense& expense : std::as_const(batch)) {
+                insert.bindAll({expense.store, expense.amount, expense.categoryId, expense.date, nullable(expense.originalText),
+                                nullable(expense.imagePath), PurchaseItemList::toJson(expense.items), nullable(expense.memo),
+                                expense.isFixedExpense ? 1 : 0, nullable(expense.fixedExpenseId), expense.isInstallment ? 1 : 0,
+                                nullable(expense.installmentMonths), nullable(expense.installmentCurrent),
+                                nullable(expense.installmentGroupId), expense.isEarlyPayoff ? 1 : 0,
+                                expense.isExcludedFromBudget ? 1 : 0, now, now, QVariant(), nullable(expense.aiSuggestedCategoryId),
+                                nullable(expense.paymentMethodId), QUuid::createUuid().toString(QUuid::WithoutBraces), 1});
+                insert.step();
+                insert.reset();
+            }
+        });
+    };
+    // What a side stored, without the columns that differ by nature (id,
+    // cloud id, times), each value with its SQLite type.
+    auto storedRows = [&] {
+        QList<QVariantList> rows;
+        Statement read = db->prepare(QStringLiteral("SELECT ") + bareColumns + QStringLiteral(" FROM expenses WHERE id > ? ORDER BY id"));
+        read.bind(1, lastLedgerId);
+        while (read.step()) {
+            QVariantList values;
+            for (int column = 0; column < read.columnCount(); ++column) {
+                const QString name = read.columnName(column);
+                if (name == QLatin1StringView("created_at") || name == QLatin1StringView("updated_at")) continue;
+                if (name == QLatin1StringView("cloud_id")) {
+                    values << (QUuid::fromString(read.columnText(column)).version() == QUuid::Random);
+                    continue;
+                }
+                values << read.column(column) << int(read.columnType(column));
+            }
+            rows.append(values);
         }
-    });
-    const double bareInsert = double(timer.nsecsElapsed()) / 1000.0;
-    report("insertAll of 10,000 expenses", insertAll, "same inserts bare in one transaction", bareInsert);
+        return rows;
+    };
+    auto removeBatch = [&] { db->execute(QStringLiteral("DELETE FROM expenses WHERE id > ?"), {lastLedgerId}); };
+    double insertAll = 1e18;
+    double bareInsert = 1e18;
+    bool sameRows = true;
+    for (int round = 0; round < 4; ++round) {
+        QList<QVariantList> ours;
+        QList<QVariantList> bare;
+        for (int side = 0; side < 2; ++side) {
+            if ((side + round) % 2 == 0) {
+                insertAll = std::min(insertAll, bench::microsOfOnce([&] { (void)awaitBlocking(source.insertAll(batch, {.skipPush = true})); }));
+                ours = storedRows();
+            } else {
+                bareInsert = std::min(bareInsert, bench::microsOfOnce(bareInsertAll));
+                bare = storedRows();
+            }
+            removeBatch();
+        }
+        sameRows = sameRows && ours == bare && ours.size() == batch.size();
+    }
+    std::printf("stored rows equal on both sides: %s\n", sameRows ? "yes" : "NO");
+    bench::reportRatio("insertAll of 10,000 expenses", insertAll, "same inserts bare in one transaction", bareInsert, 1.5);
     return 0;
 }

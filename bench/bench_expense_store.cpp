@@ -4,9 +4,11 @@
 // program, with the ratio. The month read should stay within 1.3x of bare
 // SQL and use idx_expenses_date. `--expenses N` makes a smaller ledger.
 #include "platform/clock/local_time_zone_file.h"
+#include "await_blocking.h"
 #include "bench_support.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
+#include "core/database/wal_checkpointer.h"
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
 #include "features/expense/data/expense_data_source.h"
@@ -24,18 +26,11 @@
 #include <vector>
 
 using namespace quillet;
+using bench::awaitBlocking;
 using bench::microsPerRun;
 using bench::openBlocking;
 
 namespace {
-
-template <typename T>
-T awaitBlocking(QCoro::Task<T> task) {
-    std::optional<T> result;
-    [](QCoro::Task<T> inner, std::optional<T>& out) -> QCoro::Task<void> { out = co_await std::move(inner); }(std::move(task), result);
-    while (!result) QCoreApplication::processEvents();
-    return *result;
-}
 
 void report(const char* label, double measured, const char* bareLabel, double bare) {
     std::printf("%-40s %10.1f us\n%-40s %10.1f us\nratio %.2fx\n\n", label, measured, bareLabel, bare, measured / bare);
@@ -178,7 +173,13 @@ int main(int argc, char** argv) {
         }
         return rows;
     };
-    auto removeBatch = [&] { db->execute(QStringLiteral("DELETE FROM expenses WHERE id > ?"), {lastLedgerId}); };
+    // The removal's log is copied into the file before the next side runs,
+    // so that no checkpoint runs beside a timed insert.
+    auto removeBatch = [&] {
+        db->execute(QStringLiteral("DELETE FROM expenses WHERE id > ?"), {lastLedgerId});
+        if (WalCheckpointer* checkpointer = WalCheckpointer::of(*db)) awaitBlocking(checkpointer->checkpointNow());
+    };
+    removeBatch();
     double insertAll = 1e18;
     double bareInsert = 1e18;
     bool sameRows = true;

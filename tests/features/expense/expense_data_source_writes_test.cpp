@@ -279,6 +279,37 @@ TEST_F(ExpenseWritesTest, InsertAllIsAllOrNothingAndCancelsTheTombstonesOfTheClo
     EXPECT_EQ(stored(quiet[0]).value("is_dirty").toInt(), 1);
 }
 
+// insertAll writes many rows per statement; each record still gets its own
+// id, in order, whatever number of statements the count splits into, and the
+// text search finds each row by its own store.
+TEST_F(ExpenseWritesTest, InsertAllGivesEachRecordItsOwnIdWhateverTheCount) {
+    for (const int count : {1, 2, 3, 127, 128, 129, 255, 300}) {
+        SCOPED_TRACE(count);
+        QList<Expense> records;
+        for (int i = 0; i < count; ++i) {
+            Expense record = lunch(i % 3 == 0 ? std::optional<QString>(QString("given-%1-%2").arg(count).arg(i)) : std::nullopt);
+            record.store = QString("store #%1/%2#").arg(i).arg(count);
+            record.amount = 100 + i;
+            records << record;
+        }
+        push.pushes.clear();
+        const QList<qint64> ids = awaitTask(source.insertAll(records, {}));
+        ASSERT_EQ(ids.size(), count);
+        ASSERT_EQ(push.pushes.size(), size_t(count));
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            if (i > 0) EXPECT_GT(ids[i], ids[i - 1]);
+            EXPECT_EQ(stored(ids[i]).value("store").toString(), records[i].store);
+            EXPECT_EQ(stored(ids[i]).value("amount").toDouble(), records[i].amount);
+            EXPECT_EQ(push.pushes[size_t(i)].row.value("id").toLongLong(), ids[i]);
+            EXPECT_EQ(push.pushes[size_t(i)].row.value("store").toString(), records[i].store);
+            if (records[i].cloudId) EXPECT_EQ(stored(ids[i]).value("cloud_id").toString(), *records[i].cloudId);
+            EXPECT_EQ(database->queryValue("SELECT rowid FROM expense_text_index WHERE expense_text_index MATCH ?",
+                                           {QString("\"%1\"").arg(records[i].store)}).toLongLong(), ids[i]);
+        }
+    }
+}
+
 // insertAll binds each value by type straight from the record; a single
 // insert goes through the row map. Both must store the same values of the
 // same SQLite types and push the same rows, whatever the record holds.

@@ -44,7 +44,9 @@ struct BulkSaveOutcome {
 class BulkEntrySaver {
 public:
     static constexpr int kBatchSize = 10;
-    static constexpr int kChunkSize = 500;
+    // Expenses per transaction: one statement of the store's many-row insert,
+    // a few milliseconds of the window's thread even on a loaded machine.
+    static constexpr int kChunkSize = 128;
 
     BulkEntrySaver(std::shared_ptr<ExpenseRepository> expenses, std::shared_ptr<IncomeRepository> incomes);
 

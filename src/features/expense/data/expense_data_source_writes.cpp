@@ -221,7 +221,6 @@ QCoro::Task<QList<qint64>> ExpenseDataSource::insertAll(QList<Expense> expenses,
     // Copies are made before the transaction, so it holds only the inserts.
     const std::shared_ptr<Database> db = database();
     QList<qint64> ids;
-    ids.reserve(expenses.size());
     db->transaction([&] {
         if (!returningCloudIds.isEmpty()) {
             ExpenseSchema::create(*db, ExpenseSchema::pendingDeletes());
@@ -232,8 +231,7 @@ QCoro::Task<QList<qint64>> ExpenseDataSource::insertAll(QList<Expense> expenses,
                             chunk);
             }
         }
-        ExpenseInsertStatement insert(*db, now);
-        for (qsizetype i = 0; i < expenses.size(); ++i) ids.append(insert.insert(expenses[i], storedImages[i], cloudIds[i]));
+        ids = ExpenseInsertStatement(*db, now).insertAll(expenses, storedImages, cloudIds);
     });
     if (options.skipPush) co_return ids;
     const bool anyImage = std::any_of(storedImages.cbegin(), storedImages.cend(),

@@ -1,7 +1,12 @@
 #include "features/expense/data/expense_insert_statement.h"
 
 #include "core/database/database.h"
+#include "core/database/database_error.h"
 #include "models/expense_input_source.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
 
 namespace quillet {
 
@@ -13,6 +18,39 @@ const QString kExpenseInsertTable = QStringLiteral("expenses");
 const QString kNoItems = QStringLiteral("[]");
 
 int flagOf(bool value) { return value ? 1 : 0; }
+
+// The INSERT of `rowCount` records in one statement, stepping once per new
+// row with its id (RETURNING: in no promised order). Many rows a statement
+// matter here: this SQLite's full-text tables write their pending terms out
+// at the start of every statement that changes them, the text index's
+// trigger included, which cost more than the row itself.
+QString insertRowsSql(int rowCount) {
+    const QStringList& columns = ExpenseInsertStatement::columns();
+    QString row = QStringLiteral("(?");
+    for (qsizetype i = 1; i < columns.size(); ++i) row += QStringLiteral(", ?");
+    row += QLatin1Char(')');
+    QString sql = QStringLiteral("INSERT INTO ") + kExpenseInsertTable + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                  QStringLiteral(") VALUES ");
+    sql.reserve(sql.size() + rowCount * (row.size() + 2) + 16);
+    for (int i = 0; i < rowCount; ++i) {
+        if (i > 0) sql += QStringLiteral(", ");
+        sql += row;
+    }
+    return sql + QStringLiteral(" RETURNING id");
+}
+
+// The most records one statement can bind on this connection.
+int recordsPerStatementAllowed(Database& database) {
+    const int variables = sqlite3_limit(database.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    return std::max(1, variables / int(ExpenseInsertStatement::columns().size()));
+}
+
+// The largest power of two not above `count` (count >= 1).
+int powerOfTwoBelow(qsizetype count) {
+    int size = 1;
+    while (qsizetype(size) * 2 <= count) size *= 2;
+    return size;
+}
 
 }  // namespace
 
@@ -29,36 +67,71 @@ const QStringList& ExpenseInsertStatement::columns() {
 }
 
 ExpenseInsertStatement::ExpenseInsertStatement(Database& database, const QString& now)
-    : _database(database), _now(now), _statement(database.insertStatement(kExpenseInsertTable, columns())) {}
+    : _database(database),
+      _now(now),
+      _rowsPerStatement(std::min(kRowsPerStatement, recordsPerStatementAllowed(database))) {}
 
-qint64 ExpenseInsertStatement::insert(const Expense& expense, const std::optional<QString>& storedImage, const QString& cloudId) {
-    Statement& insert = *_statement;
-    insert.bind(1, expense.store)
-        .bind(2, expense.amount)
-        .bind(3, expense.categoryId)
-        .bind(4, expense.date)
-        .bind(5, nullable(expense.originalText))
-        .bind(6, nullable(storedImage))
-        .bind(7, expense.items.isEmpty() ? kNoItems : PurchaseItemList::toJson(expense.items))
-        .bind(8, nullable(expense.memo))
-        .bind(9, flagOf(expense.isFixedExpense))
-        .bind(10, nullable(expense.fixedExpenseId))
-        .bind(11, flagOf(expense.isInstallment))
-        .bind(12, nullable(expense.installmentMonths))
-        .bind(13, nullable(expense.installmentCurrent))
-        .bind(14, nullable(expense.installmentGroupId))
-        .bind(15, flagOf(expense.isEarlyPayoff))
-        .bind(16, flagOf(expense.isExcludedFromBudget))
-        .bind(17, _now)
-        .bind(18, _now)
-        .bind(19, expense.inputSource ? QVariant(expenseInputSourceName(*expense.inputSource)) : QVariant())
-        .bind(20, nullable(expense.aiSuggestedCategoryId))
-        .bind(21, nullable(expense.paymentMethodId))
-        .bind(22, cloudId)
-        .bind(23, 1);
-    insert.execute();
+QList<qint64> ExpenseInsertStatement::insertAll(const QList<Expense>& expenses,
+                                                const QList<std::optional<QString>>& storedImages, const QStringList& cloudIds) {
+    QList<qint64> ids;
+    ids.reserve(expenses.size());
+    // Full statements first, then the rest in falling powers of two: a few
+    // fixed texts stay cached whatever the count.
+    qsizetype from = 0;
+    while (from < expenses.size()) {
+        const qsizetype left = expenses.size() - from;
+        const int count = left >= _rowsPerStatement ? _rowsPerStatement : std::min(_rowsPerStatement, powerOfTwoBelow(left));
+        insertRows(from, count, expenses, storedImages, cloudIds, ids);
+        from += count;
+    }
+    return ids;
+}
+
+void ExpenseInsertStatement::insertRows(qsizetype from, int count, const QList<Expense>& expenses,
+                                        const QList<std::optional<QString>>& storedImages, const QStringList& cloudIds,
+                                        QList<qint64>& ids) {
+    CachedStatement statement = _database.cached(insertRowsSql(count));
+    Statement& insert = *statement;
+    const int perRow = int(columns().size());
+    for (int row = 0; row < count; ++row) {
+        const qsizetype index = from + row;
+        bindRecord(insert, row * perRow + 1, expenses[index], storedImages[index], cloudIds[index]);
+    }
+    // The rows are inserted in their order and an AUTOINCREMENT id only
+    // grows, so the ids in ascending order are the records' in order.
+    const qsizetype first = ids.size();
+    while (insert.step()) ids.append(insert.columnInt64(0));
     insert.reset();
-    return _database.lastInsertRowId();
+    std::sort(ids.begin() + first, ids.end());
+    if (ids.size() - first != count)
+        throw DatabaseError(QStringLiteral("insert of %1 expenses answered %2 ids").arg(count).arg(ids.size() - first), SQLITE_ERROR);
+}
+
+void ExpenseInsertStatement::bindRecord(Statement& insert, int first, const Expense& expense,
+                                        const std::optional<QString>& storedImage, const QString& cloudId) const {
+    insert.bind(first, expense.store)
+        .bind(first + 1, expense.amount)
+        .bind(first + 2, expense.categoryId)
+        .bind(first + 3, expense.date)
+        .bind(first + 4, nullable(expense.originalText))
+        .bind(first + 5, nullable(storedImage))
+        .bind(first + 6, expense.items.isEmpty() ? kNoItems : PurchaseItemList::toJson(expense.items))
+        .bind(first + 7, nullable(expense.memo))
+        .bind(first + 8, flagOf(expense.isFixedExpense))
+        .bind(first + 9, nullable(expense.fixedExpenseId))
+        .bind(first + 10, flagOf(expense.isInstallment))
+        .bind(first + 11, nullable(expense.installmentMonths))
+        .bind(first + 12, nullable(expense.installmentCurrent))
+        .bind(first + 13, nullable(expense.installmentGroupId))
+        .bind(first + 14, flagOf(expense.isEarlyPayoff))
+        .bind(first + 15, flagOf(expense.isExcludedFromBudget))
+        .bind(first + 16, _now)
+        .bind(first + 17, _now)
+        .bind(first + 18, expense.inputSource ? QVariant(expenseInputSourceName(*expense.inputSource)) : QVariant())
+        .bind(first + 19, nullable(expense.aiSuggestedCategoryId))
+        .bind(first + 20, nullable(expense.paymentMethodId))
+        .bind(first + 21, cloudId)
+        .bind(first + 22, 1);
 }
 
 }  // namespace quillet

@@ -4,12 +4,16 @@
 #include "platform/backend/backend_errors.h"
 #include "platform/clock/clock.h"
 
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QUrl>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotask.h>
 
@@ -97,6 +101,9 @@ QByteArray pathSegments(const QString& path) {
 
 #include "base/json.h"
 
+#include <exception>
+#include <memory>
+
 namespace quillet {
 
 void throwBackendError(const HttpReply& reply) {
@@ -123,6 +130,38 @@ Json parsedReplyBody(const HttpReply& reply) {
         throw BackendError(reply.status, QString(), QStringLiteral("The backend's reply is not valid JSON: ") + parsed.message());
     }
     return std::move(parsed).value();
+}
+
+namespace {
+// Below this a body parses in well under a millisecond: the hop to a pool
+// thread and back would cost more than it saves.
+constexpr qsizetype kBodyParsedOffThread = 64 * 1024;
+
+struct OffThreadParse {
+    Json body;
+    std::exception_ptr failure;
+};
+}  // namespace
+
+QCoro::Task<Json> parsedReplyBodyOffThread(HttpReply reply) {
+    if (reply.body.size() < kBodyParsedOffThread) co_return parsedReplyBody(reply);
+    // The state outlives a caller that stops waiting; the pool thread only
+    // writes it, and this coroutine reads it once the future says it is done.
+    auto parse = std::make_shared<OffThreadParse>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> parsed = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([parse, promise, reply = std::move(reply)] {
+        try {
+            parse->body = parsedReplyBody(reply);
+        } catch (...) {
+            parse->failure = std::current_exception();
+        }
+        promise->finish();
+    });
+    co_await parsed;
+    if (parse->failure) std::rethrow_exception(parse->failure);
+    co_return std::move(parse->body);
 }
 
 }  // namespace quillet

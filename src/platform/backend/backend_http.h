@@ -69,4 +69,7 @@ namespace quillet {
 // not parse (malformed, or nested past the parser's limit) is a BackendError,
 // never an empty answer.
 Json parsedReplyBody(const HttpReply& reply);
+// The same, with a large body parsed on a pool thread: a page of a thousand
+// rows takes 10-40 ms to parse, which the window would otherwise wait for.
+QCoro::Task<Json> parsedReplyBodyOffThread(HttpReply reply);
 }  // namespace quillet

@@ -197,11 +197,14 @@ QCoro::Task<TableQuery::Outcome> TableQuery::run(BackendClient* client, State st
     if (!reply.isSuccess()) throwBackendError(reply);
     Outcome outcome;
     if (!reply.body.trimmed().isEmpty()) {
-        const Json body = parsedReplyBody(reply);
+        // The task is a named local: g++ 12 mishandles temporaries inside a co_await.
+        QCoro::Task<Json> parsing = parsedReplyBodyOffThread(reply);
+        Json body = co_await std::move(parsing);
         if (body.is_array()) {
-            for (const Json& row : body) outcome.rows.push_back(row);
+            outcome.rows.reserve(body.size());
+            for (Json& row : body) outcome.rows.push_back(std::move(row));
         } else if (body.is_object()) {
-            outcome.rows.push_back(body);
+            outcome.rows.push_back(std::move(body));
         }
     }
     const int counted = countFromContentRange(reply.header("Content-Range"));

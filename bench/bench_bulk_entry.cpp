@@ -243,6 +243,7 @@ int main(int argc, char** argv) {
                 rows.size() / (bareInsert / 1000.0));
     ratios.add("save of 5,000 rows vs bare transaction", save, bareInsert);
     ratios.print();
-    std::printf("goal: save <= 1.50x\n");
+    std::printf("goal: save <= 1.50x, longest stall of the save <= 50 ms (%.2f ms: %s)\n", stalls.longestGapMs(),
+                stalls.longestGapMs() <= 50 ? "met" : "missed");
     return 0;
 }

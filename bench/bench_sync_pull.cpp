@@ -243,7 +243,8 @@ int bareTransfer(SyncCloudDataSource& cloud, sqlite3* db, const QString& table, 
 }
 
 void printRatios(const char* name, const Measure& sync, const Measure& bare) {
-    std::printf("ratio %-18s client cpu %5.2fx   longest stall %5.1f ms\n", name, sync.clientCpuMs / bare.clientCpuMs, sync.longestStallMs);
+    std::printf("ratio %-18s client cpu %5.2fx   longest stall %5.1f ms (goal <= 50 ms: %s)\n", name, sync.clientCpuMs / bare.clientCpuMs,
+                sync.longestStallMs, sync.longestStallMs <= 50 ? "met" : "missed");
 }
 
 }  // namespace

@@ -224,6 +224,8 @@ void printTable() {
                     r.failedRequests, r.peakInFlight, r.peakOnTheWire, r.settleMs, r.handOverMs, r.longestStallMs, r.longestStallAfterWritesMs, r.stillDirty, r.missingOnBackend,
                     r.warnings, r.longestStallAfterWritesMs > 50 ? "  <- stall above 50 ms" : "");
     }
+    // A burst's own writes run in one turn on purpose; what follows them is the pushes'.
+    std::printf("goal: longest stall of the pushes <= 50 ms (burst: after-ms, paced: stall-ms)\n");
 }
 
 }  // namespace

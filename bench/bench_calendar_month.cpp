@@ -1,9 +1,13 @@
 // The budget calendar of each month of the last twelve, on a ledger of
 // 100,000 expenses over twenty years with 240 budget cycles and 100 period
-// settings rows: the time and the source calls of one month's build, beside
-// a bare SQL read of the same month's rows summed per day. Both run in this
-// program and the ratio is printed. `--expenses N` makes a smaller ledger;
-// `--growth` adds the build at 10,000, 100,000 and 300,000 expenses.
+// settings rows: the time, the statements and the source calls of one
+// month's build, beside a bare read of the same month's figures (the budget
+// and its cycles over the month, each cycle's budget, the settings rows, and
+// the rows from the first cycle's start summed per day), each by one plain
+// query into typed values. Both run in this program and the ratio is
+// printed, with the ratio to the month's rows alone for comparison with
+// earlier runs. `--expenses N` makes a smaller ledger; `--growth` adds the
+// build at 10,000, 100,000 and 300,000 expenses.
 #include "features/budget/data/budget_repository_impl.h"
 #include "features/budget/domain/budget_period_settings_entity.h"
 #include "features/dashboard/data/personal_ledger_calendar_source.h"
@@ -14,7 +18,9 @@
 #include "platform/paths/app_paths.h"
 
 #include "await_blocking.h"
+#include "bare_budget_figures.h"
 #include "bench_support.h"
+#include "statement_counter.h"
 
 #include <QHash>
 #include <QTemporaryDir>
@@ -90,14 +96,27 @@ void seedLedger(Database& db, int expenses, const QDateTime& now) {
     }
 }
 
-// One month's build and the bare month read, per month over the last twelve.
+// One month's build and the bare reads, per month over the last twelve.
 struct MonthTimings {
     double build = 0;
     double bare = 0;
+    double monthRowsOnly = 0;
     std::map<std::string, int> calls;
     int daysWithData = 0;
     qint64 checksum = 0;
 };
+
+// The plainest reading of a month's figures: the cycles over it with their
+// budgets, the settings rows, and the rows from the first cycle's start to
+// the month's end summed per day.
+qint64 bareMonthFigures(BareBudgetFigures& figures, const QDate& month, const QDateTime& now) {
+    const QDateTime monthStart = month.startOfDay();
+    const QDateTime nextMonth = month.addMonths(1).startOfDay();
+    const auto cycles = figures.cyclesWithBudgets(monthStart, nextMonth.addMSecs(-1), now);
+    const auto settings = figures.settingsRows();
+    const auto perDay = figures.daySums(cycles.front().first.start.toMSecsSinceEpoch(), nextMonth.toMSecsSinceEpoch());
+    return perDay.size() + qint64(settings.size()) + qint64(cycles.size());
+}
 
 MonthTimings timeMonths(Database& db, const std::shared_ptr<ExpenseRepositoryImpl>& expenseRepository,
                         const std::shared_ptr<BudgetRepositoryImpl>& budgetRepository, const QList<QDate>& months) {
@@ -115,15 +134,23 @@ MonthTimings timeMonths(Database& db, const std::shared_ptr<ExpenseRepositoryImp
         }
     }) / months.size();
 
-    // The plainest month: its rows read by type and summed per local day.
-    Statement bare = db.prepare(QStringLiteral(
-        "SELECT amount, date FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date < ?"));
+    BareBudgetFigures figures(db);
+    const QDateTime now = Clock::current().now();
     timings.bare = microsPerRun(2, [&] {
+        for (const QDate& month : months) timings.checksum += bareMonthFigures(figures, month, now);
+    }) / months.size();
+
+    // The month's rows alone, read by type and summed per local day (the
+    // bare of earlier runs).
+    Statement monthRows = db.prepare(QStringLiteral(
+        "SELECT amount, date FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date < ?"));
+    timings.monthRowsOnly = microsPerRun(2, [&] {
         for (const QDate& month : months) {
             QHash<QDate, double> perDay;
-            bare.bindAll({month.startOfDay().toMSecsSinceEpoch(), month.addMonths(1).startOfDay().toMSecsSinceEpoch()});
-            while (bare.step()) perDay[QDateTime::fromMSecsSinceEpoch(bare.columnInt64(1)).date()] += bare.columnDouble(0);
-            bare.reset();
+            monthRows.bindAll({month.startOfDay().toMSecsSinceEpoch(), month.addMonths(1).startOfDay().toMSecsSinceEpoch()});
+            while (monthRows.step())
+                perDay[QDateTime::fromMSecsSinceEpoch(monthRows.columnInt64(1)).date()] += monthRows.columnDouble(0);
+            monthRows.reset();
             timings.checksum += perDay.size();
         }
     }) / months.size();
@@ -142,6 +169,7 @@ struct CalendarLedger {
         AppPaths::setApplicationSupportFolderOverride(dir.path());
         db = openBlocking();
         seedLedger(*db, count, now);
+        settleWriteAheadLog(*db);
         budgets = std::make_shared<BudgetRepositoryImpl>([] { return std::optional<QDateTime>(Clock::current().now().addYears(-20)); });
     }
 };
@@ -166,6 +194,14 @@ int main(int argc, char** argv) {
         months << QDate(day.year(), day.month(), 1);
     }
     const MonthTimings timings = timeMonths(*ledger.db, ledger.expenses, budgetRepository, months);
+    {
+        StatementCounter counter(*ledger.db);
+        CountingSource source(std::make_shared<PersonalLedgerCalendarSource>(
+            ledger.expenses, budgetRepository, [] { return std::shared_ptr<FixedExpenseService>(); }));
+        (void)awaitBlocking(buildCalendarMonthData(months.last(), source));
+        std::printf("this month's build: %d statements\n", counter.statements());
+        counter.printByText();
+    }
 
     // Where a build's time goes: the cycle list and one cycle's budget.
     const double listing = microsPerRun(5, [&] { (void)budgetRepository->listAllCyclesForPicker(now); });
@@ -184,14 +220,18 @@ int main(int argc, char** argv) {
     std::printf("source calls per month:");
     for (const auto& [name, count] : timings.calls) std::printf(" %s %.1f", name.c_str(), count / 12.0);
     std::printf("\n\n");
-    reportRatio("calendar month build", timings.build, "bare month read summed per day", timings.bare, 3.0);
+    reportRatio("calendar month build", timings.build, "bare month figures", timings.bare, 3.0);
+    std::printf("against the month's rows alone (%.1f us): %.2fx\n\n", timings.monthRowsOnly,
+                timings.build / timings.monthRowsOnly);
 
     if (std::any_of(argv, argv + argc, [](const char* arg) { return QByteArray(arg) == "--growth"; })) {
-        std::printf("growth of the calendar month build:\n%10s %12s %12s %8s\n", "expenses", "ours us", "bare us", "ratio");
+        std::printf("growth of the calendar month build:\n%10s %12s %12s %8s %14s %8s\n", "expenses", "ours us", "bare us",
+                    "ratio", "rows alone us", "ratio");
         for (const int size : {10000, 100000, 300000}) {
             CalendarLedger sized(size, now);
             const MonthTimings grown = timeMonths(*sized.db, sized.expenses, sized.budgets, months);
-            std::printf("%10d %12.1f %12.1f %7.2fx\n", size, grown.build, grown.bare, grown.build / grown.bare);
+            std::printf("%10d %12.1f %12.1f %7.2fx %14.1f %7.2fx\n", size, grown.build, grown.bare, grown.build / grown.bare,
+                        grown.monthRowsOnly, grown.build / grown.monthRowsOnly);
         }
         std::printf("\n");
     }

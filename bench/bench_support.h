@@ -3,14 +3,17 @@
 // body, and the ratio lines printed at the end of a run.
 #pragma once
 
+#include "await_blocking.h"
 #include "core/database/database.h"
 #include "core/database/database_factory.h"
 #include "data/database_helper.h"
 #include "core/database/statement.h"
+#include "core/database/wal_checkpointer.h"
 #include "data/expense_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +34,17 @@ inline std::shared_ptr<Database> openBlocking() {
     }(result, done);
     while (!done) QCoreApplication::processEvents();
     return result;
+}
+
+// Copies the log of a fill into the file and waits out the quiet checkpoint
+// that follows it, so that no checkpoint runs beside the timed work.
+inline void settleWriteAheadLog(Database& db) {
+    WalCheckpointer* checkpointer = WalCheckpointer::of(db);
+    if (!checkpointer) return;
+    awaitBlocking(checkpointer->checkpointNow());
+    QThread::msleep(1500);
+    QCoreApplication::processEvents();
+    awaitBlocking(checkpointer->checkpointNow());
 }
 
 inline void forgetConnections() {

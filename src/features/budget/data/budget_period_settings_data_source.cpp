@@ -5,6 +5,7 @@
 #include "core/database/statement.h"
 #include "core/time/stored_time_reader.h"
 #include "data/row_push_target.h"
+#include "features/budget/data/budget_settings_read_memo.h"
 #include "features/budget/data/budget_tables.h"
 #include "features/budget/domain/budget_period_settings_timeline.h"
 #include "models/row_values.h"
@@ -48,9 +49,14 @@ BudgetPeriodSettingsEntity readRow(const Statement& row, StoredTimeReader& times
     return entity;
 }
 
-void logSkippedSettingsRow(const Statement& row, const std::exception& error) {
-    log::warning(QStringLiteral("BudgetPeriodSettings"),
-                 QStringLiteral("skipped unreadable row %1: %2").arg(row.column(0).toString(), QString::fromUtf8(error.what())));
+const QString kSettingsLogTag = QStringLiteral("BudgetPeriodSettings");
+
+// Logs the row passed over and gives the line logged.
+QString logSkippedSettingsRow(const Statement& row, const std::exception& error) {
+    const QString line =
+        QStringLiteral("skipped unreadable row %1: %2").arg(row.column(0).toString(), QString::fromUtf8(error.what()));
+    log::warning(kSettingsLogTag, line);
+    return line;
 }
 
 // What the timeline compares of a row, from its columns alone: the moments of
@@ -71,20 +77,35 @@ std::optional<BudgetPeriodSettingsTimeline::Moments> readSettingsMoments(const S
 
 }  // namespace
 
+BudgetPeriodSettingsDataSource::BudgetPeriodSettingsDataSource() : _memo(std::make_shared<BudgetSettingsReadMemo>()) {}
+
 QList<BudgetPeriodSettingsEntity> BudgetPeriodSettingsDataSource::getAllAsc() {
     const std::shared_ptr<Database> database = openWithPeriodSettingsTable();
     // Cached: each calendar month and the weekly list read the settings.
     CachedStatement statement = database->cached(kLiveSettingsInOrder);
-    QList<BudgetPeriodSettingsEntity> rows;
+    // The stored bytes first: rows read before from the same bytes are given again.
+    QByteArray stored;
+    while (statement->step()) BudgetSettingsReadMemo::appendStoredRow(*statement, stored);
+    if (const std::optional<BudgetSettingsReadMemo::Read> known = _memo->find(stored)) {
+        for (const QString& line : known->skippedRowLines) log::warning(kSettingsLogTag, line);
+        return known->rows;
+    }
+    // Read again whole, keeping the bytes of this pass: another connection may
+    // have written between the two.
+    statement->reset();
+    stored.clear();
+    BudgetSettingsReadMemo::Read read;
     StoredTimeReader times;
     while (statement->step()) {
+        BudgetSettingsReadMemo::appendStoredRow(*statement, stored);
         try {
-            rows.append(readRow(*statement, times));
+            read.rows.append(readRow(*statement, times));
         } catch (const std::exception& error) {
-            logSkippedSettingsRow(*statement, error);
+            read.skippedRowLines.append(logSkippedSettingsRow(*statement, error));
         }
     }
-    return rows;
+    _memo->keep(std::move(stored), read);
+    return read.rows;
 }
 
 std::optional<BudgetPeriodSettingsEntity> BudgetPeriodSettingsDataSource::getAt(const QDateTime& instant) {

@@ -9,17 +9,40 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace quillet {
 
 namespace {
 
+// A bound as QDateTime orders it: an invalid time before every valid one.
+qint64 calendarComparableMs(const QDateTime& time) {
+    return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
 // A cycle that touches the month, with what the build learns about it.
 struct MonthCycle {
     BudgetCycle cycle;
     qint64 budget = 0;   // as the source gave it
     qint64 running = 0;  // counted spending of the cycle before the day being built
+    // Its bounds and days worked out once: each day of the month asks.
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    QDate firstDay;
+    int totalDays = 0;
+
+    void learnBounds() {
+        startMs = calendarComparableMs(cycle.start);
+        endMs = calendarComparableMs(cycle.end);
+        firstDay = cycle.start.toLocalTime().date();
+        totalDays = cycle.totalDays();
+    }
+    bool contains(qint64 instantMs) const { return instantMs >= startMs && instantMs <= endMs; }
+    // BudgetCycleService::remainingDays.
+    int remainingDays(const QDate& day) const {
+        return std::max(0, totalDays - (int(firstDay.daysTo(day)) + 1) + 1);
+    }
 };
 
 // The three whole-number sums of one day.
@@ -113,23 +136,23 @@ private:
     QHash<QDate, std::optional<CalendarBudgetSettings>> _settings;
 };
 
-// Among the cycles holding `instant`, the one that starts last (the first met
-// on equal starts).
-MonthCycle* cycleHolding(std::vector<MonthCycle>& cycles, const QDateTime& instant) {
+// Among the cycles holding the instant, the one that starts last (the first
+// met on equal starts).
+MonthCycle* cycleHolding(std::vector<MonthCycle>& cycles, qint64 instantMs) {
     MonthCycle* found = nullptr;
     for (MonthCycle& candidate : cycles) {
-        if (!candidate.cycle.contains(instant)) continue;
-        if (!found || candidate.cycle.start > found->cycle.start) found = &candidate;
+        if (!candidate.contains(instantMs)) continue;
+        if (!found || candidate.startMs > found->startMs) found = &candidate;
     }
     return found;
 }
 
 qint64 limitOn(const QDate& day, const MonthCycle& cycle, const std::optional<CalendarBudgetSettings>& settings) {
-    const int remaining = BudgetCycleService::remainingDays(day, cycle.cycle);
+    const int remaining = cycle.remainingDays(day);
     if (remaining < 1) return 0;
     const std::optional<qint64> seed = settings ? settings->dailySeedAmount : std::nullopt;
     const qint64 limit = DailyLimitFormula::computeBaseDailyLimit(
-        std::max<qint64>(0, cycle.budget), seed, cycle.cycle.totalDays(), settings && settings->isCumulative,
+        std::max<qint64>(0, cycle.budget), seed, cycle.totalDays, settings && settings->isCumulative,
         seed && *seed >= 1, remaining, cycle.running);
     return std::max<qint64>(0, limit);
 }
@@ -146,6 +169,7 @@ QCoro::Task<CalendarMonthData> buildCalendarMonthData(QDate anyDayOfMonth, Ledge
     MonthBuild build(source);
 
     std::vector<MonthCycle> cycles = co_await build.cyclesOfMonth(monthStart, monthEnd, now);
+    for (MonthCycle& month : cycles) month.learnBounds();
     const QSet<int> paymentDays = co_await source.paymentDaysInMonth(first);
 
     for (MonthCycle& month : cycles) {
@@ -193,7 +217,7 @@ QCoro::Task<CalendarMonthData> buildCalendarMonthData(QDate anyDayOfMonth, Ledge
         day.hasExpense = daySums.total > 0;
         day.hasIncludedExpense = daySums.included > 0;
         day.isToday = date == today;
-        MonthCycle* cycle = cycleHolding(cycles, calendar::startOfDay(date));
+        MonthCycle* cycle = cycleHolding(cycles, calendar::startOfDay(date).toMSecsSinceEpoch());
         day.hasBudget = cycle && cycle->budget > 0;
         if (date > today) {
             // Future days carry no limit; only spending or a payment day shows.

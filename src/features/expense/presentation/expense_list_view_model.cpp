@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace quillet {
 
@@ -236,18 +237,25 @@ void ExpenseListViewModel::buildWeeklyState() {
     const qint64 weekStart = days.first().startOfDay().toMSecsSinceEpoch();
     const qint64 weekEnd = days.last().addDays(1).startOfDay().toMSecsSinceEpoch();
 
-    QList<Expense> week;
-    for (const Expense& expense : _expensesInReach) {
+    // The week's rows in order as places in the rows read, so that each row
+    // is copied once, into its day's group. Sorting the places compares the
+    // same rows in the same order as sorting the rows, so ties end alike.
+    const QList<Expense>& rows = _expensesInReach;
+    std::vector<qsizetype> week;
+    week.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Expense& expense = rows[i];
         if (expense.date < weekStart || expense.date >= weekEnd) continue;
         if (!_selectedCategoryIds.isEmpty() && !_selectedCategoryIds.contains(expense.categoryId)) continue;
-        week.append(expense);
+        week.push_back(i);
     }
-    std::sort(week.begin(), week.end(), [](const Expense& a, const Expense& b) { return compareExpenseByDateDesc(a, b) < 0; });
+    std::sort(week.begin(), week.end(),
+              [&rows](qsizetype a, qsizetype b) { return compareExpenseByDateDesc(rows[a], rows[b]) < 0; });
 
     WeeklyDayDataMap dayData;
     QHash<QDate, QList<Expense>> byDay;
     for (const QDate& day : days) dayData.insert(day.startOfDay(), WeeklyDayData{day.startOfDay(), budgetOn(day) >= 1});
-    for (const Expense& expense : week) byDay[dayOf(expense)].append(expense);
+    for (const qsizetype i : week) byDay[dayOf(rows[i])].append(rows[i]);
 
     const QDate today = Clock::current().today();
     QList<ExpenseGroup> groups;

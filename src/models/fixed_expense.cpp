@@ -13,7 +13,10 @@ namespace quillet {
 using namespace RowValues;
 
 namespace {
-QList<qint64> decodeMonths(const std::optional<QString>& text) {
+QString optionalText(const std::optional<QString>& value) { return value.value_or(QStringLiteral("null")); }
+}  // namespace
+
+QList<qint64> FixedExpense::decodeSkippedMonths(const std::optional<QString>& text) {
     if (!text || text->isEmpty()) return {};
     const Json list = parseJson(text->toUtf8());
     if (!list.is_array()) return {};
@@ -24,9 +27,6 @@ QList<qint64> decodeMonths(const std::optional<QString>& text) {
     }
     return months;
 }
-
-QString optionalText(const std::optional<QString>& value) { return value.value_or(QStringLiteral("null")); }
-}  // namespace
 
 FixedExpense FixedExpense::create(qint64 amount, std::optional<QString> categoryId,
                                   std::optional<qint64> lastRegisteredMonth, QString name, int paymentDay) {
@@ -53,7 +53,7 @@ FixedExpense FixedExpense::fromMap(const Row& row) {
     requiredInteger(row, QStringLiteral("is_active"));
     fixed.isActive = flag(row, QStringLiteral("is_active"));
     fixed.lastRegisteredMonth = optionalInteger(row, QStringLiteral("last_registered_month"));
-    fixed.skippedMonths = decodeMonths(RowValues::optionalText(row, QStringLiteral("skipped_months")));
+    fixed.skippedMonths = decodeSkippedMonths(RowValues::optionalText(row, QStringLiteral("skipped_months")));
     fixed.isExcludedFromBudget = flag(row, QStringLiteral("is_excluded_from_budget"));
     fixed.createdAt = requiredInteger(row, QStringLiteral("created_at"));
     return fixed;

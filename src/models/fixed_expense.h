@@ -32,6 +32,8 @@ struct FixedExpense {
     static FixedExpense fromMap(const Row& row);
     // `skipped_months` as JSON only when the list is not empty, else absent.
     Row toMap() const;
+    // Stored `skipped_months` read back: a JSON list of integers, anything else none.
+    static QList<qint64> decodeSkippedMonths(const std::optional<QString>& text);
 
     // The same template when the month is already skipped, else a copy with it appended.
     FixedExpense addSkippedMonth(int year, int month) const;

@@ -190,6 +190,80 @@ TEST_F(FixedExpenseAutoRegistrationServiceTest, SkippedHandLinkedAndDeletedMonth
     EXPECT_FALSE(days().contains("2025-12-10"));
 }
 
+// What makes a month not due, and what must not: a start with nothing due
+// looks only at the live rows ahead and at the cloud ids of the months left,
+// so a row moved out of its month, deleted, linked elsewhere or stored oddly
+// must still decide as before. The template's own record of its last
+// registered month decides nothing (a new template holds its form's month).
+TEST_F(FixedExpenseAutoRegistrationServiceTest, AMonthIsDueUnlessSkippedHeldByALiveRowOrItsRegistrationExists) {
+    const QVariant null;
+    const qint64 december = localMs(QDate(2025, 12, 10));
+    struct Case {
+        const char* what;
+        std::optional<qint64> lastRegisteredMonth;
+        std::function<void()> before;
+        QStringList notRegistered;  // "yyyy-MM" of the months left out
+    };
+    const Case cases[] = {
+        {"nothing yet, no last registered month", std::nullopt, [] {}, {}},
+        {"last registered month this month", 202511, [] {}, {}},
+        {"last registered month far ahead", 203012, [] {}, {}},
+        {"last registered month long ago", 202001, [] {}, {}},
+        {"December's registration moved into October", std::nullopt,
+         [&] {
+             insertRow("Gym", localMs(QDate(2025, 10, 20)),
+                       Row{{"fixed_expense_id", "fx-1"}, {"is_fixed_expense", 1}, {"cloud_id", Service::autoRegCloudIdFor("fx-1", 2025, 12)}});
+         },
+         {"2025-12"}},
+        {"January's registration deleted", std::nullopt,
+         [&] {
+             insertRow("Gym", localMs(QDate(2026, 1, 10)),
+                       Row{{"fixed_expense_id", "fx-1"}, {"cloud_id", Service::autoRegCloudIdFor("fx-1", 2026, 1)},
+                           {"deleted_at", "2025-11-01T00:00:00.000Z"}});
+         },
+         {"2026-01"}},
+        {"a live row linked by hand in March", std::nullopt,
+         [&] { insertRow("Gym", localMs(QDate(2026, 3, 2)), Row{{"fixed_expense_id", "fx-1"}}); }, {"2026-03"}},
+        {"a live row on the first month's first instant", std::nullopt,
+         [&] { insertRow("Gym", QDate(2025, 11, 1).startOfDay().toMSecsSinceEpoch(), Row{{"fixed_expense_id", "fx-1"}}); },
+         {"2025-11"}},
+        {"a live row the instant before the first month", std::nullopt,
+         [&] { insertRow("Gym", QDate(2025, 11, 1).startOfDay().toMSecsSinceEpoch() - 1, Row{{"fixed_expense_id", "fx-1"}}); }, {}},
+        {"a deleted row linked by hand in April", std::nullopt,
+         [&] { insertRow("Gym", localMs(QDate(2026, 4, 2)), Row{{"fixed_expense_id", "fx-1"}, {"deleted_at", "2025-11-01T00:00:00.000Z"}}); },
+         {}},
+        {"another template's row in May", std::nullopt,
+         [&] { insertRow("Rent", localMs(QDate(2026, 5, 5)), Row{{"fixed_expense_id", "fx-2"}, {"is_fixed_expense", 1}}); }, {}},
+        {"an unlinked fixed expense in June", std::nullopt,
+         [&] { insertRow("Gym", localMs(QDate(2026, 6, 10)), Row{{"fixed_expense_id", null}, {"is_fixed_expense", 1}}); }, {}},
+        {"a linked row whose date is text", std::nullopt,
+         [&] { insertRow("Gym", 0, Row{{"fixed_expense_id", "fx-1"}, {"date", "2026-02-10"}}); }, {}},
+        {"a linked row dated as a fraction", std::nullopt,
+         [&] { insertRow("Gym", 0, Row{{"fixed_expense_id", "fx-1"}, {"date", double(december) + 0.5}}); }, {"2025-12"}},
+    };
+    for (const Case& c : cases) {
+        database->execute("DELETE FROM expenses");
+        database->execute("DELETE FROM fixed_expenses");
+        FixedExpense fixed = FixedExpense::create(500, QStringLiteral("health"), c.lastRegisteredMonth, QStringLiteral("Gym"), 10);
+        fixed.id = QStringLiteral("fx-1");
+        ASSERT_TRUE(templates->save(fixed).isSuccess());
+        c.before();
+
+        QStringList due;
+        for (int offset = 0; offset < 12; ++offset) {
+            const QDate month = QDate(2025, 11, 1).addMonths(offset);
+            if (!c.notRegistered.contains(month.toString("yyyy-MM"))) due << month.toString("yyyy-MM");
+        }
+        EXPECT_EQ(registerAll().value(), due.size()) << c.what;
+        EXPECT_EQ(registerAll().value(), 0) << c.what << " (second run)";
+        QStringList registered;
+        for (const Row& row : database->query("SELECT date FROM expenses WHERE cloud_id IS NOT NULL AND fixed_expense_id = 'fx-1' "
+                                              "AND deleted_at IS NULL AND is_fixed_expense = 1 AND amount = 500 ORDER BY date"))
+            registered << QDateTime::fromMSecsSinceEpoch(row.value("date").toLongLong()).date().toString("yyyy-MM");
+        EXPECT_EQ(registered, due) << c.what;
+    }
+}
+
 TEST_F(FixedExpenseAutoRegistrationServiceTest, TwoCallsWhileARunIsUnderWayShareIt) {
     savedTemplate();
     Service slow{templates, std::make_shared<SlowSavingExpenseRepository>(std::make_shared<ExpenseDataSource>(dependencies())), preferences};

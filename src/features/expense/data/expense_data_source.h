@@ -142,9 +142,12 @@ public:
     QSet<QString> getAutoRegisteredMonthsForFixed(const QString& fixedExpenseId);
     // Cloud ids of its rows, deleted ones included.
     QSet<QString> getAllCloudIdsForFixed(const QString& fixedExpenseId);
-    // Both of the above for many fixed expenses in one read (an id without
-    // rows is absent); only months from `monthsFromMs` on are given.
-    QHash<QString, FixedExpenseRegistrations> getRegistrationsForFixed(const QStringList& fixedExpenseIds, qint64 monthsFromMs);
+    // For many fixed expenses at once: the months (`yearMonthNumber`) from
+    // `fromMs` on holding a live linked row (an id without any is absent).
+    QHash<QString, QSet<qint64>> getLiveMonthsForFixed(const QStringList& fixedExpenseIds, qint64 fromMs);
+    // Of the cloud ids asked, those a row linked to the fixed expense given
+    // with it holds, deleted rows included.
+    QSet<QString> getCloudIdsLinkedToFixed(const QHash<QString, QString>& fixedExpenseIdByCloudId);
     // Cancels the automatic registrations dated from `startMs` on; rows
     // entered by hand stay. The number soft-deleted.
     int softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,

@@ -135,33 +135,73 @@ int ExpenseDataSource::softDeleteWhere(const QString& where, const QVariantList&
 // ---- fixed expenses ----
 
 QSet<QString> ExpenseDataSource::getAutoRegisteredMonthsForFixed(const QString& fixedExpenseId) {
-    return getRegistrationsForFixed({fixedExpenseId}, std::numeric_limits<qint64>::min()).value(fixedExpenseId).liveMonthKeys;
+    QSet<QString> months;
+    CachedStatement select = database()->cached(QStringLiteral(
+        "SELECT date FROM expenses WHERE fixed_expense_id = ? AND deleted_at IS NULL AND date IS NOT NULL"));
+    select->bindAll({fixedExpenseId});
+    while (select->step()) {
+        const QDate date = localDateOf(select->columnInt64(0));
+        months.insert(expenseMonthKey(date.year(), date.month()));
+    }
+    return months;
 }
 
 QSet<QString> ExpenseDataSource::getAllCloudIdsForFixed(const QString& fixedExpenseId) {
-    return getRegistrationsForFixed({fixedExpenseId}, std::numeric_limits<qint64>::min()).value(fixedExpenseId).cloudIds;
+    QSet<QString> cloudIds;
+    CachedStatement select =
+        database()->cached(QStringLiteral("SELECT cloud_id FROM expenses WHERE fixed_expense_id = ? AND cloud_id IS NOT NULL"));
+    select->bindAll({fixedExpenseId});
+    while (select->step()) cloudIds.insert(select->columnText(0));
+    return cloudIds;
 }
 
-QHash<QString, FixedExpenseRegistrations> ExpenseDataSource::getRegistrationsForFixed(const QStringList& fixedExpenseIds,
-                                                                                      qint64 monthsFromMs) {
-    QHash<QString, FixedExpenseRegistrations> registrations;
+QHash<QString, QSet<qint64>> ExpenseDataSource::getLiveMonthsForFixed(const QStringList& fixedExpenseIds, qint64 fromMs) {
+    QHash<QString, QSet<qint64>> months;
+    const QSet<QString> asked(fixedExpenseIds.cbegin(), fixedExpenseIds.cend());
+    // Through the date index ("+" keeps the planner off the link's): the
+    // months ahead hold far fewer linked rows than every year registered.
+    CachedStatement select = database()->cached(QStringLiteral(
+        "SELECT fixed_expense_id, date FROM expenses WHERE date >= ? AND deleted_at IS NULL AND +fixed_expense_id IS NOT NULL"));
+    select->bindAll({fromMs});
+    // The rows come by date, and many share a payment day.
+    qint64 lastDate = 0;
+    qint64 lastMonth = 0;
+    bool converted = false;
+    while (select->step()) {
+        // A date stored other than as a number compares above any number in
+        // SQL; read as one, it is what decides.
+        const qint64 date = select->columnInt64(1);
+        if (date < fromMs) continue;
+        const QString fixedExpenseId = select->columnText(0);
+        if (!asked.contains(fixedExpenseId)) continue;
+        if (!converted || date != lastDate) {
+            const QDate day = localDateOf(date);
+            lastDate = date;
+            lastMonth = yearMonthNumber(day.year(), day.month());
+            converted = true;
+        }
+        months[fixedExpenseId].insert(lastMonth);
+    }
+    return months;
+}
+
+QSet<QString> ExpenseDataSource::getCloudIdsLinkedToFixed(const QHash<QString, QString>& fixedExpenseIdByCloudId) {
+    QSet<QString> linked;
+    const QStringList cloudIds = fixedExpenseIdByCloudId.keys();
     const std::shared_ptr<Database> db = database();
-    for (qsizetype from = 0; from < fixedExpenseIds.size(); from += kSqlIdsPerStatement) {
-        const QStringList chunk = fixedExpenseIds.mid(from, kSqlIdsPerStatement);
-        CachedStatement select = db->cached(QStringLiteral("SELECT fixed_expense_id, cloud_id, date, deleted_at IS NULL FROM expenses "
-                                                           "WHERE fixed_expense_id IN (") +
+    for (qsizetype from = 0; from < cloudIds.size(); from += kSqlIdsPerStatement) {
+        const QStringList chunk = cloudIds.mid(from, kSqlIdsPerStatement);
+        CachedStatement select = db->cached(QStringLiteral("SELECT cloud_id, fixed_expense_id FROM expenses "
+                                                           "WHERE cloud_id IS NOT NULL AND cloud_id IN (") +
                                             sqlPlaceholders(int(chunk.size())) + QLatin1Char(')'));
         select->bindAll(QVariantList(chunk.cbegin(), chunk.cend()));
         while (select->step()) {
-            FixedExpenseRegistrations& linked = registrations[select->columnText(0)];
-            if (!select->columnIsNull(1)) linked.cloudIds.insert(select->columnText(1));
-            // A row dated before the first month asked for cannot fall in it.
-            if (select->columnInt64(3) == 0 || select->columnIsNull(2) || select->columnInt64(2) < monthsFromMs) continue;
-            const QDate date = localDateOf(select->columnInt64(2));
-            linked.liveMonthKeys.insert(expenseMonthKey(date.year(), date.month()));
+            if (select->columnIsNull(1)) continue;
+            const QString cloudId = select->columnText(0);
+            if (fixedExpenseIdByCloudId.value(cloudId) == select->columnText(1)) linked.insert(cloudId);
         }
     }
-    return registrations;
+    return linked;
 }
 
 int ExpenseDataSource::softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,

@@ -42,8 +42,8 @@ public:
     Result<EarlyPayoffResult> completeEarlyPayoff(qint64 currentNumber, const QString& groupId) override;
     Result<QSet<QString>> getAutoRegisteredMonthsForFixed(const QString& fixedExpenseId) override;
     Result<QSet<QString>> getAllCloudIdsForFixed(const QString& fixedExpenseId) override;
-    Result<QHash<QString, FixedExpenseRegistrations>> getRegistrationsForFixed(const QStringList& fixedExpenseIds,
-                                                                               qint64 monthsFromMs) override;
+    Result<QHash<QString, QSet<qint64>>> getLiveMonthsForFixed(const QStringList& fixedExpenseIds, qint64 fromMs) override;
+    Result<QSet<QString>> getCloudIdsLinkedToFixed(const QHash<QString, QString>& fixedExpenseIdByCloudId) override;
     Result<int> softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,
                                                  const MonthlyCloudIdFunction& monthlyCloudId) override;
     Result<AutoRegistrationRestoreResult> restoreAutoRegisteredFromDate(const AutoRegistrationRestoreRequest& request) override;

@@ -40,10 +40,14 @@ Result<QSet<QString>> ExpenseRepositoryImpl::getAllCloudIdsForFixed(const QStrin
     return withExceptionStyle(QStringLiteral("Failed to fetch cloud ids"), [&] { return _dataSource->getAllCloudIdsForFixed(fixedExpenseId); });
 }
 
-Result<QHash<QString, FixedExpenseRegistrations>> ExpenseRepositoryImpl::getRegistrationsForFixed(const QStringList& fixedExpenseIds,
-                                                                                                 qint64 monthsFromMs) {
+Result<QHash<QString, QSet<qint64>>> ExpenseRepositoryImpl::getLiveMonthsForFixed(const QStringList& fixedExpenseIds, qint64 fromMs) {
     return withExceptionStyle(QStringLiteral("Failed to fetch registrations"),
-                              [&] { return _dataSource->getRegistrationsForFixed(fixedExpenseIds, monthsFromMs); });
+                              [&] { return _dataSource->getLiveMonthsForFixed(fixedExpenseIds, fromMs); });
+}
+
+Result<QSet<QString>> ExpenseRepositoryImpl::getCloudIdsLinkedToFixed(const QHash<QString, QString>& fixedExpenseIdByCloudId) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch registrations"),
+                              [&] { return _dataSource->getCloudIdsLinkedToFixed(fixedExpenseIdByCloudId); });
 }
 
 Result<int> ExpenseRepositoryImpl::softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,

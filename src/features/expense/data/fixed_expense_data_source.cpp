@@ -1,8 +1,10 @@
 #include "features/expense/data/fixed_expense_data_source.h"
 
 #include "core/database/database.h"
+#include "core/database/statement.h"
 #include "core/time/now_instant.h"
 #include "data/row_push_target.h"
+#include "features/expense/data/fixed_expense_row_reader.h"
 
 namespace quillet {
 
@@ -11,8 +13,11 @@ const QString kTable = QStringLiteral("fixed_expenses");
 }  // namespace
 
 QList<FixedExpense> FixedExpenseDataSource::read(const QString& sql, const QVariantList& values) {
+    CachedStatement statement = _context.openDatabase()->cached(sql);
+    statement->bindAll(values);
+    const FixedExpenseRowReader reader(*statement);
     QList<FixedExpense> templates;
-    for (const Row& row : _context.openDatabase()->query(sql, values)) templates.append(FixedExpense::fromMap(row));
+    while (statement->step()) templates.append(reader.read(*statement));
     return templates;
 }
 
@@ -23,6 +28,12 @@ QList<FixedExpense> FixedExpenseDataSource::getActiveOnly() {
 
 QList<FixedExpense> FixedExpenseDataSource::getAll() {
     return read(QStringLiteral("SELECT * FROM fixed_expenses WHERE deleted_at IS NULL ORDER BY created_at DESC"));
+}
+
+QList<FixedExpense> FixedExpenseDataSource::getInactiveOnly() {
+    // A template is active only when the flag is the integer 1.
+    return read(QStringLiteral("SELECT * FROM fixed_expenses WHERE deleted_at IS NULL "
+                               "AND NOT (typeof(is_active) = 'integer' AND is_active = 1) ORDER BY created_at DESC"));
 }
 
 std::optional<FixedExpense> FixedExpenseDataSource::getById(const QString& id) {

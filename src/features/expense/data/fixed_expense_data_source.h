@@ -25,6 +25,8 @@ public:
     QList<FixedExpense> getActiveOnly();
     // Every live template, newest first.
     QList<FixedExpense> getAll();
+    // The live templates that read as switched off, newest first.
+    QList<FixedExpense> getInactiveOnly();
     std::optional<FixedExpense> getById(const QString& id);
     // Always 1; the row is pushed without waiting.
     int insert(const FixedExpense& fixedExpense);

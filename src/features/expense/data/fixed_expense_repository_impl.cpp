@@ -31,6 +31,10 @@ Result<QList<FixedExpense>> FixedExpenseRepositoryImpl::getAll() {
     return withExceptionStyle(QStringLiteral("Failed to fetch fixed expense list"), [&] { return _dataSource->getAll(); });
 }
 
+Result<QList<FixedExpense>> FixedExpenseRepositoryImpl::getInactiveOnly() {
+    return withExceptionStyle(QStringLiteral("Failed to fetch fixed expense list"), [&] { return _dataSource->getInactiveOnly(); });
+}
+
 Result<std::optional<FixedExpense>> FixedExpenseRepositoryImpl::getById(const QString& id) {
     return withExceptionStyle(QStringLiteral("Failed to fetch fixed expense"), [&] { return _dataSource->getById(id); });
 }

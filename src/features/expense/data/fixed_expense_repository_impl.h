@@ -15,6 +15,7 @@ public:
 
     Result<QList<FixedExpense>> getActiveOnly() override;
     Result<QList<FixedExpense>> getAll() override;
+    Result<QList<FixedExpense>> getInactiveOnly() override;
     Result<std::optional<FixedExpense>> getById(const QString& id) override;
     Result<void> save(const FixedExpense& fixedExpense) override;
     Result<void> update(const FixedExpense& fixedExpense) override;

@@ -90,9 +90,14 @@ public:
 
     virtual Result<QSet<QString>> getAutoRegisteredMonthsForFixed(const QString& fixedExpenseId) = 0;
     virtual Result<QSet<QString>> getAllCloudIdsForFixed(const QString& fixedExpenseId) = 0;
-    // Both for many fixed expenses in one read; months only from `monthsFromMs` on.
-    virtual Result<QHash<QString, FixedExpenseRegistrations>> getRegistrationsForFixed(const QStringList& fixedExpenseIds,
-                                                                                       qint64 monthsFromMs) = 0;
+    // What a registration must not repeat, for many fixed expenses at once:
+    // the months (`yearMonthNumber`) from `fromMs` on that hold a live row
+    // linked to each (an id without such rows is absent)...
+    virtual Result<QHash<QString, QSet<qint64>>> getLiveMonthsForFixed(const QStringList& fixedExpenseIds, qint64 fromMs) = 0;
+    // ...and, of the cloud ids asked (each with the fixed expense it would
+    // register), those held by a row linked to that fixed expense, deleted
+    // rows included.
+    virtual Result<QSet<QString>> getCloudIdsLinkedToFixed(const QHash<QString, QString>& fixedExpenseIdByCloudId) = 0;
     virtual Result<int> softDeleteAutoRegisteredFromDate(const QString& fixedExpenseId, qint64 startMs,
                                                          const MonthlyCloudIdFunction& monthlyCloudId) = 0;
     virtual Result<AutoRegistrationRestoreResult> restoreAutoRegisteredFromDate(const AutoRegistrationRestoreRequest& request) = 0;

@@ -104,28 +104,34 @@ QCoro::Task<Result<int>> FixedExpenseAutoRegistrationService::run() {
 }
 
 QCoro::Task<int> FixedExpenseAutoRegistrationService::registerMonths(QList<FixedExpense> templates, QDate firstMonth, Instant now) {
-    // One read for every template: the ids of every registration ever made
-    // (a deleted one is not made again) and the months holding a live linked
-    // expense. A start with nothing due ends here.
+    // A month is due unless it is skipped, holds a live linked expense, or
+    // a row linked to the template carries its cloud id (a registration the
+    // user deleted is not made again). The live months of every template come
+    // in one read; the cloud ids are derived and looked up only for the months
+    // left, so a start with nothing due computes none.
     if (templates.isEmpty()) co_return 0;
     QStringList ids;
     for (const FixedExpense& fixedExpense : templates) ids.append(fixedExpense.id);
-    using Registrations = QHash<QString, FixedExpenseRegistrations>;
-    const Result<Registrations> read = _expenses->getRegistrationsForFixed(ids, startOfDayMs(firstMonth));
-    const Registrations existing = read.isSuccess() ? read.value() : Registrations{};
-    QList<Expense> registrations;
+    const Result<QHash<QString, QSet<qint64>>> live = _expenses->getLiveMonthsForFixed(ids, startOfDayMs(firstMonth));
+    const QHash<QString, QSet<qint64>> liveMonths = live.isSuccess() ? live.value() : QHash<QString, QSet<qint64>>{};
+    QList<Expense> candidates;
+    QHash<QString, QString> fixedExpenseIdByCloudId;
     for (const FixedExpense& fixedExpense : templates) {
-        const FixedExpenseRegistrations linked = existing.value(fixedExpense.id);
+        const QSet<qint64> linked = liveMonths.value(fixedExpense.id);
         for (int offset = 0; offset < kMonthsAhead; ++offset) {
             const QDate month = firstMonth.addMonths(offset);
-            const int year = month.year();
-            const int monthNumber = month.month();
-            const QString cloudId = autoRegCloudIdFor(fixedExpense.id, year, monthNumber);
-            if (fixedExpense.skippedMonths.contains(qint64(year) * 100 + monthNumber) || linked.cloudIds.contains(cloudId) ||
-                linked.liveMonthKeys.contains(expenseMonthKey(year, monthNumber)))
-                continue;
-            registrations.append(registrationFor(fixedExpense, year, monthNumber, now));
+            const qint64 key = yearMonthNumber(month.year(), month.month());
+            if (fixedExpense.skippedMonths.contains(key) || linked.contains(key)) continue;
+            candidates.append(registrationFor(fixedExpense, month.year(), month.month(), now));
+            fixedExpenseIdByCloudId.insert(*candidates.last().cloudId, fixedExpense.id);
         }
+    }
+    if (candidates.isEmpty()) co_return 0;
+    const Result<QSet<QString>> taken = _expenses->getCloudIdsLinkedToFixed(fixedExpenseIdByCloudId);
+    QList<Expense> registrations;
+    for (Expense& candidate : candidates) {
+        if (taken.isSuccess() && taken.value().contains(*candidate.cloudId)) continue;
+        registrations.append(std::move(candidate));
     }
     if (registrations.isEmpty()) co_return 0;
     // One transaction for every template's months; when it fails, each month
@@ -144,9 +150,9 @@ QCoro::Task<int> FixedExpenseAutoRegistrationService::registerMonths(QList<Fixed
 
 void FixedExpenseAutoRegistrationService::sweepInactive() {
     try {
-        const Result<QList<FixedExpense>> all = _fixedExpenses->getAll();
-        if (all.isFailure()) return;
-        for (const FixedExpense& fixedExpense : all.value()) {
+        const Result<QList<FixedExpense>> inactive = _fixedExpenses->getInactiveOnly();
+        if (inactive.isFailure()) return;
+        for (const FixedExpense& fixedExpense : inactive.value()) {
             if (fixedExpense.isActive) continue;
             const Result<int> withdrawn = cancelFutureRegistrations(fixedExpense);
             if (withdrawn.isSuccess() && withdrawn.value() > 0)

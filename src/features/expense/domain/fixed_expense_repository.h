@@ -18,6 +18,8 @@ public:
 
     virtual Result<QList<FixedExpense>> getActiveOnly() = 0;
     virtual Result<QList<FixedExpense>> getAll() = 0;
+    // The switched-off ones among getAll(), in its order.
+    virtual Result<QList<FixedExpense>> getInactiveOnly() = 0;
     virtual Result<std::optional<FixedExpense>> getById(const QString& id) = 0;
     virtual Result<void> save(const FixedExpense& fixedExpense) = 0;
     // "Fixed expense not found for update" when no live template has the id.

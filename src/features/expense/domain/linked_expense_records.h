@@ -23,13 +23,8 @@ QString expenseMonthKey(int year, int month);
 // month's last day when the month is shorter (31 in February 2026 is the 28th).
 QDate fixedExpensePaymentDate(int year, int month, int paymentDay);
 
-// What a fixed expense's registration must not repeat: the cloud id of every
-// row linked to it (deleted ones included), and the months ("2025-03") that
-// hold a live linked row.
-struct FixedExpenseRegistrations {
-    QSet<QString> cloudIds;
-    QSet<QString> liveMonthKeys;
-};
+// 202503 for March 2025: a month as a fixed expense's skipped months hold it.
+inline qint64 yearMonthNumber(int year, int month) { return qint64(year) * 100 + month; }
 
 struct AutoRegisteredMonth {
     int year = 0;

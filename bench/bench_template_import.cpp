@@ -4,14 +4,18 @@
 // program storing the same rows: one prepared INSERT per row in one
 // transaction. Then a 50,000-row workbook, refused: time and peak memory up
 // to the refusal beside a bare unzip of its sheet and a scan of its rows.
-// Each runs in its own child process; the first import also reports the
-// window's longest stall, measured by a 16 ms timer on the same thread.
+// Each runs in its own child process, three times in turn (medians
+// compared), after the log was copied into the file; the first import also
+// reports the window's longest stall, measured by a 16 ms timer on the same
+// thread.
 // Goals: import ≤ 2x, refusal ≤ 1.5x (time and peak), stall < 50 ms.
 // `--expenses N` / `--incomes N` make a smaller ledger. Run with
 // QT_QPA_PLATFORM=offscreen.
 #include "platform/clock/local_time_zone_file.h"
 #include "await_blocking.h"
 #include "bench_support.h"
+#include "core/database/wal_checkpointer.h"
+#include "core/time/now_instant.h"
 #include "event_loop_gap.h"
 #include "image_bench_support.h"
 #include "features/expense/data/expense_data_source.h"
@@ -33,6 +37,7 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <vector>
 
 using namespace quillet;
 
@@ -78,24 +83,28 @@ QString writeBenchWorkbook(const QString& path, const QList<BenchImportRow>& exp
     return path;
 }
 
-// The same rows stored the plainest way.
+// The same rows stored the plainest way, with the values the import's rows
+// carry (both times, the empty item list), so the same bytes are written.
 void bareInserts(Database& db, const QList<BenchImportRow>& expenses, const QList<BenchImportRow>& incomes) {
+    const QString now = nowInstant().toIso8601();
     db.transaction([&] {
         Statement expense = db.prepare(QStringLiteral(
-            "INSERT INTO expenses (store, amount, categoryId, date, cloud_id, is_dirty) VALUES (?, ?, ?, ?, ?, 1)"));
+            "INSERT INTO expenses (store, amount, categoryId, date, items, created_at, updated_at, cloud_id, is_dirty) "
+            "VALUES (?, ?, ?, ?, '[]', ?, ?, ?, 1)"));
         for (const BenchImportRow& row : expenses) {
             expense.bindAll({row.store, row.amount, QStringLiteral("food"),
-                             QDateTime(QDate::fromString(row.date, Qt::ISODate), QTime(0, 0)).toMSecsSinceEpoch(),
+                             QDateTime(QDate::fromString(row.date, Qt::ISODate), QTime(0, 0)).toMSecsSinceEpoch(), now, now,
                              QUuid::createUuid().toString(QUuid::WithoutBraces)});
             expense.step();
             expense.reset();
         }
         Statement income = db.prepare(QStringLiteral(
-            "INSERT INTO incomes (id, amount, date, source, cloud_id, is_dirty) VALUES (?, ?, ?, ?, ?, 1)"));
+            "INSERT INTO incomes (id, amount, date, source, created_at, updated_at, cloud_id, is_dirty) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, 1)"));
         for (const BenchImportRow& row : incomes) {
             const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
             income.bindAll({id, row.amount, QDateTime(QDate::fromString(row.date, Qt::ISODate), QTime(0, 0)).toMSecsSinceEpoch(),
-                            row.store, id});
+                            row.store, now, now, id});
             income.step();
             income.reset();
         }
@@ -180,16 +189,36 @@ int main(int argc, char** argv) {
                         result.totalCount, gap.longestGapMs());
         std::fflush(stdout);
     };
+    // Each timed run starts with the log copied into the file, so that no
+    // checkpoint of the writes before it (the ledger, the rows removed) runs
+    // beside it or is left to one side only.
+    const auto settleLog = [&] {
+        if (WalCheckpointer* checkpointer = WalCheckpointer::of(*db)) bench::awaitBlocking(checkpointer->checkpointNow());
+    };
 
-    const Measured first = inChild([&] { removeImported(*db, lastLedgerExpense); }, [&] { importOnce(true); });
-    const Measured again = inChild(
-        [&] {
-            removeImported(*db, lastLedgerExpense);
-            importOnce(false);
-        },
-        [&] { importOnce(false); });
-    const Measured bare = inChild([&] { removeImported(*db, lastLedgerExpense); },
-                                  [&] { bareInserts(*db, fileExpenses, fileIncomes); });
+    // On a shared machine one run is noise: each kind runs kRounds times, in
+    // turn, and the medians are compared. The first import's rows stay in
+    // the file for the re-import that follows it.
+    constexpr int kRounds = 3;
+    std::vector<double> firstTimes, againTimes, bareTimes;
+    Measured first, again, bare;
+    for (int round = 0; round < kRounds; ++round) {
+        removeImported(*db, lastLedgerExpense);
+        settleLog();
+        first = inChild([&] { importOnce(true); });
+        settleLog();
+        again = inChild([&] { importOnce(false); });
+        removeImported(*db, lastLedgerExpense);
+        settleLog();
+        bare = inChild([&] { bareInserts(*db, fileExpenses, fileIncomes); });
+        firstTimes.push_back(first.ms);
+        againTimes.push_back(again.ms);
+        bareTimes.push_back(bare.ms);
+    }
+    first.ms = bench::median(firstTimes);
+    again.ms = bench::median(againTimes);
+    bare.ms = bench::median(bareTimes);
+    std::printf("medians of %d runs:\n", kRounds);
     report("first import of 5,000 rows", first, "bare prepared inserts in one transaction", bare);
     report("full re-import (all duplicates)", again, "bare prepared inserts in one transaction", bare);
     std::printf("goal: time <= 2.00x\n\n");

@@ -212,6 +212,24 @@ TEST_F(TemplateImportTest, StoredDeletedAndEditedEntriesAreNotBroughtBack) {
     }
 }
 
+// The stored ids are looked up 500 at a time: imported rows edited since
+// (found by id only) are known again in the first, middle and last lookup.
+TEST_F(TemplateImportTest, EditedEntriesAreKnownInEveryLookupOfALargeFile) {
+    const QList<PendingImportExpense> pending = shopExpenses(1001);
+    const ImportLocalizedStrings ko = importStrings(QLocale::Korean);
+    const UniversalImportService importer = service();
+    ASSERT_EQ(awaitTask(importer.savePendingEntries({}, "수입내역", ko, pending, {}, 0)).successCount, 1001);
+    db().execute(QStringLiteral("UPDATE expenses SET amount = amount + 0.5 WHERE rowid IN (SELECT rowid FROM expenses "
+                                "ORDER BY id LIMIT 1 OFFSET 0) OR rowid IN (SELECT rowid FROM expenses ORDER BY id LIMIT 1 "
+                                "OFFSET 700) OR rowid IN (SELECT rowid FROM expenses ORDER BY id LIMIT 1 OFFSET 1000)"));
+    const ImportResult again = awaitTask(importer.savePendingEntries({}, "수입내역", ko, pending, {}, 0));
+    EXPECT_TRUE(again.isSuccess);
+    EXPECT_EQ(again.successCount, 0);
+    EXPECT_TRUE(again.errors.isEmpty()) << again.errors.join('\n').toStdString();
+    EXPECT_EQ(again.notices, QStringList{ko.importInfoDuplicatesSkipped(1001)});
+    EXPECT_EQ(count("expenses"), 1001);
+}
+
 TEST_F(TemplateImportTest, RowsGiveEntriesMessagesOrSilentSkips) {
     XlsxTestWorkbook workbook;
     workbook.sheet(QStringLiteral("지출내역")).row(0, {"날짜", "금액", "카테고리", "사용처", "메모"});

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace quillet::test {
@@ -324,6 +325,34 @@ TEST_F(DataManagementTest, ExportNeedsDataAndWritesTheChosenFile) {
     const auto exports = analytics.named(QStringLiteral("export_data"));
     ASSERT_EQ(exports.size(), 1u);
     EXPECT_EQ(exports[0]["format"], "xls");
+}
+
+// Cancel gives the page back at once; the export running on meanwhile ends
+// without a save dialog, so nothing is written, and the next export works.
+TEST_F(DataManagementTest, ACancelledExportWritesNoFileAndFreesThePage) {
+    ScopedLanguage english(AppLanguage::English);
+    openPage();
+    db->execute(QStringLiteral("INSERT INTO expenses (amount, categoryId, date, store, created_at, updated_at) "
+                               "VALUES (1200, 'other', 1740787200000, 'Mart', '2025-03-01T00:00:00.000', '2025-03-01T00:00:00.000')"));
+    dialogs->saveAnswer = folder.file(QStringLiteral("cancelled.xlsx"));
+    QSignalSpy finished(page, &DesktopDataManagementScreen::operationFinished);
+    click(QStringLiteral("data_export_excel"));
+    ASSERT_TRUE(page->isProcessing());
+    click(QStringLiteral("data_status_cancel"));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(page->isProcessing());
+    EXPECT_FALSE(bannerShown());
+    EXPECT_EQ(snack(), QStringLiteral("Export cancelled"));
+
+    clickAndWait(QStringLiteral("data_export_excel"));
+    // Both exports' workers have ended and their answers have been taken.
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    EXPECT_EQ(dialogs->saveCalls, 1);
+    EXPECT_EQ(snack(), QStringLiteral("Export complete"));
+    EXPECT_TRUE(bytesOf(dialogs->saveAnswer).startsWith("PK"));
+    EXPECT_EQ(finished.count(), 2);
+    EXPECT_EQ(analytics.count(QStringLiteral("export_data")), 1);
 }
 
 TEST_F(DataManagementTest, TheResetEmptiesTheExpenseDataHereOnly) {

@@ -47,12 +47,14 @@ public:
     QStringList openExtensions;
     QString savedName;
     QStringList saveExtensions;
+    int saveCalls = 0;
     QString openFile(QWidget*, const QString&, const QStringList& extensions) override {
         openExtensions = extensions;
         return openAnswer;
     }
     QString saveFile(QWidget*, const QString&, const QString& proposedName, const QStringList& extensions) override {
         savedName = proposedName;
+        ++saveCalls;
         saveExtensions = extensions;
         return saveAnswer;
     }

@@ -80,6 +80,9 @@ public:
 
     // Live expenses, newest first ("date DESC, id DESC").
     QList<Expense> getAll();
+    // The same, read on a connection of its own in a worker thread, so a
+    // whole ledger's read never holds the window.
+    QCoro::Task<QList<Expense>> getAllOnWorker();
     // The whole calendar days from `start`'s day to `end`'s day, in local
     // time; an end day before the start day gives nothing.
     QList<Expense> getByDateRange(const QDateTime& start, const QDateTime& end);
@@ -204,7 +207,7 @@ private:
     QList<qint64> idsWhere(Database& database, const QString& where, const QVariantList& values);
 
     std::shared_ptr<Database> database() const;
-    QList<Expense> readExpenses(Database& database, const QString& where, const QVariantList& values);
+    static QList<Expense> readExpenses(Database& database, const QString& where, const QVariantList& values);
 
     QCoro::Task<Row> insertRow(Expense expense);
     // The row of a new or updated expense with its receipt as a managed name.

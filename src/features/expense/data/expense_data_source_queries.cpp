@@ -6,6 +6,7 @@
 #include "core/database/database_error.h"
 #include "core/database/sql_like.h"
 #include "core/database/statement.h"
+#include "core/database/worker_connection.h"
 #include "core/rounding.h"
 #include "data/expense_text_index.h"
 #include "features/expense/data/expense_row_reader.h"
@@ -152,6 +153,14 @@ QList<Expense> ExpenseDataSource::readExpenses(Database& database, const QString
 
 QList<Expense> ExpenseDataSource::getAll() {
     return readExpenses(*database(), QStringLiteral("deleted_at IS NULL"), {});
+}
+
+QCoro::Task<QList<Expense>> ExpenseDataSource::getAllOnWorker() {
+    QList<Expense> read;
+    // The body touches nothing of this object: it runs on the worker's thread.
+    const auto readAll = [&read](Database& own) { read = readExpenses(own, QStringLiteral("deleted_at IS NULL"), {}); };
+    co_await WorkerConnection::run(database(), readAll, WorkerConnection::PageCache::standard);
+    co_return read;
 }
 
 QList<Expense> ExpenseDataSource::getByDateRange(const QDateTime& start, const QDateTime& end) {

@@ -107,6 +107,17 @@ Result<QList<Expense>> ExpenseRepositoryImpl::getAll() {
     return withExceptionStyle(QStringLiteral("Failed to fetch expense list"), [&] { return _dataSource->getAll(); });
 }
 
+QCoro::Task<Result<QList<Expense>>> ExpenseRepositoryImpl::getAllOffTheWindow() {
+    // The awaited value goes into a local first (g++ 12, see saveAll).
+    QList<Expense> read;
+    try {
+        read = co_await _dataSource->getAllOnWorker();
+    } catch (...) {
+        co_return Failure(QStringLiteral("Failed to fetch expense list"), std::current_exception());
+    }
+    co_return Success<QList<Expense>>{read};
+}
+
 Result<QList<Expense>> ExpenseRepositoryImpl::getByDateRange(const QDateTime& start, const QDateTime& end) {
     return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
                               [&] { return _dataSource->getByDateRange(start, end); });

@@ -20,6 +20,7 @@ public:
     Result<QList<qint64>> updateAndSaveAll(const Expense& updated, const QList<Expense>& created) override;
     QCoro::Task<Result<BatchSaveReport>> saveAllForImport(QList<Expense> expenses) override;
     Result<QList<Expense>> getAll() override;
+    QCoro::Task<Result<QList<Expense>>> getAllOffTheWindow() override;
     Result<QList<Expense>> getByDateRange(const QDateTime& start, const QDateTime& end) override;
     Result<QList<Expense>> searchByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle) override;
     Result<QList<Expense>> getByDate(const QDateTime& day) override;

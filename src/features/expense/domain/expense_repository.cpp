@@ -60,6 +60,8 @@ Result<BudgetSpendingTotals> ExpenseRepository::sumBudgetSpendingSplit(const QDa
     return Success<BudgetSpendingTotals>{{total.value(), fromSplitDay.value()}};
 }
 
+QCoro::Task<Result<QList<Expense>>> ExpenseRepository::getAllOffTheWindow() { co_return getAll(); }
+
 Result<QList<ImportDedupRow>> ExpenseRepository::getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& stores,
                                                                                      qint64 endMs,
                                                                                      const std::function<bool(double)>& keepAmount) {

@@ -44,6 +44,9 @@ public:
     virtual QCoro::Task<Result<BatchSaveReport>> saveAllForImport(QList<Expense> expenses) = 0;
 
     virtual Result<QList<Expense>> getAll() = 0;
+    // getAll() away from the caller's thread where the store can (a whole
+    // ledger for an export); by default getAll() itself.
+    virtual QCoro::Task<Result<QList<Expense>>> getAllOffTheWindow();
     // The expenses not soft-deleted from the first moment of `start`'s day up
     // to, not including, the first moment of the day after `end`'s day,
     // newest first.

@@ -79,6 +79,16 @@ QString statusAnalysing() {
 QString statusExporting() {
     return tr3(QStringLiteral("데이터 내보내는 중..."), QStringLiteral("データ書き出し中..."), QStringLiteral("Exporting data..."));
 }
+QString statusExportingRows(int written, int total) {
+    const QString x = QString::number(written);
+    const QString y = QString::number(total);
+    return tr3(QStringLiteral("데이터 내보내는 중... (%1/%2건)").arg(x, y), QStringLiteral("データ書き出し中... (%1/%2件)").arg(x, y),
+               QStringLiteral("Exporting data... (%1 of %2 rows)").arg(x, y));
+}
+QString cancelExport() { return tr3(QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")); }
+QString exportCancelled() {
+    return tr3(QStringLiteral("내보내기를 취소했어요"), QStringLiteral("書き出しをキャンセルしました"), QStringLiteral("Export cancelled"));
+}
 QString statusDeleting() {
     return tr3(QStringLiteral("데이터 삭제 중..."), QStringLiteral("データ削除中..."), QStringLiteral("Deleting data..."));
 }

@@ -56,15 +56,18 @@ DataExportService DataExportService::forPersonalLedger(ProviderContainer& contai
 
 QCoro::Task<QByteArray> DataExportService::exportToBytes(ExportLocalizedStrings texts, DataExportOptions options) const {
     // Kept here: the service may be gone once the first wait is over.
+    const std::shared_ptr<ExpenseRepository> expenseStore = _stores.expenses;
+    const std::shared_ptr<IncomeRepository> incomeStore = _stores.incomes;
     const std::shared_ptr<IncomeCategoryRepository> incomeCategoryStore = _stores.incomeCategories;
     CategoryService& categoryService = _categories;
 
     DataExportContent content;
-    Result<QList<Expense>> readExpenses = _stores.expenses->getAll();
+    // The whole ledger is read away from the window, which paints on meanwhile.
+    Result<QList<Expense>> readExpenses = co_await expenseStore->getAllOffTheWindow();
     if (readExpenses.isFailure()) throw Error(texts.exportErrorFetchFailed);
     content.expenses = std::move(readExpenses).value();
-    if (_stores.incomes) {
-        Result<QList<Income>> readIncomes = _stores.incomes->getAll();
+    if (incomeStore) {
+        Result<QList<Income>> readIncomes = incomeStore->getAll();
         if (readIncomes.isSuccess()) content.incomes = std::move(readIncomes).value();
     }
     if (content.expenses.isEmpty() && content.incomes.isEmpty()) throw Error(texts.exportErrorNoData);

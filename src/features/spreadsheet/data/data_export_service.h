@@ -39,8 +39,9 @@ public:
     // Error with exportErrorFetchFailed when the expenses cannot be read,
     // exportErrorNoData with nothing to export, exportErrorFileCreation when
     // the workbook cannot be written; the category lookup's errors pass
-    // through. Reads on the caller's thread (the one connection), then sorts
-    // and writes on a worker thread, so the window keeps running.
+    // through. Reads the expenses on a worker's connection (the incomes, far
+    // fewer, on the caller's), then sorts and writes on a worker thread, so
+    // the window keeps running.
     QCoro::Task<QByteArray> exportToBytes(ExportLocalizedStrings texts, DataExportOptions options = {}) const;
 
 private:

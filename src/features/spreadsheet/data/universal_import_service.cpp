@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/fire_and_forget.h"
+#include "core/database/sql_placeholders.h"
 #include "core/database/wal_checkpoint_deferral.h"
 #include "data/expense_database.h"
 #include "features/expense/domain/expense_repository.h"
@@ -106,6 +107,21 @@ QCoro::Task<void> readTemplateSheetRows(const XlsxSheet& sheet, const QString& p
     }
 }
 
+// The derived ids already stored, one statement's worth at a time with a turn
+// of the window between them, so a large file's lookups never hold it long.
+// A lookup that fails finds nothing at all, as one lookup of them all did.
+template <typename Lookup>
+QCoro::Task<QSet<QString>> findStoredImportIds(const QStringList& ids, Lookup lookup) {
+    QSet<QString> found;
+    for (qsizetype from = 0; from < ids.size(); from += kSqlIdsPerStatement) {
+        if (from > 0) co_await giveTheWindowATurn();
+        const Result<QSet<QString>> slice = lookup(ids.mid(from, kSqlIdsPerStatement));
+        if (slice.isFailure()) co_return QSet<QString>{};
+        found.unite(slice.value());
+    }
+    co_return found;
+}
+
 // The local day's window that holds every date of the list: from the
 // earliest day's midnight to the midnight after the latest day.
 std::pair<qint64, qint64> importDateWindow(const QList<qint64>& dates) {
@@ -139,6 +155,7 @@ ImportKeyedEntries keyImportEntries(const QList<Pending>& pending, Describe desc
     ImportKeyedEntries keyed;
     QSet<QString> seen;
     keyed.keys.reserve(pending.size());
+    keyed.dates.reserve(pending.size());
     for (const Pending& entry : pending) {
         const auto [key, party, date] = describe(entry);
         keyed.keys << key;
@@ -172,6 +189,8 @@ template <typename Pending, typename Take>
 auto importChunk(const QList<Pending>& pending, const ImportDeduplicationPlan& plan, qsizetype from, Take take) {
     const qsizetype to = std::min<qsizetype>(from + UniversalImportService::kImportChunkSize, plan.keptPositions.size());
     std::pair<QList<std::decay_t<decltype(take(pending.first(), QString()))>>, QList<int>> chunk;
+    chunk.first.reserve(to - from);
+    chunk.second.reserve(to - from);
     for (qsizetype kept = from; kept < to; ++kept) {
         const Pending& entry = pending[plan.keptPositions[kept]];
         chunk.first << take(entry, plan.keptIds[kept]);
@@ -202,7 +221,8 @@ QCoro::Task<void> saveImportExpenses(std::shared_ptr<ExpenseRepository> store, Q
     });
     const QStringList derivedIds = ImportEntryIds::importIds(keyed.keys);
     // A lookup that fails finds nothing; the other one still catches repeats.
-    const QSet<QString> existing = store->getExistingCloudIdsForImport(derivedIds).valueOr({});
+    const auto lookUpIds = [&store](const QStringList& ids) { return store->getExistingCloudIdsForImport(ids); };
+    const QSet<QString> existing = co_await findStoredImportIds(derivedIds, lookUpIds);
     co_await giveTheWindowATurn();
     const auto [start, end] = importDateWindow(keyed.dates);
     const ImportPendingAmounts amounts(pending, [](const PendingImportExpense& entry) { return entry.expense.amount; });
@@ -237,7 +257,9 @@ QCoro::Task<void> saveImportIncomes(std::shared_ptr<IncomeRepository> store, QLi
                           income.source.value_or(QString()), income.date};
     });
     const QStringList derivedIds = ImportEntryIds::importIds(keyed.keys);
-    const QSet<QString> existing = store->getExistingIdsForImport(derivedIds).valueOr({});
+    const auto lookUpIds = [&store](const QStringList& ids) { return store->getExistingIdsForImport(ids); };
+    const QSet<QString> existing = co_await findStoredImportIds(derivedIds, lookUpIds);
+    co_await giveTheWindowATurn();
     const auto [start, end] = importDateWindow(keyed.dates);
     const ImportPendingAmounts amounts(pending, [](const PendingImportIncome& entry) { return entry.income.amount; });
     QList<StoredImportContent> stored;
@@ -357,7 +379,10 @@ QCoro::Task<ImportResult> importTemplateWorkbook(std::shared_ptr<ExpenseReposito
         categoryNameById.contains(QStringLiteral("other")) ? QStringLiteral("other") : categories.first().id;
 
     int skipped = 0;
+    // Sized once: an Expense is large, and growing the list moved every
+    // entry again.
     QList<PendingImportExpense> pendingExpenses;
+    if (expenseSheet) pendingExpenses.reserve(expenseSheet->rows.size());
     if (expenseSheet)
         co_await readTemplateSheetRows(*expenseSheet, QString(), strings, errors, skipped, [&](const TemplateParsedRow& parsed, int rowIndex) {
             Expense expense;
@@ -373,6 +398,7 @@ QCoro::Task<ImportResult> importTemplateWorkbook(std::shared_ptr<ExpenseReposito
 
     QList<PendingImportIncome> pendingIncomes;
     if (incomeSheet) {
+        pendingIncomes.reserve(incomeSheet->rows.size());
         QHash<QString, QString> incomeCategoryIdByName;
         if (incomeCategoryStore) {
             const Result<QList<IncomeCategory>> read = co_await incomeCategoryStore->getAll();

@@ -55,6 +55,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <utility>
+
 namespace quillet {
 
 namespace {
@@ -190,6 +192,13 @@ DesktopDataManagementScreen::DesktopDataManagementScreen(ProviderContainer& cont
     banner->addWidget(bannerSpinner);
     _statusText = plainLabel(QString(), QStringLiteral("data_status_text"), _statusBanner, 13);
     banner->addWidget(_statusText, 1);
+    _statusCancel = new QPushButton(texts::cancelExport(), _statusBanner);
+    _statusCancel->setObjectName(QStringLiteral("data_status_cancel"));
+    _statusCancel->setFlat(true);
+    _statusCancel->setCursor(Qt::PointingHandCursor);
+    _statusCancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; font-weight: 600; }")
+                                     .arg(cssColour(AppColors::primary)));
+    banner->addWidget(_statusCancel, 0, Qt::AlignVCenter);
     column->addWidget(_statusBanner);
 
     // Import.
@@ -250,6 +259,7 @@ DesktopDataManagementScreen::DesktopDataManagementScreen(ProviderContainer& cont
     connect(_downloadTile, &QPushButton::clicked, this, [this] { fireAndForget(downloadTemplate(), QStringLiteral("DataManagement")); });
     connect(_importTile, &QPushButton::clicked, this, [this] { fireAndForget(importFile(), QStringLiteral("DataManagement")); });
     connect(_exportTile, &QPushButton::clicked, this, [this] { fireAndForget(exportData(), QStringLiteral("DataManagement")); });
+    connect(_statusCancel, &QPushButton::clicked, this, &DesktopDataManagementScreen::cancelExport);
     connect(_resetTile, &QPushButton::clicked, this, [this] { fireAndForget(resetExpenseData(), QStringLiteral("DataManagement")); });
     connect(_syncNow, &QPushButton::clicked, this, [this] { fireAndForget(syncNow(), QStringLiteral("DataManagement")); });
 
@@ -340,6 +350,7 @@ bool DesktopDataManagementScreen::signedIn() const {
 void DesktopDataManagementScreen::render() {
     _statusBanner->setVisible(!_statusMessage.isEmpty());
     _statusText->setText(_statusMessage);
+    _statusCancel->setVisible(_exportCancelled != nullptr);
     for (DataManagementTile* tile : {_downloadTile, _importTile, _exportTile, _resetTile}) tile->setEnabled(!_isProcessing);
     renderSync();
 }
@@ -563,14 +574,21 @@ QCoro::Task<void> DesktopDataManagementScreen::undoImport(ImportResult result) {
 QCoro::Task<void> DesktopDataManagementScreen::exportData() {
     if (_isProcessing) co_return;
     QPointer<DesktopDataManagementScreen> self(this);
+    const std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
+    _exportCancelled = cancelled;
     setStatus(texts::statusExporting());
     std::exception_ptr failure;
     try {
         const DataExportService exporter = DataExportService::forPersonalLedger(_container);
         DataExportOptions options;
         options.withCents = _container.read(currencyConfigProvider)->code() == QStringLiteral("USD");
+        options.progress = [self, cancelled](int written, int total) {
+            if (self && !*cancelled) self->setStatus(texts::statusExportingRows(written, total));
+        };
         const QByteArray bytes = co_await exporter.exportToBytes(buildExportLocalizedStrings(*AppLocalizations::current()), options);
-        if (!self) co_return;
+        // A cancelled export already gave the page back: its bytes go unwritten.
+        if (!self || *cancelled) co_return;
+        _exportCancelled.reset();
         const QString path =
             _container.read(fileDialogsProvider)->saveFile(this, texts::saveExcelDialog(), kExportFileName, {QStringLiteral("xlsx")});
         if (!self) co_return;
@@ -584,11 +602,20 @@ QCoro::Task<void> DesktopDataManagementScreen::exportData() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return;
+    if (!self || *cancelled) co_return;
+    _exportCancelled.reset();
     if (failure) {
         clearStatus();
         showErrorSnack(texts::exportFailed() + errorText(failure));
     }
+    Q_EMIT operationFinished();
+}
+
+void DesktopDataManagementScreen::cancelExport() {
+    if (!_exportCancelled) return;
+    *std::exchange(_exportCancelled, nullptr) = true;
+    clearStatus();
+    showSnack(texts::exportCancelled());
     Q_EMIT operationFinished();
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 namespace QCoro {
 template <typename T>
 class Task;
@@ -56,6 +58,9 @@ private:
     QCoro::Task<void> showImportResult(ImportResult result);
     QCoro::Task<void> undoImport(ImportResult result);
     QCoro::Task<void> exportData();
+    // Hands the page back at once; the running export's bytes are dropped
+    // when they arrive, so no file is written.
+    void cancelExport();
     QCoro::Task<void> syncNow();
     QCoro::Task<void> resetExpenseData();
     QCoro::Task<void> showUnrecognised();
@@ -75,6 +80,9 @@ private:
     QLabel* _syncError = nullptr;
     QWidget* _statusBanner = nullptr;
     QLabel* _statusText = nullptr;
+    QPushButton* _statusCancel = nullptr;
+    // Set while an export runs: the flag its Cancel raises.
+    std::shared_ptr<bool> _exportCancelled;
     DataManagementTile* _downloadTile = nullptr;
     DataManagementTile* _importTile = nullptr;
     DataManagementTile* _exportTile = nullptr;

@@ -49,15 +49,28 @@ AiReportEntity benchNarrative(const QString& fingerprint) {
     return report;
 }
 
-// The texts the cards paint themselves, as the plain labels they were.
+// The texts the cards paint themselves, as the plain labels they were; the
+// texts that wrap wrapped as they are shown; the cards' surfaces, which the
+// user sees behind their texts, as plain boxes.
 bool copyPaintedTexts(QWidget& widget, const QRect& place, QWidget& bare) {
-    const auto plain = [&](const QString& text, const QFont& font, const QRect& at) {
+    const auto plain = [&](const QString& text, const QFont& font, const QRect& at, bool wrap = false) {
         auto* copy = new QLabel(text, &bare);
         copy->setFont(font);
+        copy->setWordWrap(wrap);
         copy->setGeometry(at);
     };
+    if (auto* label = qobject_cast<QLabel*>(&widget); label && label->wordWrap()) {
+        plain(label->text(), label->font(), place, true);
+        return true;
+    }
     if (auto* text = qobject_cast<AiReportPaintedText*>(&widget)) {
-        plain(text->text(), text->font(), place);
+        plain(text->text(), text->font(), place, text->hasHeightForWidth());
+        return true;
+    }
+    if (widget.inherits("QFrame") && widget.objectName().endsWith(QLatin1String("_card"))) {
+        auto* surface = new QWidget(&bare);
+        surface->setAutoFillBackground(true);
+        surface->setGeometry(place);
         return true;
     }
     if (auto* row = qobject_cast<AiReportPaintedRow*>(&widget)) {
@@ -128,6 +141,7 @@ int main(int argc, char** argv) {
     // the screen high), not the canvas: a larger window would paint more.
     const QSize shownSize = sheet.size();
     QWidget bare;
+    bare.setAutoFillBackground(true);  // the sheet's surface
     bare.resize(shownSize);
     bench::copyBareWidgets(sheet, bare, copyPaintedTexts);
     bare.show();
@@ -137,6 +151,7 @@ int main(int argc, char** argv) {
     // The bare first paint builds its widgets too.
     const double bareFirstPaint = microsPerRun(10, [&] {
         QWidget fresh;
+        fresh.setAutoFillBackground(true);
         fresh.resize(shownSize);
         bench::copyBareWidgets(sheet, fresh, copyPaintedTexts);
         fresh.show();

@@ -7,14 +7,18 @@ namespace quillet {
 QLabel* plainLabel(const QString& text, const QString& objectName, QWidget* parent, int pixelSize,
                    QFont::Weight weight) {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
+    dressPlainLabel(*label, objectName, pixelSize, weight);
+    return label;
+}
+
+void dressPlainLabel(QLabel& label, const QString& objectName, int pixelSize, QFont::Weight weight) {
+    label.setObjectName(objectName);
+    label.setTextFormat(Qt::PlainText);
+    label.setWordWrap(true);
+    QFont font = label.font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
-    label->setFont(font);
-    return label;
+    label.setFont(font);
 }
 
 QLabel* mutedLabel(const QString& text, const QString& objectName, QWidget* parent) {

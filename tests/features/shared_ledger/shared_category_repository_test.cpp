@@ -497,6 +497,56 @@ TEST_F(SharedCategoryRepositoryTest, AReadRewritesOnlyTheHistoryRowsTheBackendCh
     EXPECT_EQ(after[1], before[1]);
 }
 
+// Which mirror rows a read hides: clean, keyed, live rows of the group up
+// to the day that the backend no longer has; with nothing on the backend, a
+// key-less one too.
+TEST_F(SharedCategoryRepositoryTest, AReadHidesOnlyTheCleanRowsUpToTheDayTheBackendNoLongerHas) {
+    seeded();
+    const QDate day(2025, 3, 10);
+    struct Case {
+        const char* cloudId;  // nullptr: no key
+        int dirty;
+        const char* createdAt;
+        bool otherGroup;
+        bool hiddenBesideBackendRows;
+        bool hiddenOnEmptyBackend;
+    };
+    const Case cases[] = {
+        {"vanished", 0, "2025-03-05T00:00:00.000", false, true, true},
+        {"dirty", 1, "2025-03-05T00:00:00.000", false, false, false},
+        {nullptr, 0, "2025-03-05T00:00:00.000", false, false, true},
+        {"later", 0, "2025-03-11T00:00:00.000", false, false, false},
+        {"elsewhere", 0, "2025-03-05T00:00:00.000", true, false, false},
+    };
+    const auto plant = [&] {
+        db().execute("DELETE FROM shared_category_budget_history");
+        for (const Case& c : cases)
+            db().insert("shared_category_budget_history",
+                        Row{{"group_id", c.otherGroup ? QStringLiteral("another-group") : group},
+                            {"shared_category_id", "food"},
+                            {"budget_amount", 1},
+                            {"cloud_id", c.cloudId ? QVariant(QString::fromLatin1(c.cloudId)) : QVariant()},
+                            {"is_dirty", c.dirty},
+                            {"created_at", c.createdAt}});
+    };
+    const auto hidden = [&](const Case& c) {
+        const QString where = c.cloudId ? QStringLiteral("cloud_id = '%1'").arg(QString::fromLatin1(c.cloudId))
+                                        : QStringLiteral("cloud_id IS NULL");
+        return db().queryValue("SELECT deleted_at FROM shared_category_budget_history WHERE " + where).isValid();
+    };
+    ASSERT_TRUE(await(ownerRepo->updateCategoryBudget(50000, "cafe", group)).isSuccess());
+    plant();
+    ASSERT_TRUE(await(ownerRepo->getCategoryBudgetsAtDate(day, group)).isSuccess());
+    for (const Case& c : cases) EXPECT_EQ(hidden(c), c.hiddenBesideBackendRows) << (c.cloudId ? c.cloudId : "no key");
+    EXPECT_FALSE(db().queryValue("SELECT deleted_at FROM shared_category_budget_history WHERE shared_category_id = 'cafe'").isValid());
+
+    for (const Json& row : backend().rows(QStringLiteral("sync_shared_category_budget_history")))
+        backend().deleteRow(QStringLiteral("sync_shared_category_budget_history"), row);
+    plant();
+    ASSERT_TRUE(await(ownerRepo->getCategoryBudgetsAtDate(day, group)).isSuccess());
+    for (const Case& c : cases) EXPECT_EQ(hidden(c), c.hiddenOnEmptyBackend) << (c.cloudId ? c.cloudId : "no key");
+}
+
 TEST(SharedCategoryBudgetHistoryTest, TheNewestRowWinsEqualTimesKeepTheFirstAndRealsAreCut) {
     const std::vector<Json> rows = {
         parseJson(R"({"shared_category_id":"a","budget_amount":15.7,"created_at":"2025-04-03T00:00:00Z"})"),

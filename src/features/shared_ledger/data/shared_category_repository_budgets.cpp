@@ -95,10 +95,13 @@ bool sameHistoryValues(const QVariantList& stored, const QVariantList& written) 
 
 }  // namespace
 
-// A snapshot through the same guard, asked once for all its cloud ids, and
-// one cached replace bound per row. A row the mirror already holds as it
-// came is left alone: replacing it only moved it to a new local id and
-// rewrote the table's pages, the most of the read's cost.
+// A snapshot through the same guard, and one cached replace bound per row.
+// One read gives what the mirror holds of the snapshot's cloud ids: the
+// cloud id is unique across groups, so a stored row either is another
+// group's (the guard's case: skipped) or is compared with what a replace
+// would write. A row the mirror already holds as it came is left alone:
+// replacing it only moved it to a new local id and rewrote the table's
+// pages, the most of the read's cost.
 void SharedCategoryRepository::upsertLocalCategoryBudgetHistories(Database& db,
                                                                   const std::vector<Json>& histories) const {
     if (histories.empty()) return;
@@ -106,32 +109,40 @@ void SharedCategoryRepository::upsertLocalCategoryBudgetHistories(Database& db,
     const QString cloudIdColumn = QStringLiteral("cloud_id");
     QList<Row> rows;
     rows.reserve(qsizetype(histories.size()));
-    QHash<QString, QStringList> cloudIdsByGroup;
     QStringList cloudIds;
     for (const Json& history : histories) {
         rows.append(localCategoryBudgetHistoryRow(history));
         const QString cloudId = rows.back().value(cloudIdColumn).toString();
-        if (cloudId.isNull()) continue;
-        cloudIdsByGroup[rows.back().value(groupColumn).toString()].append(cloudId);
-        cloudIds.append(cloudId);
+        if (!cloudId.isNull()) cloudIds.append(cloudId);
     }
-    QHash<QString, QSet<QString>> heldElsewhere;
-    for (auto it = cloudIdsByGroup.cbegin(); it != cloudIdsByGroup.cend(); ++it)
-        heldElsewhere.insert(it.key(), SharedMirrorGuard::heldByOtherGroups(db, kBudgetHistoryTable, it.key(), it.value()));
     const QStringList& columns = rows.front().columns();
-    QHash<QString, QVariantList> mirrored = mirroredHistoryRows(db, columns, cloudIds);
+    const int groupAt = int(columns.indexOf(groupColumn));
+    const QHash<QString, QVariantList> stored = mirroredHistoryRows(db, columns, cloudIds);
+    QHash<QString, QVariantList> written;  // a cloud id repeated later compares with what was just written
+    QSet<QString> reported;
     CachedStatement replace = db.insertStatement(kBudgetHistoryTable, columns, Database::ConflictAction::Replace);
     for (const Row& row : rows) {
         const QString cloudId = row.value(cloudIdColumn).toString();
-        const auto held = heldElsewhere.constFind(row.value(groupColumn).toString());
-        if (held != heldElsewhere.cend() && held->contains(cloudId)) continue;
-        const auto stored = cloudId.isNull() ? mirrored.end() : mirrored.find(cloudId);
-        if (stored != mirrored.end() && sameHistoryValues(*stored, row.values())) continue;
+        const auto held = cloudId.isNull() ? stored.end() : stored.find(cloudId);
+        if (held != stored.end()) {
+            // As the guard asks: a group of its own, not null, not the row's.
+            const QString group = row.values()[groupAt].toString();
+            const QVariant& holder = held->at(groupAt);
+            if (!group.isNull() && !holder.isNull() && holder.toString() != group) {
+                if (!reported.contains(cloudId + QLatin1Char('\n') + group)) {
+                    reported.insert(cloudId + QLatin1Char('\n') + group);
+                    SharedMirrorGuard::reportSkipped(kBudgetHistoryTable, cloudId, group, holder.toString());
+                }
+                continue;
+            }
+        }
+        const auto again = cloudId.isNull() ? written.end() : written.find(cloudId);
+        const QVariantList* before = again != written.end() ? &*again : held != stored.end() ? &*held : nullptr;
+        if (before && sameHistoryValues(*before, row.values())) continue;
         replace->bindAll(row.values());
         replace->execute();
         replace->reset();
-        // A cloud id repeated later in the snapshot compares with what was just written.
-        if (!cloudId.isNull()) mirrored.insert(cloudId, row.values());
+        if (!cloudId.isNull()) written.insert(cloudId, row.values());
     }
 }
 
@@ -181,29 +192,40 @@ QCoro::Task<std::vector<Json>> SharedCategoryRepository::loadRemoteCategoryBudge
 
 void SharedCategoryRepository::hideLocalCategoryBudgetHistoriesMissingFromRemoteSnapshot(
     Database& db, const QString& groupId, const Instant& dayEnd, const std::vector<Json>& snapshot) const {
-    // The kept cloud ids go in as one JSON array: one bound value instead of
-    // a placeholder per row.
-    Json keys = Json::array();
-    QSet<QString> seen;  // a list lookup per row made the snapshot quadratic
+    QSet<QString> kept;
     for (const Json& row : snapshot) {
         if (!row.value("deleted_at", Json()).is_null()) continue;
         const Json cloudId = row.value("cloud_id", Json());
         if (!cloudId.is_string()) continue;
         const QString key = jsonString(cloudId);
-        if (key.isEmpty() || seen.contains(key)) continue;
-        seen.insert(key);
-        keys.push_back(cloudId);
+        if (!key.isEmpty()) kept.insert(key);
     }
     const QString stamp = nowInstant().toIso8601();
-    QString sql = QStringLiteral("UPDATE shared_category_budget_history SET deleted_at = ?, updated_at = ?, is_dirty = 0, "
-                                 "source_device = 'desktop' WHERE group_id = ? AND created_at <= ? AND deleted_at IS NULL "
-                                 "AND is_dirty = 0");
-    QVariantList values{stamp, stamp, groupId, dayEnd.toLocal().toIso8601()};
-    if (!keys.empty()) {
-        sql += QStringLiteral(" AND cloud_id NOT IN (SELECT value FROM json_each(?))");
-        values << fromStd(keys.dump());
+    const QString before = dayEnd.toLocal().toIso8601();
+    const QString hide = QStringLiteral(
+        "UPDATE shared_category_budget_history SET deleted_at = ?, updated_at = ?, is_dirty = 0, "
+        "source_device = 'desktop' WHERE group_id = ? AND created_at <= ? AND deleted_at IS NULL AND is_dirty = 0");
+    if (kept.isEmpty()) {
+        db.execute(hide, {stamp, stamp, groupId, before});
+        return;
     }
-    db.execute(sql, values);
+    // The vanished rows are found here, not by a NOT IN over every kept id
+    // (SQLite parsed the list and built an index of it on each read). A row
+    // without a cloud id is never among them, as NOT IN left it; it is
+    // skipped here, not in the SQL, which would walk the partial cloud id
+    // index and look each row up.
+    Json vanished = Json::array();
+    CachedStatement live = db.cached(QStringLiteral(
+        "SELECT id, cloud_id FROM shared_category_budget_history WHERE group_id = ? AND created_at <= ? "
+        "AND deleted_at IS NULL AND is_dirty = 0"));
+    live->bindAll({groupId, before});
+    while (live->step())
+        if (live->columnType(1) != Statement::ColumnType::Null && !kept.contains(live->columnText(1)))
+            vanished.push_back(live->columnInt64(0));
+    live->reset();
+    if (vanished.empty()) return;
+    db.execute(hide + QStringLiteral(" AND id IN (SELECT value FROM json_each(?))"),
+               {stamp, stamp, groupId, before, fromStd(vanished.dump())});
 }
 
 QHash<QString, std::optional<qint64>> SharedCategoryRepository::categoryBudgetsFromRemoteHistories(

@@ -56,6 +56,11 @@ QSet<QString> SharedMirrorGuard::heldByOtherGroups(Database& database, const QSt
     return held;
 }
 
+void SharedMirrorGuard::reportSkipped(const QString& table, const QString& cloudId, const QString& groupId,
+                                      const QString& holder) {
+    logSkipped(table, cloudId, groupId, holder);
+}
+
 bool SharedMirrorGuard::replaceRow(Database& database, const QString& table, const Row& row) {
     if (!admits(database, table, row.value(QStringLiteral("group_id")).toString(), row.value(QStringLiteral("cloud_id"))))
         return false;

@@ -32,6 +32,10 @@ public:
     static QSet<QString> heldByOtherGroups(Database& database, const QString& table, const QString& groupId,
                                            const QStringList& cloudIds);
 
+    // The log line of a row skipped because `holder` holds its cloud id, for
+    // a caller that found the holder in its own read.
+    static void reportSkipped(const QString& table, const QString& cloudId, const QString& groupId, const QString& holder);
+
     // Insert-or-replace of the row (which names `group_id` and `cloud_id`)
     // unless another group holds its cloud id; returns whether it wrote.
     static bool replaceRow(Database& database, const QString& table, const Row& row);

@@ -3,6 +3,7 @@
 #include "l10n/app_language.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
+#include "widgets/measured_wrap_label.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
 
@@ -18,7 +19,9 @@ namespace {
 
 QLabel* narrativeLabel(const QString& text, const QString& objectName, QWidget* parent, int pixelSize = 14,
                        QFont::Weight weight = QFont::Normal, std::optional<QColor> colour = {}) {
-    QLabel* label = plainLabel(text, objectName, parent, pixelSize, weight);
+    // The narrative's texts wrap, and the sheet's layout asks their heights often.
+    auto* label = new MeasuredWrapLabel(text, parent);
+    dressPlainLabel(*label, objectName, pixelSize, weight);
     // The application's style sheet writes labels in the primary colour on
     // no background; a sheet of its own costs the label a parse and a polish.
     if (colour && *colour != AppColors::of(parent).textPrimary)

@@ -43,10 +43,28 @@ QFrame* AiReportCardFrame::card(const QString& objectName, QWidget* parent) {
 
 QVBoxLayout* AiReportCardFrame::column(QFrame* card) { return static_cast<QVBoxLayout*>(card->layout()); }
 
+// One font object per base, size and weight, shared by every text that uses
+// it: a font object met for the first time looks its engine up in the font
+// database, and the cards make dozens of texts in a handful of fonts. Kept
+// for the process (never destroyed after the application's font cache).
 QFont AiReportCardFrame::font(const QWidget* parent, int pixelSize, QFont::Weight weight) {
-    QFont font = parent->font();
+    struct Made {
+        QFont base;
+        int pixelSize;
+        QFont::Weight weight;
+        QFont font;
+    };
+    static auto* made = new QList<Made>;
+    const QFont base = parent->font();
+    for (const Made& known : *made)
+        if (known.pixelSize == pixelSize && known.weight == weight && known.base.resolveMask() == base.resolveMask() &&
+            known.base == base)
+            return known.font;
+    QFont font = base;
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
+    if (made->size() >= 32) made->removeFirst();  // a theme or language change brings a new base
+    made->append(Made{base, pixelSize, weight, font});
     return font;
 }
 

@@ -20,7 +20,7 @@ AiReportPaintedText::AiReportPaintedText(const QString& text, const QColor& colo
 
 void AiReportPaintedText::setWordWrap(bool wrap) {
     _wrap = wrap;
-    _heightAtWidth.reset();
+    _heights.clear();
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(wrap);
     setSizePolicy(policy);
@@ -33,6 +33,7 @@ QSize AiReportPaintedText::lineSize(const QFont& font, const QString& text) {
 }
 
 QSize AiReportPaintedText::measured(int width) const {
+    _measuredFont = font();
     const int flags = Qt::AlignLeft | (_wrap ? Qt::TextWordWrap : 0);
     return fontMetrics().boundingRect(QRect(0, 0, width, kPaintedTextRoom), flags, _text).size();
 }
@@ -52,14 +53,18 @@ QSize AiReportPaintedText::minimumSizeHint() const {
 
 int AiReportPaintedText::heightForWidth(int width) const {
     if (!_wrap) return sizeHint().height();
-    if (!_heightAtWidth || _heightAtWidth->first != width) _heightAtWidth = std::pair{width, measured(std::max(width, 1)).height()};
-    return _heightAtWidth->second;
+    if (const std::optional<int> known = _heights.at(width)) return *known;
+    const int height = measured(std::max(width, 1)).height();
+    _heights.keep(width, height);
+    return height;
 }
 
+// A font event also comes when polishing sets the font the text already
+// has; only a font of other values is measured again.
 void AiReportPaintedText::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange && !(font() == _measuredFont)) {
         _line.reset();
-        _heightAtWidth.reset();
+        _heights.clear();
     }
     QWidget::changeEvent(event);
 }

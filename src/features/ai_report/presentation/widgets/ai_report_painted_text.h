@@ -1,11 +1,13 @@
 #pragma once
 
+#include "widgets/measured_heights.h"
+
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
-#include <utility>
 
 namespace quillet {
 
@@ -44,7 +46,8 @@ private:
     bool _wrap = false;
     // A layout asks again and again; the text is measured once per font and width.
     mutable std::optional<QSize> _line;
-    mutable std::optional<std::pair<int, int>> _heightAtWidth;
+    mutable MeasuredHeights _heights;
+    mutable QFont _measuredFont;  // what the sizes above were measured in
 };
 
 }  // namespace quillet

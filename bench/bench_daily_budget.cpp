@@ -1,11 +1,14 @@
 // Today's daily limit on 100,000 expenses over eight years, 50 fixed expenses
-// and 100 settings rows, beside a bare SQL sum of the same cycle, and the settings read alone;
+// and 100 settings rows, beside the same figures read the plainest way (the
+// budget row, the settings in effect, the cycle's sums and the fixed total,
+// each by one plain statement), and the settings read alone;
 // and the cycle picker over nineteen years with 200 history rows, beside a
 // bare build of the same cycles (the rows read by type, one day start per
 // cycle bound). Each pair runs in this program and prints its ratio and goal.
 // `--expenses N` makes a smaller ledger; `--growth` adds the daily limit at
 // 10,000, 100,000 and 300,000 expenses; `--loop-sum` makes the cycle one that
-// the row loop sums instead of SQL.
+// the row loop sums instead of SQL; `--profile 1` (the daily limit) or 2 (the
+// picker) only runs that path, many times, for a profiler.
 #include "platform/clock/local_time_zone_file.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
@@ -14,6 +17,7 @@
 #include "features/budget/domain/budget_cycle_service.h"
 #include "features/budget/domain/budget_entity.h"
 #include "features/budget/domain/budget_period_settings_entity.h"
+#include "features/budget/domain/daily_limit_formula.h"
 #include "features/dashboard/domain/daily_budget_service.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/data/fixed_expense_data_source.h"
@@ -25,11 +29,14 @@
 #include "bench_support.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <map>
 
 using namespace quillet;
 using namespace quillet::bench;
@@ -88,27 +95,137 @@ struct Timings {
     double bare = 0;
 };
 
-// Today's limit, and the plainest sum of the same cycle in SQL.
-Timings timeDailyLimit(DailyLimitLedger& ledger) {
-    // The fixed total as the service's provider hands it over.
-    auto fixedTotal = [fixedExpenses = ledger.fixedExpenses](int year, int month, const std::optional<QStringList>& categoryIds) {
+// The figures the plain computation and the service are held to.
+struct LimitFigures {
+    qint64 dailyLimit = 0;
+    qint64 spentToday = 0;
+    qint64 cycleSpent = 0;
+    qint64 fixedTotal = 0;
+    bool operator==(const LimitFigures&) const = default;
+};
+
+// Today's limit the plainest way: the budget row, the settings in effect,
+// the cycle's spending and today's, and the month's fixed total, each read
+// by one plain statement into typed values, then the same formula. The
+// settings' times are compared as their stored texts, which is enough for a
+// file whose times are all in the stored form and a zone without clock
+// changes, as the bench's are.
+class PlainDailyLimit {
+public:
+    explicit PlainDailyLimit(Database& db)
+        : _db(db),
+          _budget(db.prepare(QStringLiteral("SELECT monthly_budget, start_day, use_last_day_of_month FROM budgets "
+                                            "WHERE deleted_at IS NULL ORDER BY id DESC LIMIT 1"))),
+          _settings(db.prepare(QStringLiteral(
+              "SELECT included_category_ids, daily_seed_amount, rollover_enabled FROM budget_period_settings "
+              "WHERE deleted_at IS NULL AND effective_from < ? ORDER BY created_at DESC, effective_from DESC LIMIT 1"))),
+          _fixed(db.prepare(QStringLiteral("SELECT amount, category_id, skipped_months FROM fixed_expenses "
+                                           "WHERE is_active = 1 AND deleted_at IS NULL AND is_excluded_from_budget = 0"))) {}
+
+    LimitFigures compute(const QDateTime& now) {
+        _budget.step();
+        const qint64 monthlyBudget = _budget.columnInt64(0);
+        const int startDay = int(_budget.columnInt64(1));
+        const bool lastDay = _budget.columnInt64(2) == 1;
+        _budget.reset();
+
+        const QDate today = now.date();
+        _settings.bindAll({today.addDays(1).startOfDay().toString(Qt::ISODateWithMs)});
+        std::optional<QStringList> categories;
+        std::optional<qint64> seed;
+        bool rollover = false;
+        if (_settings.step()) {
+            if (!_settings.columnIsNull(0)) categories = BudgetPeriodSettingsEntity::decodeCategoryIds(_settings.columnText(0));
+            if (!_settings.columnIsNull(1)) seed = _settings.columnInt64(1);
+            rollover = _settings.columnInt64(2) == 1;
+        }
+        _settings.reset();
+        if (categories && categories->isEmpty()) categories.reset();
+
+        const BudgetCycle cycle = BudgetCycleService::cycleContaining(now, startDay, lastDay);
+        Statement& sum = sumFor(categories ? int(categories->size()) : 0);
+        const qint64 end = today.addDays(1).startOfDay().toMSecsSinceEpoch();
+        const auto spentFrom = [&](qint64 from) {
+            QVariantList values{from, end};
+            if (categories)
+                for (const QString& id : *categories) values.append(id);
+            sum.bindAll(values);
+            sum.step();
+            const qint64 spent = sum.columnInt64(0);
+            sum.reset();
+            return spent;
+        };
+        LimitFigures figures;
+        figures.cycleSpent = spentFrom(cycle.start.toMSecsSinceEpoch());
+        figures.spentToday = spentFrom(today.startOfDay().toMSecsSinceEpoch());
+
+        const qint64 month = qint64(cycle.cycleYear()) * 100 + cycle.cycleMonth();
+        while (_fixed.step()) {
+            if (categories && (_fixed.columnIsNull(1) || !categories->contains(_fixed.columnText(1)))) continue;
+            if (!_fixed.columnIsNull(2) && skips(_fixed.columnText(2), month)) continue;
+            figures.fixedTotal += _fixed.columnInt64(0);
+        }
+        _fixed.reset();
+
+        const bool daily = seed && *seed >= 1;
+        const bool cumulative = daily && rollover;
+        const int remaining = BudgetCycleService::remainingDays(today, cycle);
+        figures.dailyLimit = std::max<qint64>(0, DailyLimitFormula::computeBaseDailyLimit(
+                                                     monthlyBudget, seed, cycle.totalDays(), cumulative, daily, remaining,
+                                                     figures.cycleSpent - figures.spentToday));
+        return figures;
+    }
+
+private:
+    Statement& sumFor(int categoryCount) {
+        auto found = _sums.find(categoryCount);
+        if (found != _sums.end()) return found->second;
+        QString sql = QStringLiteral("SELECT COALESCE(SUM(ROUND(amount)), 0) FROM expenses WHERE deleted_at IS NULL "
+                                     "AND is_excluded_from_budget = 0 AND date >= ? AND date < ?");
+        if (categoryCount > 0)
+            sql += QStringLiteral(" AND categoryId IN (") + QStringList(categoryCount, QStringLiteral("?")).join(u',') + u')';
+        return _sums.emplace(categoryCount, _db.prepare(sql)).first->second;
+    }
+
+    static bool skips(const QString& skippedMonths, qint64 month) {
+        const QJsonArray months = QJsonDocument::fromJson(skippedMonths.toUtf8()).array();
+        return std::any_of(months.begin(), months.end(), [month](const QJsonValue& m) { return qint64(m.toDouble()) == month; });
+    }
+
+    Database& _db;
+    Statement _budget;
+    Statement _settings;
+    Statement _fixed;
+    std::map<int, Statement> _sums;
+};
+
+// The fixed total as the service's provider hands it over.
+DailyBudgetService::FixedExpenseTotal providedFixedTotal(const std::shared_ptr<FixedExpenseService>& fixedExpenses) {
+    return [fixedExpenses](int year, int month, const std::optional<QStringList>& categoryIds) {
         std::optional<QSet<QString>> included;
         if (categoryIds) included = QSet<QString>(categoryIds->begin(), categoryIds->end());
         return fixedExpenses->getEffectiveAmountForMonth(year, month, included);
     };
-    DailyBudgetService service(ledger.repository, std::make_shared<ExpenseRepositoryImpl>(), fixedTotal);
-    const BudgetCycle cycle = ledger.repository->getCycleAt(ledger.now).value();
-    Statement bareSum = ledger.db->prepare(QStringLiteral(
-        "SELECT SUM(ROUND(amount)) FROM expenses WHERE deleted_at IS NULL AND is_excluded_from_budget = 0 "
-        "AND date >= ? AND date < ?"));
-    Timings timings;
+}
+
+// Today's limit, and the plain computation of the same figures; false when
+// the two differ.
+bool timeDailyLimit(DailyLimitLedger& ledger, Timings& timings) {
+    DailyBudgetService service(ledger.repository, std::make_shared<ExpenseRepositoryImpl>(),
+                               providedFixedTotal(ledger.fixedExpenses));
+    PlainDailyLimit plain(*ledger.db);
+    const DailyBudgetEntity entity = service.calculateTodayBudget().value();
+    const LimitFigures ours{entity.dailyLimit, entity.spentToday, entity.monthlySpent, entity.totalFixedExpense};
+    const LimitFigures bare = plain.compute(Clock::current().now());
+    if (!(ours == bare)) {
+        std::printf("OTHER FIGURES: ours limit %lld spent %lld/%lld fixed %lld, bare limit %lld spent %lld/%lld fixed %lld\n",
+                    ours.dailyLimit, ours.spentToday, ours.cycleSpent, ours.fixedTotal, bare.dailyLimit, bare.spentToday,
+                    bare.cycleSpent, bare.fixedTotal);
+        return false;
+    }
     timings.ours = microsPerRun(20, [&] { (void)service.calculateTodayBudget(); });
-    timings.bare = microsPerRun(20, [&] {
-        bareSum.bindAll({cycle.start.toMSecsSinceEpoch(), ledger.now.date().addDays(1).startOfDay().toMSecsSinceEpoch()});
-        bareSum.step();
-        bareSum.reset();
-    });
-    return timings;
+    timings.bare = microsPerRun(20, [&] { (void)plain.compute(Clock::current().now()); });
+    return true;
 }
 
 // The picker's cycles built the plainest way: the history rows read by type,
@@ -181,6 +298,16 @@ int main(int argc, char** argv) {
     const int expenses = intOption(argc, argv, "--expenses", 100000);
 
     DailyLimitLedger ledger(expenses);
+    if (const int profiled = intOption(argc, argv, "--profile", 0)) {
+        // Only the daily limit (1) or the picker (2), many times, for a profiler.
+        DailyBudgetService service(ledger.repository, std::make_shared<ExpenseRepositoryImpl>(),
+                                   providedFixedTotal(ledger.fixedExpenses));
+        for (int i = 0; i < 3000; ++i) {
+            if (profiled == 1) (void)service.calculateTodayBudget();
+            else (void)ledger.repository->listAllCyclesForPicker(ledger.now);
+        }
+        return 0;
+    }
     if (std::any_of(argv, argv + argc, [](const char* arg) { return QByteArray(arg) == "--loop-sum"; })) {
         // One excluded row of an amount only the row loop judges, so that the
         // cycle is summed the loop's way: the SQL sum's own baseline.
@@ -191,8 +318,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%d expenses over 8 years, 50 fixed expenses, 200 history rows over 19 years, 100 settings rows\n\n", expenses);
 
-    const Timings today = timeDailyLimit(ledger);
-    reportRatio("today's daily limit", today.ours, "bare SQL sum of the cycle", today.bare, 2.0);
+    Timings today;
+    if (!timeDailyLimit(ledger, today)) return EXIT_FAILURE;
+    std::printf("the plain computation gives the same daily limit, spending and fixed total\n");
+    reportRatio("today's daily limit", today.ours, "plain SQL reads of the same figures", today.bare, 2.0);
 
     const double settingsRead = microsPerRun(50, [&] { (void)ledger.repository->getPeriodSettingsAsc(); });
     Statement bareSettings = ledger.db->prepare(QStringLiteral(
@@ -222,7 +351,8 @@ int main(int argc, char** argv) {
         std::printf("growth of today's daily limit:\n%10s %12s %12s %8s\n", "expenses", "ours us", "bare us", "ratio");
         for (const int size : {10000, 100000, 300000}) {
             DailyLimitLedger sized(size);
-            const Timings timings = timeDailyLimit(sized);
+            Timings timings;
+            if (!timeDailyLimit(sized, timings)) return EXIT_FAILURE;
             std::printf("%10d %12.1f %12.1f %7.2fx\n", size, timings.ours, timings.bare, timings.ours / timings.bare);
         }
         std::printf("\n");

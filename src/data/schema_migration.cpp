@@ -4,6 +4,7 @@
 #include "core/database/database_error.h"
 #include "core/time/instant.h"
 #include "data/default_categories.h"
+#include "data/expense_budget_check_index.h"
 #include "data/expense_database.h"
 #include "data/expense_schema.h"
 #include "data/expense_text_index.h"
@@ -40,6 +41,7 @@ const std::vector<SchemaMigration::Step>& SchemaMigration::steps() {
         {"existing_tables", &SchemaMigration::migrateExistingTables},
         {"sync_schema", &SchemaMigration::ensureSyncSchema},
         {"text_index", &ExpenseTextIndex::ensure},
+        {"budget_check_index", &ExpenseBudgetCheckIndex::ensure},
     };
     return list;
 }

@@ -1,6 +1,7 @@
 #include "models/fixed_expense.h"
 
 #include "base/json.h"
+#include "core/database/statement.h"
 #include "models/row_values.h"
 #include "platform/clock/clock.h"
 
@@ -43,20 +44,63 @@ FixedExpense FixedExpense::create(qint64 amount, std::optional<QString> category
     return fixed;
 }
 
-FixedExpense FixedExpense::fromMap(const Row& row) {
+namespace {
+
+// The columns a template is read from, in the order of selectList().
+struct FixedExpenseColumn {
+    enum : int { id, name, amount, paymentDay, categoryId, isActive, lastRegisteredMonth, skippedMonths, excludedFromBudget,
+                 createdAt, count };
+};
+
+const QString& fixedExpenseColumnName(int column) {
+    static const QString names[FixedExpenseColumn::count] = {
+        QStringLiteral("id"),          QStringLiteral("name"),
+        QStringLiteral("amount"),      QStringLiteral("payment_day"),
+        QStringLiteral("category_id"), QStringLiteral("is_active"),
+        QStringLiteral("last_registered_month"), QStringLiteral("skipped_months"),
+        QStringLiteral("is_excluded_from_budget"), QStringLiteral("created_at")};
+    return names[column];
+}
+
+// One template from its column values, wherever they are read from:
+// `valueOf(column)` gives the value (an invalid QVariant for NULL).
+template <typename ValueOf>
+FixedExpense decodeFixedExpense(const ValueOf& valueOf) {
+    using Column = FixedExpenseColumn;
+    const auto name = fixedExpenseColumnName;
     FixedExpense fixed;
-    fixed.id = requiredText(row, QStringLiteral("id"));
-    fixed.name = requiredText(row, QStringLiteral("name"));
-    fixed.amount = requiredInteger(row, QStringLiteral("amount"));
-    fixed.paymentDay = int(requiredInteger(row, QStringLiteral("payment_day")));
-    fixed.categoryId = RowValues::optionalText(row, QStringLiteral("category_id"));
-    requiredInteger(row, QStringLiteral("is_active"));
-    fixed.isActive = flag(row, QStringLiteral("is_active"));
-    fixed.lastRegisteredMonth = optionalInteger(row, QStringLiteral("last_registered_month"));
-    fixed.skippedMonths = decodeSkippedMonths(RowValues::optionalText(row, QStringLiteral("skipped_months")));
-    fixed.isExcludedFromBudget = flag(row, QStringLiteral("is_excluded_from_budget"));
-    fixed.createdAt = requiredInteger(row, QStringLiteral("created_at"));
+    fixed.id = requiredText(valueOf(Column::id), name(Column::id));
+    fixed.name = requiredText(valueOf(Column::name), name(Column::name));
+    fixed.amount = requiredInteger(valueOf(Column::amount), name(Column::amount));
+    fixed.paymentDay = int(requiredInteger(valueOf(Column::paymentDay), name(Column::paymentDay)));
+    fixed.categoryId = RowValues::optionalText(valueOf(Column::categoryId));
+    const QVariant active = valueOf(Column::isActive);
+    requiredInteger(active, name(Column::isActive));
+    fixed.isActive = flag(active);
+    fixed.lastRegisteredMonth = optionalInteger(valueOf(Column::lastRegisteredMonth));
+    fixed.skippedMonths = FixedExpense::decodeSkippedMonths(RowValues::optionalText(valueOf(Column::skippedMonths)));
+    fixed.isExcludedFromBudget = flag(valueOf(Column::excludedFromBudget));
+    fixed.createdAt = requiredInteger(valueOf(Column::createdAt), name(Column::createdAt));
     return fixed;
+}
+
+}  // namespace
+
+FixedExpense FixedExpense::fromMap(const Row& row) {
+    return decodeFixedExpense([&row](int column) { return row.value(fixedExpenseColumnName(column)); });
+}
+
+const QString& FixedExpense::selectList() {
+    static const QString list = [] {
+        QStringList names;
+        for (int column = 0; column < FixedExpenseColumn::count; ++column) names << fixedExpenseColumnName(column);
+        return names.join(QStringLiteral(", "));
+    }();
+    return list;
+}
+
+FixedExpense FixedExpense::fromStatement(const Statement& statement) {
+    return decodeFixedExpense([&statement](int column) { return statement.column(column); });
 }
 
 Row FixedExpense::toMap() const {

@@ -9,6 +9,8 @@
 
 namespace quillet {
 
+class Statement;
+
 // A recurring monthly expense template. Months are year × 100 + month (202608).
 struct FixedExpense {
     QString id;
@@ -30,6 +32,10 @@ struct FixedExpense {
     // Throws RecordFormatError for a missing or wrongly typed id, name,
     // amount, payment day, active flag or creation time.
     static FixedExpense fromMap(const Row& row);
+    // The columns fromStatement reads, "id, name, ...", for a SELECT.
+    static const QString& selectList();
+    // fromMap's answer for the current row of a statement that selects selectList().
+    static FixedExpense fromStatement(const Statement& statement);
     // `skipped_months` as JSON only when the list is not empty, else absent.
     Row toMap() const;
     // Stored `skipped_months` read back: a JSON list of integers, anything else none.

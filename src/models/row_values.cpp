@@ -29,8 +29,9 @@ void typeError(const QString& column, const char* expected) {
                             QString::fromLatin1(expected));
 }
 
-QString requiredText(const Row& row, const QString& column) {
-    const QVariant value = row.value(column);
+QString requiredText(const Row& row, const QString& column) { return requiredText(row.value(column), column); }
+
+QString requiredText(const QVariant& value, const QString& column) {
     if (!isText(value)) typeError(column, "text");
     return value.toString();
 }
@@ -41,28 +42,30 @@ double requiredNumber(const Row& row, const QString& column) {
     return value.toDouble();
 }
 
-qint64 requiredInteger(const Row& row, const QString& column) {
-    const QVariant value = row.value(column);
+qint64 requiredInteger(const Row& row, const QString& column) { return requiredInteger(row.value(column), column); }
+
+qint64 requiredInteger(const QVariant& value, const QString& column) {
     if (!isInteger(value)) typeError(column, "an integer");
     return value.toLongLong();
 }
 
-std::optional<QString> optionalText(const Row& row, const QString& column) {
-    const QVariant value = row.value(column);
+std::optional<QString> optionalText(const Row& row, const QString& column) { return optionalText(row.value(column)); }
+
+std::optional<QString> optionalText(const QVariant& value) {
     if (!isText(value)) return std::nullopt;
     return value.toString();
 }
 
-std::optional<qint64> optionalInteger(const Row& row, const QString& column) {
-    const QVariant value = row.value(column);
+std::optional<qint64> optionalInteger(const Row& row, const QString& column) { return optionalInteger(row.value(column)); }
+
+std::optional<qint64> optionalInteger(const QVariant& value) {
     if (!isInteger(value)) return std::nullopt;
     return value.toLongLong();
 }
 
-bool flag(const Row& row, const QString& column) {
-    const QVariant value = row.value(column);
-    return isInteger(value) && value.toLongLong() == 1;
-}
+bool flag(const Row& row, const QString& column) { return flag(row.value(column)); }
+
+bool flag(const QVariant& value) { return isInteger(value) && value.toLongLong() == 1; }
 
 std::optional<Instant> optionalTime(const Row& row, const QString& column) {
     const QVariant value = row.value(column);

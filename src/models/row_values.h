@@ -38,6 +38,14 @@ std::optional<QString> optionalText(const Row& row, const QString& column);
 std::optional<qint64> optionalInteger(const Row& row, const QString& column);
 // True only when the value is the integer 1.
 bool flag(const Row& row, const QString& column);
+
+// The same rules over a value already taken from its column (an invalid
+// QVariant for NULL), for reads that need no Row.
+QString requiredText(const QVariant& value, const QString& column);
+qint64 requiredInteger(const QVariant& value, const QString& column);
+std::optional<QString> optionalText(const QVariant& value);
+std::optional<qint64> optionalInteger(const QVariant& value);
+bool flag(const QVariant& value);
 // ISO-8601 text parsed; anything else (unparsable text, a number) is absent.
 std::optional<Instant> optionalTime(const Row& row, const QString& column);
 

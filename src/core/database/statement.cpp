@@ -174,6 +174,7 @@ Row Statement::row() const {
         for (int i = 0; i < count; ++i) _columnNames.append(columnName(i));
     }
     Row result;
+    result.reserve(int(_columnNames.size()));
     for (int i = 0; i < _columnNames.size(); ++i) result.append(_columnNames[i], column(i));
     return result;
 }

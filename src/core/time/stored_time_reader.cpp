@@ -76,14 +76,26 @@ std::optional<qint64> StoredTimeReader::offsetOfQuarter(qint64 localSeconds) {
     return known->second;
 }
 
-std::optional<Instant> StoredTimeReader::read(QByteArrayView utf8) {
+std::optional<qint64> StoredTimeReader::wallClockMicros(QByteArrayView utf8) {
     const std::optional<LocalFields> fields = parseStoredForm(utf8);
-    if (!fields) return Instant::parse(QString::fromUtf8(utf8));
+    if (!fields) return std::nullopt;
     const qint64 epochDays = QDate(fields->year, fields->month, fields->day).toJulianDay() - kJulianDayOfEpoch;
     const qint64 localSeconds = epochDays * 86400 + fields->hour * 3600 + fields->minute * 60 + fields->second;
+    return localSeconds * 1'000'000 + fields->fractionMicros;
+}
+
+Instant StoredTimeReader::fromWallClock(qint64 wallMicros) {
+    const qint64 localSeconds = floorDiv(wallMicros, 1'000'000);
+    const qint64 fractionMicros = wallMicros - localSeconds * 1'000'000;
     const std::optional<qint64> offset = offsetOfQuarter(localSeconds);
     const qint64 utcSeconds = offset ? localSeconds - *offset : utcSecondsOfLocal(localSeconds);
-    return Instant::fromMicrosecondsSinceEpoch(utcSeconds * 1'000'000 + fields->fractionMicros);
+    return Instant::fromMicrosecondsSinceEpoch(utcSeconds * 1'000'000 + fractionMicros);
+}
+
+std::optional<Instant> StoredTimeReader::read(QByteArrayView utf8) {
+    const std::optional<qint64> wall = wallClockMicros(utf8);
+    if (!wall) return Instant::parse(QString::fromUtf8(utf8));
+    return fromWallClock(*wall);
 }
 
 std::optional<Instant> StoredTimeReader::read(QStringView text) {

@@ -23,6 +23,14 @@ public:
     std::optional<Instant> read(QByteArrayView utf8);
     std::optional<Instant> read(QStringView text);
 
+    // Text in the stored form as its wall-clock time, in microseconds from
+    // 1970-01-01T00:00 of the wall clock (no zone applied); none for other
+    // text. Two such times more than a few days apart are in the order of
+    // their instants: offsets and their changes move a time by less.
+    static std::optional<qint64> wallClockMicros(QByteArrayView utf8);
+    // The instant of such a wall-clock time: read() of its text.
+    Instant fromWallClock(qint64 wallMicros);
+
 private:
     struct LocalFields {
         int year, month, day, hour, minute, second;

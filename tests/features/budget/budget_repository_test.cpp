@@ -9,6 +9,8 @@
 #include "support/log_capture.h"
 #include "support/scoped_time_zone.h"
 
+#include <random>
+
 namespace quillet {
 namespace {
 
@@ -332,6 +334,48 @@ TEST_F(BudgetRepositoryTest, TheSettingsInEffectAreTheResolversPickFromAllRows) 
     EXPECT_EQ(repository.getPeriodSettingsAt(QDateTime(QDate(2025, 11, 1), QTime(23, 30))).value()->id, QStringLiteral("dst gap"));
     // The rows no read can use are still named in the log.
     EXPECT_TRUE(logs.contains(QStringLiteral("skipped unreadable row soon")));
+}
+
+// Rows spread over seventeen years, some a few days apart and some written
+// in the same hour: the row in effect is still the resolver's pick, in
+// zones with clock changes, a skipped day (Apia, 30 December 2011) and a
+// half-hour change (Lord Howe), and with times written with a zone.
+TEST_F(BudgetRepositoryTest, TheSettingsInEffectOverYearsOfRowsAreTheResolversPick) {
+    const char* const zones[] = {"America/New_York", "Pacific/Apia", "Australia/Lord_Howe", "America/Sao_Paulo"};
+    for (const char* zoneName : zones) {
+        SCOPED_TRACE(zoneName);
+        test::ScopedTimeZone zone(zoneName);
+        db->execute(QStringLiteral("DELETE FROM budget_period_settings"));
+        std::mt19937 random(20261217);
+        QList<QDateTime> instants;
+        QDateTime effective(QDate(2009, 1, 1), QTime(0, 0));
+        for (int i = 0; i < 150; ++i) {
+            // Mostly months apart, now and then the same day or a few days on.
+            const int step = int(random() % 4) == 0 ? int(random() % 4) : 20 + int(random() % 60);
+            effective = QDateTime(effective.date().addDays(step), QTime(int(random() % 24), int(random() % 4) * 15));
+            if (i == 70) effective = QDateTime(QDate(2011, 12, 29), QTime(23, 30));
+            const QDateTime created = effective.addSecs(qint64(random() % 7200) - 3600 + (i % 9 == 0 ? 3 * 86400 : 0));
+            const auto stored = [&random](const QDateTime& time) {
+                switch (random() % 6) {
+                    case 0: return time.toUTC().toString(Qt::ISODateWithMs);  // with "Z"
+                    case 1: return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                    default: return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+                }
+            };
+            db->execute(QStringLiteral("INSERT INTO budget_period_settings (id, effective_from, created_at) VALUES (?, ?, ?)"),
+                        {QStringLiteral("row %1").arg(i), stored(effective), i % 13 == 0 ? QVariant() : QVariant(stored(created))});
+            instants << effective << effective.addSecs(-1) << effective.addDays(1) << effective.addDays(-1) << effective.addDays(2);
+        }
+        BudgetRepositoryImpl repository;
+        const QList<BudgetPeriodSettingsEntity> all = repository.getPeriodSettingsAsc().value();
+        ASSERT_EQ(all.size(), 150);
+        for (const QDateTime& instant : instants) {
+            const std::optional<BudgetPeriodSettingsEntity> want = BudgetPeriodResolver::settingsAt(instant, all);
+            const std::optional<BudgetPeriodSettingsEntity> got = repository.getPeriodSettingsAt(instant).value();
+            ASSERT_EQ(got.has_value(), want.has_value()) << instant.toString(Qt::ISODateWithMs).toStdString();
+            if (got) ASSERT_EQ(got->id, want->id) << instant.toString(Qt::ISODateWithMs).toStdString();
+        }
+    }
 }
 
 // The history read by column type gives what the row reader gives: same

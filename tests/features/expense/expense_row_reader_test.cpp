@@ -227,6 +227,46 @@ TEST_F(ExpenseRowReaderTest, BudgetSumsRoundEachAmountAsTheWholeReadDoes) {
     EXPECT_EQ(total, summed + 4503599627370496 + 9007199254740992);
 }
 
+// The SQL sum counts a row out only where the whole read does (an integer 1
+// in the exclusion flag), and finds the rows it leaves to the loop through
+// their own index; a file without that index gets the same answers.
+TEST_F(ExpenseRowReaderTest, BudgetSumsFollowTheWholeReadWithAndWithoutTheirCheckIndex) {
+    const QDate day(2025, 3, 10);
+    EXPECT_TRUE(database->indexExists(QStringLiteral("idx_expenses_budget_loop_rows")));
+    database->transaction([&] {
+        for (int i = 0; i < 200; ++i)
+            insertRow("store", localMs(day.addDays(-(i % 5)), QTime(9, i % 60)),
+                      {{"amount", 100.5 + i}, {"categoryId", i % 3 ? "food" : "cafe"}});
+    });
+    const QVariant flags[] = {0, 1, 2, -1, "1", "yes", 1.5, QByteArray("\x01")};
+    for (const QVariant& flag : flags) insertRow("store", localMs(day, QTime(10, 0)), {{"amount", 7.0}, {"is_excluded_from_budget", flag}});
+    const QDateTime from(day.addDays(-3), QTime(8, 0));
+    const QDateTime at(day, QTime(12, 0));
+    const std::optional<QStringList> filters[] = {std::nullopt, QStringList{"food"}, QStringList{"cafe", "food"}};
+    const auto expectWholeReadAnswers = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ExpenseRepositoryImpl repository;
+        for (const std::optional<QStringList>& filter : filters) {
+            const Result<BudgetSpendingTotals> sql = repository.sumBudgetSpendingSplit(from, at, at, filter);
+            ASSERT_TRUE(sql.isSuccess());
+            EXPECT_EQ(sql.value(), repository.ExpenseRepository::sumBudgetSpendingSplit(from, at, at, filter).value());
+        }
+    };
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "with the index" : "without it");
+        if (!indexed) database->exec(QStringLiteral("DROP INDEX idx_expenses_budget_loop_rows"));
+        expectWholeReadAnswers("healthy rows");
+        // Rows only the loop judges, one at a time, among the others.
+        const std::pair<const char*, QVariant> loopRows[] = {
+            {"amount", 1e17}, {"amount", -5e15}, {"categoryId", QByteArray("food")}};
+        for (const auto& [column, value] : loopRows) {
+            const qint64 id = insertRow("store", localMs(day.addDays(-1), QTime(11, 0)), {{column, value}});
+            expectWholeReadAnswers(column);
+            database->execute("DELETE FROM expenses WHERE id = ?", {id});
+        }
+    }
+}
+
 TEST_F(ExpenseRowReaderTest, AMalformedRowFailsTheBudgetReadsAsItFailsTheWholeRead) {
     const QDate day(2025, 3, 10);
     const std::pair<const char*, QVariant> cases[] = {

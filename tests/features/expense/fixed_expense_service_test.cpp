@@ -3,10 +3,13 @@
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/data/fixed_expense_repository_impl.h"
 #include "features/expense/domain/fixed_expense_service.h"
+#include "models/row_values.h"
 #include "platform/clock/fake_clock.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quillet::test {
 namespace {
@@ -80,6 +83,45 @@ TEST_F(FixedExpenseServiceTest, EffectiveAmountSkipsExcludedFilteredAndSkippedTe
     EXPECT_EQ(service.getEffectiveAmountForMonth(2026, 2).value(), 230);
     EXPECT_EQ(service.getEffectiveAmountForMonth(2026, 1, QSet<QString>{}).value(), 1230);  // empty: no filter
     EXPECT_EQ(service.getEffectiveAmountForMonth(2026, 1, QSet<QString>{"food", "transport"}).value(), 1030);
+}
+
+// The templates are read by column, without a Row: every awkward stored
+// value gives the template (or the error) the Row read gives.
+TEST_F(FixedExpenseServiceTest, TheColumnReadGivesTheTemplatesOfTheRowRead) {
+    const QVariant null;
+    const std::pair<const char*, QVariant> cases[] = {
+        {"category_id", null},          {"category_id", 7},           {"category_id", ""},
+        {"last_registered_month", null}, {"last_registered_month", "202601"}, {"last_registered_month", 2026.5},
+        {"skipped_months", "[202601,202602]"}, {"skipped_months", "[202601,\"x\"]"}, {"skipped_months", "{not json"},
+        {"skipped_months", ""},         {"skipped_months", 202601},   {"is_excluded_from_budget", 2},
+        {"is_excluded_from_budget", "1"}, {"is_active", 1},           {"amount", 1200.5},
+        {"amount", "many"},             {"name", QByteArray("\x01")}, {"name", ""},
+        {"payment_day", "5"},           {"created_at", "2026-01-01"}, {"id", 42},
+    };
+    const auto rowRead = [this] {
+        QList<FixedExpense> templates;
+        for (const Row& row : database->query("SELECT * FROM fixed_expenses WHERE deleted_at IS NULL ORDER BY created_at DESC"))
+            templates.append(FixedExpense::fromMap(row));
+        return templates;
+    };
+    const auto outcome = [](const std::function<QList<FixedExpense>()>& read) -> std::pair<QList<FixedExpense>, QString> {
+        try {
+            return {read(), {}};
+        } catch (const RecordFormatError& error) {
+            return {{}, QString::fromUtf8(error.what())};
+        }
+    };
+    for (const auto& [column, value] : cases) {
+        SCOPED_TRACE(std::string(column) + " = " + value.toString().toStdString());
+        database->execute("DELETE FROM fixed_expenses");
+        database->execute("INSERT INTO fixed_expenses (id, name, amount, payment_day, category_id, created_at) "
+                          "VALUES ('fx', 'Rent', 50000, 25, 'living', 1767225600000)");
+        database->execute(QStringLiteral("UPDATE fixed_expenses SET %1 = ?").arg(QString::fromLatin1(column)), {value});
+        FixedExpenseDataSource source;
+        const auto typed = outcome([&] { return source.getAll(); });
+        EXPECT_EQ(typed, outcome(rowRead));
+        if (typed.second.isEmpty()) EXPECT_EQ(typed.first.size(), 1);
+    }
 }
 
 TEST_F(FixedExpenseServiceTest, SkipMonthStoresTheMonthOnceAndAMissingTemplateIsNotFound) {

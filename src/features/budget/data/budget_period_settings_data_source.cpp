@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "core/database/database.h"
 #include "core/database/statement.h"
+#include "core/time/stored_moment.h"
 #include "core/time/stored_time_reader.h"
 #include "data/row_push_target.h"
 #include "features/budget/data/budget_settings_read_memo.h"
@@ -59,21 +60,47 @@ QString logSkippedSettingsRow(const Statement& row, const std::exception& error)
     return line;
 }
 
-// What the timeline compares of a row, from its columns alone: the moments of
-// the row readRow gives, without its other columns. Its times come from the
-// stored milliseconds, which are what its QDateTimes hold. None for a row
+// What the timeline compares of a row, from its columns alone: the times of
+// the row readRow gives, without its other columns, each converted to its
+// instant only when the choice needs it (StoredMoment). None for a row
 // readRow refuses.
-std::optional<BudgetPeriodSettingsTimeline::Moments> readSettingsMoments(const Statement& row, StoredTimeReader& times) {
-    using Type = Statement::ColumnType;
-    if (row.columnType(0) != Type::Text) return std::nullopt;
-    if (row.columnType(4) != Type::Text) return std::nullopt;
-    const std::optional<Instant> from = times.read(row.columnUtf8(4));
-    if (!from) return std::nullopt;
-    const std::optional<Instant> created = row.columnType(5) == Type::Text ? times.read(row.columnUtf8(5)) : std::nullopt;
-    return BudgetPeriodSettingsTimeline::Moments{BudgetPeriodSettingsTimeline::dayOf(from->toLocal().toDateTime()),
-                                                 created.has_value(), created ? created->millisecondsSinceEpoch() : 0,
-                                                 from->millisecondsSinceEpoch()};
-}
+struct SettingsRowTimes {
+    StoredMoment effectiveFrom;
+    std::optional<StoredMoment> createdAt;
+
+    static std::optional<SettingsRowTimes> read(const Statement& row, StoredTimeReader& times) {
+        using Type = Statement::ColumnType;
+        if (row.columnType(0) != Type::Text || row.columnType(4) != Type::Text) return std::nullopt;
+        std::optional<StoredMoment> from = StoredMoment::read(row.columnUtf8(4), times);
+        if (!from) return std::nullopt;
+        std::optional<StoredMoment> created;
+        if (row.columnType(5) == Type::Text) created = StoredMoment::read(row.columnUtf8(5), times);
+        return SettingsRowTimes{*from, created};
+    }
+
+    // Whether the row's effective day (BudgetPeriodSettingsTimeline::dayOf)
+    // is not after `day`, a Julian day. A wall-clock day two or more days
+    // from it decides alone.
+    bool inEffectBy(qint64 day, StoredTimeReader& times) {
+        constexpr qint64 kJulianDayOfEpoch = 2440588;
+        if (const std::optional<qint64> wall = effectiveFrom.wallClockDay()) {
+            const qint64 wallDay = *wall + kJulianDayOfEpoch;
+            if (wallDay + 1 < day) return true;
+            if (wallDay - 1 > day) return false;
+        }
+        return BudgetPeriodSettingsTimeline::dayOf(effectiveFrom.instant(times).toLocal().toDateTime()) <= day;
+    }
+
+    // BudgetPeriodSettingsTimeline::isMoreRecent over these times.
+    bool isMoreRecentThan(SettingsRowTimes& other, StoredTimeReader& times) {
+        if (createdAt.has_value() != other.createdAt.has_value()) return createdAt.has_value();
+        if (createdAt) {
+            const int created = StoredMoment::compareMilliseconds(*createdAt, *other.createdAt, times);
+            if (created != 0) return created > 0;
+        }
+        return StoredMoment::compareMilliseconds(effectiveFrom, other.effectiveFrom, times) > 0;
+    }
+};
 
 }  // namespace
 
@@ -117,11 +144,11 @@ std::optional<BudgetPeriodSettingsEntity> BudgetPeriodSettingsDataSource::getAt(
     StoredTimeReader times;
     int index = -1;
     int chosen = -1;
-    BudgetPeriodSettingsTimeline::Moments best{};
+    std::optional<SettingsRowTimes> best;
     while (statement->step()) {
         ++index;
-        const std::optional<BudgetPeriodSettingsTimeline::Moments> moments = readSettingsMoments(*statement, times);
-        if (!moments) {
+        std::optional<SettingsRowTimes> row = SettingsRowTimes::read(*statement, times);
+        if (!row) {
             try {
                 (void)readRow(*statement, times);  // only for its message
             } catch (const std::exception& error) {
@@ -129,10 +156,10 @@ std::optional<BudgetPeriodSettingsEntity> BudgetPeriodSettingsDataSource::getAt(
             }
             continue;
         }
-        if (moments->effectiveDay > day) continue;
-        if (chosen < 0 || BudgetPeriodSettingsTimeline::isMoreRecent(*moments, best)) {
+        if (!row->inEffectBy(day, times)) continue;
+        if (!best || row->isMoreRecentThan(*best, times)) {
             chosen = index;
-            best = *moments;
+            best = std::move(row);
         }
     }
     if (chosen < 0) return std::nullopt;

@@ -21,8 +21,9 @@ QString BudgetCycle::toString() const {
 }
 
 size_t qHash(const BudgetCycle& cycle, size_t seed) {
-    return qHashMulti(seed, cycle.start.toMSecsSinceEpoch(), cycle.end.toMSecsSinceEpoch(), cycle.startDay,
-                      cycle.useLastDayOfMonth);
+    // Equal cycles start at the same moment; the end would cost a second
+    // local-time conversion and seldom tells two starts' cycles apart.
+    return qHashMulti(seed, cycle.start.toMSecsSinceEpoch(), cycle.startDay, cycle.useLastDayOfMonth);
 }
 
 QList<BudgetCycle> cyclesOverlapping(const QList<BudgetCycle>& cycles, const QDateTime& from, const QDateTime& to) {

@@ -1,6 +1,7 @@
 #include "features/budget/domain/budget_cycle_picker.h"
 
 #include "features/budget/domain/budget_cycle_service.h"
+#include "features/budget/domain/budget_entity.h"
 
 #include <QSet>
 
@@ -27,11 +28,14 @@ QDateTime firstOfMonthYearsBefore(const QDateTime& instant, int years) {
 // The last change of each local day, oldest first.
 QList<BudgetHistoryEntity> collapseSameDayHistories(const QList<BudgetHistoryEntity>& oldestFirst) {
     QList<BudgetHistoryEntity> kept;
+    QDate keptDay;
     for (const BudgetHistoryEntity& row : oldestFirst) {
-        if (!kept.isEmpty() && kept.last().createdAt.toLocalTime().date() == row.createdAt.toLocalTime().date())
+        const QDate day = row.createdAt.toLocalTime().date();
+        if (!kept.isEmpty() && keptDay == day)
             kept.last() = row;
         else
             kept.append(row);
+        keptDay = day;
     }
     return kept;
 }
@@ -94,7 +98,8 @@ void BudgetCyclePicker::addClippedCyclesInRange(QList<BudgetCycle>& cycles, cons
                                                 const QDateTime& rangeStart, int startDay, bool useLastDayOfMonth,
                                                 const std::optional<Window>& window) {
     if (rangeEnd < rangeStart) return;
-    BudgetCycle cycle = BudgetCycleService::cycleContaining(rangeStart, startDay, useLastDayOfMonth);
+    const int day = clampStartDay(startDay);
+    QDateTime start = BudgetCycleService::cycleStartContaining(rangeStart, day, useLastDayOfMonth);
     int first = 0;
     QDateTime last = rangeEnd;
     if (window) {
@@ -102,29 +107,25 @@ void BudgetCyclePicker::addClippedCyclesInRange(QList<BudgetCycle>& cycles, cons
         // the window's start is found directly, and its place in the walk
         // (which stops after 240) is its month's distance from the first.
         if (window->from > rangeStart) {
-            const BudgetCycle holding = BudgetCycleService::cycleContaining(window->from, startDay, useLastDayOfMonth);
-            first = monthIndex(holding.start.toLocalTime().date()) - monthIndex(cycle.start.toLocalTime().date());
-            cycle = holding;
+            const QDateTime holding = BudgetCycleService::cycleStartContaining(window->from, day, useLastDayOfMonth);
+            first = monthIndex(holding.date()) - monthIndex(start.date());
+            start = holding;
         }
         last = std::min(rangeEnd, window->to);
     }
     // Each cycle starts at the moment that ended the one before, so the walk
     // (what cycleAfter gives, step by step) converts one day start per cycle.
-    const auto firstDayAfter = [&cycle](const QDate& firstDay) {
+    // A cycle start is local midnight, whose date is its own.
+    QDate firstDay = start.date();
+    for (int i = first; i < kMaxCyclesPerRange && start <= last; ++i) {
         const QDate following = QDate(firstDay.year(), firstDay.month(), 1).addMonths(1);
-        return BudgetCycleService::cycleStartDate(following.year(), following.month(), cycle.startDay, cycle.useLastDayOfMonth);
-    };
-    QDate nextFirstDay = firstDayAfter(cycle.start.toLocalTime().date());
-    QDateTime nextStart = nextFirstDay.startOfDay();
-    for (int i = first; i < kMaxCyclesPerRange && cycle.start <= last; ++i) {
-        const QDateTime start = std::max(cycle.start, rangeStart);
-        const QDateTime end = std::min(cycle.end, rangeEnd);
-        if (end >= start) cycles.append(BudgetCycle{start, end, cycle.startDay, cycle.useLastDayOfMonth});
-        const QDate afterNext = firstDayAfter(nextFirstDay);
-        const QDateTime afterNextStart = afterNext.startOfDay();
-        cycle = BudgetCycle{nextStart, afterNextStart.addMSecs(-1), cycle.startDay, cycle.useLastDayOfMonth};
-        nextFirstDay = afterNext;
-        nextStart = afterNextStart;
+        const QDate nextFirstDay = BudgetCycleService::cycleStartDate(following.year(), following.month(), day, useLastDayOfMonth);
+        const QDateTime nextStart = nextFirstDay.startOfDay();
+        const QDateTime clippedStart = std::max(start, rangeStart);
+        const QDateTime clippedEnd = std::min(nextStart.addMSecs(-1), rangeEnd);
+        if (clippedEnd >= clippedStart) cycles.append(BudgetCycle{clippedStart, clippedEnd, day, useLastDayOfMonth});
+        firstDay = nextFirstDay;
+        start = nextStart;
     }
 }
 

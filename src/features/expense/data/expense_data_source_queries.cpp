@@ -8,6 +8,7 @@
 #include "core/database/statement.h"
 #include "core/database/worker_connection.h"
 #include "core/rounding.h"
+#include "data/expense_budget_check_index.h"
 #include "data/expense_text_index.h"
 #include "features/expense/data/expense_row_reader.h"
 #include "features/expense/data/expense_text_filter.h"
@@ -99,19 +100,20 @@ private:
 // smaller magnitudes are 0 here. None when a row of the window is one the
 // loop must judge (a column of another type, which fails the read, or an
 // amount of 2^52 or more) or the sum does not fit: the loop then decides.
+// Those rows are asked of their own index, which a healthy ledger leaves
+// empty, so the window's rows are read once, by the sum.
 class BudgetSumInSql {
 public:
     static std::optional<qint64> sum(Database& database, qint64 fromMs, qint64 toMs, const QList<QByteArray>& categories,
                                      bool checkRows) {
-        CachedStatement statement = database.cached(sqlFor(int(categories.size())));
-        // The categories' marks come first in the text, then the window's.
-        QVariantList values;
+        CachedStatement statement = database.cached(sqlFor(int(categories.size()), checkRows));
+        // The window's marks are ?1 and ?2, the categories' come after them.
+        QVariantList values{fromMs, toMs};
         for (const QByteArray& category : categories) values.append(QString::fromUtf8(category));
-        values << fromMs << toMs;
         statement->bindAll(values);
         try {
             if (!statement->step()) return qint64{0};
-            if (checkRows && statement->columnInt64(0) > 0) return std::nullopt;
+            if (statement->columnInt64(0) != 0) return std::nullopt;
             return statement->columnIsNull(1) ? 0 : statement->columnInt64(1);
         } catch (const DatabaseError&) {
             return std::nullopt;  // integer overflow
@@ -119,20 +121,21 @@ public:
     }
 
 private:
-    static QString sqlFor(int categoryCount) {
-        static const QString odd = QStringLiteral(
-            "CASE WHEN typeof(store) = 'text' AND typeof(amount) IN ('integer', 'real') AND typeof(date) = 'integer' "
-            "AND typeof(categoryId) = 'text' AND amount > -4503599627370496.0 AND amount < 4503599627370496.0 "
-            "THEN NULL ELSE 1 END");
+    static QString sqlFor(int categoryCount, bool checkRows) {
+        static const QString window = QStringLiteral(" FROM expenses WHERE date >= ?1 AND date < ?2 AND deleted_at IS NULL");
         static const QString rounded = QStringLiteral(
-            "CASE WHEN amount > -0.5 AND amount < 0.5 THEN 0 ELSE CAST(ROUND(amount) AS INTEGER) END");
-        QString counted = QStringLiteral("NOT (typeof(is_excluded_from_budget) = 'integer' AND is_excluded_from_budget = 1)");
+            "CASE WHEN amount >= 0.5 OR amount <= -0.5 THEN CAST(ROUND(amount) AS INTEGER) ELSE 0 END");
+        QString counted = QStringLiteral(
+            " AND (is_excluded_from_budget IS NOT 1 OR typeof(is_excluded_from_budget) <> 'integer')");
         if (categoryCount > 0) {
             QStringList marks(categoryCount, QStringLiteral("?"));
             counted += QStringLiteral(" AND categoryId IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         }
-        return QStringLiteral("SELECT COUNT(") + odd + QStringLiteral("), SUM(CASE WHEN ") + counted + QStringLiteral(" THEN ") +
-               rounded + QStringLiteral(" END) FROM expenses WHERE date >= ? AND date < ? AND deleted_at IS NULL");
+        const QString loopRows = checkRows ? QStringLiteral("EXISTS (SELECT 1") + window + QStringLiteral(" AND ") +
+                                                 ExpenseBudgetCheckIndex::loopRowCondition() + QLatin1Char(')')
+                                           : QStringLiteral("0");
+        return QStringLiteral("SELECT ") + loopRows + QStringLiteral(", (SELECT SUM(") + rounded + QLatin1Char(')') + window +
+               counted + QLatin1Char(')');
     }
 };
 

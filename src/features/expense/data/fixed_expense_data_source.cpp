@@ -4,7 +4,6 @@
 #include "core/database/statement.h"
 #include "core/time/now_instant.h"
 #include "data/row_push_target.h"
-#include "features/expense/data/fixed_expense_row_reader.h"
 
 namespace quillet {
 
@@ -12,33 +11,33 @@ namespace {
 const QString kTable = QStringLiteral("fixed_expenses");
 }  // namespace
 
-QList<FixedExpense> FixedExpenseDataSource::read(const QString& sql, const QVariantList& values) {
-    CachedStatement statement = _context.openDatabase()->cached(sql);
+QList<FixedExpense> FixedExpenseDataSource::read(const QString& filter, const QVariantList& values) {
+    // Read by column into the record, with no Row in between: the daily
+    // limit reads the active templates on every refresh.
+    CachedStatement statement = _context.openDatabase()->cached(QStringLiteral("SELECT ") + FixedExpense::selectList() +
+                                                                QStringLiteral(" FROM fixed_expenses WHERE ") + filter);
     statement->bindAll(values);
-    const FixedExpenseRowReader reader(*statement);
     QList<FixedExpense> templates;
-    while (statement->step()) templates.append(reader.read(*statement));
+    while (statement->step()) templates.append(FixedExpense::fromStatement(*statement));
     return templates;
 }
 
 QList<FixedExpense> FixedExpenseDataSource::getActiveOnly() {
-    return read(QStringLiteral("SELECT * FROM fixed_expenses WHERE is_active = ? AND deleted_at IS NULL ORDER BY payment_day ASC"),
-                {1});
+    return read(QStringLiteral("is_active = ? AND deleted_at IS NULL ORDER BY payment_day ASC"), {1});
 }
 
 QList<FixedExpense> FixedExpenseDataSource::getAll() {
-    return read(QStringLiteral("SELECT * FROM fixed_expenses WHERE deleted_at IS NULL ORDER BY created_at DESC"));
+    return read(QStringLiteral("deleted_at IS NULL ORDER BY created_at DESC"));
 }
 
 QList<FixedExpense> FixedExpenseDataSource::getInactiveOnly() {
     // A template is active only when the flag is the integer 1.
-    return read(QStringLiteral("SELECT * FROM fixed_expenses WHERE deleted_at IS NULL "
+    return read(QStringLiteral("deleted_at IS NULL "
                                "AND NOT (typeof(is_active) = 'integer' AND is_active = 1) ORDER BY created_at DESC"));
 }
 
 std::optional<FixedExpense> FixedExpenseDataSource::getById(const QString& id) {
-    const QList<FixedExpense> found =
-        read(QStringLiteral("SELECT * FROM fixed_expenses WHERE id = ? AND deleted_at IS NULL LIMIT 1"), {id});
+    const QList<FixedExpense> found = read(QStringLiteral("id = ? AND deleted_at IS NULL LIMIT 1"), {id});
     if (found.isEmpty()) return std::nullopt;
     return found.first();
 }

@@ -38,7 +38,8 @@ public:
     int remove(const QString& id);
 
 private:
-    QList<FixedExpense> read(const QString& sql, const QVariantList& values = {});
+    // The templates matching `filter`, an SQL condition and order of this file's own.
+    QList<FixedExpense> read(const QString& filter, const QVariantList& values = {});
     Row dirtyRow(const FixedExpense& fixedExpense) const;
 
     ExpenseStoreContext _context;

@@ -65,26 +65,16 @@ Result<qint64> FixedExpenseService::getEffectiveAmountForMonth(int year, int mon
         return active.failure();
     }
     log::info(kFixedExpenseServiceTag, QStringLiteral("활성 고정지출 수: %1").arg(active.value().size()));
-    for (const FixedExpense& fixed : active.value()) {
-        log::info(kFixedExpenseServiceTag, QStringLiteral("  - %1: %2원, isActive=%3, id=%4")
-                            .arg(fixed.name)
-                            .arg(fixed.amount)
-                            .arg(flagText(fixed.isActive), fixed.id));
-    }
 
+    // No line per template: the daily limit asks on every refresh.
     const bool filtered = includedCategoryIds && !includedCategoryIds->isEmpty();
     const qint64 monthKey = qint64(year) * 100 + month;
     qint64 sum = 0;
     for (const FixedExpense& fixed : active.value()) {
-        if (fixed.isExcludedFromBudget) {
-            log::info(kFixedExpenseServiceTag, fixed.name + QStringLiteral(" 예산제외"));
-        } else if (filtered && (!fixed.categoryId || !includedCategoryIds->contains(*fixed.categoryId))) {
-            log::info(kFixedExpenseServiceTag, QStringLiteral("%1 필터 밖 (cat=%2)").arg(fixed.name, fixed.categoryId.value_or(QStringLiteral("null"))));
-        } else if (fixed.skippedMonths.contains(monthKey)) {
-            log::info(kFixedExpenseServiceTag, fixed.name + QStringLiteral(" 스킵됨"));
-        } else {
-            sum += fixed.amount;
-        }
+        if (fixed.isExcludedFromBudget) continue;
+        if (filtered && (!fixed.categoryId || !includedCategoryIds->contains(*fixed.categoryId))) continue;
+        if (fixed.skippedMonths.contains(monthKey)) continue;
+        sum += fixed.amount;
     }
     log::info(kFixedExpenseServiceTag, QStringLiteral("유효 고정지출 총액: %1").arg(sum));
     return Success<qint64>{sum};

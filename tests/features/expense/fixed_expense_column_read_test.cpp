@@ -2,7 +2,6 @@
 
 #include "core/database/statement.h"
 #include "features/expense/data/fixed_expense_data_source.h"
-#include "features/expense/data/fixed_expense_row_reader.h"
 #include "models/row_values.h"
 #include "support/qt_printers.h"
 
@@ -11,7 +10,7 @@
 namespace quillet::test {
 namespace {
 
-// What a statement's rows give through the reader and through
+// What a statement's rows give through FixedExpense::fromStatement and through
 // FixedExpense::fromMap: each row's record, or the error it throws.
 struct FixedExpenseReads {
     QStringList typed;
@@ -28,7 +27,7 @@ QString recordOrError(const std::function<FixedExpense()>& read) {
     }
 }
 
-class FixedExpenseRowReaderTest : public ExpenseStoreTest {
+class FixedExpenseColumnReadTest : public ExpenseStoreTest {
 protected:
     void store(const Row& values) {
         Row row{{"id", QString("fx-%1").arg(++_stored)}, {"name", "Rent"}, {"amount", 900}, {"payment_day", 5},
@@ -40,9 +39,8 @@ protected:
     FixedExpenseReads readBothWays(const QString& sql) {
         FixedExpenseReads reads;
         Statement statement = database->prepare(sql);
-        const FixedExpenseRowReader reader(statement);
         while (statement.step()) {
-            reads.typed << recordOrError([&] { return reader.read(statement); });
+            reads.typed << recordOrError([&] { return FixedExpense::fromStatement(statement); });
             const Row row = statement.row();
             reads.generic << recordOrError([&] { return FixedExpense::fromMap(row); });
         }
@@ -52,10 +50,10 @@ protected:
     int _stored = 0;
 };
 
-// Every column kind, NULLs, values of the wrong type, malformed skipped
-// months and columns the statement leaves out: the typed read gives exactly
+// Every column kind, NULLs, values of the wrong type and malformed skipped
+// months: the typed read gives exactly
 // what FixedExpense::fromMap gives, the same record or the same error.
-TEST_F(FixedExpenseRowReaderTest, TypedReadGivesWhatTheRowReaderGives) {
+TEST_F(FixedExpenseColumnReadTest, TypedReadGivesWhatTheRowReaderGives) {
     const QVariant null;
     const Row rows[] = {
         {{"category_id", "housing"}, {"last_registered_month", 202511}, {"skipped_months", "[202601,202603]"},
@@ -77,15 +75,11 @@ TEST_F(FixedExpenseRowReaderTest, TypedReadGivesWhatTheRowReaderGives) {
     };
     for (const Row& row : rows) store(row);
 
-    for (const char* sql : {"SELECT * FROM fixed_expenses ORDER BY rowid",
-                            "SELECT id, name, amount, payment_day, is_active, created_at FROM fixed_expenses ORDER BY rowid",
-                            "SELECT name, id, created_at, is_active, payment_day, amount, skipped_months FROM fixed_expenses ORDER BY rowid",
-                            "SELECT id, name FROM fixed_expenses ORDER BY rowid"}) {
-        const FixedExpenseReads reads = readBothWays(sql);
-        ASSERT_EQ(reads.typed.size(), int(std::size(rows))) << sql;
-        EXPECT_EQ(reads.typed, reads.generic) << sql;
-    }
-    // The reads of the data source go through the reader.
+    const QString sql = "SELECT " + FixedExpense::selectList() + " FROM fixed_expenses ORDER BY rowid";
+    const FixedExpenseReads reads = readBothWays(sql);
+    ASSERT_EQ(reads.typed.size(), int(std::size(rows)));
+    EXPECT_EQ(reads.typed, reads.generic);
+    // The reads of the data source go through the column read.
     EXPECT_THROW(FixedExpenseDataSource().getAll(), RecordFormatError);
     database->execute("DELETE FROM fixed_expenses WHERE rowid > 6");
     EXPECT_EQ(FixedExpenseDataSource().getAll().size(), 6);

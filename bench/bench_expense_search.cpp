@@ -1,15 +1,17 @@
 // The expense search and the month list on a heavy ledger: 100,000 expenses
 // over eight years and 6,000 incomes. A search over the whole period for
-// "coffee" (37,000 rows shown) and for "birthday" (178), expenses and
+// "coffee" (34,000 rows shown) and for "birthday" (161), expenses and
 // incomes, the date sort with day groups, is timed from the moment the
-// typing pause ends to the rows being ready for the list, with its peak
-// memory, beside a bare indexed SQL filter of the same rows in this program
-// (the trigram table, the same columns read by type); a 1,000-row month
-// reload (read, sorted, wrapped and grouped by day) likewise. Then the
-// growth table: both searches at 10,000, 100,000 and 300,000 expenses, to
-// show that their cost follows the rows shown, not the ledger.
-// `--expenses N` makes the first ledger another size; `--no-growth` skips
-// the table.
+// typing pause ends to the first screen of rows ready for the list (the
+// count, the totals, the day headers and the first rows' whole records),
+// beside a bare indexed SQL of what that screen shows (the count and totals
+// in SQL, the first rows read whole by type) in this program; and to the
+// whole list read to its end, beside a bare indexed read of every matching
+// row by type. A 1,000-row month reload (read, sorted, wrapped and grouped
+// by day) likewise. Then the growth table: both searches at 10,000, 100,000
+// and 300,000 expenses, to show that their cost follows the rows shown, not
+// the ledger. `--expenses N` makes the first ledger another size;
+// `--no-growth` skips the table.
 #include "platform/clock/local_time_zone_file.h"
 #include "bench_support.h"
 #include "image_bench_support.h"
@@ -103,20 +105,25 @@ Ledger fillLedger(int count) {
 
 struct SearchTiming {
     int rowsShown = 0;
-    Measured ours;
-    Measured bare;
+    Measured ours;       // to the first screen
+    Measured bare;       // the first screen, bare
+    Measured oursWhole;  // to the whole list read
+    Measured bareWhole;  // every matching row read, bare
 };
+
+// The rows of the first screen and a few below it, as the list first asks.
+constexpr int kFirstScreenRows = ExpenseSearchResultsModel::kRowsPerFetch;
 
 // The search for `text` on the open ledger: the page is open and its first
 // search has run; the timing starts where the 300 ms pause after the typing
-// ends and stops when the list model holds the rows.
-SearchTiming timeSearch(Database& db, const std::shared_ptr<Preferences>& preferences, const QString& text) {
+// ends and stops when the list model holds the first screen (`whole`: when
+// every row has been given to the list with its record).
+Measured timeSearchOnce(const std::shared_ptr<Preferences>& preferences, const QString& text, bool whole, int* rowsShown) {
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<ExpenseSearchController> controller;
-    SearchTiming timing;
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return timing;
-    timing.ours = inChild(
+    if (pipe(pipeFds) != 0) return {};
+    const Measured measured = inChild(
         [&] {
             container = std::make_unique<ProviderContainer>(std::vector<Override>{sharedPreferencesProvider.overrideWithValue(preferences)});
             ExpenseSearchParameters parameters;
@@ -130,31 +137,77 @@ SearchTiming timeSearch(Database& db, const std::shared_ptr<Preferences>& prefer
             const int before = controller->searchGeneration();
             controller->searchNow();
             while (controller->searchGeneration() == before || controller->isLoading()) QCoreApplication::processEvents();
+            const search::SearchSummary summary = controller->summary();
             ExpenseSearchResultsModel model;
-            model.setResults(controller->results(), controller->incomeResults(), controller->sortOption(), controller->isAscending());
-            const int shown = int(controller->results().size() + controller->incomeResults().size());
+            model.setResults(controller->results(), controller->incomeResults(), controller->sortOption(), controller->isAscending(),
+                             controller->recordReader());
+            if (whole) {
+                while (model.canFetchMore({})) model.fetchMore({});
+                for (int row = 0; row < model.rowCount(); ++row) (void)model.expenseAt(row);
+            }
+            const int shown = summary.count + summary.excludedCount;
             [[maybe_unused]] const ssize_t written = write(pipeFds[1], &shown, sizeof shown);
         });
-    [[maybe_unused]] const ssize_t got = read(pipeFds[0], &timing.rowsShown, sizeof timing.rowsShown);
+    close(pipeFds[1]);  // a child that died wrote nothing: the read ends
+    if (rowsShown) {
+        [[maybe_unused]] const ssize_t got = read(pipeFds[0], rowsShown, sizeof *rowsShown);
+    }
     close(pipeFds[0]);
-    close(pipeFds[1]);
+    return measured;
+}
+
+const QString kMatchingExpenses = QStringLiteral(
+    " FROM expenses WHERE id IN (SELECT rowid FROM expense_text_index WHERE expense_text_index MATCH ?) AND date >= ? AND date < ? "
+    "AND deleted_at IS NULL");
+const QString kMatchingIncomes = QStringLiteral(" FROM incomes WHERE deleted_at IS NULL AND (source LIKE ? OR memo LIKE ?)");
+
+QVariantList expenseBindings(const QString& text) {
+    return {QString(QLatin1Char('"') + text + QLatin1Char('"')), QDateTime(QDate(2000, 1, 1), QTime()).toMSecsSinceEpoch(),
+            QDateTime(QDate(2100, 1, 1), QTime()).toMSecsSinceEpoch()};
+}
+
+QVariantList incomeBindings(const QString& text) {
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    return QVariantList{pattern, pattern};
+}
+
+SearchTiming timeSearch(Database& db, const std::shared_ptr<Preferences>& preferences, const QString& text) {
+    SearchTiming timing;
+    timing.ours = timeSearchOnce(preferences, text, false, &timing.rowsShown);
+    timing.oursWhole = timeSearchOnce(preferences, text, true, nullptr);
     timing.bare = inChild([&] {
-        // The same rows read bare through the same index: the period's
-        // expenses whose store or memo holds the text, every column read by
-        // type, and the incomes likewise, newest first.
-        Statement expenses = db.prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() +
-                                        QStringLiteral(" FROM expenses WHERE id IN (SELECT rowid FROM expense_text_index "
-                                                       "WHERE expense_text_index MATCH ?) AND date >= ? AND date < ? "
-                                                       "AND deleted_at IS NULL ORDER BY date DESC, id DESC"));
-        const QString phrase = QLatin1Char('"') + text + QLatin1Char('"');
-        expenses.bindAll({phrase, QDateTime(QDate(2000, 1, 1), QTime()).toMSecsSinceEpoch(),
-                          QDateTime(QDate(2100, 1, 1), QTime()).toMSecsSinceEpoch()});
+        // What the first screen shows, the plain SQL way through the same
+        // index: the count, the excluded count and both totals in SQL, then
+        // the newest rows of each kind read whole by type.
+        Statement expenseFigures = db.prepare(
+            QStringLiteral("SELECT COUNT(*), SUM(is_excluded_from_budget = 1), "
+                           "SUM(CASE WHEN is_excluded_from_budget = 1 THEN 0 ELSE ROUND(amount) END)") +
+            kMatchingExpenses);
+        expenseFigures.bindAll(expenseBindings(text));
+        qint64 sum = bench::readAllColumns(expenseFigures);
+        Statement incomeFigures = db.prepare(QStringLiteral("SELECT COUNT(*), SUM(ROUND(amount))") + kMatchingIncomes);
+        incomeFigures.bindAll(incomeBindings(text));
+        sum += bench::readAllColumns(incomeFigures);
+        Statement expenses = db.prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() + kMatchingExpenses +
+                                        QStringLiteral(" ORDER BY date DESC, id DESC LIMIT %1").arg(kFirstScreenRows));
+        expenses.bindAll(expenseBindings(text));
+        sum += bench::readAllColumns(expenses);
+        Statement incomes = db.prepare(QStringLiteral("SELECT id, amount, date, source, memo, category_id") + kMatchingIncomes +
+                                       QStringLiteral(" ORDER BY date DESC LIMIT %1").arg(kFirstScreenRows));
+        incomes.bindAll(incomeBindings(text));
+        sum += bench::readAllColumns(incomes);
+        (void)sum;
+    });
+    timing.bareWhole = inChild([&] {
+        // Every matching row read bare through the same index, every column
+        // by type, and the incomes likewise, newest first.
+        Statement expenses = db.prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() + kMatchingExpenses +
+                                        QStringLiteral(" ORDER BY date DESC, id DESC"));
+        expenses.bindAll(expenseBindings(text));
         qint64 sum = bench::readAllColumns(expenses);
-        Statement incomes = db.prepare(QStringLiteral(
-            "SELECT id, amount, date, source, memo, category_id FROM incomes WHERE deleted_at IS NULL "
-            "AND (source LIKE ? OR memo LIKE ?) ORDER BY date DESC"));
-        const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-        incomes.bindAll({pattern, pattern});
+        Statement incomes = db.prepare(QStringLiteral("SELECT id, amount, date, source, memo, category_id") + kMatchingIncomes +
+                                       QStringLiteral(" ORDER BY date DESC"));
+        incomes.bindAll(incomeBindings(text));
         sum += bench::readAllColumns(incomes);
         (void)sum;
     });
@@ -187,10 +240,14 @@ int main(int argc, char** argv) {
         for (const QString& text : {QStringLiteral("coffee"), QStringLiteral("birthday")}) {
             const SearchTiming timing = timeSearch(db, preferences, text);
             std::printf("search \"%s\": %d rows shown (expenses and incomes)\n", text.toUtf8().constData(), timing.rowsShown);
-            const QByteArray label = "search \"" + text.toUtf8() + "\", whole period, day groups";
-            report(label.constData(), timing.ours, "bare indexed SQL of the same rows", timing.bare);
-            bench::reportRatio(label.constData(), timing.ours.ms * 1000, "bare indexed SQL of the same rows", timing.bare.ms * 1000, 1.5);
+            const QByteArray label = "search \"" + text.toUtf8() + "\", to the first screen";
+            report(label.constData(), timing.ours, "bare indexed SQL of the first screen", timing.bare);
+            bench::reportRatio(label.constData(), timing.ours.ms * 1000, "bare indexed SQL of the first screen", timing.bare.ms * 1000, 1.5);
             std::printf("goal: under 50 ms at 100,000 expenses: %.1f ms\n\n", timing.ours.ms);
+            const QByteArray wholeLabel = "search \"" + text.toUtf8() + "\", the whole list";
+            report(wholeLabel.constData(), timing.oursWhole, "bare indexed SQL of every row", timing.bareWhole);
+            bench::reportRatio(wholeLabel.constData(), timing.oursWhole.ms * 1000, "bare indexed SQL of every row",
+                               timing.bareWhole.ms * 1000, 1.5);
 
             // The read alone, the former way beside this one: every expense
             // of the period read as a record, then filtered in memory.
@@ -200,6 +257,8 @@ int main(int argc, char** argv) {
             const Measured former = inChild([&] { (void)repository.ExpenseRepository::searchByDateRange(from, to, text); });
             const Measured indexed = inChild([&] { (void)repository.searchByDateRange(from, to, text); });
             report("the read, through the text index", indexed, "the read, whole period filtered in memory (former)", former);
+            const Measured briefs = inChild([&] { (void)repository.searchBriefsByDateRange(from, to, text); });
+            report("the read of briefs, through the text index", briefs, "the read of whole records, through the text index", indexed);
         }
 
         // The month reload: read, sorted, wrapped and grouped by day.
@@ -236,12 +295,18 @@ int main(int argc, char** argv) {
             table.push_back({size, timeSearch(*ledger.db, preferences, QStringLiteral("coffee")),
                              timeSearch(*ledger.db, preferences, QStringLiteral("birthday"))});
         }
-        std::printf("growth of the whole-period search (ms; rows shown; ratio to the bare indexed SQL)\n");
+        std::printf("growth of the whole-period search, to the first screen (ms; rows shown; ratio to its bare)\n");
         std::printf("%10s | %28s | %28s\n", "expenses", "\"coffee\"", "\"birthday\"");
         for (const GrowthRow& row : table) {
             std::printf("%10d | %8.1f ms %7d rows %5.2fx | %8.1f ms %7d rows %5.2fx\n", row.expenses, row.coffee.ours.ms,
                         row.coffee.rowsShown, row.coffee.ours.ms / row.coffee.bare.ms, row.birthday.ours.ms,
                         row.birthday.rowsShown, row.birthday.ours.ms / row.birthday.bare.ms);
+        }
+        std::printf("\ngrowth of the whole-period search, the whole list (ms; ratio to its bare)\n");
+        for (const GrowthRow& row : table) {
+            std::printf("%10d | %8.1f ms %5.2fx | %8.1f ms %5.2fx\n", row.expenses, row.coffee.oursWhole.ms,
+                        row.coffee.oursWhole.ms / row.coffee.bareWhole.ms, row.birthday.oursWhole.ms,
+                        row.birthday.oursWhole.ms / row.birthday.bareWhole.ms);
         }
         std::printf("\n");
     }

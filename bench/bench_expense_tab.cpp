@@ -1,13 +1,15 @@
 // The expenses tab on a heavy ledger. "All" on 100,000 expenses: from the
-// chip's tap to the results applied, with the peak memory, beside a bare
-// prepared SELECT of the same rows (every column the records hold, read by
-// type; goal 1.5x) sorted with std::sort, and beside one of the columns the
-// rows show only; then the list
-// model reset and the first paint of the result list. The export of 50,000
-// rows, with and without constant_memory, beside a bare libxlsxwriter loop
-// writing the same cells. Every pair runs in its own child process of this
-// program. `--expenses N` makes a smaller ledger. Run with
-// QT_QPA_PLATFORM=offscreen.
+// chip's tap to the first screen of rows ready (the count, the total and the
+// first rows' whole records), with the peak memory, beside a bare of what
+// that screen shows (the count and total in SQL, the first rows read whole
+// by type; goal 1.5x); and to the whole list read to its end, beside a bare
+// prepared SELECT of every row (every column the records hold, read by
+// type) sorted with std::sort, and beside one of the columns the rows show
+// only; then the list model reset and the first paint of the result list.
+// The export of 50,000 rows, with and without constant_memory, beside a bare
+// libxlsxwriter loop writing the same cells. Every pair runs in its own
+// child process of this program. `--expenses N` makes a smaller ledger. Run
+// with QT_QPA_PLATFORM=offscreen.
 #include "platform/clock/local_time_zone_file.h"
 #include "await_blocking.h"
 #include "bench_support.h"
@@ -125,8 +127,37 @@ int main(int argc, char** argv) {
     };
     const Measured all = inChild(openTab, [&] {
         searchAll();
+        ExpenseTabRowsModel model;
+        model.setExpenses(controller->expenseResults(), controller->recordReader());
+        (void)expenseTabTotal(controller->expenseResults());
         std::printf("rows applied: %lld\n", static_cast<long long>(controller->expenseResults().size()));
         std::fflush(stdout);
+    });
+    const Measured allWhole = inChild(openTab, [&] {
+        searchAll();
+        ExpenseTabRowsModel model;
+        model.setExpenses(controller->expenseResults(), controller->recordReader());
+        (void)expenseTabTotal(controller->expenseResults());
+        while (model.canFetchMore({})) model.fetchMore({});
+        for (int row = 0; row < model.rowCount(); ++row) (void)model.expenseAt(row);
+    });
+    const QVariantList allPeriod{QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toMSecsSinceEpoch(),
+                                 QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)).toMSecsSinceEpoch()};
+    const Measured bareFirstScreen = inChild([&] {
+        // What the first screen shows, the plain SQL way: the count and the
+        // budget total in SQL, then the newest rows read whole by type.
+        Statement figures = db->prepare(QStringLiteral(
+            "SELECT COUNT(*), SUM(CASE WHEN is_excluded_from_budget = 1 THEN 0 ELSE amount END) FROM expenses "
+            "WHERE deleted_at IS NULL AND date >= ? AND date <= ?"));
+        figures.bindAll(allPeriod);
+        qint64 sum = bench::readAllColumns(figures);
+        Statement rows = db->prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() +
+                                     QStringLiteral(" FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date <= ? "
+                                                    "ORDER BY date DESC, id DESC LIMIT %1")
+                                         .arg(ExpenseTabRowsModel::kRowsPerFetch));
+        rows.bindAll(allPeriod);
+        sum += bench::readAllColumns(rows);
+        (void)sum;
     });
     const Measured bareShown = inChild([&] {
         // The columns the rows show, the plainest way: one prepared SELECT,
@@ -177,10 +208,12 @@ int main(int argc, char** argv) {
         }
         std::sort(rows.begin(), rows.end(), [](const BareRecord& a, const BareRecord& b) { return a.numbers[4] > b.numbers[4]; });
     });
-    report("\"All\": tap to results applied", all, "bare SELECT of every column by type + std::sort", bareAll);
-    bench::reportRatio("\"All\": tap to results applied", all.ms * 1000, "bare SELECT of every column by type + std::sort",
+    report("\"All\": tap to the first screen", all, "bare SQL of the first screen", bareFirstScreen);
+    bench::reportRatio("\"All\": tap to the first screen", all.ms * 1000, "bare SQL of the first screen", bareFirstScreen.ms * 1000, 1.5);
+    report("\"All\": tap to the whole list", allWhole, "bare SELECT of every column by type + std::sort", bareAll);
+    bench::reportRatio("\"All\": tap to the whole list", allWhole.ms * 1000, "bare SELECT of every column by type + std::sort",
                        bareAll.ms * 1000, 1.5);
-    report("\"All\": tap to results applied", all, "bare SELECT of the shown columns + std::sort", bareShown);
+    report("\"All\": tap to the whole list", allWhole, "bare SELECT of the shown columns + std::sort", bareShown);
 
     // The list: a model reset with every row, then the first paint of a
     // window-sized list.
@@ -191,7 +224,7 @@ int main(int argc, char** argv) {
         },
         [&] {
             ExpenseTabRowsModel model;
-            model.setExpenses(controller->expenseResults());
+            model.setExpenses(controller->expenseResults(), controller->recordReader());
             QListView view;
             view.setUniformItemSizes(true);
             auto* delegate = new ExpenseTabRowDelegate(&view);
@@ -208,7 +241,7 @@ int main(int argc, char** argv) {
         },
         [&] {
             // The same rows painted as plain text lines into an image of the same size.
-            const QList<Expense>& rows = controller->expenseResults();
+            const QList<ExpenseBrief>& rows = controller->expenseResults();
             QImage image(900, 700, QImage::Format_ARGB32_Premultiplied);
             QPainter painter(&image);
             for (int i = 0; i * ExpenseTabRowDelegate::kRowHeight < 700 && i < rows.size(); ++i)

@@ -90,7 +90,7 @@ TEST(ExpenseTabRows, TotalLeavesOutExcludedRowsAndBadgesDefaultToOne) {
     Expense kept = expenseOn(1, QDateTime::currentDateTime(), 10000.9, "A");
     Expense excluded = expenseOn(2, QDateTime::currentDateTime(), 5000, "B");
     excluded.isExcludedFromBudget = true;
-    EXPECT_EQ(expenseTabTotal({kept, excluded}), 10000);
+    EXPECT_EQ(expenseTabTotal({ExpenseBrief::of(kept), ExpenseBrief::of(excluded)}), 10000);
     Expense instalment = kept;
     instalment.isInstallment = true;
     EXPECT_EQ(expenseTabInstallmentBadge(instalment), "💳 1/1");
@@ -518,7 +518,7 @@ TEST_F(DesktopExpenseWrapperTest, ARerunOfTheSameRowsKeepsTheScrollPosition) {
                                           QStringLiteral("Store %1").arg(i)));
     auto tab = open();
     QListView* rows = tab->resultPanel()->rowsView();
-    ASSERT_EQ(rows->model()->rowCount(), 123);
+    ASSERT_EQ(tab->controller().expenseResults().size(), 123);  // the view is given them a page at a time
     rows->verticalScrollBar()->setValue(2000);
     settle();
     const int position = rows->verticalScrollBar()->value();

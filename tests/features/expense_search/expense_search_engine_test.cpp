@@ -10,8 +10,8 @@ namespace {
 
 using namespace search;
 
-Expense expense(const QString& store, double amount, QDateTime when, std::optional<QString> memo = {}) {
-    Expense e;
+ExpenseBrief expense(const QString& store, double amount, QDateTime when, std::optional<QString> memo = {}) {
+    ExpenseBrief e;
     e.store = store;
     e.amount = amount;
     e.date = when.toMSecsSinceEpoch();
@@ -19,9 +19,9 @@ Expense expense(const QString& store, double amount, QDateTime when, std::option
     return e;
 }
 
-QStringList stores(const QList<Expense>& list) {
+QStringList stores(const QList<ExpenseBrief>& list) {
     QStringList names;
-    for (const Expense& e : list) names << e.store;
+    for (const ExpenseBrief& e : list) names << e.store;
     return names;
 }
 
@@ -55,15 +55,15 @@ TEST(ExpenseSearchEngineTest, PeriodBounds) {
 }
 
 TEST(ExpenseSearchEngineTest, FiltersKeepWhatTheCriteriaAsk) {
-    Expense card = expense("coffee bean", 10, kNoon);
+    ExpenseBrief card = expense("coffee bean", 10, kNoon);
     card.paymentMethodId = "card";
     card.categoryId = "cafe";
-    Expense memo = expense("Mart", 20, kNoon, QStringLiteral("COFFEE and milk"));
+    ExpenseBrief memo = expense("Mart", 20, kNoon, QStringLiteral("COFFEE and milk"));
     memo.isInstallment = true;
-    Expense plain = expense("Bus", 30, kNoon);
+    ExpenseBrief plain = expense("Bus", 30, kNoon);
     plain.isExcludedFromBudget = true;
     plain.paymentMethodId = "";
-    const QList<Expense> all{card, memo, plain};
+    const QList<ExpenseBrief> all{card, memo, plain};
 
     struct Case {
         const char* name;
@@ -88,7 +88,7 @@ TEST(ExpenseSearchEngineTest, FiltersKeepWhatTheCriteriaAsk) {
 }
 
 TEST(ExpenseSearchEngineTest, SortsAndMergedRows) {
-    QList<Expense> expenses{expense("b", 300, kNoon.addSecs(-60)), expense("B", 100, kNoon), expense("a", 200, kNoon.addDays(-1))};
+    QList<ExpenseBrief> expenses{expense("b", 300, kNoon.addSecs(-60)), expense("B", 100, kNoon), expense("a", 200, kNoon.addDays(-1))};
     sortExpenses(expenses, SortOption::store, true);
     EXPECT_EQ(stores(expenses), (QStringList{"B", "a", "b"}));  // code-unit order
     sortExpenses(expenses, SortOption::amount, false);
@@ -114,9 +114,9 @@ TEST(ExpenseSearchEngineTest, SortsAndMergedRows) {
 }
 
 TEST(ExpenseSearchEngineTest, SummaryRoundsEachAmountAndCountsExcludedApart) {
-    Expense excluded = expense("x", 7, kNoon);
+    ExpenseBrief excluded = expense("x", 7, kNoon);
     excluded.isExcludedFromBudget = true;
-    const QList<Expense> expenses{expense("a", 1.5, kNoon), expense("b", 2.5, kNoon), excluded};
+    const QList<ExpenseBrief> expenses{expense("a", 1.5, kNoon), expense("b", 2.5, kNoon), excluded};
     Income income;
     income.amount = 0.5;
     const SearchSummary normal = summarize(expenses, {income}, ExpenseTypeFilter::all);

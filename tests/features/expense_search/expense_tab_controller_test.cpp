@@ -30,9 +30,9 @@ Expense expenseOn(qint64 id, const QDateTime& when, double amount, const QString
 
 QDateTime at(int y, int m, int d, int h = 12, int min = 0, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, min, s)); }
 
-QList<QString> storesOf(const QList<Expense>& expenses) {
+QList<QString> storesOf(const QList<ExpenseBrief>& expenses) {
     QList<QString> stores;
-    for (const Expense& e : expenses) stores.append(e.store);
+    for (const ExpenseBrief& e : expenses) stores.append(e.store);
     return stores;
 }
 

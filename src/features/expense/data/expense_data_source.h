@@ -4,6 +4,7 @@
 #include "features/expense/domain/expense_aggregates.h"
 #include "features/expense/domain/linked_expense_records.h"
 #include "models/expense.h"
+#include "models/expense_brief.h"
 
 #include <QDateTime>
 #include <QList>
@@ -90,6 +91,11 @@ public:
     // needle (expenseHoldsNeedle), in its order: SQL narrows the rows through
     // the trigram table or LIKE, the exact test keeps the holders.
     QList<Expense> searchByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle);
+    // The same rows as briefs: only the columns a brief holds are read.
+    QList<ExpenseBrief> searchBriefsByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle);
+    // The live expenses among `ids`, in no particular order; a missing or
+    // deleted one is left out.
+    QList<Expense> getLiveByIds(const QList<qint64>& ids);
     // The calendar day of `day`, midnight to the next midnight.
     QList<Expense> getByDate(const QDateTime& day);
     std::optional<Expense> getById(qint64 id);
@@ -191,6 +197,12 @@ public:
     int deleteAllByIdsForImportUndo(const QList<qint64>& ids);
 
 private:
+    // The WHERE clause of searchByDateRange and its values.
+    struct SearchClause {
+        QString where;
+        QVariantList values;
+    };
+    static SearchClause searchClause(Database& db, const QDateTime& start, const QDateTime& end, const QString& needle);
     struct RowToDelete {
         qint64 id = 0;
         QString cloudId;

@@ -10,6 +10,7 @@
 #include "core/rounding.h"
 #include "data/expense_budget_check_index.h"
 #include "data/expense_text_index.h"
+#include "features/expense/data/expense_brief_reader.h"
 #include "features/expense/data/expense_row_reader.h"
 #include "features/expense/data/expense_text_filter.h"
 #include "features/expense/domain/expense_text_match.h"
@@ -171,30 +172,74 @@ QList<Expense> ExpenseDataSource::getByDateRange(const QDateTime& start, const Q
                         {startOfLocalDay(start), startOfNextLocalDay(end)});
 }
 
-QList<Expense> ExpenseDataSource::searchByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle) {
-    Database& db = *database();
+ExpenseDataSource::SearchClause ExpenseDataSource::searchClause(Database& db, const QDateTime& start, const QDateTime& end,
+                                                              const QString& needle) {
     const ExpenseTextFilter filter(needle, !needle.isEmpty() && db.tableExists(ExpenseTextIndex::tableName()));
     const QString window = QStringLiteral("date >= ? AND date < ? AND deleted_at IS NULL");
     const QVariantList bounds{startOfLocalDay(start), startOfNextLocalDay(end)};
-    QList<Expense> read;
     switch (filter.way()) {
-        case ExpenseTextFilter::Way::none: read = readExpenses(db, window, bounds); break;
+        case ExpenseTextFilter::Way::none: break;
         case ExpenseTextFilter::Way::fullText:
             // The table's name is fixed; the phrase is bound.
-            read = readExpenses(db,
-                                QStringLiteral("id IN (SELECT rowid FROM ") + ExpenseTextIndex::tableName() +
-                                    QStringLiteral(" WHERE ") + ExpenseTextIndex::tableName() +
-                                    QStringLiteral(" MATCH ?) AND ") + window,
-                                QVariantList{filter.fullTextPhrase()} + bounds);
-            break;
+            return {QStringLiteral("id IN (SELECT rowid FROM ") + ExpenseTextIndex::tableName() + QStringLiteral(" WHERE ") +
+                        ExpenseTextIndex::tableName() + QStringLiteral(" MATCH ?) AND ") + window,
+                    QVariantList{filter.fullTextPhrase()} + bounds};
         case ExpenseTextFilter::Way::like: {
             const QString pattern = filter.likePattern();
-            read = readExpenses(db, window + QStringLiteral(" AND (store LIKE ? ESCAPE '\\' OR memo LIKE ? ESCAPE '\\')"),
-                                bounds + QVariantList{pattern, pattern});
-            break;
+            return {window + QStringLiteral(" AND (store LIKE ? ESCAPE '\\' OR memo LIKE ? ESCAPE '\\')"),
+                    bounds + QVariantList{pattern, pattern}};
         }
     }
-    return expensesHoldingNeedle(std::move(read), needle);
+    return {window, bounds};
+}
+
+QList<Expense> ExpenseDataSource::searchByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle) {
+    Database& db = *database();
+    const SearchClause clause = searchClause(db, start, end, needle);
+    return expensesHoldingNeedle(readExpenses(db, clause.where, clause.values), needle);
+}
+
+QList<ExpenseBrief> ExpenseDataSource::searchBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                               const QString& needle) {
+    Database& db = *database();
+    const SearchClause clause = searchClause(db, start, end, needle);
+    // Read oldest first and turned, as readExpenses does, so the order is its order.
+    CachedStatement statement = db.cached(QStringLiteral("SELECT ") + ExpenseBriefReader::selectList() +
+                                          QStringLiteral(" FROM expenses WHERE ") + clause.where + kOldestFirst);
+    statement->bindAll(clause.values);
+    ExpenseBriefReader reader;
+    QList<ExpenseBrief> briefs;
+    while (statement->step()) {
+        ExpenseBrief brief = reader.read(*statement);
+        if (!needle.isEmpty() && !briefHoldsNeedle(brief, needle)) continue;
+        briefs.append(std::move(brief));
+    }
+    std::reverse(briefs.begin(), briefs.end());
+    return briefs;
+}
+
+QList<Expense> ExpenseDataSource::getLiveByIds(const QList<qint64>& ids) {
+    // One cached statement of a fixed number of marks; the marks left over
+    // are NULL, which no id equals.
+    constexpr int kIdsPerRead = 64;
+    static const QString sql = []() -> QString {
+        const QStringList marks(kIdsPerRead, QStringLiteral("?"));
+        return QStringLiteral("SELECT ") + ExpenseRowReader::selectList() + QStringLiteral(" FROM expenses WHERE id IN (") +
+               marks.join(QLatin1Char(',')) + QStringLiteral(") AND deleted_at IS NULL");
+    }();
+    Database& db = *database();
+    QList<Expense> expenses;
+    expenses.reserve(ids.size());
+    ExpenseRowReader reader;
+    for (qsizetype first = 0; first < ids.size(); first += kIdsPerRead) {
+        QVariantList values;
+        values.reserve(kIdsPerRead);
+        for (qsizetype i = first; i < first + kIdsPerRead; ++i) values.append(i < ids.size() ? QVariant(ids[i]) : QVariant());
+        CachedStatement statement = db.cached(sql);
+        statement->bindAll(values);
+        while (statement->step()) expenses.append(reader.read(*statement));
+    }
+    return expenses;
 }
 
 QList<Expense> ExpenseDataSource::getByDate(const QDateTime& day) { return getByDateRange(day, day); }

@@ -129,6 +129,16 @@ Result<QList<Expense>> ExpenseRepositoryImpl::searchByDateRange(const QDateTime&
                               [&] { return _dataSource->searchByDateRange(start, end, needle); });
 }
 
+Result<QList<ExpenseBrief>> ExpenseRepositoryImpl::searchBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                                          const QString& needle) {
+    return withExceptionStyle(QStringLiteral("Failed to search expenses by date range"),
+                              [&] { return _dataSource->searchBriefsByDateRange(start, end, needle); });
+}
+
+Result<QList<Expense>> ExpenseRepositoryImpl::getLiveByIds(const QList<qint64>& ids) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by id"), [&] { return _dataSource->getLiveByIds(ids); });
+}
+
 Result<QList<Expense>> ExpenseRepositoryImpl::getByDate(const QDateTime& day) {
     return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date"), [&] { return _dataSource->getByDate(day); });
 }

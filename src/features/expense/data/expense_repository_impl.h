@@ -23,6 +23,9 @@ public:
     QCoro::Task<Result<QList<Expense>>> getAllOffTheWindow() override;
     Result<QList<Expense>> getByDateRange(const QDateTime& start, const QDateTime& end) override;
     Result<QList<Expense>> searchByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle) override;
+    Result<QList<ExpenseBrief>> searchBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                        const QString& needle) override;
+    Result<QList<Expense>> getLiveByIds(const QList<qint64>& ids) override;
     Result<QList<Expense>> getByDate(const QDateTime& day) override;
     Result<std::optional<Expense>> getById(qint64 id) override;
     Result<QList<Expense>> getByCategoryId(const QString& categoryId) override;

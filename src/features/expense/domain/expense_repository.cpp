@@ -31,6 +31,26 @@ Result<QList<Expense>> ExpenseRepository::searchByDateRange(const QDateTime& sta
     return Success<QList<Expense>>{expensesHoldingNeedle(std::move(expenses).value(), needle)};
 }
 
+Result<QList<ExpenseBrief>> ExpenseRepository::searchBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                                      const QString& needle) {
+    const Result<QList<Expense>> expenses = searchByDateRange(start, end, needle);
+    if (expenses.isFailure()) return Failure(expenses.message());
+    QList<ExpenseBrief> briefs;
+    briefs.reserve(expenses.value().size());
+    for (const Expense& expense : expenses.value()) briefs.append(ExpenseBrief::holding(expense));
+    return Success<QList<ExpenseBrief>>{std::move(briefs)};
+}
+
+Result<QList<Expense>> ExpenseRepository::getLiveByIds(const QList<qint64>& ids) {
+    QList<Expense> expenses;
+    for (const qint64 id : ids) {
+        const Result<std::optional<Expense>> found = getById(id);
+        if (found.isFailure()) return Failure(found.message());
+        if (found.value()) expenses.append(*found.value());
+    }
+    return Success<QList<Expense>>{std::move(expenses)};
+}
+
 Result<bool> ExpenseRepository::hasExpensesInRange(const QDateTime& start, const QDateTime& end) {
     const Result<QList<Expense>> expenses = getByDateRange(start, end);
     if (expenses.isFailure()) return Failure(expenses.message());

@@ -5,6 +5,7 @@
 #include "features/expense/domain/linked_expense_records.h"
 #include "models/batch_save_report.h"
 #include "models/expense.h"
+#include "models/expense_brief.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -54,6 +55,13 @@ public:
     // The expenses of getByDateRange's window whose store or memo holds the
     // search needle (expenseHoldsNeedle), in its order.
     virtual Result<QList<Expense>> searchByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle);
+    // searchByDateRange's rows as briefs, in its order. These hold their
+    // records; the store's own repository reads the briefs' columns only.
+    virtual Result<QList<ExpenseBrief>> searchBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                                const QString& needle);
+    // The live expenses among `ids`, in no particular order; one that is
+    // missing or deleted is left out.
+    virtual Result<QList<Expense>> getLiveByIds(const QList<qint64>& ids);
     virtual Result<QList<Expense>> getByDate(const QDateTime& day) = 0;
     // Whether getByDateRange's window holds any expense.
     virtual Result<bool> hasExpensesInRange(const QDateTime& start, const QDateTime& end);

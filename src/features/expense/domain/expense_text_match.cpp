@@ -4,11 +4,20 @@ namespace quillet {
 
 QString expenseSearchNeedle(const QString& typed) { return typed.trimmed().toLower(); }
 
+namespace {
+// Compared without case, as lower-casing both sides would, but with no
+// lower-cased copy of every store and memo.
+bool storeOrMemoHoldsNeedle(const QString& store, const std::optional<QString>& memo, const QString& needle) {
+    return store.contains(needle, Qt::CaseInsensitive) || (memo && memo->contains(needle, Qt::CaseInsensitive));
+}
+}  // namespace
+
 bool expenseHoldsNeedle(const Expense& expense, const QString& needle) {
-    // Compared without case, as lower-casing both sides would, but with no
-    // lower-cased copy of every store and memo.
-    return expense.store.contains(needle, Qt::CaseInsensitive) ||
-           (expense.memo && expense.memo->contains(needle, Qt::CaseInsensitive));
+    return storeOrMemoHoldsNeedle(expense.store, expense.memo, needle);
+}
+
+bool briefHoldsNeedle(const ExpenseBrief& brief, const QString& needle) {
+    return storeOrMemoHoldsNeedle(brief.store, brief.memo, needle);
 }
 
 QList<Expense> expensesHoldingNeedle(QList<Expense> expenses, const QString& needle) {

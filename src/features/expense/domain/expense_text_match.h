@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/expense.h"
+#include "models/expense_brief.h"
 
 #include <QList>
 #include <QString>
@@ -12,6 +13,7 @@ namespace quillet {
 // without regard to case, as QString compares (each character folded).
 QString expenseSearchNeedle(const QString& typed);
 bool expenseHoldsNeedle(const Expense& expense, const QString& needle);
+bool briefHoldsNeedle(const ExpenseBrief& brief, const QString& needle);
 // The expenses that hold it, in their order; all of them for an empty needle.
 QList<Expense> expensesHoldingNeedle(QList<Expense> expenses, const QString& needle);
 

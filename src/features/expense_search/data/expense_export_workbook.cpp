@@ -42,6 +42,11 @@ QString expenseExportFileName(const QDateTime& localTime) {
 
 Result<QByteArray> buildExpenseExportWorkbook(const QList<Expense>& expenses, const QHash<QString, QString>& categoryNames,
                                               const ExpenseExportOptions& options) {
+    return buildExpenseExportWorkbook(briefsOf(expenses), categoryNames, options);
+}
+
+Result<QByteArray> buildExpenseExportWorkbook(const QList<ExpenseBrief>& expenses, const QHash<QString, QString>& categoryNames,
+                                              const ExpenseExportOptions& options) {
     XlsxWorkbookWriter writer(options.constantMemory);
     if (!writer.isOpen()) return Failure(exportFileNotCreated(options.language));
     lxw_workbook* workbook = writer.workbook();
@@ -64,7 +69,7 @@ Result<QByteArray> buildExpenseExportWorkbook(const QList<Expense>& expenses, co
     const QString other = pick(options.language, "기타", "その他", "Other");
     const int total = int(expenses.size());
     lxw_row_t row = 1;
-    for (const Expense& expense : expenses) {
+    for (const ExpenseBrief& expense : expenses) {
         if (row % kExportRowsPerLook == 1 && row > 1) {
             if (options.cancelled && options.cancelled->load(std::memory_order_relaxed))
                 return Failure(QString::fromUtf8(kExpenseExportCancelledMessage));
@@ -94,6 +99,15 @@ Result<QByteArray> buildExpenseExportWorkbook(const QList<Expense>& expenses, co
 }
 
 QCoro::Task<Result<QByteArray>> buildExpenseExportWorkbookOnWorker(QList<Expense> expenses, QHash<QString, QString> categoryNames,
+                                                                   ExpenseExportOptions options, std::function<void(int)> percent,
+                                                                   std::shared_ptr<std::atomic<bool>> cancelled) {
+    QList<ExpenseBrief> briefs = briefsOf(expenses);
+    Result<QByteArray> built = co_await buildExpenseExportWorkbookOnWorker(std::move(briefs), std::move(categoryNames), std::move(options),
+                                                                           std::move(percent), std::move(cancelled));
+    co_return built;
+}
+
+QCoro::Task<Result<QByteArray>> buildExpenseExportWorkbookOnWorker(QList<ExpenseBrief> expenses, QHash<QString, QString> categoryNames,
                                                                    ExpenseExportOptions options, std::function<void(int)> percent,
                                                                    std::shared_ptr<std::atomic<bool>> cancelled) {
     if (std::function<void(int)> report = progressOnApplicationThread(std::move(percent)))

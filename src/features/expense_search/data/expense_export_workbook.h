@@ -3,6 +3,7 @@
 #include "base/result.h"
 #include "l10n/app_language.h"
 #include "models/expense.h"
+#include "models/expense_brief.h"
 #include "platform/xlsx/xlsx_workbook_writer.h"
 
 #include <QByteArray>
@@ -43,12 +44,17 @@ QString expenseExportFileName(const QDateTime& localTime);
 // The export workbook as bytes: a header row (bold white on blue), then one
 // row per expense in the given order: date, amount, category name ("other"
 // in the language when the id is unknown), store and memo.
+Result<QByteArray> buildExpenseExportWorkbook(const QList<ExpenseBrief>& expenses, const QHash<QString, QString>& categoryNames,
+                                              const ExpenseExportOptions& options);
 Result<QByteArray> buildExpenseExportWorkbook(const QList<Expense>& expenses, const QHash<QString, QString>& categoryNames,
                                               const ExpenseExportOptions& options);
 
 // buildExpenseExportWorkbook on a worker thread, so that a hundred thousand
 // rows do not hold the window: `percent` is told the share written on the
 // caller's thread, and setting `cancelled` stops it.
+QCoro::Task<Result<QByteArray>> buildExpenseExportWorkbookOnWorker(QList<ExpenseBrief> expenses, QHash<QString, QString> categoryNames,
+                                                                   ExpenseExportOptions options, std::function<void(int)> percent,
+                                                                   std::shared_ptr<std::atomic<bool>> cancelled);
 QCoro::Task<Result<QByteArray>> buildExpenseExportWorkbookOnWorker(QList<Expense> expenses, QHash<QString, QString> categoryNames,
                                                                    ExpenseExportOptions options, std::function<void(int)> percent,
                                                                    std::shared_ptr<std::atomic<bool>> cancelled);

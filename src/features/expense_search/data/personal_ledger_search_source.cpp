@@ -53,6 +53,15 @@ QCoro::Task<Result<QList<Expense>>> PersonalLedgerSearchSource::searchExpenses(Q
     co_return _expenses->searchByDateRange(start, end, needle);
 }
 
+QCoro::Task<Result<QList<ExpenseBrief>>> PersonalLedgerSearchSource::searchExpenseBriefs(QDateTime start, QDateTime end,
+                                                                                        QString needle) {
+    co_return _expenses->searchBriefsByDateRange(start, end, needle);
+}
+
+Result<QList<Expense>> PersonalLedgerSearchSource::readExpenseRecords(const QList<qint64>& ids) {
+    return _expenses->getLiveByIds(ids);
+}
+
 QCoro::Task<Result<QList<Income>>> PersonalLedgerSearchSource::searchIncomes(std::optional<QStringList> categoryIds,
                                                                              QDateTime start, QDateTime end,
                                                                              std::optional<QString> query) {

@@ -3,7 +3,6 @@
 #include "core/constants/app_limits.h"
 #include "core/rounding.h"
 #include "core/time/calendar.h"
-#include "features/expense/domain/cycle_spending_service.h"
 #include "features/expense/domain/expense_text_match.h"
 #include "features/payment_method/domain/payment_method_resolver.h"
 #include "models/ledger_sort.h"
@@ -44,10 +43,10 @@ PeriodRange resolvePeriodRange(PeriodFilter period, const QDateTime& now, const 
             customEnd.value_or(endOfToday)};
 }
 
-QList<Expense> filterExpenses(QList<Expense> fetched, const ExpenseCriteria& criteria) {
+QList<ExpenseBrief> filterExpenses(QList<ExpenseBrief> fetched, const ExpenseCriteria& criteria) {
     const QString needle = expenseSearchNeedle(criteria.query);
-    auto kept = [&](const Expense& expense) {
-        if (!needle.isEmpty() && !expenseHoldsNeedle(expense, needle)) return false;
+    auto kept = [&](const ExpenseBrief& expense) {
+        if (!needle.isEmpty() && !briefHoldsNeedle(expense, needle)) return false;
         if (criteria.categoryIds && !criteria.categoryIds->contains(expense.categoryId)) return false;
         if (criteria.type != ExpenseTypeFilter::all && !matches(criteria.type, expense)) return false;
         if (criteria.paymentMethod && !matchesPaymentMethodFilter(expense.paymentMethodId, *criteria.paymentMethod)) return false;
@@ -56,23 +55,28 @@ QList<Expense> filterExpenses(QList<Expense> fetched, const ExpenseCriteria& cri
     const bool keepsAll = needle.isEmpty() && !criteria.categoryIds && criteria.type == ExpenseTypeFilter::all &&
                           !criteria.paymentMethod;
     // In place: the records are neither copied nor moved unless one goes.
-    if (!keepsAll) fetched.removeIf([&](const Expense& expense) { return !kept(expense); });
+    if (!keepsAll) fetched.removeIf([&](const ExpenseBrief& expense) { return !kept(expense); });
     sortExpenses(fetched, criteria.sort, criteria.ascending);
     return fetched;
 }
 
-void sortExpenses(QList<Expense>& expenses, SortOption sort, bool ascending) {
+void sortExpenses(QList<ExpenseBrief>& expenses, SortOption sort, bool ascending) {
     const int direction = ascending ? 1 : -1;
-    auto byKey = [&](const Expense& a, const Expense& b) {
+    // compareExpenseByDateDesc's order, over the fields a brief keeps for it.
+    auto byDateDesc = [](const ExpenseBrief& a, const ExpenseBrief& b) {
+        if (a.date != b.date) return b.date < a.date ? -1 : 1;
+        return compareLedgerTieBreakDesc(a.cloudId, a.createdAt, a.id, b.cloudId, b.createdAt, b.id);
+    };
+    auto byKey = [&](const ExpenseBrief& a, const ExpenseBrief& b) {
         switch (sort) {
-            case SortOption::date: return (ascending ? compareExpenseByDateAsc(a, b) : compareExpenseByDateDesc(a, b)) < 0;
+            case SortOption::date: return (ascending ? -byDateDesc(a, b) : byDateDesc(a, b)) < 0;
             case SortOption::amount: return direction * threeWay(a.amount, b.amount) < 0;
             case SortOption::store: break;
         }
         return direction * threeWay(a.store, b.store) < 0;
     };
     // A read comes newest first already; a stable sort of sorted rows keeps them as they are.
-    if (!std::is_sorted(expenses.begin(), expenses.end(), byKey)) std::stable_sort(expenses.begin(), expenses.end(), byKey);
+    if (!std::is_sorted(expenses.cbegin(), expenses.cend(), byKey)) std::stable_sort(expenses.begin(), expenses.end(), byKey);
 }
 
 void sortIncomes(QList<Income>& incomes, SortOption sort, bool ascending) {
@@ -96,11 +100,11 @@ double LedgerRow::amount() const { return expense ? expense->amount : income->am
 
 QString LedgerRow::storeKey() const { return expense ? expense->store : income->source.value_or(QString()); }
 
-std::vector<LedgerRow> mergedRows(const QList<Expense>& expenses, const QList<Income>& incomes, SortOption sort,
+std::vector<LedgerRow> mergedRows(const QList<ExpenseBrief>& expenses, const QList<Income>& incomes, SortOption sort,
                                   bool ascending) {
     std::vector<LedgerRow> rows;
     rows.reserve(expenses.size() + incomes.size());
-    for (const Expense& expense : expenses) rows.push_back({&expense, nullptr});
+    for (const ExpenseBrief& expense : expenses) rows.push_back({&expense, nullptr});
     for (const Income& income : incomes) rows.push_back({nullptr, &income});
     const int direction = ascending ? 1 : -1;
     auto byKey = [&](const LedgerRow& a, const LedgerRow& b) {
@@ -157,12 +161,12 @@ std::vector<DayGroup> groupByDay(const std::vector<LedgerRow>& rows, bool ascend
     return groups;
 }
 
-SearchSummary summarize(const QList<Expense>& expenses, const QList<Income>& incomes, ExpenseTypeFilter type) {
+SearchSummary summarize(const QList<ExpenseBrief>& expenses, const QList<Income>& incomes, ExpenseTypeFilter type) {
     SearchSummary summary;
     summary.excludedOnly = type == ExpenseTypeFilter::excludedFromBudget;
     int counted = 0;
-    for (const Expense& expense : expenses) {
-        if (!summary.excludedOnly && !CycleSpendingService::isBudgetIncluded(expense)) continue;
+    for (const ExpenseBrief& expense : expenses) {
+        if (!summary.excludedOnly && expense.isExcludedFromBudget) continue;
         ++counted;
         summary.expenseTotal += roundHalfAwayFromZero(expense.amount);
     }

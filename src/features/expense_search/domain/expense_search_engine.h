@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/expense_search/domain/expense_search_filters.h"
-#include "models/expense.h"
+#include "models/expense_brief.h"
 #include "models/income.h"
 
 #include <QDate>
@@ -27,7 +27,7 @@ struct PeriodRange {
 PeriodRange resolvePeriodRange(PeriodFilter period, const QDateTime& now, const std::optional<QDateTime>& earliest,
                                const std::optional<QDateTime>& customStart, const std::optional<QDateTime>& customEnd);
 
-// What one run keeps of the expenses it fetched.
+// What one run keeps of the expenses it found.
 struct ExpenseCriteria {
     QString query;  // as typed; trimmed and lower-cased here
     std::optional<QSet<QString>> categoryIds;  // none: no category filter
@@ -38,13 +38,13 @@ struct ExpenseCriteria {
 };
 
 // The expenses the criteria keep, in the sort's order.
-QList<Expense> filterExpenses(QList<Expense> fetched, const ExpenseCriteria& criteria);
-void sortExpenses(QList<Expense>& expenses, SortOption sort, bool ascending);
+QList<ExpenseBrief> filterExpenses(QList<ExpenseBrief> fetched, const ExpenseCriteria& criteria);
+void sortExpenses(QList<ExpenseBrief>& expenses, SortOption sort, bool ascending);
 void sortIncomes(QList<Income>& incomes, SortOption sort, bool ascending);
 
 // One row of the list that shows expenses and incomes together.
 struct LedgerRow {
-    const Expense* expense = nullptr;
+    const ExpenseBrief* expense = nullptr;
     const Income* income = nullptr;
     QDateTime dateTime() const;
     double amount() const;
@@ -53,7 +53,7 @@ struct LedgerRow {
 
 // Expenses then incomes, sorted by the key (reversed when descending), with
 // no tie-break beyond a stable order.
-std::vector<LedgerRow> mergedRows(const QList<Expense>& expenses, const QList<Income>& incomes, SortOption sort,
+std::vector<LedgerRow> mergedRows(const QList<ExpenseBrief>& expenses, const QList<Income>& incomes, SortOption sort,
                                   bool ascending);
 
 // Rows grouped by their local calendar day, in the order the sorted rows
@@ -72,6 +72,6 @@ struct SearchSummary {
     int count = 0;
     int excludedCount = 0;
 };
-SearchSummary summarize(const QList<Expense>& expenses, const QList<Income>& incomes, ExpenseTypeFilter type);
+SearchSummary summarize(const QList<ExpenseBrief>& expenses, const QList<Income>& incomes, ExpenseTypeFilter type);
 
 }  // namespace quillet::search

@@ -45,7 +45,7 @@ QString memberName(PeriodFilter period) {
     return QStringLiteral("custom");
 }
 
-bool matches(ExpenseTypeFilter type, const Expense& expense) {
+bool matches(ExpenseTypeFilter type, const ExpenseBrief& expense) {
     switch (type) {
         case ExpenseTypeFilter::all: return true;
         case ExpenseTypeFilter::installment: return expense.isInstallment;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/expense.h"
+#include "models/expense_brief.h"
 
 #include <QString>
 
@@ -22,6 +22,6 @@ QString label(ExpenseTypeFilter type);
 QString memberName(PeriodFilter period);
 
 // The type test on one expense.
-bool matches(ExpenseTypeFilter type, const Expense& expense);
+bool matches(ExpenseTypeFilter type, const ExpenseBrief& expense);
 
 }  // namespace quillet::search

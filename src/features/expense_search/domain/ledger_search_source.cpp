@@ -10,4 +10,16 @@ QCoro::Task<Result<QList<Expense>>> LedgerSearchSource::searchExpenses(QDateTime
     co_return Success<QList<Expense>>{expensesHoldingNeedle(std::move(period).value(), needle)};
 }
 
+QCoro::Task<Result<QList<ExpenseBrief>>> LedgerSearchSource::searchExpenseBriefs(QDateTime start, QDateTime end,
+                                                                                QString needle) {
+    Result<QList<Expense>> found = co_await searchExpenses(start, end, needle);
+    if (found.isFailure()) co_return Failure(found.message());
+    QList<ExpenseBrief> briefs;
+    briefs.reserve(found.value().size());
+    for (const Expense& expense : found.value()) briefs.append(ExpenseBrief::holding(expense));
+    co_return Success<QList<ExpenseBrief>>{std::move(briefs)};
+}
+
+Result<QList<Expense>> LedgerSearchSource::readExpenseRecords(const QList<qint64>&) { return Success<QList<Expense>>{{}}; }
+
 }  // namespace quillet

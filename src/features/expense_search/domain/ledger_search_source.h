@@ -4,6 +4,7 @@
 #include "features/expense/domain/ledger_route.h"
 #include "models/category.h"
 #include "models/expense.h"
+#include "models/expense_brief.h"
 #include "models/income.h"
 #include "models/income_category.h"
 
@@ -40,6 +41,13 @@ public:
     // (expenseHoldsNeedle), in the same order. This one filters the whole
     // period; a source may narrow it as it reads.
     virtual QCoro::Task<Result<QList<Expense>>> searchExpenses(QDateTime start, QDateTime end, QString needle);
+    // searchExpenses' rows as briefs, in its order. This one holds the
+    // records in the briefs; a source may read the briefs alone and give the
+    // records of the rows shown through readExpenseRecords.
+    virtual QCoro::Task<Result<QList<ExpenseBrief>>> searchExpenseBriefs(QDateTime start, QDateTime end, QString needle);
+    // The live records among `ids`, in any order, read at once for the rows a
+    // list is about to show; none here, where every brief holds its record.
+    virtual Result<QList<Expense>> readExpenseRecords(const QList<qint64>& ids);
     // Live incomes from start to end inclusive; `categoryIds` none means
     // every category; a non-blank query keeps those whose source or memo
     // holds it, ignoring case.

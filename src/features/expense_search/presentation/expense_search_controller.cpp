@@ -292,10 +292,19 @@ QCoro::Task<> ExpenseSearchController::performSearch() {
     const QString trimmedQuery = _query.trimmed();
     const std::optional<QString> incomeQuery = trimmedQuery.isEmpty() ? std::nullopt : std::optional<QString>(trimmedQuery);
 
-    QList<Expense> expenses;
+    QList<ExpenseBrief> expenses;
+    std::shared_ptr<LedgerSearchSource> from;
     if (expensesShown) {
-        QList<Expense> fetched = co_await fetchExpenses(criteria, range);
-        expenses = std::move(fetched);
+        try {
+            from = co_await source();
+        } catch (const std::exception& error) {
+            log::warning(kExpenseSearchControllerTag, QStringLiteral("지출 조회 실패 → 빈 목록: ") + errorText(error));
+        }
+        if (!self || _searchGeneration != generation) co_return;
+        if (from) {
+            QList<ExpenseBrief> fetched = co_await fetchExpenses(criteria, range, from);
+            expenses = std::move(fetched);
+        }
     }
     if (!self || _searchGeneration != generation) co_return;
     QList<Income> incomes;
@@ -306,6 +315,7 @@ QCoro::Task<> ExpenseSearchController::performSearch() {
     if (!self || _searchGeneration != generation) co_return;
 
     _results = std::move(expenses);
+    _resultsSource = from;
     _incomeResults = std::move(incomes);
     _isLoading = false;
     emit changed();
@@ -323,18 +333,22 @@ QCoro::Task<> ExpenseSearchController::performSearch() {
     AnalyticsService::instance().logSearchExecuted(event);
 }
 
-QCoro::Task<QList<Expense>> ExpenseSearchController::fetchExpenses(ExpenseCriteria criteria, PeriodRange range) {
+ExpenseRecordPages::Reader ExpenseSearchController::recordReader() const {
+    return ExpenseRecordPages::readingFrom(_resultsSource);
+}
+
+QCoro::Task<QList<ExpenseBrief>> ExpenseSearchController::fetchExpenses(ExpenseCriteria criteria, PeriodRange range,
+                                                                        std::shared_ptr<LedgerSearchSource> from) {
     try {
-        const std::shared_ptr<LedgerSearchSource> from = co_await source();
-        Result<QList<Expense>> fetched =
-            co_await from->searchExpenses(range.start, range.end, expenseSearchNeedle(criteria.query));
+        Result<QList<ExpenseBrief>> fetched =
+            co_await from->searchExpenseBriefs(range.start, range.end, expenseSearchNeedle(criteria.query));
         if (fetched.isFailure()) throw Error(fetched.message());
         criteria.query.clear();  // the source kept only the rows that hold it
         co_return filterExpenses(std::move(fetched).value(), criteria);
     } catch (const std::exception& error) {
         log::warning(kExpenseSearchControllerTag, QStringLiteral("지출 조회 실패 → 빈 목록: ") + errorText(error));
     }
-    co_return QList<Expense>();
+    co_return QList<ExpenseBrief>();
 }
 
 QCoro::Task<QList<Income>> ExpenseSearchController::fetchIncomes(std::optional<QStringList> categoryIds, PeriodRange range,

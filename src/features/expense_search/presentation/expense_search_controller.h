@@ -2,6 +2,7 @@
 
 #include "features/expense_search/domain/expense_search_engine.h"
 #include "features/expense_search/domain/ledger_search_source.h"
+#include "features/expense_search/presentation/expense_record_pages.h"
 #include "features/expense_search/presentation/expense_search_parameters.h"
 #include "platform/state/provider_container.h"
 
@@ -17,9 +18,10 @@ class Timer;
 
 // The state and the engine of the expense search page: it reaches the
 // ledger's search source, loads the category lists, decides when the first
-// search may run, runs searches (one fetch of the whole period, filtered and
-// sorted in memory) and searches again when the query, a filter or the
-// source changes. The page renders it and calls its operations; it emits
+// search may run, runs searches (one read of the period's briefs, filtered
+// and sorted in memory; the whole records of the rows shown come through
+// recordReader) and searches again when the query, a filter or the source
+// changes. The page renders it and calls its operations; it emits
 // changed() after every state change.
 class ExpenseSearchController : public QObject {
     Q_OBJECT
@@ -50,7 +52,9 @@ public:
     const std::optional<QDateTime>& customEnd() const { return _customEnd; }
     search::SortOption sortOption() const { return _sort; }
     bool isAscending() const { return _ascending; }
-    const QList<Expense>& results() const { return _results; }
+    const QList<ExpenseBrief>& results() const { return _results; }
+    // Reads the whole records of results() from the source that found them.
+    ExpenseRecordPages::Reader recordReader() const;
     const QList<Income>& incomeResults() const { return _incomeResults; }
     bool isLoading() const { return _isLoading; }
     bool hasSearched() const { return _hasSearched; }
@@ -113,7 +117,8 @@ private:
     void resolveInitialIncomeFilter(const QList<IncomeCategory>& loaded);
     void maybeRunInitialSearch();
     QCoro::Task<> performSearch();
-    QCoro::Task<QList<Expense>> fetchExpenses(search::ExpenseCriteria criteria, search::PeriodRange range);
+    QCoro::Task<QList<ExpenseBrief>> fetchExpenses(search::ExpenseCriteria criteria, search::PeriodRange range,
+                                                   std::shared_ptr<LedgerSearchSource> from);
     QCoro::Task<QList<Income>> fetchIncomes(std::optional<QStringList> categoryIds, search::PeriodRange range,
                                             std::optional<QString> query, search::SortOption sort, bool ascending);
     QCoro::Task<> refreshListsFrom(std::shared_ptr<LedgerSearchSource> source);
@@ -138,7 +143,8 @@ private:
     std::optional<QDateTime> _customEnd;
     search::SortOption _sort = search::SortOption::date;
     bool _ascending = false;
-    QList<Expense> _results;
+    QList<ExpenseBrief> _results;
+    std::shared_ptr<LedgerSearchSource> _resultsSource;
     bool _isLoading = false;
     bool _hasSearched = false;
     int _searchGeneration = 0;

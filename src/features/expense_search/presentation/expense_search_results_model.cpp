@@ -1,5 +1,6 @@
 #include "features/expense_search/presentation/expense_search_results_model.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quillet {
@@ -8,7 +9,7 @@ using namespace search;
 
 namespace {
 
-ExpenseSearchResultsModel::Entry entryOf(const LedgerRow& row, const QList<Expense>& expenses,
+ExpenseSearchResultsModel::Entry entryOf(const LedgerRow& row, const QList<ExpenseBrief>& expenses,
                                          const QList<Income>& incomes, bool flat) {
     using Kind = ExpenseSearchResultsModel::Kind;
     if (row.expense) return {Kind::expense, {}, int(row.expense - expenses.constData()), flat};
@@ -17,35 +18,65 @@ ExpenseSearchResultsModel::Entry entryOf(const LedgerRow& row, const QList<Expen
 
 }  // namespace
 
-void ExpenseSearchResultsModel::setResults(QList<Expense> expenses, QList<Income> incomes, SortOption sort, bool ascending) {
+void ExpenseSearchResultsModel::setResults(QList<ExpenseBrief> expenses, QList<Income> incomes, SortOption sort, bool ascending,
+                                           ExpenseRecordPages::Reader readRecords) {
     beginResetModel();
-    _expenses = std::move(expenses);
+    _pages.reset(std::move(expenses), std::move(readRecords));
     _incomes = std::move(incomes);
     _entries.clear();
     // The rows point into the two lists, which stay as they are from here on.
-    const bool both = !_expenses.isEmpty() && !_incomes.isEmpty();
+    const QList<ExpenseBrief>& briefs = _pages.briefs();
+    const bool both = !briefs.isEmpty() && !_incomes.isEmpty();
     std::vector<LedgerRow> rows;
     if (both) {
-        rows = mergedRows(_expenses, _incomes, sort, ascending);
+        rows = mergedRows(briefs, _incomes, sort, ascending);
     } else {
-        rows.reserve(_expenses.size() + _incomes.size());
-        for (const Expense& expense : std::as_const(_expenses)) rows.push_back({&expense, nullptr});
+        rows.reserve(briefs.size() + _incomes.size());
+        for (const ExpenseBrief& expense : briefs) rows.push_back({&expense, nullptr});
         for (const Income& income : std::as_const(_incomes)) rows.push_back({nullptr, &income});
     }
     if (sort == SortOption::date) {
         for (const DayGroup& group : groupByDay(rows, ascending)) {
             _entries.push_back({Kind::dayHeader, group.day, -1, false});
-            for (const LedgerRow& row : group.rows) _entries.push_back(entryOf(row, _expenses, _incomes, false));
+            for (const LedgerRow& row : group.rows) _entries.push_back(entryOf(row, briefs, _incomes, false));
         }
     } else {
         _entries.reserve(rows.size());
-        for (const LedgerRow& row : rows) _entries.push_back(entryOf(row, _expenses, _incomes, true));
+        for (const LedgerRow& row : rows) _entries.push_back(entryOf(row, briefs, _incomes, true));
     }
+    _given = std::min(int(_entries.size()), kRowsPerFetch);
+    loadRows(0, _given);
     endResetModel();
 }
 
-int ExpenseSearchResultsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(_entries.size());
+void ExpenseSearchResultsModel::loadRows(int first, int last) const {
+    // The page of briefs that covers these rows' expenses: in the date and
+    // the other sorts alike, the rows meet the expenses in their list order
+    // unless incomes come between, so the span is close to the rows.
+    int lowest = -1;
+    int highest = -1;
+    for (int row = first; row < last; ++row) {
+        const Entry& entry = _entries[std::size_t(row)];
+        if (entry.kind != Kind::expense) continue;
+        if (lowest < 0 || entry.index < lowest) lowest = entry.index;
+        highest = std::max(highest, entry.index);
+    }
+    if (lowest >= 0) _pages.load(lowest, highest + 1);
+}
+
+int ExpenseSearchResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : _given; }
+
+bool ExpenseSearchResultsModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && _given < int(_entries.size());
+}
+
+void ExpenseSearchResultsModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    const int next = std::min(int(_entries.size()), _given + kRowsPerFetch);
+    loadRows(_given, next);
+    beginInsertRows({}, _given, next - 1);
+    _given = next;
+    endInsertRows();
 }
 
 QVariant ExpenseSearchResultsModel::data(const QModelIndex& index, int role) const {
@@ -64,7 +95,7 @@ QVariant ExpenseSearchResultsModel::data(const QModelIndex& index, int role) con
 
 const Expense* ExpenseSearchResultsModel::expenseAt(int row) const {
     const Entry& entry = entryAt(row);
-    return entry.kind == Kind::expense ? &_expenses[entry.index] : nullptr;
+    return entry.kind == Kind::expense ? &_pages.record(entry.index) : nullptr;
 }
 
 const Income* ExpenseSearchResultsModel::incomeAt(int row) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/expense_search/domain/expense_search_engine.h"
+#include "features/expense_search/presentation/expense_record_pages.h"
 
 #include <QAbstractListModel>
 
@@ -11,6 +12,9 @@ namespace quillet {
 // The result list of the expense search as rows of one list view: with the
 // date sort, a header per day followed by that day's rows; with another
 // sort, flat rows that carry their own date. Built again after each run.
+// Every row is placed at once, but the view is given them a few screens at
+// a time (fetchMore) and an expense's whole record is read with its page,
+// so a long result costs what is shown.
 class ExpenseSearchResultsModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -22,24 +26,34 @@ public:
         bool flat = false;  // a row outside day groups, with its date label
     };
     enum Roles { KindRole = Qt::UserRole + 1, DayRole };
+    static constexpr int kRowsPerFetch = 100;
 
     using QAbstractListModel::QAbstractListModel;
 
-    void setResults(QList<Expense> expenses, QList<Income> incomes, search::SortOption sort, bool ascending);
+    void setResults(QList<ExpenseBrief> expenses, QList<Income> incomes, search::SortOption sort, bool ascending,
+                    ExpenseRecordPages::Reader readRecords = {});
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
+    // Every row of the result, given to the view or not yet.
+    int placedRowCount() const { return int(_entries.size()); }
     const Entry& entryAt(int row) const { return _entries[std::size_t(row)]; }
     const Expense* expenseAt(int row) const;
     const Income* incomeAt(int row) const;
-    const QList<Expense>& expenses() const { return _expenses; }
+    const QList<ExpenseBrief>& expenses() const { return _pages.briefs(); }
     const QList<Income>& incomes() const { return _incomes; }
 
 private:
-    QList<Expense> _expenses;
+    // Reads the records of the expense rows in [first, last) in one go.
+    void loadRows(int first, int last) const;
+
+    mutable ExpenseRecordPages _pages;
     QList<Income> _incomes;
     std::vector<Entry> _entries;
+    int _given = 0;  // rows the view has
 };
 
 }  // namespace quillet

@@ -174,8 +174,8 @@ QCoro::Task<> ExpenseTabController::performSearch() {
             const Result<QList<Income>> found = co_await from->searchIncomes(std::nullopt, range.start, range.end, incomeQuery);
             if (found.isSuccess()) incomes = found.value();
         }
-        Result<QList<Expense>> fetched =
-            co_await from->searchExpenses(range.start, range.end, expenseSearchNeedle(criteria.query));
+        Result<QList<ExpenseBrief>> fetched =
+            co_await from->searchExpenseBriefs(range.start, range.end, expenseSearchNeedle(criteria.query));
         if (!stillCurrent()) co_return;
         if (fetched.isFailure()) {
             log::warning(kExpenseTabTag, QStringLiteral("지출 조회 실패: ") + fetched.message());
@@ -186,9 +186,10 @@ QCoro::Task<> ExpenseTabController::performSearch() {
             co_return;
         }
         criteria.query.clear();  // the source kept only the rows that hold it
-        QList<Expense> expenses = filterExpenses(std::move(fetched).value(), criteria);
+        QList<ExpenseBrief> expenses = filterExpenses(std::move(fetched).value(), criteria);
         sortIncomes(incomes, criteria.sort, criteria.ascending);
         _expenseResults = std::move(expenses);
+        _resultsSource = from;
         _incomeResults = std::move(incomes);
         _isLoading = false;
         emit changed();
@@ -207,6 +208,10 @@ QCoro::Task<> ExpenseTabController::performSearch() {
         _isLoading = false;
         emit changed();
     }
+}
+
+ExpenseRecordPages::Reader ExpenseTabController::recordReader() const {
+    return ExpenseRecordPages::readingFrom(_resultsSource);
 }
 
 void ExpenseTabController::onDataVersionChanged(int previous, int next) {
@@ -292,7 +297,7 @@ void ExpenseTabController::toggleSelected(qint64 id) {
 
 void ExpenseTabController::toggleAll() {
     QList<qint64> shown;
-    for (const Expense& expense : _expenseResults)
+    for (const ExpenseBrief& expense : _expenseResults)
         if (expense.id) shown.append(*expense.id);
     if (_selectedIds.size() == shown.size()) _selectedIds.clear();
     else _selectedIds = shown;

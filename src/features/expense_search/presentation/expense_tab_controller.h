@@ -3,6 +3,7 @@
 #include "base/result.h"
 #include "features/expense_search/domain/expense_search_engine.h"
 #include "features/expense_search/domain/ledger_search_source.h"
+#include "features/expense_search/presentation/expense_record_pages.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "platform/state/provider_container.h"
 
@@ -26,7 +27,8 @@ search::PeriodRange expenseTabPeriodRange(search::PeriodFilter period, const QDa
 
 // The state of the expenses tab in personal scope: the filters of the left
 // panel, the results of the right one, the selection and the searches. A
-// search reads the whole period once and filters and sorts it in memory;
+// search reads the period's briefs once and filters and sorts them in
+// memory (the rows shown read their whole records through recordReader);
 // only the latest search started may write its results. It emits changed()
 // after every state change.
 class ExpenseTabController : public QObject {
@@ -58,7 +60,9 @@ public:
     const std::optional<QDate>& customEnd() const { return _customEnd; }
     search::SortOption sortOption() const { return _sort; }
     bool isAscending() const { return _ascending; }
-    const QList<Expense>& expenseResults() const { return _expenseResults; }
+    const QList<ExpenseBrief>& expenseResults() const { return _expenseResults; }
+    // Reads the whole records of expenseResults().
+    ExpenseRecordPages::Reader recordReader() const;
     const QList<Income>& incomeResults() const { return _incomeResults; }
     bool isLoading() const { return _isLoading; }
     bool showIncome() const { return _showIncome; }
@@ -144,7 +148,8 @@ private:
     std::optional<QDate> _customEnd;
     search::SortOption _sort = search::SortOption::date;
     bool _ascending = false;
-    QList<Expense> _expenseResults;
+    QList<ExpenseBrief> _expenseResults;
+    std::shared_ptr<LedgerSearchSource> _resultsSource;
     QList<Income> _incomeResults;
     bool _isLoading = false;
     bool _showIncome = false;

@@ -1,11 +1,10 @@
 #include "features/expense_search/presentation/expense_tab_rows_model.h"
 
-#include "features/expense/domain/cycle_spending_service.h"
-
 #include "l10n/interface_date.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillet {
@@ -20,10 +19,10 @@ QString expenseTabDateLabel(const QDate& day, const QDate& today, bool compact) 
     return interfaceLocale().toString(day, pattern.current());
 }
 
-qint64 expenseTabTotal(const QList<Expense>& expenses) {
+qint64 expenseTabTotal(const QList<ExpenseBrief>& expenses) {
     double sum = 0;
-    for (const Expense& expense : expenses)
-        if (CycleSpendingService::isBudgetIncluded(expense)) sum += expense.amount;
+    for (const ExpenseBrief& expense : expenses)
+        if (!expense.isExcludedFromBudget) sum += expense.amount;
     return qint64(std::trunc(sum));
 }
 
@@ -32,19 +31,22 @@ QString expenseTabInstallmentBadge(const Expense& expense) {
     return QStringLiteral("💳 %1/%2").arg(expense.installmentCurrent.value_or(1)).arg(expense.installmentMonths.value_or(1));
 }
 
-void ExpenseTabRowsModel::setExpenses(const QList<Expense>& expenses) {
-    const bool sameRows = expenses.size() == _expenses.size() &&
-                          std::equal(expenses.begin(), expenses.end(), _expenses.begin(), [](const Expense& a, const Expense& b) {
-                              return a.id == b.id;
-                          });
+void ExpenseTabRowsModel::setExpenses(const QList<ExpenseBrief>& expenses, ExpenseRecordPages::Reader readRecords) {
+    const QList<ExpenseBrief>& shown = _pages.briefs();
+    const bool sameRows = expenses.size() == shown.size() &&
+                          std::equal(expenses.begin(), expenses.end(), shown.begin(),
+                                     [](const ExpenseBrief& a, const ExpenseBrief& b) { return a.id == b.id; });
     if (sameRows) {
         // The same rows refreshed: repaint them and keep the scroll position.
-        _expenses = expenses;
-        if (!_expenses.isEmpty()) emit dataChanged(index(0), index(int(_expenses.size()) - 1));
+        _pages.reset(expenses, std::move(readRecords));
+        _pages.load(0, _given);
+        if (_given > 0) emit dataChanged(index(0), index(_given - 1));
         return;
     }
     beginResetModel();
-    _expenses = expenses;
+    _pages.reset(expenses, std::move(readRecords));
+    _given = std::min(int(expenses.size()), kRowsPerFetch);
+    _pages.load(0, _given);
     endResetModel();
 }
 
@@ -52,16 +54,29 @@ void ExpenseTabRowsModel::setSelection(bool selectionMode, const QList<qint64>& 
     if (selectionMode == _selectionMode && selectedIds == _selectedIds) return;
     _selectionMode = selectionMode;
     _selectedIds = selectedIds;
-    if (!_expenses.isEmpty()) emit dataChanged(index(0), index(int(_expenses.size()) - 1), {SelectedRole});
+    if (_given > 0) emit dataChanged(index(0), index(_given - 1), {SelectedRole});
 }
 
-int ExpenseTabRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_expenses.size()); }
+int ExpenseTabRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : _given; }
+
+bool ExpenseTabRowsModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && _given < _pages.briefs().size();
+}
+
+void ExpenseTabRowsModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    const int next = std::min(int(_pages.briefs().size()), _given + kRowsPerFetch);
+    _pages.load(_given, next);
+    beginInsertRows({}, _given, next - 1);
+    _given = next;
+    endInsertRows();
+}
 
 QVariant ExpenseTabRowsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _expenses.size()) return {};
-    const Expense& expense = _expenses.at(index.row());
+    if (!index.isValid() || index.row() >= _given) return {};
+    const ExpenseBrief& expense = briefAt(index.row());
     switch (role) {
-        case Qt::DisplayRole: return expense.store;
+        case Qt::DisplayRole: return expenseAt(index.row()).store;
         case SelectedRole: return expense.id && _selectedIds.contains(*expense.id);
         case IdRole: return expense.id ? QVariant(*expense.id) : QVariant();
         default: return {};

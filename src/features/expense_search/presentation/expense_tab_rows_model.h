@@ -1,6 +1,8 @@
 #pragma once
 
+#include "features/expense_search/presentation/expense_record_pages.h"
 #include "models/expense.h"
+#include "models/expense_brief.h"
 
 #include <QAbstractListModel>
 #include <QDate>
@@ -14,13 +16,14 @@ namespace quillet {
 QString expenseTabDateLabel(const QDate& day, const QDate& today, bool compact);
 
 // The panel's total: the rows counted in the budget, summed and truncated.
-qint64 expenseTabTotal(const QList<Expense>& expenses);
+qint64 expenseTabTotal(const QList<ExpenseBrief>& expenses);
 
 // "💳 3/12", each part 1 when missing; empty when it is no instalment.
 QString expenseTabInstallmentBadge(const Expense& expense);
 
 // The found expenses of the expenses tab, one row each, in display order,
-// with the selection the panel draws.
+// with the selection the panel draws. The view is given the rows a few
+// screens at a time (fetchMore), each page's whole records read with it.
 class ExpenseTabRowsModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -28,17 +31,24 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    // A new result list resets the model; the same rows only repaint.
-    void setExpenses(const QList<Expense>& expenses);
+    static constexpr int kRowsPerFetch = 100;
+
+    // A new result list resets the model; the same rows read their records
+    // again and repaint, keeping the rows the view has.
+    void setExpenses(const QList<ExpenseBrief>& expenses, ExpenseRecordPages::Reader readRecords = {});
     void setSelection(bool selectionMode, const QList<qint64>& selectedIds);
 
-    const Expense& expenseAt(int row) const { return _expenses.at(row); }
+    const Expense& expenseAt(int row) const { return _pages.record(row); }
+    const ExpenseBrief& briefAt(int row) const { return _pages.briefs().at(row); }
     bool selectionMode() const { return _selectionMode; }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 private:
-    QList<Expense> _expenses;
+    mutable ExpenseRecordPages _pages;
+    int _given = 0;  // rows the view has
     bool _selectionMode = false;
     QList<qint64> _selectedIds;
 };

@@ -155,7 +155,7 @@ void DesktopExpenseWrapper::render() {
 }
 
 QCoro::Task<> DesktopExpenseWrapper::exportToExcel() {
-    const QList<Expense> shown = _controller->expenseResults();
+    const QList<ExpenseBrief> shown = _controller->expenseResults();
     const std::shared_ptr<LedgerSearchSource> source = _controller->source();
     if (shown.isEmpty() || _controller->isExporting() || !source) co_return;
     QPointer<DesktopExpenseWrapper> self(this);

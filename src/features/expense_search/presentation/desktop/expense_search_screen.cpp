@@ -363,7 +363,7 @@ void ExpenseSearchScreen::renderList() {
             lookups.today = Clock::current().today();
             lookups.imageStrips = _imageStrips;
             _delegate->setLookups(std::move(lookups));
-            _model->setResults(c.results(), c.incomeResults(), c.sortOption(), c.isAscending());
+            _model->setResults(c.results(), c.incomeResults(), c.sortOption(), c.isAscending(), c.recordReader());
             _renderedGeneration = c.searchGeneration();
         }
         _stack->setCurrentIndex(searchResultsPage);

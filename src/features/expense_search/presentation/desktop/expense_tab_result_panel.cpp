@@ -66,7 +66,7 @@ public:
     }
     bool allSelected() const {
         int withId = 0;
-        for (const Expense& e : _controller.expenseResults()) withId += e.id ? 1 : 0;
+        for (const ExpenseBrief& e : _controller.expenseResults()) withId += e.id ? 1 : 0;
         return withId > 0 && _controller.selectedIds().size() == withId;
     }
 
@@ -202,14 +202,14 @@ void ExpenseTabResultPanel::writeAmounts() {
 }
 
 void ExpenseTabResultPanel::render() {
-    const QList<Expense>& expenses = _controller.expenseResults();
+    const QList<ExpenseBrief>& expenses = _controller.expenseResults();
     const bool loading = _controller.isLoading();
     _count->setVisible(!loading);
     _total->setVisible(!loading);
     _count->setText(expense_tab_text::rowCount(int(expenses.size())));
     writeAmounts();
     _delegate->setToday(Clock::current().now().date());
-    _model->setExpenses(expenses);
+    _model->setExpenses(expenses, _controller.recordReader());
     _model->setSelection(_controller.isSelectionMode(), _controller.selectedIds());
     _body->setCurrentIndex(loading ? resultLoadingPage : expenses.isEmpty() ? resultEmptyPage : resultRowsPage);
     _columnHeader->update();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/time/stored_time_reader.h"
+#include "models/expense_brief.h"
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace quillet {
+
+class Statement;
+
+// Builds ExpenseBriefs straight from a statement that selects
+// `selectList()`, with ExpenseRowReader's rule for each column (a required
+// column of the wrong type throws the same RecordFormatError), so a brief
+// holds what the whole record read of the row holds. Stores, categories and
+// payment methods repeat from row to row: each distinct text becomes a
+// QString once. One reader per query.
+class ExpenseBriefReader {
+public:
+    static const QString& selectList();
+
+    ExpenseBrief read(const Statement& statement);
+
+private:
+    // The text of a column as Statement::columnText gives it, shared by the
+    // rows that hold the same bytes.
+    class RepeatedTexts {
+    public:
+        QString of(const Statement& statement, int column);
+
+    private:
+        struct Hash {
+            using is_transparent = void;
+            size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        };
+        std::unordered_map<std::string, QString, Hash, std::equal_to<>> _texts;
+    };
+
+    StoredTimeReader _times;
+    RepeatedTexts _stores;
+    RepeatedTexts _categories;
+    RepeatedTexts _paymentMethods;
+};
+
+}  // namespace quillet

@@ -1,0 +1,60 @@
+#include "features/expense_search/presentation/expense_record_pages.h"
+
+#include "base/log.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace quillet {
+
+ExpenseRecordPages::Reader ExpenseRecordPages::readingFrom(std::shared_ptr<LedgerSearchSource> source) {
+    if (!source) return {};
+    return [source](const QList<qint64>& ids) { return source->readExpenseRecords(ids); };
+}
+
+void ExpenseRecordPages::reset(QList<ExpenseBrief> briefs, Reader reader) {
+    _briefs = std::move(briefs);
+    _reader = std::move(reader);
+    _slotOf.assign(std::size_t(_briefs.size()), -1);
+    _records.clear();
+}
+
+void ExpenseRecordPages::load(qsizetype first, qsizetype last) {
+    first = std::max<qsizetype>(first, 0);
+    last = std::min(last, _briefs.size());
+    QList<qint64> ids;
+    for (qsizetype i = first; i < last; ++i) {
+        const ExpenseBrief& brief = _briefs.at(i);
+        if (_slotOf[std::size_t(i)] < 0 && !brief.whole && brief.id) ids.append(*brief.id);
+    }
+    QHash<qint64, Expense> read;
+    if (!ids.isEmpty() && _reader) {
+        Result<QList<Expense>> found = _reader(ids);
+        if (found.isFailure()) {
+            log::warning(QStringLiteral("ExpenseSearch"), QStringLiteral("records not read, rows shown from the list: ") + found.message());
+        } else {
+            for (Expense& expense : std::move(found).value())
+                if (expense.id) read.insert(*expense.id, std::move(expense));
+        }
+    }
+    for (qsizetype i = first; i < last; ++i) {
+        int& slot = _slotOf[std::size_t(i)];
+        const ExpenseBrief& brief = _briefs.at(i);
+        if (slot >= 0 || brief.whole) continue;
+        const auto found = brief.id ? read.constFind(*brief.id) : read.constEnd();
+        _records.push_back(found != read.constEnd() ? *found : brief.toExpense());
+        slot = int(_records.size()) - 1;
+    }
+}
+
+const Expense& ExpenseRecordPages::record(qsizetype index) {
+    if (const std::shared_ptr<const Expense>& whole = _briefs.at(index).whole) return *whole;
+    if (_slotOf[std::size_t(index)] < 0) {
+        const qsizetype first = index - index % kPageSize;
+        load(first, first + kPageSize);
+    }
+    return _records[std::size_t(_slotOf[std::size_t(index)])];
+}
+
+}  // namespace quillet

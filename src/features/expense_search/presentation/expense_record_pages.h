@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/result.h"
+#include "features/expense_search/domain/ledger_search_source.h"
+#include "models/expense.h"
+#include "models/expense_brief.h"
+
+#include <QList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quillet {
+
+// The whole records behind a list of briefs, read a page at a time as the
+// list shows its rows, so a search of tens of thousands of rows reads whole
+// only those on screen. A brief that holds its record gives it; a record
+// gone since the list was read (or one the read could not give) shows as
+// its brief.
+class ExpenseRecordPages {
+public:
+    // The live records among the ids, in any order.
+    using Reader = std::function<Result<QList<Expense>>(const QList<qint64>& ids)>;
+    static constexpr qsizetype kPageSize = 64;
+    // Reads through the source's readExpenseRecords; none without a source.
+    static Reader readingFrom(std::shared_ptr<LedgerSearchSource> source);
+
+    // New briefs: every record is read again when asked for.
+    void reset(QList<ExpenseBrief> briefs, Reader reader);
+    const QList<ExpenseBrief>& briefs() const { return _briefs; }
+
+    // Reads, in one go, the records of briefs [first, last) not read yet.
+    void load(qsizetype first, qsizetype last);
+    // The record of brief `index`, read with its page when it is not yet.
+    const Expense& record(qsizetype index);
+
+private:
+    QList<ExpenseBrief> _briefs;
+    Reader _reader;
+    std::vector<int> _slotOf;      // per brief: its record in _records, or -1
+    std::deque<Expense> _records;  // stays in place as it grows
+};
+
+}  // namespace quillet

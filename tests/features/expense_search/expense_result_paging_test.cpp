@@ -1,0 +1,244 @@
+#include "features/expense/expense_store_test_env.h"
+
+#include "core/shell/shell_providers.h"
+#include "features/expense/data/expense_repository_impl.h"
+#include "features/expense/domain/expense_repository_provider.h"
+#include "features/expense/domain/expense_text_match.h"
+#include "features/expense_search/presentation/expense_search_results_model.h"
+#include "features/expense_search/presentation/expense_tab_controller.h"
+#include "features/expense_search/presentation/expense_tab_rows_model.h"
+#include "features/income/data/income_repository_impl.h"
+#include "features/income/data/income_repository_provider.h"
+#include "platform/clock/fake_clock.h"
+#include "services/category_service.h"
+#include "support/await_task.h"
+#include "support/qt_printers.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace quillet::test {
+namespace {
+
+using namespace search;
+
+// A brief's fields as text, so two lists compare with a readable message.
+QString briefText(const ExpenseBrief& b) {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8%9%10|%11|%12")
+        .arg(b.id ? QString::number(*b.id) : QStringLiteral("-"), b.store, QString::number(b.amount, 'g', 17), b.categoryId,
+             QString::number(b.date), b.memo.value_or(QStringLiteral("<none>")), b.paymentMethodId.value_or(QStringLiteral("<none>")))
+        .arg(int(b.isFixedExpense))
+        .arg(int(b.isInstallment))
+        .arg(int(b.isExcludedFromBudget))
+        .arg(b.cloudId.value_or(QStringLiteral("<none>")), b.createdAt ? b.createdAt->toIso8601() : QStringLiteral("<none>"));
+}
+
+QStringList briefTexts(const QList<ExpenseBrief>& briefs) {
+    QStringList texts;
+    for (const ExpenseBrief& brief : briefs) texts << briefText(brief);
+    return texts;
+}
+
+QList<ExpenseBrief> holdingAll(const QList<Expense>& expenses) {
+    QList<ExpenseBrief> briefs;
+    for (const Expense& expense : expenses) briefs.append(ExpenseBrief::holding(expense));
+    return briefs;
+}
+
+// A ledger of 700 expenses in the local database with what the order and
+// the filters meet: runs of equal times told apart by cloud id and creation
+// time, rows without either, excluded rows, memos in three languages,
+// payment methods and instalments.
+class ExpenseResultPagingTest : public ExpenseStoreTest {
+protected:
+    void SetUp() override {
+        ExpenseStoreTest::SetUp();
+        const QStringList stores{QStringLiteral("Starbucks Coffee"), QStringLiteral("이마트"), QStringLiteral("コーヒー館"),
+                                 QStringLiteral("Blue Bottle COFFEE"), QStringLiteral("Mart"), QStringLiteral("100% juice_bar")};
+        for (int i = 0; i < 700; ++i) {
+            // Every fifth row shares its minute with the row before.
+            const int minute = i - i / 5;
+            Row extra{{"amount", 999.5 + i % 37}, {"categoryId", i % 3 ? "food" : "cafe"}};
+            if (i % 4) extra.set("cloud_id", QStringLiteral("c-%1").arg((i * 7919) % 1000, 4, 10, QLatin1Char('0')));
+            if (i % 6) extra.set("created_at", QStringLiteral("2026-0%1-10T08:00:%2.000").arg(1 + i % 9).arg(i % 60, 2, 10, QLatin1Char('0')));
+            if (i % 7 == 0) extra.set("memo", i % 2 ? QStringLiteral("iced coffee %1").arg(i) : QStringLiteral("커피 메모 %1").arg(i));
+            if (i % 11 == 0) extra.set("is_excluded_from_budget", 1);
+            if (i % 13 == 0) extra.set("is_installment", 1);
+            if (i % 5 == 1) extra.set("payment_method_id", i % 2 ? "card" : "");
+            insertRow(stores[i % stores.size()], localMs(QDate(2026, 1, 1).addDays(minute / 9), QTime(8, minute % 60)), extra);
+        }
+    }
+
+    ExpenseRepositoryImpl repository{std::make_shared<ExpenseDataSource>()};
+    const QDateTime from{QDate(2000, 1, 1), QTime()};
+    const QDateTime to{QDate(2099, 12, 31), QTime(23, 59, 59)};
+};
+
+TEST_F(ExpenseResultPagingTest, TheListReadInPagesIsTheListOfTheWholeRead) {
+    struct Case {
+        const char* name;
+        ExpenseCriteria criteria;
+    };
+    const Case cases[] = {
+        {"everything, newest first", {}},
+        {"everything, oldest first", {.ascending = true}},
+        {"coffee through the text index", {.query = "coffee"}},
+        {"Korean memo", {.query = "커피"}},
+        {"Japanese store", {.query = "コーヒー"}},
+        {"a short needle through LIKE", {.query = "ma"}},
+        {"a literal percent", {.query = "100%"}},
+        {"a literal underscore", {.query = "e_b"}},
+        {"by amount", {.sort = SortOption::amount}},
+        {"by store, ascending", {.sort = SortOption::store, .ascending = true}},
+        {"one category", {.categoryIds = QSet<QString>{"cafe"}}},
+        {"excluded only", {.type = ExpenseTypeFilter::excludedFromBudget}},
+        {"instalments", {.type = ExpenseTypeFilter::installment}},
+        {"no payment method", {.paymentMethod = QStringLiteral("__none__")}},
+        {"nothing found", {.query = "no such shop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString needle = expenseSearchNeedle(c.criteria.query);
+        // Today's read: the whole records of every row, in memory.
+        const Result<QList<Expense>> whole = repository.searchByDateRange(from, to, needle);
+        const Result<QList<ExpenseBrief>> briefs = repository.searchBriefsByDateRange(from, to, needle);
+        ASSERT_TRUE(whole.isSuccess());
+        ASSERT_TRUE(briefs.isSuccess());
+        EXPECT_EQ(briefTexts(briefs.value()), briefTexts(briefsOf(whole.value())));
+
+        ExpenseCriteria kept = c.criteria;
+        kept.query.clear();  // the read kept only the holders
+        const QList<ExpenseBrief> inMemory = filterExpenses(holdingAll(whole.value()), kept);
+        const QList<ExpenseBrief> paged = filterExpenses(briefs.value(), kept);
+        EXPECT_EQ(briefTexts(paged), briefTexts(inMemory));
+        const SearchSummary a = summarize(inMemory, {}, kept.type);
+        const SearchSummary b = summarize(paged, {}, kept.type);
+        EXPECT_EQ(std::tie(a.count, a.excludedCount, a.expenseTotal), std::tie(b.count, b.excludedCount, b.expenseTotal));
+        EXPECT_EQ(expenseTabTotal(paged), expenseTabTotal(inMemory));
+
+        // Both lists given to the view to their end show the same rows.
+        ExpenseSearchResultsModel all;
+        all.setResults(inMemory, {}, kept.sort, kept.ascending);
+        ExpenseSearchResultsModel pages;
+        pages.setResults(paged, {}, kept.sort, kept.ascending, [this](const QList<qint64>& ids) { return repository.getLiveByIds(ids); });
+        EXPECT_LE(pages.rowCount(), ExpenseSearchResultsModel::kRowsPerFetch);
+        while (pages.canFetchMore({})) pages.fetchMore({});
+        while (all.canFetchMore({})) all.fetchMore({});
+        ASSERT_EQ(pages.rowCount(), all.rowCount());
+        ASSERT_EQ(pages.rowCount(), pages.placedRowCount());
+        for (int row = 0; row < all.rowCount(); ++row) {
+            ASSERT_EQ(int(pages.entryAt(row).kind), int(all.entryAt(row).kind)) << row;
+            EXPECT_EQ(pages.entryAt(row).day, all.entryAt(row).day) << row;
+            const Expense* shown = pages.expenseAt(row);
+            ASSERT_EQ(shown == nullptr, all.expenseAt(row) == nullptr) << row;
+            if (shown) EXPECT_EQ(*shown, *all.expenseAt(row)) << row;
+        }
+    }
+}
+
+TEST_F(ExpenseResultPagingTest, TheTabListGrowsAPageAtATimeToTheWholeList) {
+    const QList<Expense> whole = repository.searchByDateRange(from, to, {}).value();
+    const QList<ExpenseBrief> briefs = repository.searchBriefsByDateRange(from, to, {}).value();
+    const auto readRecords = [this](const QList<qint64>& ids) { return repository.getLiveByIds(ids); };
+    // Lists that end before, on and after the edges of a fetch and of a page read.
+    for (const int size : {0, 1, 63, 64, 65, 99, 100, 101, 199, 200, 201, 700}) {
+        SCOPED_TRACE(size);
+        ExpenseTabRowsModel model;
+        model.setExpenses(briefs.mid(0, size), readRecords);
+        int fetches = 0;
+        EXPECT_EQ(model.rowCount(), std::min(size, ExpenseTabRowsModel::kRowsPerFetch));
+        while (model.canFetchMore({})) {
+            const int before = model.rowCount();
+            model.fetchMore({});
+            EXPECT_EQ(model.rowCount(), std::min(size, before + ExpenseTabRowsModel::kRowsPerFetch));
+            ++fetches;
+        }
+        EXPECT_EQ(fetches, size > 0 ? (size - 1) / ExpenseTabRowsModel::kRowsPerFetch : 0);
+        ASSERT_EQ(model.rowCount(), size);
+        for (int row = 0; row < size; ++row) EXPECT_EQ(model.expenseAt(row), whole[row]) << row;
+    }
+}
+
+TEST_F(ExpenseResultPagingTest, ARowGoneOrChangedBeforeItsPageIsReadShowsWhatTheSearchFoundOrItsNewRecord) {
+    const QList<ExpenseBrief> briefs = repository.searchBriefsByDateRange(from, to, {}).value();
+    ExpenseTabRowsModel model;
+    model.setExpenses(briefs, [this](const QList<qint64>& ids) { return repository.getLiveByIds(ids); });
+    // Beyond the first page: one row deleted, one edited, before the list reaches them.
+    const int gone = 350;
+    const int edited = 351;
+    ASSERT_TRUE(repository.remove(*briefs[gone].id).isSuccess());
+    database->execute(QStringLiteral("UPDATE expenses SET store = 'Renamed' WHERE id = ?"), {*briefs[edited].id});
+    while (model.canFetchMore({})) model.fetchMore({});
+    ASSERT_EQ(model.rowCount(), int(briefs.size()));
+    // The deleted row keeps its place and its figures until the next search.
+    EXPECT_EQ(model.expenseAt(gone).id, briefs[gone].id);
+    EXPECT_EQ(model.expenseAt(gone).store, briefs[gone].store);
+    EXPECT_EQ(model.expenseAt(gone).amount, briefs[gone].amount);
+    EXPECT_EQ(model.expenseAt(gone).date, briefs[gone].date);
+    EXPECT_EQ(model.expenseAt(edited).store, QStringLiteral("Renamed"));
+}
+
+// The expenses tab over the same ledger: a delete or an edit of a row far
+// below the first screen reaches the list through the next search.
+class ExpenseTabPagingTest : public ExpenseResultPagingTest {
+protected:
+    void SetUp() override {
+        ExpenseResultPagingTest::SetUp();
+        CategoryService::resetCacheForTesting();
+        CategoryService::replaceCache({Category{.id = "food", .name = "Food", .emoji = "restaurant"},
+                                       Category{.id = "cafe", .name = "Cafe", .emoji = "local_cafe"}});
+    }
+    void TearDown() override { CategoryService::resetCacheForTesting(); }
+
+    void settle(ExpenseTabController& tab, int generation) {
+        ASSERT_TRUE(processEventsUntil([&] { return tab.searchGeneration() > generation && !tab.isLoading(); }));
+    }
+
+    FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
+    TempDir folder;
+    std::shared_ptr<ExpenseRepositoryImpl> shared = std::make_shared<ExpenseRepositoryImpl>(std::make_shared<ExpenseDataSource>());
+    ProviderContainer container{{sharedPreferencesProvider.overrideWithValue(
+                                     std::make_shared<Preferences>(folder.file(QStringLiteral("preferences.json")))),
+                                 expenseRepositoryProvider.overrideWithValue(shared),
+                                 incomeRepositoryProvider.overrideWithValue(std::make_shared<IncomeRepositoryImpl>())}};
+};
+
+TEST_F(ExpenseTabPagingTest, AnEditOrADeleteBeyondTheFirstPageShowsInTheList) {
+    ExpenseTabController tab(container);
+    tab.start();
+    settle(tab, 0);
+    tab.choosePeriod(PeriodFilter::all);
+    settle(tab, tab.searchGeneration() - 1);
+    ExpenseTabRowsModel model;
+    model.setExpenses(tab.expenseResults(), tab.recordReader());
+    while (model.rowCount() < 400 && model.canFetchMore({})) model.fetchMore({});
+    ASSERT_GE(model.rowCount(), 400);
+
+    // An edit of row 300 keeps the rows the view has and shows the new store.
+    Expense changed = model.expenseAt(300);
+    changed.store = QStringLiteral("Edited far below");
+    ASSERT_TRUE(awaitTask(shared->update(changed)).isSuccess());
+    int generation = tab.searchGeneration();
+    notifyExpenseDataChanged(container);
+    settle(tab, generation);
+    model.setExpenses(tab.expenseResults(), tab.recordReader());
+    EXPECT_EQ(model.rowCount(), 400);
+    EXPECT_EQ(model.expenseAt(300).store, QStringLiteral("Edited far below"));
+
+    // A delete of row 350 through the tab: the next search leaves it out.
+    const qint64 id = *model.expenseAt(350).id;
+    const qint64 after = *model.expenseAt(351).id;
+    generation = tab.searchGeneration();
+    ASSERT_TRUE(tab.deleteExpense(id));
+    settle(tab, generation);
+    model.setExpenses(tab.expenseResults(), tab.recordReader());
+    while (model.canFetchMore({})) model.fetchMore({});
+    ASSERT_EQ(model.rowCount(), 699);
+    EXPECT_EQ(*model.expenseAt(350).id, after);
+    for (int row = 0; row < model.rowCount(); ++row) ASSERT_NE(*model.expenseAt(row).id, id);
+}
+
+}  // namespace
+}  // namespace quillet::test

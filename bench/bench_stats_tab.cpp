@@ -8,8 +8,9 @@
 // category panel, the heatmap and the weekday chart show), plus the year's
 // month sums when the year chart is in view; for the income body its two
 // months' incomes and the year's incomes. The statements each path issues
-// are counted (`--statements` lists them). `--expenses N` makes a smaller
-// ledger.
+// are counted (`--statements` lists them) and their time is set beside the
+// bare reads too, since the whole path also paints the settled frame.
+// `--expenses N` makes a smaller ledger.
 #include "core/shell/shell_providers.h"
 #include "features/payment_method/presentation/desktop/payment_method_stats_section.h"
 #include "features/stats/presentation/desktop/desktop_income_category_panel.h"
@@ -49,8 +50,23 @@ using namespace quillet::bench;
 
 namespace {
 
+// Turns of the event loop until `done`. Widgets let go with deleteLater are
+// deleted on the way, as the application's own loop does (a bare
+// processEvents outside exec() never deletes them).
 void untilTrue(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A few more turns, so that the page has its final layout (a widget added
+// to a shown layout is shown on the next turn) before what is in view is judged.
+void settleLayout() {
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 bool inView(const QWidget* widget) { return widget && widget->isVisible() && !widget->visibleRegion().isEmpty(); }
@@ -130,13 +146,33 @@ int main(int argc, char** argv) {
     auto expenseBody = [&] { return static_cast<DesktopPersonalStatsContent*>(page.body()); };
     auto expenseVisible = [&] { return visibleOf(expenseSections(expenseBody(), page.refreshSeed())); };
     untilTrue([&] { return allSettled(expenseVisible()); });
-    QCoreApplication::processEvents();
+    settleLayout();
     const std::vector<Section> shownOnSave = expenseVisible();
     std::printf("out of view and paused: year chart %s, payment methods %s\n", expenseBody()->yearChart()->isPaused() ? "yes" : "no",
                 expenseBody()->paymentMethods()->isPaused() ? "yes" : "no");
+    // The statements of the saves themselves (the insert and its text index)
+    // are not the page's: they are kept apart from its SQL time and count.
+    double ownSqlMicros = 0;
+    int ownStatements = 0;
+    const auto ownStatement = [&](const std::function<void()>& write) {
+        const double sqlBefore = counter->sqlMicros();
+        const int statementsBefore = counter->statements();
+        write();
+        ownSqlMicros += counter->sqlMicros() - sqlBefore;
+        ownStatements += counter->statements() - statementsBefore;
+    };
+    const auto pageSql = [&](int runs) { return (counter->sqlMicros() - ownSqlMicros) / runs; };
+    const auto pageStatements = [&](int runs) { return (counter->statements() - ownStatements) / runs; };
+    const auto restartCounter = [&] {
+        counter->restart();
+        ownSqlMicros = 0;
+        ownStatements = 0;
+    };
     auto save = [&] {
+        ownStatement([&] {
         db->insert(QStringLiteral("expenses"), Row{{"store", QStringLiteral("Store")}, {"amount", 1200.0}, {"categoryId", QStringLiteral("food")},
                                                    {"date", now.toMSecsSinceEpoch()}, {"is_excluded_from_budget", 0}});
+        });
         container.setState(expenseDataVersionProvider, container.read(expenseDataVersionProvider) + 1);
     };
     const auto settleVisibleExpense = [&] {
@@ -174,34 +210,36 @@ int main(int argc, char** argv) {
     };
 
     // One save until every visible section of the monthly expense body is settled.
-    counter->restart();
+    restartCounter();
     const double expenseSave = microsPerRun(5, [&] {
         const int seed = page.refreshSeed();
         save();
         untilTrue([&] { return page.refreshSeed() > seed; });
         settleVisibleExpense();
     });
-    const int expenseStatements = counter->statements() / 25;
+    const int expenseStatements = pageStatements(25);
+    const double expenseSql = pageSql(25);
     if (listStatements) {
         std::printf("statements of 25 saves on the expense tab:\n");
         counter->printByText();
     }
     const double expenseBare = bareOf(shownOnSave, first);
-
     // One step back a month until every visible section is settled.
     const StatsPeriodRange before = *page.range();
-    counter->restart();
+    restartCounter();
     int steps = 0;
     const double stepBack = microsPerRun(1, [&] {
         page.navigatePeriod(false);
         ++steps;
         settleVisibleExpense();
     });
-    const int stepStatements = counter->statements() / steps;
+    const int stepStatements = pageStatements(steps);
+    const double stepSql = pageSql(steps);
     if (listStatements) {
         std::printf("statements of %d steps back:\n", steps);
         counter->printByText();
     }
+    settleLayout();
     const std::vector<Section> shownOnStep = expenseVisible();
     const QDate stepMonth = page.range()->start().date();
     double stepBare = 0;
@@ -222,15 +260,17 @@ int main(int argc, char** argv) {
         return nullptr;
     };
     untilTrue([&] { return !incomeLayout()->isLoading() && !incomeLayout()->tiles().isEmpty() && incomeChart() && !incomeChart()->isReading(); });
-    QCoreApplication::processEvents();
+    settleLayout();
     const bool incomeChartShown = inView(incomeLayout()->chartCard());
     Statement incomeRows = db->prepare(QStringLiteral("SELECT amount, category_id, date FROM incomes WHERE date >= ? AND date < ?"));
-    counter->restart();
+    restartCounter();
     int incomeIds = 0;
     const double incomeSave = microsPerRun(5, [&] {
         const QString shown = incomeLayout()->tiles().first()->value()->text();
-        db->insert(QStringLiteral("incomes"), Row{{"id", QStringLiteral("bench-%1").arg(++incomeIds)}, {"amount", 1000.0},
-                                                  {"category_id", QStringLiteral("salary")}, {"date", now.toMSecsSinceEpoch()}});
+        ownStatement([&] {
+            db->insert(QStringLiteral("incomes"), Row{{"id", QStringLiteral("bench-%1").arg(++incomeIds)}, {"amount", 1000.0},
+                                                      {"category_id", QStringLiteral("salary")}, {"date", now.toMSecsSinceEpoch()}});
+        });
         container.setState(expenseDataVersionProvider, container.read(expenseDataVersionProvider) + 1);
         untilTrue([&] {
             DesktopIncomeStatsLayout* layout = incomeLayout();
@@ -239,7 +279,8 @@ int main(int argc, char** argv) {
                    !container.read(statsDataDateRangeProvider).isLoading;
         });
     });
-    const int incomeStatements = counter->statements() / 25;
+    const int incomeStatements = pageStatements(25);
+    const double incomeSql = pageSql(25);
     if (listStatements) {
         std::printf("statements of 25 saves on the income tab:\n");
         counter->printByText();
@@ -257,16 +298,20 @@ int main(int argc, char** argv) {
 
     std::printf("in view on the expense tab: %s\n", qPrintable(names(shownOnSave)));
     std::printf("in view on the income tab: key figures, category panel%s\n\n", incomeChartShown ? ", year chart" : "");
-    std::printf("save -> monthly expense tab  %10.1f us (%d statements), bare reads %8.1f us\n", expenseSave, expenseStatements,
-                expenseBare);
-    std::printf("save -> monthly income tab   %10.1f us (%d statements), bare reads %8.1f us\n", incomeSave, incomeStatements,
-                incomeBare);
-    std::printf("one month back (to %s)   %10.1f us (%d statements), bare reads %8.1f us\n", qPrintable(stepMonth.toString("yyyy-MM")),
-                stepBack, stepStatements, stepBare);
+    std::printf("save -> monthly expense tab  %10.1f us, page SQL %8.1f us (%d statements), bare reads %8.1f us\n", expenseSave,
+                expenseSql, expenseStatements, expenseBare);
+    std::printf("save -> monthly income tab   %10.1f us, page SQL %8.1f us (%d statements), bare reads %8.1f us\n", incomeSave,
+                incomeSql, incomeStatements, incomeBare);
+    std::printf("one month back (to %s)   %10.1f us, page SQL %8.1f us (%d statements), bare reads %8.1f us\n",
+                qPrintable(stepMonth.toString("yyyy-MM")), stepBack, stepSql, stepStatements, stepBare);
     std::printf("(checksum %lld)\n\n", static_cast<long long>(checksum));
-    ratios().add("save until the monthly expense tab is settled / bare figures (goal <= 2)", expenseSave, expenseBare);
-    ratios().add("save until the monthly income tab is settled / bare figures (goal <= 2)", incomeSave, incomeBare);
-    ratios().add("one month back until settled / bare figures (goal <= 2)", stepBack, stepBare);
+    std::printf("The bare side reads the figures only. The whole path also holds the save's own insert, the page's\n"
+                "widgets and layout, and the paint of the settled frame. Page SQL is the counter's time of the page's\n"
+                "statements (the save's insert left out); it also counts the idle time of a statement reset only at its\n"
+                "next use, so it is an upper bound (`--statements` lists each).\n");
+    ratios().add("save until the monthly expense tab is settled, whole path / bare figures (goal <= 2)", expenseSave, expenseBare);
+    ratios().add("save until the monthly income tab is settled, whole path / bare figures (goal <= 2)", incomeSave, incomeBare);
+    ratios().add("one month back until settled, whole path / bare figures (goal <= 2)", stepBack, stepBare);
     ratios().print();
     return 0;
 }

@@ -359,6 +359,9 @@ TEST_P(MonthlyChartPanelsTest, ASeedRiseReloadsEachChartOnceAndAResizeOrThemeSwi
     addExpense(30000, at(2025, 4, 3, 9));
     for (MonthlyChartCard* card : cards) card->setPeriod(2025, 4, 1);
     EXPECT_EQ(starts(), QList<int>({2, 2, 2}));
+    // The reload of the month shown keeps its charts until the new days arrive.
+    for (MonthlyChartCard* card : cards)
+        for (QWidget* progress : card->findChildren<QWidget*>(QStringLiteral("monthly_chart_progress"))) EXPECT_TRUE(progress->isHidden());
     ASSERT_TRUE(processEventsUntil(allReady));
     EXPECT_EQ(heatmap->grid()->tooltipText(QDate(2025, 4, 3)), "4/3: 30,000원");
     EXPECT_EQ(starts(), QList<int>({2, 2, 2}));

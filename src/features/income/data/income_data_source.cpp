@@ -101,21 +101,29 @@ std::optional<Income> IncomeDataSource::getById(const QString& id) {
 
 QList<Income> IncomeDataSource::getAllActive() { return readIncomes(QStringLiteral("deleted_at IS NULL"), {}); }
 
-QList<Income> IncomeDataSource::getAllActiveAmounts() {
-    // A chart over every year reads each income; its texts and times would
-    // cost more than the sums, so only what the sums use is read.
-    CachedStatement statement = openWithTable()->cached(
-        QStringLiteral("SELECT ") + IncomeRowReader::sumsSelectList() + QStringLiteral(" FROM incomes WHERE deleted_at IS NULL") +
-        kNewestFirst);
+QList<Income> IncomeDataSource::readIncomeAmounts(const QString& where, const QVariantList& values) {
+    // Sums and charts read every income of their span on each data change;
+    // the texts and times of each would cost more than the sums, so only
+    // what the sums use is read.
+    CachedStatement statement = openWithTable()->cached(QStringLiteral("SELECT ") + IncomeRowReader::sumsSelectList() +
+                                                        QStringLiteral(" FROM incomes WHERE ") + where + kNewestFirst);
+    statement->bindAll(values);
     IncomeRowReader reader;
     QList<Income> incomes;
     while (statement->step()) incomes.append(reader.readSums(*statement));
     return incomes;
 }
 
+QList<Income> IncomeDataSource::getAllActiveAmounts() { return readIncomeAmounts(QStringLiteral("deleted_at IS NULL"), {}); }
+
 QList<Income> IncomeDataSource::getByDateRange(const QDateTime& start, const QDateTime& end) {
     return readIncomes(QStringLiteral("date >= ? AND date <= ? AND deleted_at IS NULL"),
                        {start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()});
+}
+
+QList<Income> IncomeDataSource::getAmountsByDateRange(const QDateTime& start, const QDateTime& end) {
+    return readIncomeAmounts(QStringLiteral("date >= ? AND date <= ? AND deleted_at IS NULL"),
+                             {start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()});
 }
 
 QList<Income> IncomeDataSource::getByMonth(int year, int month) {

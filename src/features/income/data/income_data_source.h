@@ -63,6 +63,8 @@ public:
     QList<Income> getAllActiveAmounts();
     // Both ends included.
     QList<Income> getByDateRange(const QDateTime& start, const QDateTime& end);
+    // As getByDateRange, with only the amount, category and date read.
+    QList<Income> getAmountsByDateRange(const QDateTime& start, const QDateTime& end);
     QList<Income> getByMonth(int year, int month);
     bool hasAny();
     // The dates of the earliest and the latest live income, or none.
@@ -91,6 +93,7 @@ public:
 private:
     std::shared_ptr<Database> openWithTable() const;
     QList<Income> readIncomes(const QString& where, const QVariantList& values);
+    QList<Income> readIncomeAmounts(const QString& where, const QVariantList& values);
 
     ExpenseStoreContext _context;
 };

@@ -55,6 +55,10 @@ Result<QList<Income>> IncomeRepositoryImpl::getByDateRange(const QDateTime& star
     return guarded("Failed to load incomes: ", [&] { return _dataSource.getByDateRange(start, end); });
 }
 
+Result<QList<Income>> IncomeRepositoryImpl::getAmountsByDateRange(const QDateTime& start, const QDateTime& end) {
+    return guarded("Failed to load incomes: ", [&] { return _dataSource.getAmountsByDateRange(start, end); });
+}
+
 Result<QList<Income>> IncomeRepositoryImpl::getByMonth(int year, int month) {
     return guarded("Failed to load monthly incomes: ", [&] { return _dataSource.getByMonth(year, month); });
 }

@@ -19,6 +19,7 @@ public:
     Result<QList<Income>> getAll() override;
     Result<QList<Income>> getAllAmounts() override;
     Result<QList<Income>> getByDateRange(const QDateTime& start, const QDateTime& end) override;
+    Result<QList<Income>> getAmountsByDateRange(const QDateTime& start, const QDateTime& end) override;
     Result<QList<Income>> getByMonth(int year, int month) override;
     Result<bool> hasAny() override;
     Result<std::optional<ExpenseDateRange>> getDateRange() override;

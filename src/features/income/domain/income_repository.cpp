@@ -24,6 +24,10 @@ Result<QList<Income>> IncomeRepository::getAll() { return unreadable("Failed to 
 
 Result<QList<Income>> IncomeRepository::getAllAmounts() { return getAll(); }
 
+Result<QList<Income>> IncomeRepository::getAmountsByDateRange(const QDateTime& start, const QDateTime& end) {
+    return getByDateRange(start, end);
+}
+
 Result<QList<Income>> IncomeRepository::getByDateRange(const QDateTime&, const QDateTime&) {
     return unreadable("Failed to load incomes: ");
 }

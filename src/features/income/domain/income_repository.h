@@ -49,6 +49,9 @@ public:
     // The live incomes dated from start to end (both included), newest first.
     // "Failed to load incomes: ".
     virtual Result<QList<Income>> getByDateRange(const QDateTime& start, const QDateTime& end);
+    // The same incomes with only their amount, category and date read (no
+    // id), in the same order. By default from getByDateRange().
+    virtual Result<QList<Income>> getAmountsByDateRange(const QDateTime& start, const QDateTime& end);
     // The live incomes of a calendar month, newest first; "Failed to load
     // monthly incomes: ".
     virtual Result<QList<Income>> getByMonth(int year, int month);

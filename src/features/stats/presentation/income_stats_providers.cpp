@@ -68,7 +68,7 @@ const FutureFamilyProvider<StatsChartData, IncomeStatsChartKey> incomeStatsChart
             } else {
                 const std::optional<StatsDateRange> span = incomeChartReadSpan(key.anchor, key.axis, now);
                 if (!span) co_return StatsChartData::empty(key.axis);
-                read = incomes->getByDateRange(span->start, span->end).valueOr({});
+                read = incomes->getAmountsByDateRange(span->start, span->end).valueOr({});
             }
             co_return incomeStatsChartOfRead(key.anchor, key.axis, categories, read, now, key.unknownLabel);
         }(ref.container(), std::move(incomes), key);

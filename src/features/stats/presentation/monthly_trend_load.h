@@ -27,13 +27,18 @@ public:
     ~MonthlyTrendLoad() override;
 
     // Keeps the pending or finished load of an equal key; otherwise starts
-    // one. True when what is shown may change: a load of another key is
-    // pending, or it found other days than those shown (`finished` follows
-    // a load that was pending).
+    // one. True when what is shown changes now: a load of another month is
+    // pending, or it found other days than those shown. A reload of the
+    // month shown keeps its days meanwhile; `finished` follows a pending
+    // load once it found other days (or another state) than those shown.
     bool update(int year, int month, int seed);
 
+    // Loading until the load asked for has settled.
     State state() const;
-    // The loaded trend; empty lists before it finished or after a failure.
+    // What the card shows: the settled state, kept while a reload of the
+    // same month runs; loading while another month's days are awaited.
+    State shownState() const;
+    // The shown trend; empty lists before it finished or after a failure.
     const MonthlyTrendEntity& trend() const { return _trend; }
     int loadedYear() const { return _loadedYear; }
     int loadedMonth() const { return _loadedMonth; }
@@ -55,7 +60,11 @@ private:
     int _loadedSeed = -1;
     int _loadStarts = 0;
     bool _done = false;
+    // A reload of the month shown is pending: the days shown stay.
+    bool _refreshing = false;
     bool _failed = false;
+    // Whether the last settled load changed what is shown.
+    bool _changedShown = false;
     MonthlyTrendEntity _trend;
 };
 

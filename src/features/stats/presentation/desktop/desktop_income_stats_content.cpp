@@ -2,7 +2,7 @@
 
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
-#include "features/income/data/cycle_income_providers.h"
+#include "features/income/data/cycle_income_amounts_provider.h"
 #include "features/stats/domain/calendar_month_cycle.h"
 #include "features/stats/domain/income_key_figures.h"
 #include "features/stats/domain/period_ledger_summary.h"
@@ -65,21 +65,21 @@ void DesktopIncomeStatsContent::watch() {
     const BudgetCycle cycle = calendarMonthCycle(_year, _month);
     const BudgetCycle previous = previousCalendarMonthCycle(_year, _month);
     _incomesSubscription = _container.listen(
-        cycleIncomesProvider({cycle.start, cycle.end}), this,
+        cycleIncomeAmountsProvider({cycle.start, cycle.end}), this,
         [this](const AsyncValue<QList<Income>>& state) {
             _incomes = incomesOf(state);
             renderLater();
         },
         /*fireImmediately=*/false);
     _previousSubscription = _container.listen(
-        cycleIncomesProvider({previous.start, previous.end}), this,
+        cycleIncomeAmountsProvider({previous.start, previous.end}), this,
         [this](const AsyncValue<QList<Income>>& state) {
             _previousIncomes = incomesOf(state);
             renderLater();
         },
         /*fireImmediately=*/false);
-    _incomes = incomesOf(_container.read(cycleIncomesProvider({cycle.start, cycle.end})));
-    _previousIncomes = incomesOf(_container.read(cycleIncomesProvider({previous.start, previous.end})));
+    _incomes = incomesOf(_container.read(cycleIncomeAmountsProvider({cycle.start, cycle.end})));
+    _previousIncomes = incomesOf(_container.read(cycleIncomeAmountsProvider({previous.start, previous.end})));
     render();
 }
 

@@ -123,6 +123,8 @@ void DesktopPersonalStatsContent::placePaymentMethods() {
     if (_payments) {
         at = column->indexOf(_payments);
         column->removeWidget(_payments);
+        // Until it is deleted it would still follow the data.
+        _payments->setPaused(true);
         _payments->hide();
         _payments->deleteLater();
     }

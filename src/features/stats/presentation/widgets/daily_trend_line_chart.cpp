@@ -64,7 +64,7 @@ void DailyTrendLineChart::applyMode() {
     _dailyChip->setSelected(!_mode->cumulative());
     _cumulativeChip->setSelected(_mode->cumulative());
     // The loaded days drawn again; nothing is read.
-    if (load().state() == MonthlyTrendLoad::State::ready) showLoaded();
+    if (load().shownState() == MonthlyTrendLoad::State::ready) showLoaded();
 }
 
 QWidget* DailyTrendLineChart::buildChart(const MonthlyTrendEntity& trend) {

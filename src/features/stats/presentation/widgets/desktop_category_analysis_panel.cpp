@@ -22,6 +22,13 @@ namespace quillet {
 
 namespace {
 
+QList<DesktopCategoryPanelEntry> panelEntriesOf(const MonthlyReviewEntity& review) {
+    QList<DesktopCategoryPanelEntry> entries;
+    for (const CategorySpending& item : review.topCategories)
+        entries.append({item.categoryId, item.categoryName, item.amount, item.percentage});
+    return entries;
+}
+
 QWidget* analysisPanelProgress(QWidget* parent) {
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("category_panel_progress"));
@@ -130,16 +137,15 @@ void DesktopCategoryAnalysisPanel::updateFuture() {
     _loaded = _wanted;
     ++_reviewStarts;
     _pending = true;
-    if (!sameMonth) {
-        _review.reset();
-        showReview();
-    }
+    if (!sameMonth) _review.reset();
     _reviewSubscription.cancel();
     const auto& reviews = monthlyExpenseReviewsProvider(MonthlyStatsKey{_wanted.year, _wanted.month, _wanted.reloadCounter});
     _reviewSubscription = _container.listen(
         reviews, this, [this](const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state) { take(state); },
         /*fireImmediately=*/false);
     take(_container.read(reviews));
+    // Another month still being read shows the progress meanwhile.
+    if (!sameMonth && _pending) showReview();
 }
 
 void DesktopCategoryAnalysisPanel::take(const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state) {
@@ -160,6 +166,12 @@ void DesktopCategoryAnalysisPanel::take(const AsyncValue<std::shared_ptr<const M
 }
 
 void DesktopCategoryAnalysisPanel::showReview() {
+    if (_body && _review && _review->isSuccess() && !_review->value().topCategories.isEmpty() &&
+        _body->setEntries(panelEntriesOf(_review->value()))) {
+        // The same rows with other figures: set in place.
+        applyComparison();
+        return;
+    }
     _body = nullptr;
     _showingProgress = !_review;
     if (!_review) {
@@ -169,12 +181,13 @@ void DesktopCategoryAnalysisPanel::showReview() {
     } else if (_review->value().topCategories.isEmpty()) {
         setContent(desktopCategoryPanelMessage(desktopCategoryPanelNoSpendingText(), this));
     } else {
-        QList<DesktopCategoryPanelEntry> entries;
-        for (const CategorySpending& item : _review->value().topCategories)
-            entries.append({item.categoryId, item.categoryName, item.amount, item.percentage});
-        _body = new DesktopCategoryPanelBody(entries, _container.read(currencyFormatterProvider), [this, entries](std::optional<int> at) {
-            navigateToSearch(at ? std::optional<QString>(entries.at(*at).name) : std::nullopt);
-        }, this);
+        _body = new DesktopCategoryPanelBody(panelEntriesOf(_review->value()), _container.read(currencyFormatterProvider),
+                                             [this](std::optional<int> at) {
+                                                 // Only the body shown takes taps; it holds the entries shown.
+                                                 if (at && !_body) return;
+                                                 navigateToSearch(at ? std::optional<QString>(_body->entries().at(*at).name) : std::nullopt);
+                                             },
+                                             this);
         setContent(_body);
     }
     applyComparison();

@@ -33,6 +33,33 @@ QColor DesktopCategoryPanelBody::paletteColour(int position) {
     return QColor::fromRgba(kCategoryPanelPalette[position % int(std::size(kCategoryPanelPalette))]);
 }
 
+namespace {
+
+// What the ring and the rest row show of the entries past the four largest.
+struct CategoryPanelRest {
+    qint64 amount = 0;
+    double share = 0.0;
+    QStringList lines;
+    DesktopDonutSlices slices;
+};
+
+CategoryPanelRest categoryPanelRestOf(const QList<DesktopCategoryPanelEntry>& entries, const CurrencyFormatter& formatter) {
+    const int topCount = int(std::min<qsizetype>(DesktopCategoryPanelBody::kTopCount, entries.size()));
+    CategoryPanelRest rest;
+    for (int i = topCount; i < entries.size(); ++i) {
+        rest.amount += entries[i].amount;
+        rest.share += entries[i].share;
+        rest.lines << entries[i].name + QStringLiteral(": ") + formatter.format(entries[i].amount);
+    }
+    auto slices = std::make_shared<QList<DesktopDonutSlice>>();
+    for (int i = 0; i < topCount; ++i) slices->append({entries[i].share, DesktopCategoryPanelBody::paletteColour(i)});
+    if (entries.size() > DesktopCategoryPanelBody::kTopCount) slices->append({rest.share, DesktopCategoryPanelBody::kRestColour});
+    rest.slices = std::move(slices);
+    return rest;
+}
+
+}  // namespace
+
 DesktopCategoryPanelBody::DesktopCategoryPanelBody(const QList<DesktopCategoryPanelEntry>& entries,
                                                    std::shared_ptr<const CurrencyFormatter> formatter,
                                                    std::function<void(std::optional<int>)> onTap, QWidget* parent)
@@ -42,25 +69,12 @@ DesktopCategoryPanelBody::DesktopCategoryPanelBody(const QList<DesktopCategoryPa
     const DesktopCompactCategoryRow::Look textLook{QColor(), dark ? QColor(Qt::white) : kCategoryPanelPrimaryLight,
                                                    dark ? kCategoryPanelSecondaryDark : kCategoryPanelSecondaryLight};
     const int topCount = int(std::min<qsizetype>(kTopCount, _entries.size()));
-    qint64 restAmount = 0;
-    double restShare = 0.0;
-    QStringList restLines;
-    for (int i = topCount; i < _entries.size(); ++i) {
-        restAmount += _entries[i].amount;
-        restShare += _entries[i].share;
-        restLines << _entries[i].name + QStringLiteral(": ") + _formatter->format(_entries[i].amount);
-    }
     const bool hasRest = _entries.size() > kTopCount;
-
-    auto slices = std::make_shared<QList<DesktopDonutSlice>>();
-    for (int i = 0; i < topCount; ++i) slices->append({_entries[i].share, paletteColour(i)});
-    if (hasRest) slices->append({restShare, kRestColour});
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _donut = new DesktopMiniDonut(this);
-    _donut->setSlices(std::move(slices));
     column->addWidget(_donut, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     for (int i = 0; i < topCount; ++i) {
@@ -75,18 +89,36 @@ DesktopCategoryPanelBody::DesktopCategoryPanelBody(const QList<DesktopCategoryPa
     if (hasRest) {
         DesktopCompactCategoryRow::Look look = textLook;
         look.dot = kRestColour;
-        _restRow = new DesktopCompactCategoryRow(look, categoryPanelRestLabel(int(_entries.size()) - topCount),
-                                                 _formatter->format(restAmount), shareText(restShare),
-                                                 [onTap] { onTap(std::nullopt); }, this);
+        _restRow = new DesktopCompactCategoryRow(look, QString(), QString(), QString(), [onTap] { onTap(std::nullopt); }, this);
         _restRow->setObjectName(QStringLiteral("compact_category_rest_row"));
-        // Names come from outside: the tooltip stays plain text.
-        _restRow->setToolTip(QStringLiteral("<qt>") + restLines.join(QStringLiteral("\n")).toHtmlEscaped().replace(
-                                                          QStringLiteral("\n"), QStringLiteral("<br>")) +
-                             QStringLiteral("</qt>"));
-        _restRow->setProperty("restLines", restLines);
         column->addWidget(_restRow);
     }
     column->addStretch(1);
+    showRest();
+}
+
+bool DesktopCategoryPanelBody::setEntries(const QList<DesktopCategoryPanelEntry>& entries) {
+    const int topCount = int(std::min<qsizetype>(kTopCount, entries.size()));
+    const bool hasRest = entries.size() > kTopCount;
+    if (topCount != _rows.size() || hasRest != (_restRow != nullptr)) return false;
+    _entries = entries;
+    for (int i = 0; i < topCount; ++i)
+        _rows[i]->setTexts(_entries[i].name, _formatter->format(_entries[i].amount), shareText(_entries[i].share));
+    showRest();
+    return true;
+}
+
+void DesktopCategoryPanelBody::showRest() {
+    CategoryPanelRest rest = categoryPanelRestOf(_entries, *_formatter);
+    _donut->setSlices(std::move(rest.slices));
+    if (!_restRow) return;
+    _restRow->setTexts(categoryPanelRestLabel(int(_entries.size()) - int(_rows.size())), _formatter->format(rest.amount),
+                       shareText(rest.share));
+    // Names come from outside: the tooltip stays plain text.
+    _restRow->setToolTip(QStringLiteral("<qt>") +
+                         rest.lines.join(QStringLiteral("\n")).toHtmlEscaped().replace(QStringLiteral("\n"), QStringLiteral("<br>")) +
+                         QStringLiteral("</qt>"));
+    _restRow->setProperty("restLines", rest.lines);
 }
 
 void DesktopCategoryPanelBody::setPreviousAmounts(const std::optional<QList<qint64>>& previous) {

@@ -35,6 +35,12 @@ public:
                              std::shared_ptr<const CurrencyFormatter> formatter,
                              std::function<void(std::optional<int>)> onTap, QWidget* parent = nullptr);
 
+    // Other entries in the rows there are: false, and nothing changed, when
+    // they need another number of rows or a rest row where there is none
+    // (or none where there is one).
+    bool setEntries(const QList<DesktopCategoryPanelEntry>& entries);
+    const QList<DesktopCategoryPanelEntry>& entries() const { return _entries; }
+
     // Previous amounts per entry (the same order), or none for the shares.
     void setPreviousAmounts(const std::optional<QList<qint64>>& previous);
 
@@ -48,6 +54,8 @@ public:
     static const QColor kRestColour;
 
 private:
+    void showRest();
+
     QList<DesktopCategoryPanelEntry> _entries;
     std::shared_ptr<const CurrencyFormatter> _formatter;
     QList<DesktopCompactCategoryRow*> _rows;

@@ -98,6 +98,11 @@ void DesktopCompactCategoryRow::setComparison(std::optional<DesktopCategoryCompa
     if (badge != wasBadge) _change->start();
 }
 
+void DesktopCompactCategoryRow::setTexts(const QString& name, const QString& amountText, const QString& shareText) {
+    for (auto [label, text] : {std::pair{_name, &name}, std::pair{_amount, &amountText}, std::pair{_share, &shareText}})
+        if (label->text() != *text) label->setText(*text);
+}
+
 bool DesktopCompactCategoryRow::showsBadge() const {
     return static_cast<QStackedLayout*>(_trailing->layout())->currentWidget() == _badge;
 }

@@ -36,6 +36,8 @@ public:
                               std::function<void()> onTap, QWidget* parent = nullptr);
 
     void setComparison(std::optional<DesktopCategoryComparison> comparison);
+    // Other figures of the same row, the form shown kept.
+    void setTexts(const QString& name, const QString& amountText, const QString& shareText);
     bool showsBadge() const;
     QLabel* nameLabel() const { return _name; }
     QLabel* amountLabel() const { return _amount; }

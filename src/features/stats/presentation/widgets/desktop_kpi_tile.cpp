@@ -18,6 +18,10 @@ namespace {
 const QColor kKpiLabelLight = QColor::fromRgba(0xFF5A7C79);
 const QColor kKpiLabelDark = QColor::fromRgba(0xFFA0A0A0);
 
+QString kpiTileColourStyle(const QColor& colour) {
+    return QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour));
+}
+
 }  // namespace
 
 DesktopKpiTile::DesktopKpiTile(const QString& label, const QString& value, const QString& iconName, QColor colour, QWidget* parent)
@@ -27,10 +31,10 @@ DesktopKpiTile::DesktopKpiTile(const QString& label, const QString& value, const
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(10);
-    auto* icon = new QLabel(IconFont::glyph(iconName), this);
-    icon->setFont(IconFont::font(20));
-    icon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
-    row->addWidget(icon);
+    _icon = new QLabel(IconFont::glyph(iconName), this);
+    _icon->setFont(IconFont::font(20));
+    _icon->setStyleSheet(kpiTileColourStyle(colour));
+    row->addWidget(_icon);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     _label = plainLabel(label, QStringLiteral("stats_kpi_label"), this, 11, QFont::Medium);
@@ -42,9 +46,27 @@ DesktopKpiTile::DesktopKpiTile(const QString& label, const QString& value, const
     _value = plainLabel(value, QStringLiteral("stats_kpi_value"), this, 16, QFont::Bold);
     _value->setWordWrap(false);
     _value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    _value->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
+    _value->setStyleSheet(kpiTileColourStyle(colour));
     column->addWidget(_value);
     row->addLayout(column, 1);
+}
+
+void DesktopKpiTile::setFigure(const QString& label, const QString& value, const QString& iconName, QColor colour) {
+    if (iconName != _iconName) {
+        _iconName = iconName;
+        _icon->setText(IconFont::glyph(iconName));
+    }
+    if (colour != _colour) {
+        // A style sheet is costly to apply: only a new colour sets them again.
+        _colour = colour;
+        _icon->setStyleSheet(kpiTileColourStyle(colour));
+        _value->setStyleSheet(kpiTileColourStyle(colour));
+        update();
+    }
+    if (label == _labelText && value == _valueText) return;
+    _labelText = label;
+    _valueText = value;
+    elide();
 }
 
 void DesktopKpiTile::resizeEvent(QResizeEvent* event) {

@@ -13,6 +13,9 @@ class DesktopKpiTile : public QWidget {
 public:
     DesktopKpiTile(const QString& label, const QString& value, const QString& iconName, QColor colour, QWidget* parent = nullptr);
 
+    // Other figures in the same tile: only what differs is set again.
+    void setFigure(const QString& label, const QString& value, const QString& iconName, QColor colour);
+
     QLabel* label() const { return _label; }
     QLabel* value() const { return _value; }
     // The texts before they were cut to the tile's width.
@@ -32,6 +35,7 @@ private:
     QString _valueText;
     QString _iconName;
     QColor _colour;
+    QLabel* _icon;
     QLabel* _label;
     QLabel* _value;
 };

@@ -53,6 +53,10 @@ void DesktopStatsCard::setContent(QWidget* content) {
     if (_content) {
         _content->setParent(this);
         _layout->addWidget(_content);
+        // Shown at once rather than on the layout's next turn: meanwhile the
+        // card would shrink to its header and move everything below it.
+        const bool explicitlyHidden = _content->testAttribute(Qt::WA_WState_ExplicitShowHide) && _content->isHidden();
+        if (isVisible() && !explicitlyHidden) _content->show();
     }
 }
 

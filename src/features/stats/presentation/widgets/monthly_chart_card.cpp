@@ -32,7 +32,7 @@ void MonthlyChartCard::setPeriod(int year, int month, int seed) {
 void MonthlyChartCard::showLoaded() {
     _message.clear();
     forgetChart();
-    switch (_load->state()) {
+    switch (_load->shownState()) {
         case MonthlyTrendLoad::State::loading: {
             auto* box = new QWidget(this);
             box->setObjectName(QStringLiteral("monthly_chart_progress"));

@@ -33,12 +33,21 @@ QColor StatsKpiTileGrid::toneColour(StatsKpiTone tone) {
 
 void StatsKpiTileGrid::setTiles(const QList<StatsKpiTileContent>& tiles) {
     if (tiles == _contents && !_tiles.isEmpty()) return;
+    _contents = tiles;
+    if (tiles.size() == _tiles.size()) {
+        // The same tiles with other figures: set in place, no new widgets.
+        for (int i = 0; i < tiles.size(); ++i) {
+            const StatsKpiTileContent& content = tiles.at(i);
+            _tiles.at(i)->setFigure(content.label, content.value, content.iconName, toneColour(content.tone));
+        }
+        arrange();
+        return;
+    }
     for (DesktopKpiTile* tile : _tiles) {
         tile->hide();
         tile->deleteLater();
     }
     _tiles.clear();
-    _contents = tiles;
     for (const StatsKpiTileContent& content : tiles) {
         auto* tile = new DesktopKpiTile(content.label, content.value, content.iconName, toneColour(content.tone), this);
         tile->show();

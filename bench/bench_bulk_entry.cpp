@@ -10,6 +10,7 @@
 //   against a bare parse and one-transaction insert into the same ledger.
 #include "platform/clock/local_time_zone_file.h"
 #include "bench_support.h"
+#include "bare_unzip.h"
 #include "event_loop_gap.h"
 #include "core/database/statement.h"
 #include "features/expense/data/expense_repository_impl.h"
@@ -28,7 +29,6 @@
 #include <QUuid>
 #include <QXmlStreamReader>
 
-#include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -80,25 +80,11 @@ QString writeWorkbook(const QString& path, int rows) {
     return path;
 }
 
-// Unzips one entry with minizip's own file functions.
-QByteArray bareEntry(const QString& path, const char* name) {
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    QByteArray content;
-    if (zip && unzLocateFile(zip, name, 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char chunk[64 * 1024];
-        int count = 0;
-        while ((count = unzReadCurrentFile(zip, chunk, sizeof chunk)) > 0) content.append(chunk, count);
-        unzCloseCurrentFile(zip);
-    }
-    if (zip) unzClose(zip);
-    return content;
-}
-
 // Every text of the shared strings and every cell value of the sheet.
 qsizetype bareImport(const QString& path) {
     qsizetype total = 0;
     for (const char* part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
-        QXmlStreamReader reader(bareEntry(path, part));
+        QXmlStreamReader reader(bench::bareUnzipEntry(path, part));
         while (!reader.atEnd()) {
             if (reader.readNext() == QXmlStreamReader::StartElement &&
                 (reader.name() == QLatin1StringView("t") || reader.name() == QLatin1StringView("v")))

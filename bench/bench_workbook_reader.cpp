@@ -12,6 +12,7 @@
 // workbook there (to time other readers on the same file). Run with
 // QT_QPA_PLATFORM=offscreen.
 #include "bench_support.h"
+#include "bare_unzip.h"
 #include "event_loop_gap.h"
 #include "features/bulk_entry/domain/bulk_workbook_file.h"
 #include "features/bulk_entry/presentation/bulk_expense_grid_model.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <minizip/unzip.h>
 #include <qcoro/qcorotask.h>
 #include <xlsxwriter.h>
 
@@ -55,19 +55,6 @@ void writeReaderBenchWorkbook(const QString& path, int rows) {
     workbook_close(workbook);
 }
 
-QByteArray bareUnzip(const QString& path, const char* name) {
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    QByteArray content;
-    if (zip && unzLocateFile(zip, name, 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char chunk[64 * 1024];
-        int count = 0;
-        while ((count = unzReadCurrentFile(zip, chunk, sizeof chunk)) > 0) content.append(chunk, count);
-        unzCloseCurrentFile(zip);
-    }
-    if (zip) unzClose(zip);
-    return content;
-}
-
 // Every value of a part: the bytes between each `open` tag and the next '<'.
 qsizetype bareValueScan(const QByteArray& xml, const char* open) {
     qsizetype total = 0;
@@ -86,17 +73,17 @@ qsizetype bareValueScan(const QByteArray& xml, const char* open) {
 }
 
 qsizetype bareRead(const QString& path) {
-    return bareValueScan(bareUnzip(path, "xl/sharedStrings.xml"), "<t") +
-           bareValueScan(bareUnzip(path, "xl/worksheets/sheet1.xml"), "<v>");
+    return bareValueScan(bench::bareUnzipEntry(path, "xl/sharedStrings.xml"), "<t") +
+           bareValueScan(bench::bareUnzipEntry(path, "xl/worksheets/sheet1.xml"), "<v>");
 }
 
 // The full XML reader on the same parts, as every workbook was read before.
 qsizetype fullXmlReaderRead(const QString& path) {
-    const QList<QString> strings = xlsx::parseSharedStringsWithXmlReader(bareUnzip(path, "xl/sharedStrings.xml"));
-    const QList<XlsxNumberKind> styles = xlsx::parseCellStyles(bareUnzip(path, "xl/styles.xml"));
+    const QList<QString> strings = xlsx::parseSharedStringsWithXmlReader(bench::bareUnzipEntry(path, "xl/sharedStrings.xml"));
+    const QList<XlsxNumberKind> styles = xlsx::parseCellStyles(bench::bareUnzipEntry(path, "xl/styles.xml"));
     const XlsxLimits limits;
     XlsxSheet sheet;
-    xlsx::parseWorksheetWithXmlReader(bareUnzip(path, "xl/worksheets/sheet1.xml"), {strings, styles, false, limits}, sheet);
+    xlsx::parseWorksheetWithXmlReader(bench::bareUnzipEntry(path, "xl/worksheets/sheet1.xml"), {strings, styles, false, limits}, sheet);
     return sheet.rows.size();
 }
 

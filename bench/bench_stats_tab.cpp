@@ -10,6 +10,13 @@
 // months' incomes and the year's incomes. The statements each path issues
 // are counted (`--statements` lists them) and their time is set beside the
 // bare reads too, since the whole path also paints the settled frame.
+//
+// Settled, as the goal judges it: from the data-version rise that follows
+// the save's row (from the step for the step back) until every visible
+// section holds its new figures, with painting held back, against the bare
+// reads taken in turn with it (medians). The frame is then painted whole and
+// timed apart: the bare side paints nothing, and a full frame of the page
+// costs several bare reads by itself.
 // `--expenses N` makes a smaller ledger.
 #include "core/shell/shell_providers.h"
 #include "features/payment_method/presentation/desktop/payment_method_stats_section.h"
@@ -41,8 +48,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace quillet;
@@ -108,6 +117,42 @@ bool allSettled(const std::vector<Section>& sections) {
     return true;
 }
 
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Runs of a path with painting held back, each beside one run of its bare
+// reads, and the whole frame painted after each.
+struct HeldPaintTimes {
+    std::vector<double> settled;
+    std::vector<double> paint;
+    std::vector<double> bare;
+    void print(const char* path) const {
+        std::printf("%-28s settled %8.1f us, bare reads %8.1f us (%.2fx); full-frame paint %8.1f us\n", path, medianOf(settled),
+                    medianOf(bare), medianOf(settled) / medianOf(bare), medianOf(paint));
+    }
+};
+
+constexpr int kHeldPaintRounds = 15;
+
+// `before` runs untimed (the save's own row), then `path` is timed until it
+// returns, with the page's painting held; then the frame is painted whole.
+void heldPaintRound(QWidget& page, HeldPaintTimes& times, const std::function<void()>& before,
+                    const std::function<void()>& path, const std::function<double()>& bareOnce) {
+    page.setUpdatesEnabled(false);
+    before();
+    QElapsedTimer timer;
+    timer.start();
+    path();
+    times.settled.push_back(double(timer.nsecsElapsed()) / 1000.0);
+    page.setUpdatesEnabled(true);
+    timer.restart();
+    page.repaint();
+    times.paint.push_back(double(timer.nsecsElapsed()) / 1000.0);
+    times.bare.push_back(bareOnce());
+}
+
 QString names(const std::vector<Section>& sections) {
     QStringList list;
     for (const Section& section : sections) list << QString::fromLatin1(section.name);
@@ -155,6 +200,7 @@ int main(int argc, char** argv) {
     double ownSqlMicros = 0;
     int ownStatements = 0;
     const auto ownStatement = [&](const std::function<void()>& write) {
+        if (!counter) return write();
         const double sqlBefore = counter->sqlMicros();
         const int statementsBefore = counter->statements();
         write();
@@ -163,17 +209,27 @@ int main(int argc, char** argv) {
     };
     const auto pageSql = [&](int runs) { return (counter->sqlMicros() - ownSqlMicros) / runs; };
     const auto pageStatements = [&](int runs) { return (counter->statements() - ownStatements) / runs; };
+    // The held-paint runs go untraced, as the bare reads do.
+    const auto untraced = [&](const std::function<void()>& work) {
+        counter.reset();
+        work();
+        counter = std::make_unique<StatementCounter>(*db);
+    };
     const auto restartCounter = [&] {
         counter->restart();
         ownSqlMicros = 0;
         ownStatements = 0;
     };
-    auto save = [&] {
+    const auto saveRow = [&] {
         ownStatement([&] {
-        db->insert(QStringLiteral("expenses"), Row{{"store", QStringLiteral("Store")}, {"amount", 1200.0}, {"categoryId", QStringLiteral("food")},
-                                                   {"date", now.toMSecsSinceEpoch()}, {"is_excluded_from_budget", 0}});
+            db->insert(QStringLiteral("expenses"), Row{{"store", QStringLiteral("Store")}, {"amount", 1200.0}, {"categoryId", QStringLiteral("food")},
+                                                       {"date", now.toMSecsSinceEpoch()}, {"is_excluded_from_budget", 0}});
         });
-        container.setState(expenseDataVersionProvider, container.read(expenseDataVersionProvider) + 1);
+    };
+    const auto raiseVersion = [&] { container.setState(expenseDataVersionProvider, container.read(expenseDataVersionProvider) + 1); };
+    auto save = [&] {
+        saveRow();
+        raiseVersion();
     };
     const auto settleVisibleExpense = [&] {
         // Every section in view, and the page's own reads (the data span) done.
@@ -184,29 +240,33 @@ int main(int argc, char** argv) {
     Statement monthRows = db->prepare(
         QStringLiteral("SELECT id, amount, categoryId, date, is_excluded_from_budget, payment_method_id FROM expenses "
                        "WHERE deleted_at IS NULL AND date >= ? AND date < ?"));
-    const auto bareMonths = [&](const QDate& month) {
-        return microsPerRun(5, [&] {
-            monthRows.bindAll({month.addMonths(-1).startOfDay().toMSecsSinceEpoch(), month.addMonths(1).startOfDay().toMSecsSinceEpoch()});
-            checksum += readAllColumns(monthRows);
-            monthRows.reset();
-        });
+    const auto readMonths = [&](const QDate& month) {
+        monthRows.bindAll({month.addMonths(-1).startOfDay().toMSecsSinceEpoch(), month.addMonths(1).startOfDay().toMSecsSinceEpoch()});
+        checksum += readAllColumns(monthRows);
+        monthRows.reset();
     };
     // The year's budget-counted rows, read (the month sums are a loop over them).
     Statement yearSums = db->prepare(
         QStringLiteral("SELECT amount, categoryId, date FROM expenses "
                        "WHERE deleted_at IS NULL AND is_excluded_from_budget = 0 AND date >= ? AND date < ?"));
-    const auto bareYear = [&](int year) {
-        return microsPerRun(5, [&] {
-            yearSums.bindAll({QDate(year, 1, 1).startOfDay().toMSecsSinceEpoch(), QDate(year + 1, 1, 1).startOfDay().toMSecsSinceEpoch()});
-            checksum += readAllColumns(yearSums);
-            yearSums.reset();
-        });
+    const auto readYear = [&](int year) {
+        yearSums.bindAll({QDate(year, 1, 1).startOfDay().toMSecsSinceEpoch(), QDate(year + 1, 1, 1).startOfDay().toMSecsSinceEpoch()});
+        checksum += readAllColumns(yearSums);
+        yearSums.reset();
+    };
+    const auto readFiguresOf = [&](const std::vector<Section>& visible, const QDate& month) {
+        readMonths(month);
+        for (const Section& section : visible)
+            if (QByteArray(section.name) == "year chart") readYear(month.year());
     };
     const auto bareOf = [&](const std::vector<Section>& visible, const QDate& month) {
-        double bare = bareMonths(month);
-        for (const Section& section : visible)
-            if (QByteArray(section.name) == "year chart") bare += bareYear(month.year());
-        return bare;
+        return microsPerRun(5, [&] { readFiguresOf(visible, month); });
+    };
+    const auto bareOnceOf = [&](const std::vector<Section>& visible, const QDate& month) {
+        QElapsedTimer timer;
+        timer.start();
+        readFiguresOf(visible, month);
+        return double(timer.nsecsElapsed()) / 1000.0;
     };
 
     // One save until every visible section of the monthly expense body is settled.
@@ -224,6 +284,20 @@ int main(int argc, char** argv) {
         counter->printByText();
     }
     const double expenseBare = bareOf(shownOnSave, first);
+    HeldPaintTimes expenseHeld;
+    untraced([&] {
+        for (int round = 0; round < kHeldPaintRounds; ++round) {
+            const int seed = page.refreshSeed();
+            heldPaintRound(
+                page, expenseHeld, saveRow,
+                [&] {
+                    raiseVersion();
+                    untilTrue([&] { return page.refreshSeed() > seed; });
+                    settleVisibleExpense();
+                },
+                [&] { return bareOnceOf(shownOnSave, first); });
+        }
+    });
     // One step back a month until every visible section is settled.
     const StatsPeriodRange before = *page.range();
     restartCounter();
@@ -245,6 +319,18 @@ int main(int argc, char** argv) {
     double stepBare = 0;
     for (int i = 1; i <= steps; ++i) stepBare += bareOf(shownOnStep, first.addMonths(-i));
     stepBare /= steps;
+    HeldPaintTimes stepHeld;
+    untraced([&] {
+        for (int round = 0; round < kHeldPaintRounds; ++round) {
+            heldPaintRound(
+                page, stepHeld, [] {},
+                [&] {
+                    page.navigatePeriod(false);
+                    settleVisibleExpense();
+                },
+                [&] { return bareOnceOf(shownOnStep, page.range()->start().date()); });
+        }
+    });
     page.resetToCurrentPeriod();
     untilTrue([&] { return page.range()->start() == before.start(); });
 
@@ -265,19 +351,25 @@ int main(int argc, char** argv) {
     Statement incomeRows = db->prepare(QStringLiteral("SELECT amount, category_id, date FROM incomes WHERE date >= ? AND date < ?"));
     restartCounter();
     int incomeIds = 0;
-    const double incomeSave = microsPerRun(5, [&] {
-        const QString shown = incomeLayout()->tiles().first()->value()->text();
+    const auto saveIncomeRow = [&] {
         ownStatement([&] {
             db->insert(QStringLiteral("incomes"), Row{{"id", QStringLiteral("bench-%1").arg(++incomeIds)}, {"amount", 1000.0},
                                                       {"category_id", QStringLiteral("salary")}, {"date", now.toMSecsSinceEpoch()}});
         });
-        container.setState(expenseDataVersionProvider, container.read(expenseDataVersionProvider) + 1);
+    };
+    const auto settleIncome = [&](const QString& shown) {
         untilTrue([&] {
             DesktopIncomeStatsLayout* layout = incomeLayout();
             return !layout->isLoading() && !layout->tiles().isEmpty() && layout->tiles().first()->value()->text() != shown &&
                    (!incomeChartShown || (incomeChart() && !incomeChart()->isReading())) &&
                    !container.read(statsDataDateRangeProvider).isLoading;
         });
+    };
+    const double incomeSave = microsPerRun(5, [&] {
+        const QString shown = incomeLayout()->tiles().first()->value()->text();
+        saveIncomeRow();
+        raiseVersion();
+        settleIncome(shown);
     });
     const int incomeStatements = pageStatements(25);
     const double incomeSql = pageSql(25);
@@ -285,15 +377,34 @@ int main(int argc, char** argv) {
         std::printf("statements of 25 saves on the income tab:\n");
         counter->printByText();
     }
-    const auto bareIncomes = [&](const QDate& from, const QDate& until) {
-        return microsPerRun(5, [&] {
-            incomeRows.bindAll({from.startOfDay().toMSecsSinceEpoch(), until.startOfDay().toMSecsSinceEpoch()});
-            checksum += readAllColumns(incomeRows);
-            incomeRows.reset();
-        });
+    const auto readIncomes = [&](const QDate& from, const QDate& until) {
+        incomeRows.bindAll({from.startOfDay().toMSecsSinceEpoch(), until.startOfDay().toMSecsSinceEpoch()});
+        checksum += readAllColumns(incomeRows);
+        incomeRows.reset();
     };
-    double incomeBare = bareIncomes(first.addMonths(-1), first.addMonths(1));
-    if (incomeChartShown) incomeBare += bareIncomes(QDate(today.year(), 1, 1), QDate(today.year() + 1, 1, 1));
+    const auto readIncomeFigures = [&] {
+        readIncomes(first.addMonths(-1), first.addMonths(1));
+        if (incomeChartShown) readIncomes(QDate(today.year(), 1, 1), QDate(today.year() + 1, 1, 1));
+    };
+    const double incomeBare = microsPerRun(5, readIncomeFigures);
+    HeldPaintTimes incomeHeld;
+    untraced([&] {
+        for (int round = 0; round < kHeldPaintRounds; ++round) {
+            const QString shown = incomeLayout()->tiles().first()->value()->text();
+            heldPaintRound(
+                page, incomeHeld, saveIncomeRow,
+                [&] {
+                    raiseVersion();
+                    settleIncome(shown);
+                },
+                [&] {
+                    QElapsedTimer timer;
+                    timer.start();
+                    readIncomeFigures();
+                    return double(timer.nsecsElapsed()) / 1000.0;
+                });
+        }
+    });
     counter.reset();
 
     std::printf("in view on the expense tab: %s\n", qPrintable(names(shownOnSave)));
@@ -309,6 +420,19 @@ int main(int argc, char** argv) {
                 "widgets and layout, and the paint of the settled frame. Page SQL is the counter's time of the page's\n"
                 "statements (the save's insert left out); it also counts the idle time of a statement reset only at its\n"
                 "next use, so it is an upper bound (`--statements` lists each).\n");
+    std::printf("\nSettled with painting held back, from the data-version rise (the step), medians of %d runs taken in\n"
+                "turn with the bare reads; the goal is judged on these. Then the whole frame painted, apart:\n",
+                kHeldPaintRounds);
+    expenseHeld.print("save -> monthly expense tab");
+    incomeHeld.print("save -> monthly income tab");
+    stepHeld.print("one month back");
+    std::printf("\n");
+    ratios().add("save until the monthly expense tab is settled, paint held / bare figures (goal <= 2)", medianOf(expenseHeld.settled),
+                 medianOf(expenseHeld.bare));
+    ratios().add("save until the monthly income tab is settled, paint held / bare figures (goal <= 2)", medianOf(incomeHeld.settled),
+                 medianOf(incomeHeld.bare));
+    ratios().add("one month back until settled, paint held / bare figures (goal <= 2)", medianOf(stepHeld.settled),
+                 medianOf(stepHeld.bare));
     ratios().add("save until the monthly expense tab is settled, whole path / bare figures (goal <= 2)", expenseSave, expenseBare);
     ratios().add("save until the monthly income tab is settled, whole path / bare figures (goal <= 2)", incomeSave, incomeBare);
     ratios().add("one month back until settled, whole path / bare figures (goal <= 2)", stepBack, stepBare);

@@ -1,13 +1,16 @@
 #include "stats_test_env.h"
 
 #include "core/shell/shell_providers.h"
+#include "features/income/data/cycle_income_amounts_provider.h"
 #include "features/income/data/income_category_providers.h"
 #include "features/income/data/income_repository_provider.h"
 #include "features/income/domain/income_repository.h"
+#include "features/stats/domain/calendar_month_cycle.h"
 #include "features/stats/domain/income_stats_builders.h"
 #include "features/stats/presentation/income_stats_providers.h"
 #include "l10n/app_localizations.h"
 #include "support/qt_printers.h"
+#include "support/statement_log.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -166,6 +169,29 @@ TEST_P(IncomeStatsProvidersTest, TheIncomeChartReadsItsAxisAndAnUnreadableStoreG
     EXPECT_TRUE(settled(periodIncomesProvider({at(2020, 1, 1), kIncomeNow})).isEmpty());
     EXPECT_FALSE(settled(incomeDateRangeProvider).has_value());
     EXPECT_EQ(settled(incomeStatsChartDataProvider(years)).grandTotal, 0);
+}
+
+// The stored categories, which follow the data version as the chart and the
+// month before's map do: a change reaches both of their inputs at once.
+TEST_P(IncomeStatsProvidersTest, ADataChangeReadsTheChartSpanOnceAndTheMonthBeforeOnlyWithTheBody) {
+    container = std::make_unique<ProviderContainer>();
+    addIncomeOf("march", 100, at(2025, 3, 10), "salary");
+    const IncomeStatsChartKey months{at(2025, 1, 1), StatsChartAxis::month, "Unknown"};
+    const BudgetCycle march = previousCalendarMonthCycle(2025, 4);
+    const auto total = [](const QMap<QString, qint64>& sums) { return std::accumulate(sums.begin(), sums.end(), qint64(0)); };
+    // As the monthly income body holds them: the month before's incomes, the chart and the comparison.
+    settled(cycleIncomeAmountsProvider({march.start, march.end}));
+    EXPECT_EQ(settled(incomeStatsChartDataProvider(months)).grandTotal, 100);
+    EXPECT_EQ(total(settled(previousCalendarMonthIncomeAmountsProvider({4, 2025}))), 100);
+
+    addIncomeOf("later", 50.5, at(2025, 3, 11), "salary");
+    StatementLog log(*db);
+    notifyExpenseDataChanged(*container);
+    EXPECT_EQ(settled(incomeStatsChartDataProvider(months)).grandTotal, 151);
+    EXPECT_EQ(total(settled(previousCalendarMonthIncomeAmountsProvider({4, 2025}))), 151);
+    // The chart's span once, the month before once (for the body and the map alike), no whole rows.
+    EXPECT_EQ(log.startingWith(QStringLiteral("SELECT amount, category_id, date FROM incomes")).size(), 2);
+    EXPECT_EQ(log.startingWith(QStringLiteral("SELECT id,")).size(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, IncomeStatsProvidersTest, ::testing::ValuesIn(kStatsZones), statsZoneName);

@@ -65,10 +65,21 @@ bool DesktopIncomeStatsLayout::isLoading() const { return _stack->currentWidget(
 void DesktopIncomeStatsLayout::showProgress() { _stack->setCurrentWidget(_progress); }
 
 void DesktopIncomeStatsLayout::showFigures(const QList<DesktopKpiTile*>& tiles, QWidget* panel, QWidget* chartCard) {
-    // Hidden at once: they are only deleted on a later turn.
-    for (DesktopKpiTile* tile : _tiles) {
-        tile->hide();
-        tile->deleteLater();
+    if (!_tiles.isEmpty() && _tiles.size() == tiles.size()) {
+        // The same tiles with other figures (a save, the next month): set in
+        // place, so that nothing is laid out or painted again but the texts.
+        for (qsizetype i = 0; i < tiles.size(); ++i) {
+            const DesktopKpiTile* next = tiles.at(i);
+            _tiles.at(i)->setFigure(next->labelText(), next->valueText(), next->iconName(), next->colour());
+            delete next;
+        }
+    } else {
+        // Hidden at once: they are only deleted on a later turn.
+        for (DesktopKpiTile* tile : _tiles) {
+            tile->hide();
+            tile->deleteLater();
+        }
+        _tiles = tiles;
     }
     if (_panel && _panel != panel) {
         _panel->hide();
@@ -78,7 +89,6 @@ void DesktopIncomeStatsLayout::showFigures(const QList<DesktopKpiTile*>& tiles, 
         _cards->removeWidget(_chartCard);
         _chartCard->hide();
     }
-    _tiles = tiles;
     _panel = panel;
     _chartCard = chartCard;
     _stack->setCurrentWidget(_figures);

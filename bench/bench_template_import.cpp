@@ -7,14 +7,19 @@
 // Each runs in its own child process, three times in turn (medians
 // compared), after the log was copied into the file; the first import also
 // reports the window's longest stall, measured by a 16 ms timer on the same
-// thread.
+// thread. Each child opens the file itself (untimed), as the application
+// has it open long before an import, worker connection included: a child
+// forked from a process whose threads run has none of them.
 // Goals: import ≤ 2x, refusal ≤ 1.5x (time and peak), stall < 50 ms.
 // `--expenses N` / `--incomes N` make a smaller ledger. Run with
 // QT_QPA_PLATFORM=offscreen.
 #include "platform/clock/local_time_zone_file.h"
 #include "await_blocking.h"
 #include "bench_support.h"
+#include "core/database/database_factory.h"
 #include "core/database/wal_checkpointer.h"
+#include "data/database_helper.h"
+#include "data/expense_database.h"
 #include "core/time/now_instant.h"
 #include "event_loop_gap.h"
 #include "image_bench_support.h"
@@ -140,7 +145,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     AppPaths::setApplicationSupportFolderOverride(dir.path());
-    const std::shared_ptr<Database> db = bench::openBlocking();
+    std::shared_ptr<Database> db = bench::openBlocking();
     db->execute(QStringLiteral("DELETE FROM categories"));
     db->insert(QStringLiteral("categories"), Row{{"id", "food"}, {"name", "식비"}, {"emoji", "restaurant"}, {"sortOrder", 0}});
     db->insert(QStringLiteral("categories"), Row{{"id", "other"}, {"name", "기타"}, {"emoji", "more"}, {"sortOrder", 1}});
@@ -195,6 +200,22 @@ int main(int argc, char** argv) {
     const auto settleLog = [&] {
         if (WalCheckpointer* checkpointer = WalCheckpointer::of(*db)) bench::awaitBlocking(checkpointer->checkpointNow());
     };
+    // The last holder's release stops the checkpointer's worker and closes
+    // the file, so no thread runs when a child is forked.
+    const auto closeFile = [&] {
+        db.reset();
+        ExpenseDatabase::instance().reset();
+        DatabaseHelper::instance().reset();
+        DatabaseFactory::instance().forgetAll();
+    };
+    // A child's own connection, its worker's connection open (a checkpoint
+    // opens it): the state of the application once it has started.
+    std::shared_ptr<Database> childDb;
+    const auto openInChild = [&] {
+        childDb = bench::openBlocking();
+        if (WalCheckpointer* checkpointer = WalCheckpointer::of(*childDb)) bench::awaitBlocking(checkpointer->checkpointNow());
+    };
+    const auto reopen = [&] { db = bench::openBlocking(); };
 
     // On a shared machine one run is noise: each kind runs kRounds times, in
     // turn, and the medians are compared. The first import's rows stay in
@@ -203,14 +224,20 @@ int main(int argc, char** argv) {
     std::vector<double> firstTimes, againTimes, bareTimes;
     Measured first, again, bare;
     for (int round = 0; round < kRounds; ++round) {
+        if (!db) reopen();
         removeImported(*db, lastLedgerExpense);
         settleLog();
-        first = inChild([&] { importOnce(true); });
+        closeFile();
+        first = inChild(openInChild, [&] { importOnce(true); });
+        reopen();
         settleLog();
-        again = inChild([&] { importOnce(false); });
+        closeFile();
+        again = inChild(openInChild, [&] { importOnce(false); });
+        reopen();
         removeImported(*db, lastLedgerExpense);
         settleLog();
-        bare = inChild([&] { bareInserts(*db, fileExpenses, fileIncomes); });
+        closeFile();
+        bare = inChild(openInChild, [&] { bareInserts(*childDb, fileExpenses, fileIncomes); });
         firstTimes.push_back(first.ms);
         againTimes.push_back(again.ms);
         bareTimes.push_back(bare.ms);

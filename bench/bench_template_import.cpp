@@ -34,6 +34,7 @@
 #include "services/category_service.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -42,6 +43,7 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace quillet;
@@ -129,6 +131,18 @@ int bareRowScan(const QByteArray& bytes) {
     return rows;
 }
 
+// awaitBlocking, waiting as the application's event loop does: asleep until
+// an event comes. A spinning wait took a core from the worker the import
+// waits for, which on a loaded machine slowed both.
+ImportResult awaitImportAsTheWindowDoes(QCoro::Task<ImportResult> task) {
+    std::optional<ImportResult> result;
+    [](QCoro::Task<ImportResult> inner, std::optional<ImportResult>& out) -> QCoro::Task<void> {
+        out = co_await std::move(inner);
+    }(std::move(task), result);
+    while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return std::move(*result);
+}
+
 void removeImported(Database& db, qint64 lastLedgerExpense) {
     db.execute(QStringLiteral("DELETE FROM expenses WHERE id > ?"), {lastLedgerExpense});
     db.execute(QStringLiteral("DELETE FROM incomes WHERE id NOT LIKE 'ledger-%'"));
@@ -185,7 +199,7 @@ int main(int argc, char** argv) {
         ImportLocalizedStrings strings = buildImportLocalizedStrings(lookupAppLocalizations(QLocale(QLocale::Korean)), {}, {});
         bench::EventLoopGap gap;
         gap.start();
-        const ImportResult result = bench::awaitBlocking(service.importFromXls(file, std::move(strings)));
+        const ImportResult result = awaitImportAsTheWindowDoes(service.importFromXls(file, std::move(strings)));
         // The wait above ends with the result, before a frame could follow
         // the last stretch of work.
         gap.stopCountingTheLastStretch();

@@ -64,8 +64,8 @@ const XlsxSheet* templateImportSheetNamed(const XlsxWorkbook& workbook, const QS
 // inside a transaction: each chunk commits before the turn.
 QCoro::Task<void> giveTheWindowATurn() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
 
-// About 10 ms of row reading on a loaded machine.
-constexpr int kRowsReadPerTurn = 1000;
+// About 2 ms of row reading on a quiet machine, 5-15 ms on a loaded one.
+constexpr int kRowsReadPerTurn = 500;
 
 bool templateImportSheetHasRows(const XlsxSheet& sheet) { return !sheet.rows.isEmpty() || sheet.overRowBudget; }
 

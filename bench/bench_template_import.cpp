@@ -7,14 +7,19 @@
 // Each runs in its own child process, three times in turn (medians
 // compared), after the log was copied into the file; the first import also
 // reports the window's longest stall, measured by a 16 ms timer on the same
-// thread.
+// thread. Each child opens the file itself (untimed), as the application
+// has it open long before an import, worker connection included: a child
+// forked from a process whose threads run has none of them.
 // Goals: import ≤ 2x, refusal ≤ 1.5x (time and peak), stall < 50 ms.
 // `--expenses N` / `--incomes N` make a smaller ledger. Run with
 // QT_QPA_PLATFORM=offscreen.
 #include "platform/clock/local_time_zone_file.h"
 #include "await_blocking.h"
 #include "bench_support.h"
+#include "core/database/database_factory.h"
 #include "core/database/wal_checkpointer.h"
+#include "data/database_helper.h"
+#include "data/expense_database.h"
 #include "core/time/now_instant.h"
 #include "event_loop_gap.h"
 #include "image_bench_support.h"
@@ -29,6 +34,7 @@
 #include "services/category_service.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -37,6 +43,7 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace quillet;
@@ -124,6 +131,18 @@ int bareRowScan(const QByteArray& bytes) {
     return rows;
 }
 
+// awaitBlocking, waiting as the application's event loop does: asleep until
+// an event comes. A spinning wait took a core from the worker the import
+// waits for, which on a loaded machine slowed both.
+ImportResult awaitImportAsTheWindowDoes(QCoro::Task<ImportResult> task) {
+    std::optional<ImportResult> result;
+    [](QCoro::Task<ImportResult> inner, std::optional<ImportResult>& out) -> QCoro::Task<void> {
+        out = co_await std::move(inner);
+    }(std::move(task), result);
+    while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return std::move(*result);
+}
+
 void removeImported(Database& db, qint64 lastLedgerExpense) {
     db.execute(QStringLiteral("DELETE FROM expenses WHERE id > ?"), {lastLedgerExpense});
     db.execute(QStringLiteral("DELETE FROM incomes WHERE id NOT LIKE 'ledger-%'"));
@@ -140,7 +159,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     AppPaths::setApplicationSupportFolderOverride(dir.path());
-    const std::shared_ptr<Database> db = bench::openBlocking();
+    std::shared_ptr<Database> db = bench::openBlocking();
     db->execute(QStringLiteral("DELETE FROM categories"));
     db->insert(QStringLiteral("categories"), Row{{"id", "food"}, {"name", "식비"}, {"emoji", "restaurant"}, {"sortOrder", 0}});
     db->insert(QStringLiteral("categories"), Row{{"id", "other"}, {"name", "기타"}, {"emoji", "more"}, {"sortOrder", 1}});
@@ -180,7 +199,7 @@ int main(int argc, char** argv) {
         ImportLocalizedStrings strings = buildImportLocalizedStrings(lookupAppLocalizations(QLocale(QLocale::Korean)), {}, {});
         bench::EventLoopGap gap;
         gap.start();
-        const ImportResult result = bench::awaitBlocking(service.importFromXls(file, std::move(strings)));
+        const ImportResult result = awaitImportAsTheWindowDoes(service.importFromXls(file, std::move(strings)));
         // The wait above ends with the result, before a frame could follow
         // the last stretch of work.
         gap.stopCountingTheLastStretch();
@@ -195,6 +214,22 @@ int main(int argc, char** argv) {
     const auto settleLog = [&] {
         if (WalCheckpointer* checkpointer = WalCheckpointer::of(*db)) bench::awaitBlocking(checkpointer->checkpointNow());
     };
+    // The last holder's release stops the checkpointer's worker and closes
+    // the file, so no thread runs when a child is forked.
+    const auto closeFile = [&] {
+        db.reset();
+        ExpenseDatabase::instance().reset();
+        DatabaseHelper::instance().reset();
+        DatabaseFactory::instance().forgetAll();
+    };
+    // A child's own connection, its worker's connection open (a checkpoint
+    // opens it): the state of the application once it has started.
+    std::shared_ptr<Database> childDb;
+    const auto openInChild = [&] {
+        childDb = bench::openBlocking();
+        if (WalCheckpointer* checkpointer = WalCheckpointer::of(*childDb)) bench::awaitBlocking(checkpointer->checkpointNow());
+    };
+    const auto reopen = [&] { db = bench::openBlocking(); };
 
     // On a shared machine one run is noise: each kind runs kRounds times, in
     // turn, and the medians are compared. The first import's rows stay in
@@ -203,14 +238,20 @@ int main(int argc, char** argv) {
     std::vector<double> firstTimes, againTimes, bareTimes;
     Measured first, again, bare;
     for (int round = 0; round < kRounds; ++round) {
+        if (!db) reopen();
         removeImported(*db, lastLedgerExpense);
         settleLog();
-        first = inChild([&] { importOnce(true); });
+        closeFile();
+        first = inChild(openInChild, [&] { importOnce(true); });
+        reopen();
         settleLog();
-        again = inChild([&] { importOnce(false); });
+        closeFile();
+        again = inChild(openInChild, [&] { importOnce(false); });
+        reopen();
         removeImported(*db, lastLedgerExpense);
         settleLog();
-        bare = inChild([&] { bareInserts(*db, fileExpenses, fileIncomes); });
+        closeFile();
+        bare = inChild(openInChild, [&] { bareInserts(*childDb, fileExpenses, fileIncomes); });
         firstTimes.push_back(first.ms);
         againTimes.push_back(again.ms);
         bareTimes.push_back(bare.ms);

@@ -1,3 +1,4 @@
+#include "core/database/app_database_config.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/income/data/income_category_providers.h"
 #include "features/income/data/income_repository_provider.h"
@@ -11,6 +12,7 @@
 #include "support/file_bytes.h"
 #include "support/qt_printers.h"
 #include "support/statement_log.h"
+#include "support/worker_statement_log.h"
 #include "support/temp_dir.h"
 #include "support/xlsx_test_workbook.h"
 #include "support/zip_test_archive.h"
@@ -429,11 +431,12 @@ TEST_F(TemplateImportTest, AFailedChunkKeepsTheOthersAndTheirUndo) {
     EXPECT_EQ(count("expenses"), 0);
 }
 
-// A row the store refuses (here a trigger of the file) fails alone: its
-// chunk is stored again row by row, so the rows around it, in its chunk and
-// in the others, are saved and their undo removes them.
+// A row the store refuses (here a trigger of the file, seen by every
+// connection: the chunks are stored on the worker's) fails alone: its chunk
+// is stored again row by row, so the rows around it, in its chunk and in the
+// others, are saved and their undo removes them.
 TEST_F(TemplateImportTest, OneRefusedRowAmongGoodOnesIsReportedAloneAndTheRestSaved) {
-    db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_one_import_row BEFORE INSERT ON main.expenses "
+    db().exec(QStringLiteral("CREATE TRIGGER refuse_one_import_row BEFORE INSERT ON expenses "
                              "WHEN NEW.store = 'Refused' BEGIN SELECT RAISE(ABORT, 'refused by the store'); END"));
     QList<PendingImportExpense> pending = shopExpenses(700);
     pending[600].expense.store = QStringLiteral("Refused");
@@ -445,7 +448,7 @@ TEST_F(TemplateImportTest, OneRefusedRowAmongGoodOnesIsReportedAloneAndTheRestSa
         income.source = index == 1 ? QStringLiteral("Refused") : QStringLiteral("회사");
         incomes.append({income, index + 1});
     }
-    db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_one_import_income BEFORE INSERT ON main.incomes "
+    db().exec(QStringLiteral("CREATE TRIGGER refuse_one_import_income BEFORE INSERT ON incomes "
                              "WHEN NEW.source = 'Refused' BEGIN SELECT RAISE(ABORT, 'refused by the store'); END"));
     const ImportLocalizedStrings ko = importStrings(QLocale::Korean);
     const UniversalImportService importer = service();
@@ -468,6 +471,11 @@ TEST_F(TemplateImportTest, OneRefusedRowAmongGoodOnesIsReportedAloneAndTheRestSa
 // writes land meanwhile, every chunk is still saved whole, and the undo takes
 // the import's rows and nothing the window wrote.
 TEST_F(TemplateImportTest, TheWindowWritesBetweenTheChunksAndTheUndoLeavesItsRows) {
+    // A chunk is stored on the worker's connection: the window's writes wait
+    // for its lock as they do in the application (the tests' default is to
+    // fail at once).
+    AppDatabaseConfig::setBusyTimeoutMs(AppDatabaseConfig::kDefaultBusyTimeoutMs);
+    db().exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(AppDatabaseConfig::kDefaultBusyTimeoutMs));
     int windowWrites = 0;
     QTimer window;
     QObject::connect(&window, &QTimer::timeout, [&] {
@@ -497,17 +505,22 @@ TEST_F(TemplateImportTest, StatementsAreBatchedPerKind) {
         income.date = localMidnight({2025, 1, 25});
         incomes.append({income, index + 1});
     }
-    StatementLog log(db());
+    StatementLog window(db());
+    WorkerStatementLog worker(ExpenseDatabase::instance().openDatabase());
     const UniversalImportService importer = service();
     const ImportResult result =
         awaitTask(importer.savePendingEntries({}, "수입내역", importStrings(QLocale::Korean), expenses, incomes, 0));
     EXPECT_EQ(result.successCount, 1004);
     // The repositories split their lookups by 500 values: 1001 ids take three.
-    EXPECT_EQ(log.startingWith("SELECT cloud_id FROM expenses WHERE cloud_id IN").size(), 3);
-    EXPECT_EQ(log.startingWith("SELECT date, amount, store, cloud_id, deleted_at FROM expenses").size(), 1);
-    EXPECT_EQ(log.startingWith("SELECT id FROM incomes WHERE id IN").size(), 1);
-    EXPECT_EQ(log.startingWith("SELECT id, date, amount, source, deleted_at FROM incomes").size(), 1);
-    EXPECT_EQ(log.startingWith("BEGIN").size(), 3 + 1);  // 500, 500, 1 expenses; the incomes
+    EXPECT_EQ(worker.startingWith("SELECT cloud_id FROM expenses WHERE cloud_id IN").size(), 3);
+    EXPECT_EQ(worker.startingWith("SELECT date, amount, store, cloud_id, deleted_at FROM expenses").size(), 1);
+    EXPECT_EQ(worker.startingWith("SELECT id FROM incomes WHERE id IN").size(), 1);
+    EXPECT_EQ(worker.startingWith("SELECT id, date, amount, source, deleted_at FROM incomes").size(), 1);
+    EXPECT_EQ(worker.startingWith("BEGIN").size(), 3 + 1);  // 500, 500, 1 expenses; the incomes
+    // The window's connection only awaited them.
+    for (const char* prefix : {"SELECT cloud_id FROM expenses", "SELECT date, amount, store", "SELECT id FROM incomes",
+                               "SELECT id, date, amount, source", "BEGIN", "INSERT"})
+        EXPECT_TRUE(window.startingWith(prefix).isEmpty()) << prefix;
 }
 
 TEST_F(TemplateImportTest, TheDataExportImportsAsDuplicates) {

@@ -59,6 +59,10 @@ public:
     struct InsertAllOptions {
         bool awaitSyncPush = false;  // wait until every row's push is done
         bool skipPush = false;       // neither push nor upload: the rows stay dirty
+        // The transaction on a worker's connection (WorkerConnection): the
+        // caller's thread only awaits it, so a large batch never holds the
+        // window. Receipts are copied and rows pushed on the caller's thread.
+        bool offTheWindow = false;
     };
     // The new local ids in list order; all rows or none. Tombstones queued
     // for the cloud ids the list brings back are cancelled with it.
@@ -191,6 +195,11 @@ public:
                                                        const std::function<bool(double)>& keepAmount = {});
     // Which of the cloud ids a row (of any state) has.
     QSet<QString> getExistingCloudIds(const QStringList& cloudIds);
+    // Runs `body` on the worker's connection to this store's file
+    // (WorkerConnection) with a store over it that pushes and uploads
+    // nothing; the caller's thread only awaits. The body touches nothing of
+    // the caller's thread.
+    QCoro::Task<void> runOnWorker(std::function<void(ExpenseDataSource&)> body);
     // Removes an import's rows for good in one transaction; rows the backend
     // may hold (synced, or changed since they were stored) leave tombstones.
     // The number removed.

@@ -167,6 +167,14 @@ QCoro::Task<QList<Expense>> ExpenseDataSource::getAllOnWorker() {
     co_return read;
 }
 
+QCoro::Task<void> ExpenseDataSource::runOnWorker(std::function<void(ExpenseDataSource&)> body) {
+    std::function<void(Database&)> onOwn = [&body](Database& own) {
+        ExpenseDataSource worker(ExpenseStoreContext::ofConnection(own));
+        body(worker);
+    };
+    co_await WorkerConnection::run(database(), onOwn, WorkerConnection::PageCache::standard);
+}
+
 QList<Expense> ExpenseDataSource::getByDateRange(const QDateTime& start, const QDateTime& end) {
     return readExpenses(*database(), QStringLiteral("date >= ? AND date < ? AND deleted_at IS NULL"),
                         {startOfLocalDay(start), startOfNextLocalDay(end)});

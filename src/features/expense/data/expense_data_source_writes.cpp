@@ -5,6 +5,7 @@
 #include "base/fire_and_forget.h"
 #include "base/log.h"
 #include "core/database/database.h"
+#include "core/database/worker_connection.h"
 #include "core/time/now_instant.h"
 #include "data/expense_schema.h"
 #include "data/row_push_target.h"
@@ -221,18 +222,32 @@ QCoro::Task<QList<qint64>> ExpenseDataSource::insertAll(QList<Expense> expenses,
     // Copies are made before the transaction, so it holds only the inserts.
     const std::shared_ptr<Database> db = database();
     QList<qint64> ids;
-    db->transaction([&] {
-        if (!returningCloudIds.isEmpty()) {
-            ExpenseSchema::create(*db, ExpenseSchema::pendingDeletes());
-            for (int from = 0; from < returningCloudIds.size(); from += kIdsPerStatement) {
-                const QVariantList chunk = returningCloudIds.mid(from, kIdsPerStatement);
-                db->execute(QStringLiteral("DELETE FROM pending_deletes WHERE cloud_table = 'sync_expenses' AND cloud_id IN (") +
+    // Touches nothing but the lists above and the connection it is given.
+    std::function<void(Database&)> store = [&](Database& connection) {
+        // On a worker's connection the write lock is taken first, waiting
+        // out the window's connection: a read before the first write would
+        // fail at once if that one wrote meanwhile.
+        const auto kind = options.offTheWindow ? Database::TransactionKind::Immediate : Database::TransactionKind::Deferred;
+        connection.transaction(
+            [&] {
+                if (!returningCloudIds.isEmpty()) {
+                    ExpenseSchema::create(connection, ExpenseSchema::pendingDeletes());
+                    for (int from = 0; from < returningCloudIds.size(); from += kIdsPerStatement) {
+                        const QVariantList chunk = returningCloudIds.mid(from, kIdsPerStatement);
+                        connection.execute(
+                            QStringLiteral("DELETE FROM pending_deletes WHERE cloud_table = 'sync_expenses' AND cloud_id IN (") +
                                 placeholders(int(chunk.size())) + QLatin1Char(')'),
                             chunk);
-            }
-        }
-        ids = ExpenseInsertStatement(*db, now).insertAll(expenses, storedImages, cloudIds);
-    });
+                    }
+                }
+                ids = ExpenseInsertStatement(connection, now).insertAll(expenses, storedImages, cloudIds);
+            },
+            kind);
+    };
+    if (options.offTheWindow)
+        co_await WorkerConnection::run(db, store, WorkerConnection::PageCache::standard);
+    else
+        store(*db);
     if (options.skipPush) co_return ids;
     const bool anyImage = std::any_of(storedImages.cbegin(), storedImages.cend(),
                                       [](const std::optional<QString>& image) { return image.has_value(); });

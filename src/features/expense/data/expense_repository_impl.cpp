@@ -78,8 +78,11 @@ Result<QList<qint64>> ExpenseRepositoryImpl::updateAndSaveAll(const Expense& upd
 
 QCoro::Task<Result<BatchSaveReport>> ExpenseRepositoryImpl::saveAllForImport(QList<Expense> expenses) {
     BatchSaveReport report;
+    // A chunk's transaction holds the file for tens of milliseconds: it runs
+    // on the worker's connection while the window paints on.
+    const ExpenseDataSource::InsertAllOptions unpushedOffTheWindow{.skipPush = true, .offTheWindow = true};
     try {
-        report.savedIds = co_await _dataSource->insertAll(expenses, {.skipPush = true});
+        report.savedIds = co_await _dataSource->insertAll(expenses, unpushedOffTheWindow);
         co_return Success<BatchSaveReport>{report};
     } catch (...) {
         log::warning(QStringLiteral("ExpenseRepo"),
@@ -92,7 +95,7 @@ QCoro::Task<Result<BatchSaveReport>> ExpenseRepositoryImpl::saveAllForImport(QLi
             // A local list: g++ 12 mishandles a braced list as a coroutine's argument.
             QList<Expense> one;
             one.append(expenses[index]);
-            const QList<qint64> saved = co_await _dataSource->insertAll(std::move(one), {.skipPush = true});
+            const QList<qint64> saved = co_await _dataSource->insertAll(std::move(one), unpushedOffTheWindow);
             report.savedIds << saved;
         } catch (...) {
             log::warning(QStringLiteral("ExpenseRepo"), QStringLiteral("saveAllForImport row %1 failed: ").arg(index) +

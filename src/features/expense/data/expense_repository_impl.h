@@ -59,6 +59,9 @@ public:
     Result<QList<ImportDedupRow>> getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs,
                                                                       const std::function<bool(double)>& keepAmount) override;
     Result<QSet<QString>> getExistingCloudIdsForImport(const QStringList& cloudIds) override;
+    QCoro::Task<Result<QList<ImportDedupRow>>> getContentRowsOfAmountsForImportDedupOffTheWindow(
+        qint64 startMs, QStringList stores, qint64 endMs, std::function<bool(double)> keepAmount) override;
+    QCoro::Task<Result<QSet<QString>>> getExistingCloudIdsForImportOffTheWindow(QStringList cloudIds) override;
     Result<int> deleteAllForImportUndo(const QList<qint64>& ids) override;
 
 private:

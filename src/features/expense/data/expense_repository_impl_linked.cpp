@@ -5,8 +5,26 @@
 
 namespace quillet {
 
+using expense_repository::textStyleFailure;
 using expense_repository::withExceptionStyle;
 using expense_repository::withTextStyle;
+
+namespace {
+
+const QString kContentRowsFailure = QStringLiteral("Failed to load content rows for dedup: ");
+const QString kExistingCloudIdsFailure = QStringLiteral("Failed to check existing cloud ids: ");
+
+// The import's lookups on a given store: the window's, or a worker's.
+Result<QList<ImportDedupRow>> contentRowsOfAmountsIn(ExpenseDataSource& source, qint64 startMs, const QStringList& stores,
+                                                     qint64 endMs, const std::function<bool(double)>& keepAmount) {
+    return withTextStyle(kContentRowsFailure, [&] { return source.getContentRowsForImportDedup(startMs, stores, endMs, keepAmount); });
+}
+
+Result<QSet<QString>> existingCloudIdsIn(ExpenseDataSource& source, const QStringList& cloudIds) {
+    return withTextStyle(kExistingCloudIdsFailure, [&] { return source.getExistingCloudIds(cloudIds); });
+}
+
+}  // namespace
 
 Result<QList<Expense>> ExpenseRepositoryImpl::getByInstallmentGroupId(const QString& groupId) {
     return withExceptionStyle(QStringLiteral("Failed to fetch installment group"), [&] { return _dataSource->getByInstallmentGroupId(groupId); });
@@ -82,19 +100,42 @@ Result<int> ExpenseRepositoryImpl::updateCategoryToEtc(const QString& categoryId
 }
 
 Result<QList<ImportDedupRow>> ExpenseRepositoryImpl::getContentRowsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs) {
-    return withTextStyle(QStringLiteral("Failed to load content rows for dedup: "),
-                         [&] { return _dataSource->getContentRowsForImportDedup(startMs, stores, endMs); });
+    return withTextStyle(kContentRowsFailure, [&] { return _dataSource->getContentRowsForImportDedup(startMs, stores, endMs); });
 }
 
 Result<QList<ImportDedupRow>> ExpenseRepositoryImpl::getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& stores,
                                                                                          qint64 endMs,
                                                                                          const std::function<bool(double)>& keepAmount) {
-    return withTextStyle(QStringLiteral("Failed to load content rows for dedup: "),
-                         [&] { return _dataSource->getContentRowsForImportDedup(startMs, stores, endMs, keepAmount); });
+    return contentRowsOfAmountsIn(*_dataSource, startMs, stores, endMs, keepAmount);
 }
 
 Result<QSet<QString>> ExpenseRepositoryImpl::getExistingCloudIdsForImport(const QStringList& cloudIds) {
-    return withTextStyle(QStringLiteral("Failed to check existing cloud ids: "), [&] { return _dataSource->getExistingCloudIds(cloudIds); });
+    return existingCloudIdsIn(*_dataSource, cloudIds);
+}
+
+QCoro::Task<Result<QList<ImportDedupRow>>> ExpenseRepositoryImpl::getContentRowsOfAmountsForImportDedupOffTheWindow(
+    qint64 startMs, QStringList stores, qint64 endMs, std::function<bool(double)> keepAmount) {
+    std::optional<Result<QList<ImportDedupRow>>> read;
+    std::function<void(ExpenseDataSource&)> body = [&](ExpenseDataSource& own) {
+        read = contentRowsOfAmountsIn(own, startMs, stores, endMs, keepAmount);
+    };
+    try {
+        co_await _dataSource->runOnWorker(std::move(body));
+    } catch (...) {
+        co_return textStyleFailure(kContentRowsFailure);
+    }
+    co_return std::move(*read);
+}
+
+QCoro::Task<Result<QSet<QString>>> ExpenseRepositoryImpl::getExistingCloudIdsForImportOffTheWindow(QStringList cloudIds) {
+    std::optional<Result<QSet<QString>>> found;
+    std::function<void(ExpenseDataSource&)> body = [&](ExpenseDataSource& own) { found = existingCloudIdsIn(own, cloudIds); };
+    try {
+        co_await _dataSource->runOnWorker(std::move(body));
+    } catch (...) {
+        co_return textStyleFailure(kExistingCloudIdsFailure);
+    }
+    co_return std::move(*found);
 }
 
 Result<int> ExpenseRepositoryImpl::deleteAllForImportUndo(const QList<qint64>& ids) {

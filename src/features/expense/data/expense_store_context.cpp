@@ -22,6 +22,15 @@ ExpenseStoreContext ExpenseStoreContext::ofContainer(Ref& ref) {
     return context;
 }
 
+ExpenseStoreContext ExpenseStoreContext::ofConnection(Database& connection) {
+    ExpenseStoreContext context;
+    Database* held = &connection;
+    // Not owned: the caller's connection outlives every store made over it.
+    context.database = [held] { return std::shared_ptr<Database>(std::shared_ptr<Database>{}, held); };
+    context.pushTarget = [] { return static_cast<RowPushTarget*>(nullptr); };
+    return context;
+}
+
 std::shared_ptr<Database> ExpenseStoreContext::openDatabase() const {
     std::shared_ptr<Database> db = database ? database() : ExpenseDatabase::instance().openDatabase();
     if (!db) throw Error(QStringLiteral("the local database is not open"));

@@ -24,6 +24,10 @@ struct ExpenseStoreContext {
 
     // The defaults, with the image upload service of the provider's container.
     static ExpenseStoreContext ofContainer(Ref& ref);
+    // Bound to one connection that the caller keeps open (a worker's, see
+    // WorkerConnection), with no push and no upload: work done there never
+    // touches the window's thread, and the next synchronisation sends it.
+    static ExpenseStoreContext ofConnection(Database& connection);
 
     // Throws Error when the database is not open.
     std::shared_ptr<Database> openDatabase() const;

@@ -92,4 +92,13 @@ Result<QList<ImportDedupRow>> ExpenseRepository::getContentRowsOfAmountsForImpor
     return Success<QList<ImportDedupRow>>{std::move(rows)};
 }
 
+QCoro::Task<Result<QList<ImportDedupRow>>> ExpenseRepository::getContentRowsOfAmountsForImportDedupOffTheWindow(
+    qint64 startMs, QStringList stores, qint64 endMs, std::function<bool(double)> keepAmount) {
+    co_return getContentRowsOfAmountsForImportDedup(startMs, stores, endMs, keepAmount);
+}
+
+QCoro::Task<Result<QSet<QString>>> ExpenseRepository::getExistingCloudIdsForImportOffTheWindow(QStringList cloudIds) {
+    co_return getExistingCloudIdsForImport(cloudIds);
+}
+
 }  // namespace quillet

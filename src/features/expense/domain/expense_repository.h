@@ -126,6 +126,12 @@ public:
     virtual Result<QList<ImportDedupRow>> getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& stores, qint64 endMs,
                                                                               const std::function<bool(double)>& keepAmount);
     virtual Result<QSet<QString>> getExistingCloudIdsForImport(const QStringList& cloudIds) = 0;
+    // The two lookups above away from the caller's thread where the store
+    // can (an import into a large ledger reads its whole date window); by
+    // default the lookups themselves.
+    virtual QCoro::Task<Result<QList<ImportDedupRow>>> getContentRowsOfAmountsForImportDedupOffTheWindow(
+        qint64 startMs, QStringList stores, qint64 endMs, std::function<bool(double)> keepAmount);
+    virtual QCoro::Task<Result<QSet<QString>>> getExistingCloudIdsForImportOffTheWindow(QStringList cloudIds);
     // The import's rows removed for good; the number removed.
     virtual Result<int> deleteAllForImportUndo(const QList<qint64>& ids) = 0;
 };

@@ -11,8 +11,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
 
 namespace quillet {
 
@@ -89,6 +95,12 @@ public:
     // the backend may hold (synced, or changed since it was stored) leaves a
     // queued cloud delete.
     int deleteAllByIdsForImportUndo(const QStringList& ids);
+
+    // Runs `body` on the worker's connection to this store's file
+    // (WorkerConnection) with a store over it that pushes nothing; the
+    // caller's thread only awaits. The body touches nothing of the caller's
+    // thread.
+    QCoro::Task<void> runOnWorker(std::function<void(IncomeDataSource&)> body) const;
 
 private:
     std::shared_ptr<Database> openWithTable() const;

@@ -5,12 +5,15 @@
 #include "core/database/database.h"
 #include "core/database/date_window_access.h"
 #include "core/database/sql_placeholders.h"
+#include "core/database/worker_connection.h"
 #include "core/time/now_instant.h"
 #include "data/expense_schema.h"
 #include "features/sync/data/sync_push_service.h"
 #include "platform/clock/clock.h"
 
 #include <QUuid>
+
+#include <qcoro/qcorotask.h>
 
 namespace quillet {
 
@@ -43,6 +46,8 @@ QStringList IncomeDataSource::insertAll(const QList<Income>& incomes) {
     if (!givenIds.isEmpty()) ExpenseSchema::create(*db, ExpenseSchema::pendingDeletes());
     QStringList ids;
     ids.reserve(incomes.size());
+    // The write lock first: on a worker's connection beside the window's, a
+    // read before the first write would fail at once if that one wrote.
     db->transaction([&] {
         // Cloud deletes queued for ids that are stored again would delete them on the backend.
         forEachChunk(givenIds, [&](const QVariantList& chunk, const QString& marks) {
@@ -73,7 +78,7 @@ QStringList IncomeDataSource::insertAll(const QList<Income>& incomes) {
             insert->reset();
             ids.append(id);
         }
-    });
+    }, Database::TransactionKind::Immediate);
     return ids;
 }
 
@@ -137,6 +142,14 @@ int IncomeDataSource::deleteAllByIdsForImportUndo(const QStringList& ids) {
         });
     });
     return total;
+}
+
+QCoro::Task<void> IncomeDataSource::runOnWorker(std::function<void(IncomeDataSource&)> body) const {
+    std::function<void(Database&)> onOwn = [&body](Database& own) {
+        IncomeDataSource worker(ExpenseStoreContext::ofConnection(own));
+        body(worker);
+    };
+    co_await WorkerConnection::run(_context.openDatabase(), onOwn, WorkerConnection::PageCache::standard);
 }
 
 }  // namespace quillet

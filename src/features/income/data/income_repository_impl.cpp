@@ -2,6 +2,11 @@
 
 #include "base/log.h"
 
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <utility>
+
 namespace quillet {
 
 namespace {
@@ -20,6 +25,9 @@ auto guarded(const char* prefix, F&& call) -> Result<decltype(call())> {
         return failureFromCurrent(QString::fromLatin1(prefix));
     }
 }
+
+constexpr const char* kExistingIncomeIdsFailure = "Failed to check existing income ids: ";
+constexpr const char* kIncomeContentRowsFailure = "Failed to load income content rows for dedup: ";
 
 }  // namespace
 
@@ -77,30 +85,99 @@ Result<QList<Income>> IncomeRepositoryImpl::search(const QDateTime& start, const
     return guarded("Failed to search incomes: ", [&] { return _dataSource.search(start, end, query, categoryIds); });
 }
 
-Result<IncomeBatchSaveReport> IncomeRepositoryImpl::saveAllForImport(const QList<Income>& incomes) {
+namespace {
+
+// An import batch stored, with what failed on the way; logged apart, so a
+// batch stored on a worker is logged on the caller's thread.
+struct IncomeImportBatch {
     IncomeBatchSaveReport report;
+    QString batchFailure;
+    QList<std::pair<int, QString>> rowFailures;
+};
+
+IncomeImportBatch storeIncomeImportBatch(IncomeDataSource& source, const QList<Income>& incomes) {
+    IncomeImportBatch batch;
     try {
-        report.savedIds = _dataSource.insertAll(incomes);
-        return Success<IncomeBatchSaveReport>{report};
+        batch.report.savedIds = source.insertAll(incomes);
+        return batch;
     } catch (...) {
-        log::debug(u"IncomeRepo", QStringLiteral("saveAllForImport chunk failed: ") + describeException(std::current_exception()));
+        batch.batchFailure = describeException(std::current_exception());
     }
     // Nothing of the batch was stored. Each row again on its own, so the row
     // at fault fails alone and the others are kept.
     for (int index = 0; index < incomes.size(); ++index) {
         try {
-            report.savedIds << _dataSource.insertAll({incomes[index]});
+            batch.report.savedIds << source.insertAll({incomes[index]});
         } catch (...) {
-            log::warning(u"IncomeRepo", QStringLiteral("saveAllForImport row %1 failed: ").arg(index) +
-                                            describeException(std::current_exception()));
-            report.failedIndexes.insert(index);
+            batch.rowFailures.append({index, describeException(std::current_exception())});
+            batch.report.failedIndexes.insert(index);
         }
     }
-    return Success<IncomeBatchSaveReport>{report};
+    return batch;
+}
+
+IncomeBatchSaveReport loggedIncomeImportBatch(IncomeImportBatch batch) {
+    if (!batch.batchFailure.isEmpty())
+        log::debug(u"IncomeRepo", QStringLiteral("saveAllForImport chunk failed: ") + batch.batchFailure);
+    for (const auto& [index, failure] : std::as_const(batch.rowFailures))
+        log::warning(u"IncomeRepo", QStringLiteral("saveAllForImport row %1 failed: ").arg(index) + failure);
+    return std::move(batch.report);
+}
+
+}  // namespace
+
+Result<IncomeBatchSaveReport> IncomeRepositoryImpl::saveAllForImport(const QList<Income>& incomes) {
+    return Success<IncomeBatchSaveReport>{loggedIncomeImportBatch(storeIncomeImportBatch(_dataSource, incomes))};
+}
+
+template <typename T>
+QCoro::Task<Result<T>> IncomeRepositoryImpl::onWorker(const char* prefix, std::function<Result<T>(IncomeRepositoryImpl&)> call) const {
+    std::optional<Result<T>> answer;
+    std::function<void(IncomeDataSource&)> body = [&](IncomeDataSource& own) {
+        IncomeRepositoryImpl worker(own);
+        answer = call(worker);
+    };
+    try {
+        co_await _dataSource.runOnWorker(std::move(body));
+    } catch (...) {
+        co_return failureFromCurrent(QString::fromLatin1(prefix));
+    }
+    co_return std::move(*answer);
+}
+
+QCoro::Task<Result<IncomeBatchSaveReport>> IncomeRepositoryImpl::saveAllForImportOffTheWindow(QList<Income> incomes) {
+    std::optional<IncomeImportBatch> batch;
+    std::function<void(IncomeDataSource&)> body = [&](IncomeDataSource& own) { batch = storeIncomeImportBatch(own, incomes); };
+    try {
+        co_await _dataSource.runOnWorker(std::move(body));
+    } catch (...) {
+        // Nothing reached the worker: every income failed, as a batch and
+        // each row on its own would have.
+        log::warning(u"IncomeRepo", QStringLiteral("saveAllForImport failed: ") + describeException(std::current_exception()));
+        IncomeBatchSaveReport report;
+        for (int index = 0; index < incomes.size(); ++index) report.failedIndexes.insert(index);
+        co_return Success<IncomeBatchSaveReport>{report};
+    }
+    co_return Success<IncomeBatchSaveReport>{loggedIncomeImportBatch(std::move(*batch))};
+}
+
+QCoro::Task<Result<QSet<QString>>> IncomeRepositoryImpl::getExistingIdsForImportOffTheWindow(QStringList ids) {
+    std::function<Result<QSet<QString>>(IncomeRepositoryImpl&)> call = [&ids](IncomeRepositoryImpl& own) {
+        return own.getExistingIdsForImport(ids);
+    };
+    co_return co_await onWorker(kExistingIncomeIdsFailure, std::move(call));
+}
+
+QCoro::Task<Result<QList<IncomeImportDedupRow>>> IncomeRepositoryImpl::getContentRowsOfAmountsForImportDedupOffTheWindow(
+    qint64 startMs, QStringList sources, qint64 endMs, std::function<bool(double)> keepAmount) {
+    std::function<Result<QList<IncomeImportDedupRow>>(IncomeRepositoryImpl&)> call = [&](IncomeRepositoryImpl& own) {
+        return own.getContentRowsOfAmountsForImportDedup(startMs, sources, endMs, keepAmount);
+    };
+    co_return co_await onWorker(kIncomeContentRowsFailure, std::move(call));
 }
 
 Result<QSet<QString>> IncomeRepositoryImpl::getExistingIdsForImport(const QStringList& ids) {
-    return guarded("Failed to check existing income ids: ", [&] { return _dataSource.getExistingIds(ids); });
+    return guarded(kExistingIncomeIdsFailure, [&] { return _dataSource.getExistingIds(ids); });
 }
 
 Result<QList<IncomeImportDedupRow>> IncomeRepositoryImpl::getContentRowsForImportDedup(qint64 startMs, const QStringList& sources,
@@ -111,7 +188,7 @@ Result<QList<IncomeImportDedupRow>> IncomeRepositoryImpl::getContentRowsForImpor
 
 Result<QList<IncomeImportDedupRow>> IncomeRepositoryImpl::getContentRowsOfAmountsForImportDedup(
     qint64 startMs, const QStringList& sources, qint64 endMs, const std::function<bool(double)>& keepAmount) {
-    return guarded("Failed to load income content rows for dedup: ",
+    return guarded(kIncomeContentRowsFailure,
                    [&] { return _dataSource.getContentRowsForImportDedup(startMs, sources, endMs, keepAmount); });
 }
 

@@ -33,8 +33,18 @@ public:
     Result<QList<IncomeImportDedupRow>> getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& sources, qint64 endMs,
                                                                               const std::function<bool(double)>& keepAmount) override;
     Result<int> deleteAllForImportUndo(const QStringList& ids) override;
+    // On the worker's connection (IncomeDataSource::runOnWorker).
+    QCoro::Task<Result<IncomeBatchSaveReport>> saveAllForImportOffTheWindow(QList<Income> incomes) override;
+    QCoro::Task<Result<QSet<QString>>> getExistingIdsForImportOffTheWindow(QStringList ids) override;
+    QCoro::Task<Result<QList<IncomeImportDedupRow>>> getContentRowsOfAmountsForImportDedupOffTheWindow(
+        qint64 startMs, QStringList sources, qint64 endMs, std::function<bool(double)> keepAmount) override;
 
 private:
+    // `call` with a repository over the worker's connection; a worker that
+    // cannot run it fails with `prefix` and the error.
+    template <typename T>
+    QCoro::Task<Result<T>> onWorker(const char* prefix, std::function<Result<T>(IncomeRepositoryImpl&)> call) const;
+
     IncomeDataSource _dataSource;
 };
 

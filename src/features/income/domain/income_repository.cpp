@@ -1,5 +1,7 @@
 #include "features/income/domain/income_repository.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <algorithm>
 
 namespace quillet {
@@ -75,6 +77,19 @@ Result<QList<IncomeImportDedupRow>> IncomeRepository::getContentRowsOfAmountsFor
     QList<IncomeImportDedupRow> rows = std::move(read).value();
     rows.removeIf([&](const IncomeImportDedupRow& row) { return !keepAmount(row.amount); });
     return Success<QList<IncomeImportDedupRow>>{std::move(rows)};
+}
+
+QCoro::Task<Result<IncomeBatchSaveReport>> IncomeRepository::saveAllForImportOffTheWindow(QList<Income> incomes) {
+    co_return saveAllForImport(incomes);
+}
+
+QCoro::Task<Result<QSet<QString>>> IncomeRepository::getExistingIdsForImportOffTheWindow(QStringList ids) {
+    co_return getExistingIdsForImport(ids);
+}
+
+QCoro::Task<Result<QList<IncomeImportDedupRow>>> IncomeRepository::getContentRowsOfAmountsForImportDedupOffTheWindow(
+    qint64 startMs, QStringList sources, qint64 endMs, std::function<bool(double)> keepAmount) {
+    co_return getContentRowsOfAmountsForImportDedup(startMs, sources, endMs, keepAmount);
 }
 
 }  // namespace quillet

@@ -15,6 +15,11 @@
 #include <functional>
 #include <optional>
 
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
 namespace quillet {
 
 // The personal ledger's incomes. Never throws; every failure carries the
@@ -88,6 +93,12 @@ public:
     virtual Result<QList<IncomeImportDedupRow>> getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& sources,
                                                                                       qint64 endMs,
                                                                                       const std::function<bool(double)>& keepAmount);
+    // The three above away from the caller's thread where the store can (an
+    // import's chunk holds the file for a while); by default they themselves.
+    virtual QCoro::Task<Result<IncomeBatchSaveReport>> saveAllForImportOffTheWindow(QList<Income> incomes);
+    virtual QCoro::Task<Result<QSet<QString>>> getExistingIdsForImportOffTheWindow(QStringList ids);
+    virtual QCoro::Task<Result<QList<IncomeImportDedupRow>>> getContentRowsOfAmountsForImportDedupOffTheWindow(
+        qint64 startMs, QStringList sources, qint64 endMs, std::function<bool(double)> keepAmount);
     // Removes the rows for good in one transaction; a row the backend may
     // hold leaves a queued cloud delete. The number removed. "Failed to undo
     // income import: ".

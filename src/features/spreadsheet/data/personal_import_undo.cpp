@@ -21,10 +21,7 @@ QCoro::Task<int> PersonalImportUndo::run(ImportResult result) {
                                            incomeIds = result.importedIncomeIds](Database& own) {
         // No push target: the undo pushes nothing, the next synchronisation
         // sends the queued deletions.
-        ExpenseStoreContext context;
-        Database* connection = &own;
-        context.database = [connection] { return std::shared_ptr<Database>(std::shared_ptr<Database>{}, connection); };
-        context.pushTarget = [] { return static_cast<RowPushTarget*>(nullptr); };
+        const ExpenseStoreContext context = ExpenseStoreContext::ofConnection(own);
         ExpenseDataSource expenses(context);
         IncomeDataSource incomes(context);
         // Immediate: the write lock is taken (waiting out the window's

@@ -2,7 +2,6 @@
 
 #include "base/error.h"
 #include "base/fire_and_forget.h"
-#include "core/database/sql_placeholders.h"
 #include "core/database/wal_checkpoint_deferral.h"
 #include "data/expense_database.h"
 #include "features/expense/domain/expense_repository.h"
@@ -19,15 +18,21 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFuture>
 #include <QHash>
+#include <QPromise>
 #include <QSet>
+#include <QThreadPool>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <tuple>
 #include <type_traits>
 #include <unordered_set>
@@ -59,8 +64,8 @@ const XlsxSheet* templateImportSheetNamed(const XlsxWorkbook& workbook, const QS
 // inside a transaction: each chunk commits before the turn.
 QCoro::Task<void> giveTheWindowATurn() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
 
-// About 10 ms of row reading on a loaded machine.
-constexpr int kRowsReadPerTurn = 1000;
+// About 2 ms of row reading on a quiet machine, 5-15 ms on a loaded one.
+constexpr int kRowsReadPerTurn = 500;
 
 bool templateImportSheetHasRows(const XlsxSheet& sheet) { return !sheet.rows.isEmpty() || sheet.overRowBudget; }
 
@@ -105,21 +110,8 @@ QCoro::Task<void> readTemplateSheetRows(const XlsxSheet& sheet, const QString& p
             ++skipped;
         }
     }
-}
-
-// The derived ids already stored, one statement's worth at a time with a turn
-// of the window between them, so a large file's lookups never hold it long.
-// A lookup that fails finds nothing at all, as one lookup of them all did.
-template <typename Lookup>
-QCoro::Task<QSet<QString>> findStoredImportIds(const QStringList& ids, Lookup lookup) {
-    QSet<QString> found;
-    for (qsizetype from = 0; from < ids.size(); from += kSqlIdsPerStatement) {
-        if (from > 0) co_await giveTheWindowATurn();
-        const Result<QSet<QString>> slice = lookup(ids.mid(from, kSqlIdsPerStatement));
-        if (slice.isFailure()) co_return QSet<QString>{};
-        found.unite(slice.value());
-    }
-    co_return found;
+    // The rest of the sheet's turn, so the next sheet starts a turn of its own.
+    if (readSinceTurn > 0) co_await giveTheWindowATurn();
 }
 
 // The local day's window that holds every date of the list: from the
@@ -142,10 +134,11 @@ struct ImportSaveTally {
     QStringList incomeIds;
 };
 
-// The content keys of pending entries, their dates and their stores (or
-// sources), each store once, in first-seen order.
+// The content keys of pending entries, their derived ids, their dates and
+// their stores (or sources), each store once, in first-seen order.
 struct ImportKeyedEntries {
     QStringList keys;
+    QStringList derivedIds;
     QStringList parties;
     QList<qint64> dates;
 };
@@ -165,7 +158,38 @@ ImportKeyedEntries keyImportEntries(const QList<Pending>& pending, Describe desc
             keyed.parties << party;
         }
     }
+    keyed.derivedIds = ImportEntryIds::importIds(keyed.keys);
     return keyed;
+}
+
+// Pure work of the saving step (keys, ids, the plan) on a pool thread: for
+// thousands of entries it held the window for tens of milliseconds.
+template <typename Work>
+auto importWorkOffTheWindow(Work work) -> QCoro::Task<decltype(work())> {
+    using Value = decltype(work());
+    auto promise = std::make_shared<QPromise<Value>>();
+    QFuture<Value> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        try {
+            promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
+// The plan of one kind from the stored rows its content lookup found, their
+// keys built by `storedOf`.
+template <typename StoredRow, typename StoredOf>
+ImportDeduplicationPlan planImportEntries(const ImportKeyedEntries& keyed, const QSet<QString>& existing,
+                                          const QList<StoredRow>& rows, StoredOf storedOf) {
+    QList<StoredImportContent> stored;
+    stored.reserve(rows.size());
+    for (const StoredRow& row : rows) stored.append(storedOf(row));
+    return ImportDeduplication::plan(keyed.keys, keyed.derivedIds, existing, stored);
 }
 
 // The amounts of the pending entries. A stored row of any other amount
@@ -214,25 +238,29 @@ QList<Id> takeImportChunkReport(const Result<BasicBatchSaveReport<Id>>& report, 
 
 QCoro::Task<void> saveImportExpenses(std::shared_ptr<ExpenseRepository> store, QList<PendingImportExpense> pending,
                                      const ImportLocalizedStrings& strings, ImportSaveTally& tally) {
-    const ImportKeyedEntries keyed = keyImportEntries(pending, [](const PendingImportExpense& entry) {
+    const auto describe = [](const PendingImportExpense& entry) {
         const Expense& expense = entry.expense;
         return std::tuple{ImportEntryIds::expenseContentKey(expense.date, expense.amount, expense.store), expense.store,
                           expense.date};
-    });
-    const QStringList derivedIds = ImportEntryIds::importIds(keyed.keys);
-    // A lookup that fails finds nothing; the other one still catches repeats.
-    const auto lookUpIds = [&store](const QStringList& ids) { return store->getExistingCloudIdsForImport(ids); };
-    const QSet<QString> existing = co_await findStoredImportIds(derivedIds, lookUpIds);
-    co_await giveTheWindowATurn();
+    };
+    // Each step below runs away from the window, which only awaits it: the
+    // keys and the plan on a pool thread, both lookups on the worker's
+    // connection. A lookup that fails finds nothing; the other one still
+    // catches repeats.
+    const auto keyEntries = [pending, describe] { return keyImportEntries(pending, describe); };
+    const ImportKeyedEntries keyed = co_await importWorkOffTheWindow(keyEntries);
+    const Result<QSet<QString>> existingIds = co_await store->getExistingCloudIdsForImportOffTheWindow(keyed.derivedIds);
     const auto [start, end] = importDateWindow(keyed.dates);
     const ImportPendingAmounts amounts(pending, [](const PendingImportExpense& entry) { return entry.expense.amount; });
-    QList<StoredImportContent> stored;
-    const auto mayMatch = [&amounts](double amount) { return amounts.mayMatch(amount); };
-    for (const ImportDedupRow& row : store->getContentRowsOfAmountsForImportDedup(start, keyed.parties, end, mayMatch).valueOr({}))
-        stored.append({ImportEntryIds::expenseContentKey(row.date, row.amount, row.store), row.cloudId, row.deleted});
-    co_await giveTheWindowATurn();
-
-    const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
+    const std::function<bool(double)> mayMatch = [&amounts](double amount) { return amounts.mayMatch(amount); };
+    const Result<QList<ImportDedupRow>> contentRows =
+        co_await store->getContentRowsOfAmountsForImportDedupOffTheWindow(start, keyed.parties, end, mayMatch);
+    const auto planEntries = [&keyed, existing = existingIds.valueOr({}), rows = contentRows.valueOr({})] {
+        return planImportEntries(keyed, existing, rows, [](const ImportDedupRow& row) {
+            return StoredImportContent{ImportEntryIds::expenseContentKey(row.date, row.amount, row.store), row.cloudId, row.deleted};
+        });
+    };
+    const ImportDeduplicationPlan plan = co_await importWorkOffTheWindow(planEntries);
     tally.duplicates += plan.duplicates;
     tally.previouslyDeleted += plan.previouslyDeleted;
     for (qsizetype from = 0; from < plan.keptPositions.size(); from += UniversalImportService::kImportChunkSize) {
@@ -251,34 +279,38 @@ QCoro::Task<void> saveImportExpenses(std::shared_ptr<ExpenseRepository> store, Q
 
 QCoro::Task<void> saveImportIncomes(std::shared_ptr<IncomeRepository> store, QList<PendingImportIncome> pending,
                                     QString rowLabel, const ImportLocalizedStrings& strings, ImportSaveTally& tally) {
-    const ImportKeyedEntries keyed = keyImportEntries(pending, [](const PendingImportIncome& entry) {
+    const auto describe = [](const PendingImportIncome& entry) {
         const Income& income = entry.income;
         return std::tuple{ImportEntryIds::incomeContentKey(income.date, income.amount, income.source),
                           income.source.value_or(QString()), income.date};
-    });
-    const QStringList derivedIds = ImportEntryIds::importIds(keyed.keys);
-    const auto lookUpIds = [&store](const QStringList& ids) { return store->getExistingIdsForImport(ids); };
-    const QSet<QString> existing = co_await findStoredImportIds(derivedIds, lookUpIds);
-    co_await giveTheWindowATurn();
+    };
+    // As for the expenses: the window only awaits each step.
+    const auto keyEntries = [pending, describe] { return keyImportEntries(pending, describe); };
+    const ImportKeyedEntries keyed = co_await importWorkOffTheWindow(keyEntries);
+    const Result<QSet<QString>> existingIds = co_await store->getExistingIdsForImportOffTheWindow(keyed.derivedIds);
     const auto [start, end] = importDateWindow(keyed.dates);
     const ImportPendingAmounts amounts(pending, [](const PendingImportIncome& entry) { return entry.income.amount; });
-    QList<StoredImportContent> stored;
-    const auto mayMatch = [&amounts](double amount) { return amounts.mayMatch(amount); };
-    for (const IncomeImportDedupRow& row : store->getContentRowsOfAmountsForImportDedup(start, keyed.parties, end, mayMatch).valueOr({}))
-        stored.append({ImportEntryIds::incomeContentKey(row.date, row.amount, row.source), row.id, row.deleted});
-
-    const ImportDeduplicationPlan plan = ImportDeduplication::plan(keyed.keys, derivedIds, existing, stored);
+    const std::function<bool(double)> mayMatch = [&amounts](double amount) { return amounts.mayMatch(amount); };
+    const Result<QList<IncomeImportDedupRow>> contentRows =
+        co_await store->getContentRowsOfAmountsForImportDedupOffTheWindow(start, keyed.parties, end, mayMatch);
+    const auto planEntries = [&keyed, existing = existingIds.valueOr({}), rows = contentRows.valueOr({})] {
+        return planImportEntries(keyed, existing, rows, [](const IncomeImportDedupRow& row) {
+            return StoredImportContent{ImportEntryIds::incomeContentKey(row.date, row.amount, row.source), row.id, row.deleted};
+        });
+    };
+    const ImportDeduplicationPlan plan = co_await importWorkOffTheWindow(planEntries);
     tally.duplicates += plan.duplicates;
     tally.previouslyDeleted += plan.previouslyDeleted;
     const QString prefix = rowLabel + QLatin1Char(' ');
     for (qsizetype from = 0; from < plan.keptPositions.size(); from += UniversalImportService::kImportChunkSize) {
-        const auto [chunk, rows] = importChunk(pending, plan, from, [](const PendingImportIncome& entry, const QString& id) {
+        auto [chunk, rows] = importChunk(pending, plan, from, [](const PendingImportIncome& entry, const QString& id) {
             Income income = entry.income;
             income.id = id;
             return income;
         });
         co_await giveTheWindowATurn();
-        const QStringList saved = takeImportChunkReport(store->saveAllForImport(chunk), rows, prefix, strings, tally);
+        const Result<IncomeBatchSaveReport> report = co_await store->saveAllForImportOffTheWindow(std::move(chunk));
+        const QStringList saved = takeImportChunkReport(report, rows, prefix, strings, tally);
         tally.incomeIds << saved;
         tally.incomesSaved += int(saved.size());
     }

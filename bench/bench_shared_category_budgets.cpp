@@ -11,10 +11,13 @@
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/memory_token_store.h"
+#include "platform/clock/local_time_zone_file.h"
+#include "platform/paths/app_paths.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -51,9 +54,14 @@ QHash<QString, std::optional<qint64>> bareNewestPerCategory(const std::vector<Js
 }  // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // A mirror of this run's group alone: a file kept from earlier runs would
+    // hold their groups' rows too, and every run would read more.
+    QTemporaryDir folder;
+    AppPaths::setApplicationSupportFolderOverride(folder.path());
 
     bench::BackendOnThread server;
     auto client = std::make_shared<BackendClient>(server.config(), std::make_unique<MemoryTokenStore>());

@@ -18,13 +18,18 @@ using Values = SharedCategoryBudgetHistoryValues;
 using ColumnType = Statement::ColumnType;
 
 // Whether a stored column holds the text a replace would write: values
-// compare as text, and a null never matches a value.
+// compare as text, and a null never matches a value. ASCII text (the times,
+// ids and amounts) is compared without decoding it first.
 bool storedHistoryTextIs(Statement& stored, int column, const QString& written) {
     switch (stored.columnType(column)) {
     case ColumnType::Null:
         return false;
-    case ColumnType::Text:
-        return stored.columnText(column) == written;
+    case ColumnType::Text: {
+        const QByteArrayView utf8 = stored.columnUtf8(column);
+        for (const char c : utf8)
+            if (uchar(c) >= 0x80) return stored.columnText(column) == written;
+        return written == QLatin1String(utf8.data(), utf8.size());
+    }
     default:
         return stored.column(column).toString() == written;
     }

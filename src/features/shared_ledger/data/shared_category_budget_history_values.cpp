@@ -9,12 +9,34 @@ namespace quillet {
 
 namespace {
 
-// A member without a copy (Json::value copies it); absent reads as null.
-const Json& budgetHistoryMember(const Json& row, const char* key) {
-    static const Json kAbsent;
-    const auto it = row.find(key);
-    return it != row.end() ? *it : kAbsent;
-}
+// The members a history row is read from, found in one walk over the row
+// (the first of a repeated name, as a lookup finds it); absent reads as null.
+struct HistoryMembers {
+    const Json* groupId = nullptr;
+    const Json* categoryId = nullptr;
+    const Json* amount = nullptr;
+    const Json* cloudId = nullptr;
+    const Json* deletedAt = nullptr;
+    const Json* sourceDevice = nullptr;
+    const Json* createdAt = nullptr;
+    const Json* updatedAt = nullptr;
+
+    explicit HistoryMembers(const Json& row) {
+        static const Json kAbsent;
+        const std::pair<const char*, const Json**> names[] = {
+            {"group_id", &groupId},     {"shared_category_id", &categoryId}, {"budget_amount", &amount},
+            {"cloud_id", &cloudId},     {"deleted_at", &deletedAt},          {"source_device", &sourceDevice},
+            {"created_at", &createdAt}, {"updated_at", &updatedAt}};
+        for (auto it = row.begin(); it != row.end(); ++it)
+            for (const auto& [name, member] : names)
+                if (!*member && it.key() == name) {
+                    *member = &*it;
+                    break;
+                }
+        for (const auto& [name, member] : names)
+            if (!*member) *member = &kAbsent;
+    }
+};
 
 // The stored text of a backend time and the instant it orders by, from one
 // parse: what shared_history::timeText and shared_history::timeOf give.
@@ -37,18 +59,18 @@ ReadTime readBudgetHistoryTime(const Json& value) {
 
 SharedCategoryBudgetHistoryValues SharedCategoryBudgetHistoryValues::fromRemote(const Json& row) {
     if (!row.is_object()) throw Error(QStringLiteral("A category budget history row is not an object"));
+    const HistoryMembers members(row);
     SharedCategoryBudgetHistoryValues values;
-    values.groupId = jsonString(budgetHistoryMember(row, "group_id"));
-    values.categoryId = jsonString(budgetHistoryMember(row, "shared_category_id"));
-    values.amount = shared_history::truncated(budgetHistoryMember(row, "budget_amount"));
-    values.cloudId = jsonString(budgetHistoryMember(row, "cloud_id"));
-    const Json& deleted = budgetHistoryMember(row, "deleted_at");
-    if (!deleted.is_null()) values.deletedAt = shared_history::timeText(deleted).toString();
-    const Json& source = budgetHistoryMember(row, "source_device");
+    values.groupId = jsonString(*members.groupId);
+    values.categoryId = jsonString(*members.categoryId);
+    values.amount = shared_history::truncated(*members.amount);
+    values.cloudId = jsonString(*members.cloudId);
+    if (!members.deletedAt->is_null()) values.deletedAt = shared_history::timeText(*members.deletedAt).toString();
+    const Json& source = *members.sourceDevice;
     values.sourceDevice = source.is_string() ? jsonString(source) : QStringLiteral("desktop");
     // As shared_history::appendBookkeeping writes them.
-    const Json& created = budgetHistoryMember(row, "created_at");
-    const Json& updated = budgetHistoryMember(row, "updated_at");
+    const Json& created = *members.createdAt;
+    const Json& updated = *members.updatedAt;
     const ReadTime createdTime = readBudgetHistoryTime(created);
     const std::optional<QString> updatedText = updated == created ? createdTime.text : readBudgetHistoryTime(updated).text;
     const QString now = createdTime.text && updatedText ? QString() : nowInstant().toIso8601();

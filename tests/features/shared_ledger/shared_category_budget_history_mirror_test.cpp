@@ -54,8 +54,8 @@ protected:
                  {"updated_at", "2025-04-03T00:00:00Z"}, {"deleted_at", nullptr}};
         return SharedCategoryBudgetHistoryValues::fromRemote(row);
     }
-    void write(const std::vector<SharedCategoryBudgetHistoryValues>& snapshot) {
-        db().transaction([&] { SharedCategoryBudgetHistoryMirror::upsert(db(), snapshot); });
+    void write(const std::vector<SharedCategoryBudgetHistoryValues>& snapshot, const QString& group = QStringLiteral("home")) {
+        db().transaction([&] { SharedCategoryBudgetHistoryMirror::upsert(db(), group, snapshot); });
     }
     qint64 idOf(const char* cloudId) {
         return db().queryValue("SELECT id FROM shared_category_budget_history WHERE cloud_id = ?", {QString::fromLatin1(cloudId)})
@@ -102,6 +102,24 @@ TEST_F(SharedCategoryBudgetHistoryMirrorTest, ACloudIdRepeatedInOneSnapshotEndsA
     write({history("r", "food", 2), history("r", "food", 2)});
     EXPECT_EQ(idOf("r"), id);
     EXPECT_EQ(db().queryValue("SELECT COUNT(*) FROM shared_category_budget_history").toInt(), 1);
+}
+
+// A snapshot of another group: its own rows are written, a cloud id the
+// first group holds is skipped and that row stays as it was.
+TEST_F(SharedCategoryBudgetHistoryMirrorTest, ACloudIdAnotherGroupHoldsIsSkippedBesideTheGroupsOwnRows) {
+    write({history("shared", "food", 1), history("home-own", "food", 1)});
+    const qint64 held = idOf("shared");
+    std::vector<SharedCategoryBudgetHistoryValues> trip{history("shared", "food", 2), history("trip-own", "food", 3)};
+    for (SharedCategoryBudgetHistoryValues& values : trip) values.groupId = QStringLiteral("trip");
+    write(trip, QStringLiteral("trip"));
+    write(trip, QStringLiteral("trip"));
+    EXPECT_EQ(idOf("shared"), held);
+    EXPECT_EQ(db().queryValue("SELECT group_id || ':' || budget_amount FROM shared_category_budget_history WHERE cloud_id = 'shared'")
+                  .toString(),
+              QStringLiteral("home:1"));
+    EXPECT_EQ(db().queryValue("SELECT group_id FROM shared_category_budget_history WHERE cloud_id = 'trip-own'").toString(),
+              QStringLiteral("trip"));
+    EXPECT_EQ(db().queryValue("SELECT COUNT(*) FROM shared_category_budget_history").toInt(), 3);
 }
 
 }  // namespace

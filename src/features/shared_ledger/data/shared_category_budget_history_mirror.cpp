@@ -67,20 +67,59 @@ struct WrittenHistory {
     Values last;
 };
 
+// What the mirror held before the write of the row that first carries a
+// cloud id in the snapshot, when a row of the snapshot's group holds it.
+struct HeldHistory {
+    bool held = false;
+    bool same = false;
+    QVariant holder;
+};
+
+// One walk over the group's keyed mirror rows, matched to the snapshot rows
+// that first carry their cloud ids. The cloud id is unique across groups,
+// so a cloud id found here is held by no other row.
+std::vector<HeldHistory> heldByTheGroup(Database& db, const QString& groupId, const std::vector<Values>& snapshot) {
+    std::vector<HeldHistory> held(snapshot.size());
+    QHash<QString, qsizetype> firstWith;
+    firstWith.reserve(qsizetype(snapshot.size()));
+    for (qsizetype i = 0; i < qsizetype(snapshot.size()); ++i) {
+        const QString& cloudId = snapshot[size_t(i)].cloudId;
+        if (!cloudId.isNull() && !firstWith.contains(cloudId)) firstWith.insert(cloudId, i);
+    }
+    CachedStatement rows = db.cached(QStringLiteral("SELECT ") + Values::mirrorColumns().join(QStringLiteral(", ")) +
+                                     QStringLiteral(" FROM ") + kCategoryBudgetHistoryTable +
+                                     QStringLiteral(" WHERE group_id = ? AND cloud_id IS NOT NULL"));
+    rows->bind(1, groupId);
+    while (rows->step()) {
+        if (rows->columnType(3) != ColumnType::Text) continue;  // a cloud id is text, as the lookup binds it
+        const auto first = firstWith.constFind(rows->columnText(3));
+        if (first == firstWith.cend()) continue;
+        HeldHistory& found = held[size_t(*first)];
+        found.held = true;
+        found.holder = rows->column(0);
+        found.same = storedHistoryRowIs(*rows, snapshot[size_t(*first)]);
+    }
+    rows->reset();
+    return held;
+}
+
 }  // namespace
 
-// One cached lookup by cloud id per row, read by column type; a replace only
-// where the stored row differs.
-void SharedCategoryBudgetHistoryMirror::upsert(Database& db, const std::vector<Values>& snapshot) {
+// The group's rows are matched in one walk; a cloud id the group does not
+// hold (a new row, or one another group holds) is looked up by itself. A
+// replace only where the stored row differs.
+void SharedCategoryBudgetHistoryMirror::upsert(Database& db, const QString& groupId, const std::vector<Values>& snapshot) {
     if (snapshot.empty()) return;
     const QStringList& columns = Values::mirrorColumns();
+    const std::vector<HeldHistory> heldBefore = heldByTheGroup(db, groupId, snapshot);
     CachedStatement lookup = db.cached(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                                        QStringLiteral(" FROM ") + kCategoryBudgetHistoryTable +
                                        QStringLiteral(" WHERE cloud_id = ?"));
     CachedStatement replace = db.insertStatement(kCategoryBudgetHistoryTable, columns, Database::ConflictAction::Replace);
     QHash<QString, WrittenHistory> written;
     QSet<QString> reported;
-    for (const Values& values : snapshot) {
+    for (size_t i = 0; i < snapshot.size(); ++i) {
+        const Values& values = snapshot[i];
         const QString& cloudId = values.cloudId;
         if (!cloudId.isNull()) {
             bool held = false;
@@ -91,6 +130,10 @@ void SharedCategoryBudgetHistoryMirror::upsert(Database& db, const std::vector<V
                 held = again->held;
                 holder = again->holder;
                 same = again->last == values;
+            } else if (heldBefore[i].held) {
+                held = true;
+                holder = heldBefore[i].holder;
+                same = heldBefore[i].same;
             } else {
                 lookup->bind(1, cloudId);
                 held = lookup->step();

@@ -15,11 +15,13 @@ class Database;
 // snapshot, read up to the end of a day.
 class SharedCategoryBudgetHistoryMirror {
 public:
-    // Replaces each row as it came, through the rules of SharedMirrorGuard:
-    // the mirror's cloud id is unique across groups, and a row another group
-    // holds is skipped with one log line. A row the mirror already holds as
-    // it came is left alone (a replace would only move it to a new local id).
-    static void upsert(Database& db, const std::vector<SharedCategoryBudgetHistoryValues>& snapshot);
+    // Replaces each row of the snapshot read for `groupId` as it came,
+    // through the rules of SharedMirrorGuard: the mirror's cloud id is unique
+    // across groups, and a row another group holds is skipped with one log
+    // line. A row the mirror already holds as it came is left alone (a
+    // replace would only move it to a new local id).
+    static void upsert(Database& db, const QString& groupId,
+                       const std::vector<SharedCategoryBudgetHistoryValues>& snapshot);
 
     // Hides the group's clean, keyed, live rows up to `dayEnd` whose cloud
     // id the snapshot no longer has live; with nothing live in it, the

@@ -131,7 +131,7 @@ QCoro::Task<Result<QHash<QString, std::optional<qint64>>>> SharedCategoryReposit
         const std::vector<SharedCategoryBudgetHistoryValues> histories =
             SharedCategoryBudgetHistoryValues::fromRemoteRows(rows);
         const std::shared_ptr<Database> db = co_await _database.database();
-        db->transaction([&] { SharedCategoryBudgetHistoryMirror::upsert(*db, histories); });
+        db->transaction([&] { SharedCategoryBudgetHistoryMirror::upsert(*db, group, histories); });
         SharedCategoryBudgetHistoryMirror::hideMissing(*db, group, dayEnd, histories);
         co_return Success<QHash<QString, std::optional<qint64>>>{categoryBudgetsFromHistories(histories)};
     } catch (...) {

@@ -11,10 +11,13 @@
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/memory_token_store.h"
+#include "platform/clock/local_time_zone_file.h"
+#include "platform/paths/app_paths.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -51,9 +54,14 @@ QHash<QString, std::optional<qint64>> bareNewestPerCategory(const std::vector<Js
 }  // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZoneFile();
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // A mirror of this run's group alone: a file kept from earlier runs would
+    // hold their groups' rows too, and every run would read more.
+    QTemporaryDir folder;
+    AppPaths::setApplicationSupportFolderOverride(folder.path());
 
     bench::BackendOnThread server;
     auto client = std::make_shared<BackendClient>(server.config(), std::make_unique<MemoryTokenStore>());
@@ -89,15 +97,19 @@ int main(int argc, char** argv) {
     });
 
     SharedCategoryRepository repository(ExpenseDatabase::instance(), client);
-    bench::openBlocking();
+    const std::shared_ptr<Database> db = bench::openBlocking();
+    QHash<QString, std::optional<qint64>> oursAnswer, bareAnswer;
     const auto ours = [&] {
-        bench::awaitBlocking([](SharedCategoryRepository& r, QString group) -> QCoro::Task<void> {
+        bench::awaitBlocking([](SharedCategoryRepository& r, QString group,
+                                QHash<QString, std::optional<qint64>>& answer) -> QCoro::Task<void> {
             const auto result = co_await r.getCategoryBudgetsAtDate(kAskedDay, group);
             if (result.isFailure()) std::fprintf(stderr, "%s\n", qPrintable(result.message()));
-        }(repository, groupId));
+            else answer = result.value();
+        }(repository, groupId, oursAnswer));
     };
     const auto bare = [&] {
-        bench::awaitBlocking([](BackendClient& c, QString group) -> QCoro::Task<void> {
+        bench::awaitBlocking([](BackendClient& c, QString group,
+                                QHash<QString, std::optional<qint64>>& answer) -> QCoro::Task<void> {
             OrderOptions newestFirst;
             newestFirst.ascending = false;
             TableQuery query = c.from(QStringLiteral("sync_shared_category_budget_history"));
@@ -107,12 +119,17 @@ int main(int argc, char** argv) {
                 .lte(QStringLiteral("created_at"), "2025-12-31T14:59:59.999Z")
                 .order(QStringLiteral("created_at"), newestFirst);
             const std::vector<Json> rows = co_await query.rows();
-            const auto budgets = bareNewestPerCategory(rows);
-            if (budgets.size() != kCategories) std::fprintf(stderr, "bare pass found %lld categories\n", qlonglong(budgets.size()));
-        }(*client, groupId));
+            answer = bareNewestPerCategory(rows);
+        }(*client, groupId, bareAnswer));
     };
-    ours();  // the first call writes the mirror rows; later calls replace them
+    ours();  // the first call writes the mirror rows; later calls find them as they came
     bare();
+    bench::settleWriteAheadLog(*db);  // no checkpoint of that first write beside the timed calls
+    if (oursAnswer != bareAnswer || oursAnswer.size() != kCategories) {
+        std::fprintf(stderr, "the answers differ (%lld and %lld categories)\n", qlonglong(oursAnswer.size()),
+                     qlonglong(bareAnswer.size()));
+        return 1;
+    }
     std::vector<double> oursMs, bareMs;
     for (int round = 0; round < kRounds; ++round) {
         oursMs.push_back(bench::timeMs(ours));

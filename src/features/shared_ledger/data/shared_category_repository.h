@@ -27,6 +27,7 @@ class BackendClient;
 class Database;
 class Row;
 class ExpenseDatabase;
+struct SharedCategoryBudgetHistoryValues;
 
 // A shared group's expense categories: the backend table
 // `sync_shared_categories` first, then the local mirror `shared_categories`,
@@ -86,10 +87,8 @@ private:
     QCoro::Task<void> saveCategoryBudgetHistory(SharedCategory category, Instant changedAt);
     static Row localCategoryBudgetHistoryRow(const Json& history);
     void upsertLocalCategoryBudgetHistory(Database& db, const Json& history) const;
-    void upsertLocalCategoryBudgetHistories(Database& db, const std::vector<Json>& histories) const;
-    void hideLocalCategoryBudgetHistoriesMissingFromRemoteSnapshot(Database& db, const QString& groupId,
-                                                                   const Instant& endOfDay,
-                                                                   const std::vector<Json>& snapshot) const;
+    static QHash<QString, std::optional<qint64>> categoryBudgetsFromHistories(
+        const std::vector<SharedCategoryBudgetHistoryValues>& histories);
 
     ExpenseDatabase& _database;
     std::shared_ptr<BackendClient> _client;

@@ -5,17 +5,16 @@
 #include "core/database/database.h"
 #include "core/time/now_instant.h"
 #include "data/expense_database.h"
+#include "features/shared_ledger/data/shared_category_budget_history_mirror.h"
+#include "features/shared_ledger/data/shared_category_budget_history_values.h"
 #include "features/shared_ledger/data/shared_history_values.h"
 #include "features/shared_ledger/data/shared_mirror_guard.h"
 #include "features/shared_ledger/domain/shared_ledger_write_failure.h"
 #include "platform/backend/backend_client.h"
 
-#include <QSet>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
-
-#include <cmath>
 
 namespace quillet {
 
@@ -45,105 +44,13 @@ QCoro::Task<void> SharedCategoryRepository::saveCategoryBudgetHistory(SharedCate
 }
 
 Row SharedCategoryRepository::localCategoryBudgetHistoryRow(const Json& history) {
-    const std::optional<qint64> amount = shared_history::truncated(history.value("budget_amount", Json()));
-    Row row{{QStringLiteral("group_id"), jsonString(history.value("group_id", Json()))},
-            {QStringLiteral("shared_category_id"), jsonString(history.value("shared_category_id", Json()))},
-            {QStringLiteral("budget_amount"), amount ? QVariant(*amount) : QVariant()}};
-    shared_history::appendBookkeeping(row, history);
-    return row;
+    return SharedCategoryBudgetHistoryValues::fromRemote(history).mirrorRow();
 }
 
 // Through the guard: the mirror's cloud id is unique across groups, and a
 // replace must not take another group's row.
 void SharedCategoryRepository::upsertLocalCategoryBudgetHistory(Database& db, const Json& history) const {
     SharedMirrorGuard::replaceRow(db, kBudgetHistoryTable, localCategoryBudgetHistoryRow(history));
-}
-
-namespace {
-
-// What the mirror holds of these cloud ids, in the columns a history row
-// writes (`columns`, which lead with nothing the mirror assigns itself).
-QHash<QString, QVariantList> mirroredHistoryRows(Database& db, const QStringList& columns, const QStringList& cloudIds) {
-    QHash<QString, QVariantList> held;
-    if (cloudIds.isEmpty()) return held;
-    Json ids = Json::array();
-    for (const QString& id : cloudIds) ids.push_back(toStd(id));
-    const int cloudIdColumn = int(columns.indexOf(QStringLiteral("cloud_id")));
-    CachedStatement read = db.cached(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                                     kBudgetHistoryTable +
-                                     QStringLiteral(" WHERE cloud_id IN (SELECT value FROM json_each(?))"));
-    read->bind(1, fromStd(ids.dump()));
-    while (read->step()) {
-        QVariantList values;
-        values.reserve(columns.size());
-        for (int column = 0; column < columns.size(); ++column) values.append(read->column(column));
-        held.insert(values[cloudIdColumn].toString(), std::move(values));
-    }
-    return held;
-}
-
-// Whether the stored values are the ones a replace would write (a null and
-// a value never match; a value is compared as SQLite keeps it, as text).
-bool sameHistoryValues(const QVariantList& stored, const QVariantList& written) {
-    if (stored.size() != written.size()) return false;
-    for (int i = 0; i < stored.size(); ++i) {
-        if (stored[i].isValid() != written[i].isValid()) return false;
-        if (stored[i].isValid() && stored[i].toString() != written[i].toString()) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-// A snapshot through the same guard, and one cached replace bound per row.
-// One read gives what the mirror holds of the snapshot's cloud ids: the
-// cloud id is unique across groups, so a stored row either is another
-// group's (the guard's case: skipped) or is compared with what a replace
-// would write. A row the mirror already holds as it came is left alone:
-// replacing it only moved it to a new local id and rewrote the table's
-// pages, the most of the read's cost.
-void SharedCategoryRepository::upsertLocalCategoryBudgetHistories(Database& db,
-                                                                  const std::vector<Json>& histories) const {
-    if (histories.empty()) return;
-    const QString groupColumn = QStringLiteral("group_id");
-    const QString cloudIdColumn = QStringLiteral("cloud_id");
-    QList<Row> rows;
-    rows.reserve(qsizetype(histories.size()));
-    QStringList cloudIds;
-    for (const Json& history : histories) {
-        rows.append(localCategoryBudgetHistoryRow(history));
-        const QString cloudId = rows.back().value(cloudIdColumn).toString();
-        if (!cloudId.isNull()) cloudIds.append(cloudId);
-    }
-    const QStringList& columns = rows.front().columns();
-    const int groupAt = int(columns.indexOf(groupColumn));
-    const QHash<QString, QVariantList> stored = mirroredHistoryRows(db, columns, cloudIds);
-    QHash<QString, QVariantList> written;  // a cloud id repeated later compares with what was just written
-    QSet<QString> reported;
-    CachedStatement replace = db.insertStatement(kBudgetHistoryTable, columns, Database::ConflictAction::Replace);
-    for (const Row& row : rows) {
-        const QString cloudId = row.value(cloudIdColumn).toString();
-        const auto held = cloudId.isNull() ? stored.end() : stored.find(cloudId);
-        if (held != stored.end()) {
-            // As the guard asks: a group of its own, not null, not the row's.
-            const QString group = row.values()[groupAt].toString();
-            const QVariant& holder = held->at(groupAt);
-            if (!group.isNull() && !holder.isNull() && holder.toString() != group) {
-                if (!reported.contains(cloudId + QLatin1Char('\n') + group)) {
-                    reported.insert(cloudId + QLatin1Char('\n') + group);
-                    SharedMirrorGuard::reportSkipped(kBudgetHistoryTable, cloudId, group, holder.toString());
-                }
-                continue;
-            }
-        }
-        const auto again = cloudId.isNull() ? written.end() : written.find(cloudId);
-        const QVariantList* before = again != written.end() ? &*again : held != stored.end() ? &*held : nullptr;
-        if (before && sameHistoryValues(*before, row.values())) continue;
-        replace->bindAll(row.values());
-        replace->execute();
-        replace->reset();
-        if (!cloudId.isNull()) written.insert(cloudId, row.values());
-    }
 }
 
 QCoro::Task<Result<SharedCategory>> SharedCategoryRepository::updateCategoryBudget(std::optional<qint64> amount,
@@ -190,61 +97,23 @@ QCoro::Task<std::vector<Json>> SharedCategoryRepository::loadRemoteCategoryBudge
     co_return co_await query.rows();
 }
 
-void SharedCategoryRepository::hideLocalCategoryBudgetHistoriesMissingFromRemoteSnapshot(
-    Database& db, const QString& groupId, const Instant& dayEnd, const std::vector<Json>& snapshot) const {
-    QSet<QString> kept;
-    for (const Json& row : snapshot) {
-        if (!row.value("deleted_at", Json()).is_null()) continue;
-        const Json cloudId = row.value("cloud_id", Json());
-        if (!cloudId.is_string()) continue;
-        const QString key = jsonString(cloudId);
-        if (!key.isEmpty()) kept.insert(key);
-    }
-    const QString stamp = nowInstant().toIso8601();
-    const QString before = dayEnd.toLocal().toIso8601();
-    const QString hide = QStringLiteral(
-        "UPDATE shared_category_budget_history SET deleted_at = ?, updated_at = ?, is_dirty = 0, "
-        "source_device = 'desktop' WHERE group_id = ? AND created_at <= ? AND deleted_at IS NULL AND is_dirty = 0");
-    if (kept.isEmpty()) {
-        db.execute(hide, {stamp, stamp, groupId, before});
-        return;
-    }
-    // The vanished rows are found here, not by a NOT IN over every kept id
-    // (SQLite parsed the list and built an index of it on each read). A row
-    // without a cloud id is never among them, as NOT IN left it; it is
-    // skipped here, not in the SQL, which would walk the partial cloud id
-    // index and look each row up.
-    Json vanished = Json::array();
-    CachedStatement live = db.cached(QStringLiteral(
-        "SELECT id, cloud_id FROM shared_category_budget_history WHERE group_id = ? AND created_at <= ? "
-        "AND deleted_at IS NULL AND is_dirty = 0"));
-    live->bindAll({groupId, before});
-    while (live->step())
-        if (live->columnType(1) != Statement::ColumnType::Null && !kept.contains(live->columnText(1)))
-            vanished.push_back(live->columnInt64(0));
-    live->reset();
-    if (vanished.empty()) return;
-    db.execute(hide + QStringLiteral(" AND id IN (SELECT value FROM json_each(?))"),
-               {stamp, stamp, groupId, before, fromStd(vanished.dump())});
-}
-
 QHash<QString, std::optional<qint64>> SharedCategoryRepository::categoryBudgetsFromRemoteHistories(
     const std::vector<Json>& rows) {
+    return categoryBudgetsFromHistories(SharedCategoryBudgetHistoryValues::fromRemoteRows(rows));
+}
+
+QHash<QString, std::optional<qint64>> SharedCategoryRepository::categoryBudgetsFromHistories(
+    const std::vector<SharedCategoryBudgetHistoryValues>& histories) {
     struct Kept {
         Instant at;
         std::optional<qint64> amount;
     };
     QHash<QString, Kept> kept;
-    for (const Json& row : rows) {
-        if (!row.value("deleted_at", Json()).is_null()) continue;
-        const Json categoryId = row.value("shared_category_id", Json());
-        if (!categoryId.is_string()) continue;
-        const QString key = jsonString(categoryId);
-        if (key.isEmpty()) continue;
-        const Instant at = shared_history::timeOf(row.value("created_at", Json()));
-        const auto it = kept.find(key);
-        if (it != kept.end() && !(at > it->at)) continue;
-        kept.insert(key, Kept{at, shared_history::truncated(row.value("budget_amount", Json()))});
+    for (const SharedCategoryBudgetHistoryValues& history : histories) {
+        if (history.deletedAt || history.categoryId.isEmpty()) continue;
+        const auto it = kept.find(history.categoryId);
+        if (it != kept.end() && !(history.createdInstant > it->at)) continue;
+        kept.insert(history.categoryId, Kept{history.createdInstant, history.amount});
     }
     QHash<QString, std::optional<qint64>> budgets;
     budgets.reserve(kept.size());
@@ -259,10 +128,12 @@ QCoro::Task<Result<QHash<QString, std::optional<qint64>>>> SharedCategoryReposit
     try {
         const Instant dayEnd = shared_history::endOfDay(date);
         const std::vector<Json> rows = co_await loadRemoteCategoryBudgetHistories(group, dayEnd);
+        const std::vector<SharedCategoryBudgetHistoryValues> histories =
+            SharedCategoryBudgetHistoryValues::fromRemoteRows(rows);
         const std::shared_ptr<Database> db = co_await _database.database();
-        db->transaction([&] { upsertLocalCategoryBudgetHistories(*db, rows); });
-        hideLocalCategoryBudgetHistoriesMissingFromRemoteSnapshot(*db, group, dayEnd, rows);
-        co_return Success<QHash<QString, std::optional<qint64>>>{categoryBudgetsFromRemoteHistories(rows)};
+        db->transaction([&] { SharedCategoryBudgetHistoryMirror::upsert(*db, group, histories); });
+        SharedCategoryBudgetHistoryMirror::hideMissing(*db, group, dayEnd, histories);
+        co_return Success<QHash<QString, std::optional<qint64>>>{categoryBudgetsFromHistories(histories)};
     } catch (...) {
         co_return failureFromCurrent(QStringLiteral("Failed to load shared category budget history: "));
     }

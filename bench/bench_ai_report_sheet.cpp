@@ -5,6 +5,9 @@
 // the same texts and rectangles (plain labels and filled boxes at the same
 // places; each text and box a card paints itself is a plain label or box
 // there too).
+// The two sides take turns (fifteen rounds of a few runs each) and the
+// medians of the rounds are compared, so the load of a shared machine falls
+// on both alike.
 // Goal: at most 2x the bare paint, and under 16 ms.
 #include "bare_widget_copy.h"
 #include "bench_support.h"

@@ -34,7 +34,7 @@ void BoxDecoration::paintShape(QPainter& painter, const QRectF& box) const {
     painter.restore();
 }
 
-// A box on whole pixels, painted without scaling: its inside and its
+// A box on whole pixels, painted without scaling (or at a whole screen scale): its inside and its
 // straight edges cover whole pixels, so they are plain rectangles, and only
 // the four corners need the rounded, antialiased shape. Stroking and filling a large rounded shape is
 // most of what painting a card costs. Under a one pixel wide opaque outline
@@ -42,8 +42,11 @@ void BoxDecoration::paintShape(QPainter& painter, const QRectF& box) const {
 bool BoxDecoration::paintByParts(QPainter& painter, const QRectF& box) const {
     const QRect whole = box.toAlignedRect();
     const QTransform& transform = painter.worldTransform();
+    // A scale of 125 % puts whole pixels of the box between the screen's.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     const bool onPixels = QRectF(whole) == box && transform.type() <= QTransform::TxTranslate &&
-                          transform.dx() == std::round(transform.dx()) && transform.dy() == std::round(transform.dy());
+                          transform.dx() == std::round(transform.dx()) && transform.dy() == std::round(transform.dy()) &&
+                          ratio == std::round(ratio);
     const bool plainOutline = !borderColor || (borderWidth == 1 && borderColor->alpha() == 255);
     const int corner = int(std::ceil(borderRadius)) + 1;
     if (!onPixels || !plainOutline || borderRadius <= 0 || painter.opacity() != 1.0 ||

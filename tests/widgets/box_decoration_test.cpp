@@ -27,14 +27,16 @@ void paintBoxAsOneShape(QPainter& painter, const BoxDecoration& decoration, cons
 
 // However a decoration paints itself, it paints the pixels of the one
 // rounded shape: cards with outlines, see-through fills and outlines, small
-// and fractional corners, boxes off whole pixels, moved painters, and boxes
-// too small for their corners, on light and dark grounds.
+// and fractional corners, boxes off whole pixels, moved painters, boxes too
+// small for their corners, and screens scaled by whole and partial steps, on
+// light and dark grounds.
 TEST(BoxDecorationTest, PaintsThePixelsOfTheRoundedShape) {
     struct Case {
         const char* name;
         BoxDecoration decoration;
         QRectF box;
         QPointF moved;
+        qreal screenScale = 1;
     };
     const QColor line(0xdd, 0xe1, 0xe6);
     const Case cases[] = {
@@ -49,11 +51,15 @@ TEST(BoxDecorationTest, PaintsThePixelsOfTheRoundedShape) {
         {"moved by a fraction", {QColor(0xff, 0xff, 0xff), 16, line}, QRectF(0, 0, 200, 80), QPointF(0.5, 1)},
         {"smaller than its corners", {QColor(0xff, 0xff, 0xff), 16, line}, QRectF(2, 2, 30, 60), {}},
         {"square corners", {QColor(0xee, 0xee, 0xee), 0, line}, QRectF(2, 2, 100, 1), {}},
+        {"card on a 200 % screen", {QColor(0xff, 0xff, 0xff), 16, line}, QRectF(10, 8, 150, 70), {}, 2},
+        {"card on a 125 % screen", {QColor(0xff, 0xff, 0xff), 16, line}, QRectF(10, 8, 150, 70), {}, 1.25},
+        {"card on a 150 % screen", {QColor(0x1e, 0x22, 0x28), 12, line}, QRectF(7, 5, 160, 60), {}, 1.5},
     };
     for (const QColor& ground : {QColor(0xf7, 0xf8, 0xfa), QColor(0x12, 0x14, 0x18)}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << " on " << ground.name().toStdString());
             QImage byParts(QSize(340, 180), QImage::Format_ARGB32_Premultiplied);
+            byParts.setDevicePixelRatio(c.screenScale);
             byParts.fill(ground);
             QImage oneShape = byParts;
             {

@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace quillet {
 
 namespace {
@@ -182,7 +184,8 @@ void AiReportSheet::paintEvent(QPaintEvent*) {
     // from a small sheet of the same shape in that corner (filling the whole
     // rounded shape is most of what painting the sheet costs).
     const int corner = kCornerRadius + 1;
-    if (width() < 2 * corner || height() < corner) {
+    const qreal ratio = devicePixelRatio();  // at 125 % whole pixels fall between the screen's
+    if (width() < 2 * corner || height() < corner || ratio != std::round(ratio)) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(sheetSurface(rect()), colour);
         return;

@@ -5,6 +5,9 @@
 // the same texts and rectangles (plain labels and filled boxes at the same
 // places; each text and box a card paints itself is a plain label or box
 // there too).
+// The two sides take turns (fifteen rounds of a few runs each) and the
+// medians of the rounds are compared, so the load of a shared machine falls
+// on both alike.
 // Goal: at most 2x the bare paint, and under 16 ms.
 #include "bare_widget_copy.h"
 #include "bench_support.h"
@@ -26,9 +29,10 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 using namespace quillet;
-using bench::microsPerRun;
 
 namespace {
 
@@ -123,19 +127,19 @@ int main(int argc, char** argv) {
     const QSize size(AiReportSheet::kMaxWidth, 1400);
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     // First paint: a new sheet on the loaded state, laid out and painted.
-    const double firstPaint = microsPerRun(10, [&] {
+    const auto firstPaint = [&] {
         AiReportSheet sheet(coordinator, formatter, [] {});
         sheet.resize(size);
         sheet.show();
         QCoreApplication::processEvents();
         sheet.render(&canvas);
-    });
+    };
 
     AiReportSheet sheet(coordinator, formatter, [] {});
     sheet.resize(size);
     sheet.show();
     settleSheet();
-    const double repaint = microsPerRun(20, [&] { sheet.render(&canvas); });
+    const auto repaint = [&] { sheet.render(&canvas); };
 
     // The bare copy is as large as the sheet docked itself (at most 90 % of
     // the screen high), not the canvas: a larger window would paint more.
@@ -147,9 +151,9 @@ int main(int argc, char** argv) {
     bare.show();
     settleSheet();
     const int bareWidgets = int(bare.findChildren<QWidget*>().size());
-    const double barePaint = microsPerRun(20, [&] { bare.render(&canvas); });
+    const auto barePaint = [&] { bare.render(&canvas); };
     // The bare first paint builds its widgets too.
-    const double bareFirstPaint = microsPerRun(10, [&] {
+    const auto bareFirstPaint = [&] {
         QWidget fresh;
         fresh.setAutoFillBackground(true);
         fresh.resize(shownSize);
@@ -157,12 +161,33 @@ int main(int argc, char** argv) {
         fresh.show();
         QCoreApplication::processEvents();
         fresh.render(&canvas);
-    });
+    };
 
-    std::printf("sheet docked at %d x %d; bare paint: %d plain widgets\n\n", shownSize.width(), shownSize.height(), bareWidgets);
-    bench::reportRatio("first paint of the loaded sheet", firstPaint, "bare first paint of the same texts and boxes",
-                       bareFirstPaint, 2.0);
-    bench::reportRatio("repaint of the loaded sheet", repaint, "bare paint of the same texts and boxes", barePaint, 2.0);
+    // On a shared machine the load comes and goes: the two sides take turns,
+    // a few runs each, and the medians of the rounds are compared.
+    constexpr int kRounds = 15;
+    const auto inTurns = [](int runs, const std::function<void()>& ours, const std::function<void()>& plain) {
+        std::vector<double> oursTimes, plainTimes;
+        for (int round = 0; round < kRounds; ++round) {
+            oursTimes.push_back(bench::microsOfOnce([&] {
+                for (int i = 0; i < runs; ++i) ours();
+            }) / runs);
+            plainTimes.push_back(bench::microsOfOnce([&] {
+                for (int i = 0; i < runs; ++i) plain();
+            }) / runs);
+        }
+        return std::pair{bench::median(oursTimes), bench::median(plainTimes)};
+    };
+    firstPaint();  // the fonts and glyphs both sides share, met once
+    bareFirstPaint();
+    const auto [sheetFirst, bareFirst] = inTurns(4, firstPaint, bareFirstPaint);
+    const auto [sheetRepaint, bareRepaint] = inTurns(8, repaint, barePaint);
+
+    std::printf("sheet docked at %d x %d; bare paint: %d plain widgets; medians of %d rounds in turn\n\n", shownSize.width(),
+                shownSize.height(), bareWidgets, kRounds);
+    bench::reportRatio("first paint of the loaded sheet", sheetFirst, "bare first paint of the same texts and boxes",
+                       bareFirst, 2.0);
+    bench::reportRatio("repaint of the loaded sheet", sheetRepaint, "bare paint of the same texts and boxes", bareRepaint, 2.0);
     std::printf("goal: each under 16000 us\n");
     bench::ratios().print();
     return 0;

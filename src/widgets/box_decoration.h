@@ -21,6 +21,11 @@ struct BoxDecoration {
     // "background: ...; border-radius: ...; border: ..." for a style sheet.
     QString styleSheet() const;
     void paint(QPainter& painter, const QRectF& box) const;
+
+private:
+    void paintShape(QPainter& painter, const QRectF& box) const;
+    // Paints the box by parts when that paints the same pixels; false when it cannot.
+    bool paintByParts(QPainter& painter, const QRectF& box) const;
 };
 
 }  // namespace quillet

@@ -7,8 +7,9 @@ namespace quillet {
 
 // The heights a wrapping text measured at its last few widths. A layout
 // asks them again and again while it settles, at a handful of widths (its
-// size hint's, with and without a scroll bar), and measuring lays the whole
-// text out anew.
+// own and its row's size hints', the sheet's before and after it is
+// docked, each with and without a scroll bar: six or so), and measuring
+// lays the whole text out anew.
 class MeasuredHeights {
 public:
     std::optional<int> at(int width) const {
@@ -27,7 +28,7 @@ private:
         int width = -1;
         int height = 0;
     };
-    std::array<Known, 4> _known{};
+    std::array<Known, 8> _known{};
     int _next = 0;
 };
 

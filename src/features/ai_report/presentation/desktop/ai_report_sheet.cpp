@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace quillet {
 
 namespace {
@@ -29,6 +31,22 @@ const AiReportPayload* sheetPayloadOf(const AiReportUiState& state) {
     if (const auto* loaded = std::get_if<AiReportLoaded>(&state)) return &loaded->payload;
     if (const auto* failed = std::get_if<AiReportNarrativeFailed>(&state)) return &failed->payload;
     return nullptr;
+}
+
+// The sheet's surface over `area`: rounded at the top only, as it stands
+// on the window's bottom edge.
+QPainterPath sheetSurface(const QRect& area) {
+    const QRectF box = area;
+    const qreal r = AiReportSheet::kCornerRadius;
+    QPainterPath surface;
+    surface.moveTo(box.left(), box.bottom() + 1);
+    surface.lineTo(box.left(), box.top() + r);
+    surface.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
+    surface.lineTo(box.right() - r, box.top());
+    surface.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
+    surface.lineTo(box.right(), box.bottom() + 1);
+    surface.closeSubpath();
+    return surface;
 }
 
 }  // namespace
@@ -160,19 +178,27 @@ void AiReportSheet::showEvent(QShowEvent* event) {
 
 void AiReportSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    const QColor colour = AppColors::of(this).surface;
+    // Below the corners and between them the surface covers whole pixels:
+    // plain rectangles. Only the two rounded corners are antialiased, each
+    // from a small sheet of the same shape in that corner (filling the whole
+    // rounded shape is most of what painting the sheet costs).
+    const int corner = kCornerRadius + 1;
+    const qreal ratio = devicePixelRatio();  // at 125 % whole pixels fall between the screen's
+    if (width() < 2 * corner || height() < corner || ratio != std::round(ratio)) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(sheetSurface(rect()), colour);
+        return;
+    }
+    painter.fillRect(QRect(0, corner, width(), height() - corner), colour);
+    painter.fillRect(QRect(corner, 0, width() - 2 * corner, corner), colour);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
-    const qreal r = kCornerRadius;
-    // Rounded at the top only: the sheet stands on the window's bottom edge.
-    QPainterPath surface;
-    surface.moveTo(box.left(), box.bottom() + 1);
-    surface.lineTo(box.left(), box.top() + r);
-    surface.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
-    surface.lineTo(box.right() - r, box.top());
-    surface.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
-    surface.lineTo(box.right(), box.bottom() + 1);
-    surface.closeSubpath();
-    painter.fillPath(surface, AppColors::of(this).surface);
+    for (const int left : {0, width() - 2 * corner}) {
+        painter.save();
+        painter.setClipRect(QRect(left == 0 ? 0 : width() - corner, 0, corner, corner));
+        painter.fillPath(sheetSurface(QRect(left, 0, 2 * corner, 2 * corner)), colour);
+        painter.restore();
+    }
 }
 
 }  // namespace quillet

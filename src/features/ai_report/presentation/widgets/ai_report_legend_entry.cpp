@@ -1,6 +1,5 @@
 #include "features/ai_report/presentation/widgets/ai_report_legend_entry.h"
 
-#include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
 #include "widgets/box_decoration.h"
 
 #include <QPainter>
@@ -19,14 +18,19 @@ AiReportLegendEntry::AiReportLegendEntry(bool filled, const QColor& square, cons
     setAccessibleName(text);
 }
 
+const KeptTextLayout& AiReportLegendEntry::layout() const {
+    if (!_layout || !(_layout->font() == font())) _layout.emplace(_text, font());
+    return *_layout;
+}
+
 QRect AiReportLegendEntry::squareRect() const { return {0, (height() - kSquare) / 2, kSquare, kSquare}; }
 
 QRect AiReportLegendEntry::textRect() const {
-    return {kSquare + kLegendGap, 0, AiReportPaintedText::lineSize(font(), _text).width(), height()};
+    return {kSquare + kLegendGap, 0, layout().size().width(), height()};
 }
 
 QSize AiReportLegendEntry::sizeHint() const {
-    const QSize line = AiReportPaintedText::lineSize(font(), _text);
+    const QSize line = layout().size();
     return {kSquare + kLegendGap + line.width(), std::max(kSquare, line.height())};
 }
 
@@ -42,9 +46,8 @@ void AiReportLegendEntry::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(square).adjusted(0.5, 0.5, -0.5, -0.5), 1.5, 1.5);
     }
-    painter.setFont(font());
     painter.setPen(_textColour);
-    painter.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, _text);
+    layout().paint(painter, textRect());
 }
 
 }  // namespace quillet

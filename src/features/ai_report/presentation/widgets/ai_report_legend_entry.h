@@ -1,9 +1,13 @@
 #pragma once
 
+#include "widgets/kept_text_layout.h"
+
 #include <QColor>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace quillet {
 
@@ -29,10 +33,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The text laid out in the entry's font, once per font.
+    const KeptTextLayout& layout() const;
+
     bool _filled;
     QColor _square;
     QString _text;
     QColor _textColour;
+    mutable std::optional<KeptTextLayout> _layout;
 };
 
 }  // namespace quillet

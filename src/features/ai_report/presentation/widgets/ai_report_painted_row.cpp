@@ -1,7 +1,5 @@
 #include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
 
-#include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
-
 #include <QPainter>
 
 namespace quillet {
@@ -10,7 +8,8 @@ AiReportPaintedRow::AiReportPaintedRow(QList<Text> texts, int stretchAt, int spa
     : QWidget(parent), _texts(std::move(texts)), _stretchAt(stretchAt), _spacing(spacing) {
     QStringList spoken;
     for (const Text& text : _texts) {
-        const QSize size = AiReportPaintedText::lineSize(text.font, text.text);
+        _layouts.append(KeptTextLayout(text.text, text.font));
+        const QSize size = _layouts.back().size();
         _widths.append(size.width());
         _height = std::max(_height, size.height());
         if (!text.text.isEmpty()) spoken << text.text;
@@ -47,9 +46,8 @@ void AiReportPaintedRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QList<QRect> rects = textRects();
     for (int i = 0; i < _texts.size(); ++i) {
-        painter.setFont(_texts[i].font);
         painter.setPen(_texts[i].colour);
-        painter.drawText(rects[i], Qt::AlignLeft | Qt::AlignVCenter, _texts[i].text);
+        _layouts[i].paint(painter, rects[i]);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/kept_text_layout.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -37,6 +39,7 @@ protected:
 
 private:
     QList<Text> _texts;
+    QList<KeptTextLayout> _layouts;  // measured once, painted from
     QList<int> _widths;
     int _stretchAt;
     int _spacing;

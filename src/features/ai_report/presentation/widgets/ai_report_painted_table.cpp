@@ -1,7 +1,5 @@
 #include "features/ai_report/presentation/widgets/ai_report_painted_table.h"
 
-#include "features/ai_report/presentation/widgets/ai_report_painted_text.h"
-
 #include <QPainter>
 
 namespace quillet {
@@ -10,18 +8,18 @@ AiReportPaintedTable::AiReportPaintedTable(QList<QList<Text>> rows, int columnSp
     : QWidget(parent), _rows(std::move(rows)), _columnSpacing(columnSpacing), _rowSpacing(rowSpacing) {
     QStringList spoken;
     for (const QList<Text>& row : _rows) {
-        QList<QSize> sizes;
+        QList<KeptTextLayout> layouts;
         int height = 0;
         QStringList cells;
         for (int column = 0; column < row.size(); ++column) {
-            const QSize size = AiReportPaintedText::lineSize(row[column].font, row[column].text);
-            sizes.append(size);
+            layouts.append(KeptTextLayout(row[column].text, row[column].font));
+            const QSize size = layouts.back().size();
             height = std::max(height, size.height());
             if (_columnWidths.size() <= column) _columnWidths.append(0);
             _columnWidths[column] = std::max(_columnWidths[column], size.width());
             if (!row[column].text.isEmpty()) cells << row[column].text;
         }
-        _sizes.append(sizes);
+        _layouts.append(layouts);
         _rowHeights.append(height);
         spoken << cells.join(QLatin1Char(' '));
     }
@@ -43,7 +41,7 @@ QList<QList<QRect>> AiReportPaintedTable::textRects() const {
         QList<QRect> line;
         int x = 0;
         for (int column = 0; column < _rows[r].size(); ++column) {
-            const int textWidth = _sizes[r][column].width();
+            const int textWidth = _layouts[r][column].size().width();
             const int left = column == 0 ? x : x + widths[column] - textWidth;
             line.append(QRect(left, y, textWidth, _rowHeights[r]));
             x += widths[column] + _columnSpacing;
@@ -67,10 +65,8 @@ void AiReportPaintedTable::paintEvent(QPaintEvent*) {
     const QList<QList<QRect>> rects = textRects();
     for (int r = 0; r < _rows.size(); ++r) {
         for (int column = 0; column < _rows[r].size(); ++column) {
-            const Text& text = _rows[r][column];
-            painter.setFont(text.font);
-            painter.setPen(text.colour);
-            painter.drawText(rects[r][column], Qt::AlignLeft | Qt::AlignVCenter, text.text);
+            painter.setPen(_rows[r][column].colour);
+            _layouts[r][column].paint(painter, rects[r][column]);
         }
     }
 }

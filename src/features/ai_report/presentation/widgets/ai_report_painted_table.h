@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/ai_report/presentation/widgets/ai_report_painted_row.h"
+#include "widgets/kept_text_layout.h"
 
 #include <QList>
 #include <QWidget>
@@ -30,7 +31,7 @@ protected:
 
 private:
     QList<QList<Text>> _rows;
-    QList<QList<QSize>> _sizes;
+    QList<QList<KeptTextLayout>> _layouts;  // measured once, painted from
     QList<int> _columnWidths;
     QList<int> _rowHeights;
     int _columnSpacing;

@@ -27,15 +27,19 @@ void AiReportPaintedText::setWordWrap(bool wrap) {
     updateGeometry();
 }
 
-// Not centred, as a label measures: centring would round.
-QSize AiReportPaintedText::lineSize(const QFont& font, const QString& text) {
-    return QFontMetrics(font).boundingRect(QRect(0, 0, kPaintedTextRoom, kPaintedTextRoom), Qt::AlignLeft, text).size();
-}
-
+// Laid out and kept: the layout a text is measured in at the width it is
+// shown at is the one it is painted from.
 QSize AiReportPaintedText::measured(int width) const {
     _measuredFont = font();
-    const int flags = Qt::AlignLeft | (_wrap ? Qt::TextWordWrap : 0);
-    return fontMetrics().boundingRect(QRect(0, 0, width, kPaintedTextRoom), flags, _text).size();
+    _layout.emplace(_text, _measuredFont, _wrap ? width : KeptTextLayout::kNoWrap);
+    return _layout->size();
+}
+
+const KeptTextLayout& AiReportPaintedText::shownLayout() const {
+    const int wrapWidth = _wrap ? std::max(width(), 1) : KeptTextLayout::kNoWrap;
+    if (!_layout || _layout->wrapWidth() != wrapWidth || !(_layout->font() == font()))
+        _layout.emplace(_text, font(), wrapWidth);
+    return *_layout;
 }
 
 QSize AiReportPaintedText::sizeHint() const {
@@ -65,6 +69,7 @@ void AiReportPaintedText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange && !(font() == _measuredFont)) {
         _line.reset();
         _heights.clear();
+        _layout.reset();
     }
     QWidget::changeEvent(event);
 }
@@ -72,8 +77,7 @@ void AiReportPaintedText::changeEvent(QEvent* event) {
 void AiReportPaintedText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(_colour);
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | (_wrap ? Qt::TextWordWrap : 0), _text);
+    shownLayout().paint(painter, rect());
 }
 
 }  // namespace quillet

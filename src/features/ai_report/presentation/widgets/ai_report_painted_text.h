@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/kept_text_layout.h"
 #include "widgets/measured_heights.h"
 
 #include <QColor>
@@ -22,9 +23,6 @@ class AiReportPaintedText : public QWidget {
 public:
     AiReportPaintedText(const QString& text, const QColor& colour, QWidget* parent = nullptr);
 
-    // The size of one line of `text` as a label measures it.
-    static QSize lineSize(const QFont& font, const QString& text);
-
     const QString& text() const { return _text; }
     const QColor& colour() const { return _colour; }
     void setWordWrap(bool wrap);
@@ -40,6 +38,8 @@ protected:
 
 private:
     QSize measured(int width) const;
+    // The layout painted at the widget's width, made when measuring or painting.
+    const KeptTextLayout& shownLayout() const;
 
     QString _text;
     QColor _colour;
@@ -48,6 +48,7 @@ private:
     mutable std::optional<QSize> _line;
     mutable MeasuredHeights _heights;
     mutable QFont _measuredFont;  // what the sizes above were measured in
+    mutable std::optional<KeptTextLayout> _layout;  // the last one laid out
 };
 
 }  // namespace quillet

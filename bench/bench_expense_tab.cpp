@@ -240,11 +240,11 @@ int main(int argc, char** argv) {
         std::sort(rows.begin(), rows.end(), [](const BareRecord& a, const BareRecord& b) { return a.numbers[4] > b.numbers[4]; });
     };
 
-    std::vector<double> first, figuresTimes, wholeTimes, gaps, bareFirst, bareFigure, bareWhole, bareShownTimes;
+    std::vector<double> firstTimes, figuresTimes, wholeTimes, gaps, bareFirst, bareFigure, bareWhole, bareShownTimes;
     AllRun last;
     for (int round = 0; round < 5; ++round) {
         last = runAll();
-        first.push_back(last.firstMs);
+        firstTimes.push_back(last.firstMs);
         figuresTimes.push_back(last.figuresMs);
         wholeTimes.push_back(last.wholeMs);
         gaps.push_back(last.longestGapMs);
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
         return values[values.size() / 2];
     };
     std::printf("rows applied: %lld first, %lld in all\n", static_cast<long long>(last.firstRows), static_cast<long long>(last.rows));
-    bench::reportRatio("\"All\": tap to the first screen", median(first) * 1000, "bare SQL of the first rows", median(bareFirst) * 1000,
+    bench::reportRatio("\"All\": tap to the first screen", median(firstTimes) * 1000, "bare SQL of the first rows", median(bareFirst) * 1000,
                        1.5);
     bench::reportRatio("\"All\": tap to the count and total", median(figuresTimes) * 1000, "bare SQL of the figures and first rows",
                        median(bareFigure) * 1000, 1.5);

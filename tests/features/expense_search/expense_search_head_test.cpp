@@ -1,20 +1,11 @@
-#include "features/expense/expense_store_test_env.h"
+#include "features/expense_search/expense_result_ledger_test_env.h"
 
-#include "core/shell/shell_providers.h"
-#include "features/expense/data/expense_repository_impl.h"
-#include "features/expense/domain/expense_repository_provider.h"
 #include "features/expense/domain/expense_text_match.h"
-#include "features/expense_search/data/personal_ledger_search_source.h"
 #include "features/expense_search/presentation/expense_search_results_model.h"
 #include "features/expense_search/presentation/expense_tab_controller.h"
 #include "features/expense_search/presentation/expense_tab_rows_model.h"
-#include "features/income/data/income_repository_impl.h"
-#include "features/income/data/income_repository_provider.h"
-#include "platform/clock/fake_clock.h"
-#include "services/category_service.h"
 #include "support/await_task.h"
 #include "support/qt_printers.h"
-#include "support/temp_dir.h"
 
 #include <QSignalSpy>
 
@@ -33,51 +24,21 @@ QList<qint64> idsOfBriefs(const QList<ExpenseBrief>& briefs) {
 
 QDate localDayOf(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).date(); }
 
-// A ledger of 640 expenses over 80 days, eight a day, with runs of equal
-// times, memos in three languages, "%" and "_" in stores, and stores found
-// in exactly 1, 99, 100 and 101 rows; and incomes on some of the days.
-class ExpenseSearchHeadTest : public ExpenseStoreTest {
+// The paging tests' ledger (equal times, memos in three languages, "%"
+// and "_" in a store), with stores found in exactly 1, 99, 100 and 101
+// rows spread over its days.
+class ExpenseSearchHeadTest : public ExpenseResultLedgerTest {
 protected:
     void SetUp() override {
-        ExpenseStoreTest::SetUp();
-        const QStringList stores{QStringLiteral("Starbucks Coffee"), QStringLiteral("이마트"), QStringLiteral("コーヒー館"),
-                                 QStringLiteral("Mart"), QStringLiteral("100% juice_bar"), QStringLiteral("Bakery")};
-        int counted = 0;
-        auto storeOf = [&](int i) {
-            // Spread over the ledger: the rare stores are not all in the newest days.
-            if (i % 6 == 5) {
-                ++counted;
-                if (counted == 1) return QStringLiteral("Apple only");
-                if (counted <= 1 + 99) return QStringLiteral("Banana");
-            }
-            if (i % 6 == 4 && i < 600) return (i / 6) % 2 ? QStringLiteral("Cherry") : QStringLiteral("Durian");
-            return stores[i % stores.size()];
-        };
-        for (int i = 0; i < 640; ++i) {
-            const int day = i / 8;
-            const int minute = (i % 8) - (i % 8) / 3;  // equal times within a day
-            Row extra{{"amount", 999.5 + i % 37}, {"categoryId", i % 3 ? "food" : "cafe"}};
-            if (i % 4) extra.set("cloud_id", QStringLiteral("c-%1").arg((i * 7919) % 1000, 4, 10, QLatin1Char('0')));
-            if (i % 7 == 0) extra.set("memo", i % 2 ? QStringLiteral("iced coffee %1").arg(i) : QStringLiteral("커피 메모 %1").arg(i));
-            if (i % 11 == 0) extra.set("is_excluded_from_budget", 1);
-            if (i % 5 == 1) extra.set("payment_method_id", i % 2 ? "card" : "");
-            insertRow(storeOf(i), localMs(QDate(2026, 1, 1).addDays(day), QTime(9, minute)), extra);
+        ExpenseResultLedgerTest::SetUp();
+        const std::pair<QString, int> rare[] = {{QStringLiteral("Apple only"), 1}, {QStringLiteral("Banana"), 99},
+                                               {QStringLiteral("Cherry"), 100}, {QStringLiteral("Durian"), 101}};
+        int k = 0;
+        for (const auto& [store, count] : rare) {
+            for (int i = 0; i < count; ++i, ++k)
+                insertRow(store, localMs(QDate(2026, 1, 1).addDays(k * 7 % 75), QTime(8, k % 4)), {{"amount", 500.0 + k}});
         }
-        // Exactly 100 Cherry rows and 101 Durian rows: top up what the spread left.
-        topUp(QStringLiteral("Cherry"), 100);
-        topUp(QStringLiteral("Durian"), 101);
     }
-
-    void topUp(const QString& store, int wanted) {
-        const int have = database->queryValue(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE store = ?"), {store}).toInt();
-        for (int i = have; i < wanted; ++i) insertRow(store, localMs(QDate(2026, 2, 1).addDays(i % 30), QTime(10, i % 3)));
-        for (int i = have; i > wanted; --i)
-            database->execute(QStringLiteral("DELETE FROM expenses WHERE id = (SELECT MAX(id) FROM expenses WHERE store = ?)"), {store});
-    }
-
-    ExpenseRepositoryImpl repository{std::make_shared<ExpenseDataSource>()};
-    const QDateTime from{QDate(2000, 1, 1), QTime()};
-    const QDateTime to{QDate(2099, 12, 31), QTime(23, 59, 59)};
 };
 
 // The walk and the whole read give the same first rows, for every needle the
@@ -255,24 +216,7 @@ TEST_F(ExpenseSearchHeadTest, TheWholeListContinuesThePartOnScreenWithoutAReset)
 // The expenses tab over the same ledger: "All" shows its first rows before
 // the rest, with no count or total yet, and ends on the list the whole read
 // gives; a "select all" tapped meanwhile selects every row of it.
-class ExpenseTabHeadTest : public ExpenseSearchHeadTest {
-protected:
-    void SetUp() override {
-        ExpenseSearchHeadTest::SetUp();
-        CategoryService::resetCacheForTesting();
-        CategoryService::replaceCache({Category{.id = "food", .name = "Food", .emoji = "restaurant"},
-                                       Category{.id = "cafe", .name = "Cafe", .emoji = "local_cafe"}});
-    }
-    void TearDown() override { CategoryService::resetCacheForTesting(); }
-
-    FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
-    TempDir folder;
-    std::shared_ptr<ExpenseRepositoryImpl> shared = std::make_shared<ExpenseRepositoryImpl>(std::make_shared<ExpenseDataSource>());
-    ProviderContainer container{{sharedPreferencesProvider.overrideWithValue(
-                                     std::make_shared<Preferences>(folder.file(QStringLiteral("preferences.json")))),
-                                 expenseRepositoryProvider.overrideWithValue(shared),
-                                 incomeRepositoryProvider.overrideWithValue(std::make_shared<IncomeRepositoryImpl>())}};
-};
+class ExpenseTabHeadTest : public ExpenseTabOverLedgerTest<ExpenseSearchHeadTest> {};
 
 TEST_F(ExpenseTabHeadTest, AllShowsItsFirstDaysThenTheWholeListAndSelectsAllOfIt) {
     ExpenseTabController tab(container);

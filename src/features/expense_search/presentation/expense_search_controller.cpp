@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
+#include "features/expense_search/domain/expense_list_head.h"
 #include "core/time/calendar.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense/domain/expense_text_match.h"
@@ -359,24 +360,11 @@ ExpenseRecordPages::Reader ExpenseSearchController::recordReader() const {
 }
 
 std::optional<ExpenseBriefHead> ExpenseSearchController::readHead(LedgerSearchSource& from, const ExpenseCriteria& criteria,
-                                                                 const PeriodRange& range) {
-    // Only the date order has an index to walk.
-    if (criteria.sort != SortOption::date) return std::nullopt;
-    ExpenseCriteria kept = criteria;
-    kept.query.clear();  // the walk tests the needle itself
-    ExpenseBriefWalk walk;
-    walk.ascending = criteria.ascending;
-    walk.rows = kFirstScreenRows;
-    walk.keeps = expenseCriteriaTest(kept);
-    Result<std::optional<ExpenseBriefHead>> read =
-        from.searchExpenseHead(range.start, range.end, expenseSearchNeedle(criteria.query), walk);
-    if (read.isFailure()) {
-        log::warning(kExpenseSearchControllerTag, QStringLiteral("첫 화면 조회 실패 → 전체 조회: ") + read.message());
-        return std::nullopt;
-    }
-    std::optional<ExpenseBriefHead> head = std::move(read).value();
-    if (head) sortExpenses(head->briefs, criteria.sort, criteria.ascending);
-    return head;
+                                                                  const PeriodRange& range) {
+    Result<std::optional<ExpenseBriefHead>> read = readExpenseListHead(from, criteria, range, kFirstScreenRows);
+    if (read.isSuccess()) return std::move(read).value();
+    log::warning(kExpenseSearchControllerTag, QStringLiteral("첫 화면 조회 실패 → 전체 조회: ") + read.message());
+    return std::nullopt;
 }
 
 QCoro::Task<QList<ExpenseBrief>> ExpenseSearchController::fetchExpenses(ExpenseCriteria criteria, PeriodRange range,

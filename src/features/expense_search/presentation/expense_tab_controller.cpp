@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
+#include "features/expense_search/domain/expense_list_head.h"
 #include "core/constants/app_limits.h"
 #include "core/shell/shell_providers.h"
 #include "core/time/calendar.h"
@@ -236,24 +237,11 @@ void ExpenseTabController::finish(QList<ExpenseBrief> expenses, std::shared_ptr<
 }
 
 std::optional<ExpenseBriefHead> ExpenseTabController::readHead(LedgerSearchSource& from, const ExpenseCriteria& criteria,
-                                                              const PeriodRange& range) {
-    // Only the date order has an index to walk.
-    if (criteria.sort != SortOption::date) return std::nullopt;
-    ExpenseCriteria kept = criteria;
-    kept.query.clear();  // the walk tests the needle itself
-    ExpenseBriefWalk walk;
-    walk.ascending = criteria.ascending;
-    walk.rows = ExpenseTabRowsModel::kRowsPerFetch;
-    walk.keeps = expenseCriteriaTest(kept);
-    Result<std::optional<ExpenseBriefHead>> read =
-        from.searchExpenseHead(range.start, range.end, expenseSearchNeedle(criteria.query), walk);
-    if (read.isFailure()) {
-        log::warning(kExpenseTabTag, QStringLiteral("첫 화면 조회 실패 → 전체 조회: ") + read.message());
-        return std::nullopt;
-    }
-    std::optional<ExpenseBriefHead> head = std::move(read).value();
-    if (head) sortExpenses(head->briefs, criteria.sort, criteria.ascending);
-    return head;
+                                                               const PeriodRange& range) {
+    Result<std::optional<ExpenseBriefHead>> read = readExpenseListHead(from, criteria, range, ExpenseTabRowsModel::kRowsPerFetch);
+    if (read.isSuccess()) return std::move(read).value();
+    log::warning(kExpenseTabTag, QStringLiteral("첫 화면 조회 실패 → 전체 조회: ") + read.message());
+    return std::nullopt;
 }
 
 ExpenseRecordPages::Reader ExpenseTabController::recordReader() const {

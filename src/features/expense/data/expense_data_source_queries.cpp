@@ -269,25 +269,29 @@ std::optional<ExpenseBriefHead> ExpenseDataSource::headBriefsByDateRange(const Q
 }
 
 QList<Expense> ExpenseDataSource::getLiveByIds(const QList<qint64>& ids) {
-    // One cached statement of a fixed number of marks; the marks left over
-    // are NULL, which no id equals.
+    // Cached statements of a fixed number of marks, a long one for long
+    // lists; the marks left over are NULL, which no id equals.
     constexpr int kIdsPerRead = 64;
-    static const QString sql = []() -> QString {
-        const QStringList marks(kIdsPerRead, QStringLiteral("?"));
+    constexpr int kIdsPerLongRead = 512;
+    static const auto sqlOf = [](int marks) -> QString {
         return QStringLiteral("SELECT ") + ExpenseRowReader::selectList() + QStringLiteral(" FROM expenses WHERE id IN (") +
-               marks.join(QLatin1Char(',')) + QStringLiteral(") AND deleted_at IS NULL");
-    }();
+               QStringList(marks, QStringLiteral("?")).join(QLatin1Char(',')) + QStringLiteral(") AND deleted_at IS NULL");
+    };
+    static const QString sql = sqlOf(kIdsPerRead);
+    static const QString longSql = sqlOf(kIdsPerLongRead);
     Database& db = *database();
     QList<Expense> expenses;
     expenses.reserve(ids.size());
     ExpenseRowReader reader;
-    for (qsizetype first = 0; first < ids.size(); first += kIdsPerRead) {
+    for (qsizetype first = 0; first < ids.size();) {
+        const int marks = ids.size() - first >= kIdsPerLongRead ? kIdsPerLongRead : kIdsPerRead;
         QVariantList values;
-        values.reserve(kIdsPerRead);
-        for (qsizetype i = first; i < first + kIdsPerRead; ++i) values.append(i < ids.size() ? QVariant(ids[i]) : QVariant());
-        CachedStatement statement = db.cached(sql);
+        values.reserve(marks);
+        for (qsizetype i = first; i < first + marks; ++i) values.append(i < ids.size() ? QVariant(ids[i]) : QVariant());
+        CachedStatement statement = db.cached(marks == kIdsPerRead ? sql : longSql);
         statement->bindAll(values);
         while (statement->step()) expenses.append(reader.read(*statement));
+        first += marks;
     }
     return expenses;
 }

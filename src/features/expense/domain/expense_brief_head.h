@@ -19,7 +19,7 @@ namespace quillet {
 struct ExpenseBriefWalk {
     bool ascending = false;
     int rows = 100;
-    int rowBudget = 3000;
+    int rowBudget = 1500;
     std::function<bool(const ExpenseBrief&)> keeps;  // none: every holder
 };
 

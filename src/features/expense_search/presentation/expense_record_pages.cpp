@@ -18,11 +18,17 @@ void ExpenseRecordPages::reset(QList<ExpenseBrief> briefs, Reader reader) {
     _reader = std::move(reader);
     _slotOf.assign(std::size_t(_briefs.size()), -1);
     _records.clear();
+    _readUpTo = 0;
 }
 
 void ExpenseRecordPages::load(qsizetype first, qsizetype last) {
     first = std::max<qsizetype>(first, 0);
+    // A list scrolled on from where the last read ended reads ahead as far
+    // as it has come (up to kMostReadAhead rows): a long scroll costs a few
+    // long reads instead of one short read a screen.
+    if (first > 0 && first == _readUpTo) last += std::min(first, kMostReadAhead);
     last = std::min(last, _briefs.size());
+    _readUpTo = std::max(_readUpTo, last);
     QList<qint64> ids;
     for (qsizetype i = first; i < last; ++i) {
         const ExpenseBrief& brief = _briefs.at(i);

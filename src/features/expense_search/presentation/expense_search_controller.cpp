@@ -321,11 +321,12 @@ QCoro::Task<> ExpenseSearchController::performSearch() {
                 expenses = std::move(head->briefs);
                 expensesRead = true;
             } else {
-                _results = std::move(head->briefs);
+                QList<ExpenseBrief> replaced = std::exchange(_results, std::move(head->briefs));
                 _resultsSource = from;
                 _incomeResults = incomesThroughDay(incomes, head->lastDay, criteria.ascending);
                 _isPartial = true;
                 emit changed();
+                releaseOffTheWindow(std::move(replaced));  // the screen has let go of it
             }
         }
     }
@@ -335,12 +336,13 @@ QCoro::Task<> ExpenseSearchController::performSearch() {
         expenses = std::move(fetched);
     }
 
-    _results = std::move(expenses);
+    QList<ExpenseBrief> replaced = std::exchange(_results, std::move(expenses));
     _resultsSource = from;
     _incomeResults = std::move(incomes);
     _isPartial = false;
     _isLoading = false;
     emit changed();
+    releaseOffTheWindow(std::move(replaced));
 
     QStringList typeNames;
     if (expensesShown) typeNames << QStringLiteral("expense");

@@ -191,11 +191,12 @@ QCoro::Task<> ExpenseTabController::performSearch(bool withHead) {
                     finish(std::move(head->briefs), from, std::move(incomes), event);
                     co_return;
                 }
-                _expenseResults = std::move(head->briefs);
+                QList<ExpenseBrief> replaced = std::exchange(_expenseResults, std::move(head->briefs));
                 _resultsSource = from;
                 _incomeResults = incomesThroughDay(incomes, head->lastDay, criteria.ascending);
                 _isPartial = true;
                 emit changed();
+                releaseOffTheWindow(std::move(replaced));  // the panel has let go of it
             }
         }
         Result<QList<ExpenseBrief>> fetched =
@@ -224,13 +225,14 @@ QCoro::Task<> ExpenseTabController::performSearch(bool withHead) {
 
 void ExpenseTabController::finish(QList<ExpenseBrief> expenses, std::shared_ptr<LedgerSearchSource> from, QList<Income> incomes,
                                   SearchExecutedEvent event) {
-    _expenseResults = std::move(expenses);
+    QList<ExpenseBrief> replaced = std::exchange(_expenseResults, std::move(expenses));
     _resultsSource = std::move(from);
     _incomeResults = std::move(incomes);
     _isPartial = false;
     _isLoading = false;
     if (std::exchange(_toggleAllWhenRead, false)) toggleAll();
     emit changed();
+    releaseOffTheWindow(std::move(replaced));
 
     event.resultCount = int(_expenseResults.size());
     AnalyticsService::instance().logSearchExecuted(event);

@@ -173,8 +173,12 @@ TEST_F(ExpenseTabPagingTest, AnEditOrADeleteBeyondTheFirstPageShowsInTheList) {
     while (model.rowCount() < 400 && model.canFetchMore({})) model.fetchMore({});
     ASSERT_GE(model.rowCount(), 400);
 
-    // An edit of row 300 keeps the rows the view has and shows the new store.
-    Expense changed = model.expenseAt(300);
+    // An edit of a row near 300 keeps the rows the view has and shows the
+    // new store. The row has a cloud id: the update gives a row without one
+    // a new random one, which may move it past a row of the same minute.
+    int edited = 300;
+    while (!model.expenseAt(edited).cloudId) ++edited;
+    Expense changed = model.expenseAt(edited);
     changed.store = QStringLiteral("Edited far below");
     ASSERT_TRUE(awaitTask(shared->update(changed)).isSuccess());
     int generation = tab.searchGeneration();
@@ -182,7 +186,7 @@ TEST_F(ExpenseTabPagingTest, AnEditOrADeleteBeyondTheFirstPageShowsInTheList) {
     settle(tab, generation);
     model.setExpenses(tab.expenseResults(), tab.recordReader());
     EXPECT_EQ(model.rowCount(), 400);
-    EXPECT_EQ(model.expenseAt(300).store, QStringLiteral("Edited far below"));
+    EXPECT_EQ(model.expenseAt(edited).store, QStringLiteral("Edited far below"));
 
     // A delete of row 350 through the tab: the next search leaves it out.
     const qint64 id = *model.expenseAt(350).id;

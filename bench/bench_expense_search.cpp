@@ -1,19 +1,23 @@
 // The expense search and the month list on a heavy ledger: 100,000 expenses
 // over eight years and 6,000 incomes. A search over the whole period for
 // "coffee" (34,000 rows shown) and for "birthday" (161), expenses and
-// incomes, the date sort with day groups, is timed from the moment the
-// typing pause ends to the first screen of rows ready for the list (the
-// count, the totals, the day headers and the first rows' whole records),
-// beside a bare indexed SQL of what that screen shows (the count and totals
-// in SQL, the first rows read whole by type) in this program; and to the
-// whole list read to its end, beside a bare indexed read of every matching
-// row by type. A 1,000-row month reload (read, sorted, wrapped and grouped
+// incomes, the date sort with day groups, is timed in this process (the
+// reads' worker thread lives here) from the moment the typing pause ends:
+// to the first screen of rows ready for the list (its day headers and its
+// rows' whole records; a long result shows its count and totals a moment
+// later), beside a bare indexed SQL of the screen the search showed before
+// (the count and totals in SQL, the first rows read whole by type) and a
+// bare walk of the date index that finds the same first rows; to the count
+// and totals, with the window's longest stall until then; and to the whole
+// list read to its end, beside a bare indexed read of every matching row by
+// type. Ours and the bares alternate over five rounds; medians. A 1,000-row month reload (read, sorted, wrapped and grouped
 // by day) likewise. Then the growth table: both searches at 10,000, 100,000
 // and 300,000 expenses, to show that their cost follows the rows shown, not
 // the ledger. `--expenses N` makes the first ledger another size;
 // `--no-growth` skips the table.
 #include "platform/clock/local_time_zone_file.h"
 #include "bench_support.h"
+#include "event_loop_gap.h"
 #include "image_bench_support.h"
 #include "core/database/statement.h"
 #include "core/shell/shell_providers.h"
@@ -33,6 +37,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace quillet;
@@ -105,55 +110,74 @@ Ledger fillLedger(int count) {
 
 struct SearchTiming {
     int rowsShown = 0;
-    Measured ours;       // to the first screen
-    Measured bare;       // the first screen, bare
-    Measured oursWhole;  // to the whole list read
-    Measured bareWhole;  // every matching row read, bare
+    double firstMs = 0;      // to the first screen
+    double figuresMs = 0;    // to the count, the totals and the whole list's briefs
+    double wholeMs = 0;      // to the whole list read with its records
+    double longestGapMs = 0; // the window's longest stall until the figures
+    bool partialFirst = false;
+    double bareFirstMs = 0;  // the first screen, bare, through the text index
+    double bareWalkMs = 0;   // the first screen, bare, walking the date index with LIKE
+    double bareWholeMs = 0;  // every matching row read, bare
 };
 
 // The rows of the first screen and a few below it, as the list first asks.
 constexpr int kFirstScreenRows = ExpenseSearchResultsModel::kRowsPerFetch;
 
-// The search for `text` on the open ledger: the page is open and its first
-// search has run; the timing starts where the 300 ms pause after the typing
-// ends and stops when the list model holds the first screen (`whole`: when
-// every row has been given to the list with its record).
-Measured timeSearchOnce(const std::shared_ptr<Preferences>& preferences, const QString& text, bool whole, int* rowsShown) {
-    std::unique_ptr<ProviderContainer> container;
-    std::unique_ptr<ExpenseSearchController> controller;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const Measured measured = inChild(
-        [&] {
-            container = std::make_unique<ProviderContainer>(std::vector<Override>{sharedPreferencesProvider.overrideWithValue(preferences)});
-            ExpenseSearchParameters parameters;
-            parameters.types = std::vector{SearchEntryType::expense, SearchEntryType::income};
-            controller = std::make_unique<ExpenseSearchController>(*container, parameters);
-            controller->start();
-            while (!controller->hasSearched() || controller->isLoading()) QCoreApplication::processEvents();
-            controller->setQueryText(text);
-        },
-        [&] {
-            const int before = controller->searchGeneration();
-            controller->searchNow();
-            while (controller->searchGeneration() == before || controller->isLoading()) QCoreApplication::processEvents();
-            const search::SearchSummary summary = controller->summary();
-            ExpenseSearchResultsModel model;
-            model.setResults(controller->results(), controller->incomeResults(), controller->sortOption(), controller->isAscending(),
-                             controller->recordReader());
-            if (whole) {
-                while (model.canFetchMore({})) model.fetchMore({});
-                for (int row = 0; row < model.rowCount(); ++row) (void)model.expenseAt(row);
-            }
-            const int shown = summary.count + summary.excludedCount;
-            [[maybe_unused]] const ssize_t written = write(pipeFds[1], &shown, sizeof shown);
-        });
-    close(pipeFds[1]);  // a child that died wrote nothing: the read ends
-    if (rowsShown) {
-        [[maybe_unused]] const ssize_t got = read(pipeFds[0], rowsShown, sizeof *rowsShown);
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct SearchRun {
+    double firstMs = 0, figuresMs = 0, wholeMs = 0, longestGapMs = 0;
+    int rowsShown = 0;
+    bool partialFirst = false;
+};
+
+// The search for `text` on the open ledger, in this process (the worker
+// thread of the reads lives here): the page is open and its first search
+// has run; the timing starts where the 300 ms pause after the typing ends.
+// The first screen: the list model holds its first rows (the partial result
+// or the whole one); the figures: the run has ended and the list holds every
+// row; the whole list: every row given to the list with its record.
+SearchRun runSearch(const std::shared_ptr<Preferences>& preferences, const QString& text) {
+    ProviderContainer container(std::vector<Override>{sharedPreferencesProvider.overrideWithValue(preferences)});
+    ExpenseSearchParameters parameters;
+    parameters.types = std::vector{SearchEntryType::expense, SearchEntryType::income};
+    ExpenseSearchController controller(container, parameters);
+    controller.start();
+    while (!controller.hasSearched() || controller.isLoading()) QCoreApplication::processEvents();
+    controller.setQueryText(text);
+
+    SearchRun run;
+    bench::EventLoopGap gap;
+    QElapsedTimer timer;
+    timer.start();
+    gap.start();
+    const int before = controller.searchGeneration();
+    controller.searchNow();
+    auto firstShown = [&] { return controller.searchGeneration() != before && (!controller.isLoading() || controller.isPartial()); };
+    while (!firstShown()) QCoreApplication::processEvents();
+    ExpenseSearchResultsModel model;
+    model.setResults(controller.results(), controller.incomeResults(), controller.sortOption(), controller.isAscending(),
+                     controller.recordReader());
+    run.partialFirst = controller.isPartial();
+    if (!run.partialFirst) (void)controller.summary();
+    run.firstMs = timer.nsecsElapsed() / 1e6;
+    if (run.partialFirst) {
+        while (controller.isLoading()) QCoreApplication::processEvents();
+        model.continueResults(controller.results(), controller.incomeResults(), controller.sortOption(), controller.isAscending(),
+                              controller.recordReader());
     }
-    close(pipeFds[0]);
-    return measured;
+    const search::SearchSummary summary = controller.summary();
+    run.figuresMs = timer.nsecsElapsed() / 1e6;
+    gap.stopCountingTheLastStretch();
+    run.longestGapMs = gap.longestGapMs();
+    run.rowsShown = summary.count + summary.excludedCount;
+    while (model.canFetchMore({})) model.fetchMore({});
+    for (int row = 0; row < model.rowCount(); ++row) (void)model.expenseAt(row);
+    run.wholeMs = timer.nsecsElapsed() / 1e6;
+    return run;
 }
 
 const QString kMatchingExpenses = QStringLiteral(
@@ -171,46 +195,99 @@ QVariantList incomeBindings(const QString& text) {
     return QVariantList{pattern, pattern};
 }
 
+// What the old first screen showed, the plain SQL way through the text
+// index: the count, the excluded count and both totals in SQL, then the
+// newest rows of each kind read whole by type.
+void bareFirstScreenThroughTheIndex(Database& db, const QString& text) {
+    Statement expenseFigures = db.prepare(
+        QStringLiteral("SELECT COUNT(*), SUM(is_excluded_from_budget = 1), "
+                       "SUM(CASE WHEN is_excluded_from_budget = 1 THEN 0 ELSE ROUND(amount) END)") +
+        kMatchingExpenses);
+    expenseFigures.bindAll(expenseBindings(text));
+    qint64 sum = bench::readAllColumns(expenseFigures);
+    Statement incomeFigures = db.prepare(QStringLiteral("SELECT COUNT(*), SUM(ROUND(amount))") + kMatchingIncomes);
+    incomeFigures.bindAll(incomeBindings(text));
+    sum += bench::readAllColumns(incomeFigures);
+    Statement expenses = db.prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() + kMatchingExpenses +
+                                    QStringLiteral(" ORDER BY date DESC, id DESC LIMIT %1").arg(kFirstScreenRows));
+    expenses.bindAll(expenseBindings(text));
+    sum += bench::readAllColumns(expenses);
+    Statement incomes = db.prepare(QStringLiteral("SELECT id, amount, date, source, memo, category_id") + kMatchingIncomes +
+                                   QStringLiteral(" ORDER BY date DESC LIMIT %1").arg(kFirstScreenRows));
+    incomes.bindAll(incomeBindings(text));
+    sum += bench::readAllColumns(incomes);
+    (void)sum;
+}
+
+// What the first screen of rows shows, the plainest way that finds them
+// without the text index: the date index walked newest first with LIKE,
+// the first rows read whole by type, and the incomes of the same days.
+void bareFirstScreenWalked(Database& db, const QString& text) {
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    Statement expenses = db.prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() +
+                                    QStringLiteral(", date FROM expenses WHERE date >= ? AND date < ? AND deleted_at IS NULL "
+                                                   "AND (store LIKE ? OR memo LIKE ?) ORDER BY date DESC, id DESC LIMIT %1")
+                                        .arg(kFirstScreenRows));
+    expenses.bindAll({QDateTime(QDate(2000, 1, 1), QTime()).toMSecsSinceEpoch(),
+                      QDateTime(QDate(2100, 1, 1), QTime()).toMSecsSinceEpoch(), pattern, pattern});
+    qint64 sum = 0;
+    qint64 oldest = 0;
+    while (expenses.step()) {
+        const int dateColumn = expenses.columnCount() - 1;
+        for (int column = 0; column < dateColumn; ++column) {
+            switch (expenses.columnType(column)) {
+                case Statement::ColumnType::Integer: sum += expenses.columnInt64(column); break;
+                case Statement::ColumnType::Real: sum += qint64(expenses.columnDouble(column)); break;
+                case Statement::ColumnType::Text: sum += expenses.columnText(column).size(); break;
+                default: break;
+            }
+        }
+        oldest = expenses.columnInt64(dateColumn);
+    }
+    Statement incomes = db.prepare(QStringLiteral("SELECT id, amount, date, source, memo, category_id") + kMatchingIncomes +
+                                   QStringLiteral(" AND date >= ? ORDER BY date DESC"));
+    incomes.bindAll(incomeBindings(text) + QVariantList{oldest});
+    sum += bench::readAllColumns(incomes);
+    (void)sum;
+}
+
+// Every matching row read bare through the same index, every column by
+// type, and the incomes likewise, newest first.
+void bareWholeList(Database& db, const QString& text) {
+    Statement expenses = db.prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() + kMatchingExpenses +
+                                    QStringLiteral(" ORDER BY date DESC, id DESC"));
+    expenses.bindAll(expenseBindings(text));
+    qint64 sum = bench::readAllColumns(expenses);
+    Statement incomes = db.prepare(QStringLiteral("SELECT id, amount, date, source, memo, category_id") + kMatchingIncomes +
+                                   QStringLiteral(" ORDER BY date DESC"));
+    incomes.bindAll(incomeBindings(text));
+    sum += bench::readAllColumns(incomes);
+    (void)sum;
+}
+
+// Ours and the bares alternate, five rounds; each figure is the median.
 SearchTiming timeSearch(Database& db, const std::shared_ptr<Preferences>& preferences, const QString& text) {
+    std::vector<double> first, figures, whole, gaps, bareFirst, bareWalk, bareWhole;
     SearchTiming timing;
-    timing.ours = timeSearchOnce(preferences, text, false, &timing.rowsShown);
-    timing.oursWhole = timeSearchOnce(preferences, text, true, nullptr);
-    timing.bare = inChild([&] {
-        // What the first screen shows, the plain SQL way through the same
-        // index: the count, the excluded count and both totals in SQL, then
-        // the newest rows of each kind read whole by type.
-        Statement expenseFigures = db.prepare(
-            QStringLiteral("SELECT COUNT(*), SUM(is_excluded_from_budget = 1), "
-                           "SUM(CASE WHEN is_excluded_from_budget = 1 THEN 0 ELSE ROUND(amount) END)") +
-            kMatchingExpenses);
-        expenseFigures.bindAll(expenseBindings(text));
-        qint64 sum = bench::readAllColumns(expenseFigures);
-        Statement incomeFigures = db.prepare(QStringLiteral("SELECT COUNT(*), SUM(ROUND(amount))") + kMatchingIncomes);
-        incomeFigures.bindAll(incomeBindings(text));
-        sum += bench::readAllColumns(incomeFigures);
-        Statement expenses = db.prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() + kMatchingExpenses +
-                                        QStringLiteral(" ORDER BY date DESC, id DESC LIMIT %1").arg(kFirstScreenRows));
-        expenses.bindAll(expenseBindings(text));
-        sum += bench::readAllColumns(expenses);
-        Statement incomes = db.prepare(QStringLiteral("SELECT id, amount, date, source, memo, category_id") + kMatchingIncomes +
-                                       QStringLiteral(" ORDER BY date DESC LIMIT %1").arg(kFirstScreenRows));
-        incomes.bindAll(incomeBindings(text));
-        sum += bench::readAllColumns(incomes);
-        (void)sum;
-    });
-    timing.bareWhole = inChild([&] {
-        // Every matching row read bare through the same index, every column
-        // by type, and the incomes likewise, newest first.
-        Statement expenses = db.prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() + kMatchingExpenses +
-                                        QStringLiteral(" ORDER BY date DESC, id DESC"));
-        expenses.bindAll(expenseBindings(text));
-        qint64 sum = bench::readAllColumns(expenses);
-        Statement incomes = db.prepare(QStringLiteral("SELECT id, amount, date, source, memo, category_id") + kMatchingIncomes +
-                                       QStringLiteral(" ORDER BY date DESC"));
-        incomes.bindAll(incomeBindings(text));
-        sum += bench::readAllColumns(incomes);
-        (void)sum;
-    });
+    for (int round = 0; round < 5; ++round) {
+        const SearchRun run = runSearch(preferences, text);
+        first.push_back(run.firstMs);
+        figures.push_back(run.figuresMs);
+        whole.push_back(run.wholeMs);
+        gaps.push_back(run.longestGapMs);
+        timing.rowsShown = run.rowsShown;
+        timing.partialFirst = run.partialFirst;
+        bareFirst.push_back(bench::microsOfOnce([&] { bareFirstScreenThroughTheIndex(db, text); }) / 1000);
+        bareWalk.push_back(bench::microsOfOnce([&] { bareFirstScreenWalked(db, text); }) / 1000);
+        bareWhole.push_back(bench::microsOfOnce([&] { bareWholeList(db, text); }) / 1000);
+    }
+    timing.firstMs = medianOf(first);
+    timing.figuresMs = medianOf(figures);
+    timing.wholeMs = medianOf(whole);
+    timing.longestGapMs = medianOf(gaps);
+    timing.bareFirstMs = medianOf(bareFirst);
+    timing.bareWalkMs = medianOf(bareWalk);
+    timing.bareWholeMs = medianOf(bareWhole);
     return timing;
 }
 
@@ -239,15 +316,21 @@ int main(int argc, char** argv) {
         std::printf("\n");
         for (const QString& text : {QStringLiteral("coffee"), QStringLiteral("birthday")}) {
             const SearchTiming timing = timeSearch(db, preferences, text);
-            std::printf("search \"%s\": %d rows shown (expenses and incomes)\n", text.toUtf8().constData(), timing.rowsShown);
+            std::printf("search \"%s\": %d rows shown (expenses and incomes); the first screen %s\n", text.toUtf8().constData(),
+                        timing.rowsShown, timing.partialFirst ? "comes before the figures" : "holds every row");
             const QByteArray label = "search \"" + text.toUtf8() + "\", to the first screen";
-            report(label.constData(), timing.ours, "bare indexed SQL of the first screen", timing.bare);
-            bench::reportRatio(label.constData(), timing.ours.ms * 1000, "bare indexed SQL of the first screen", timing.bare.ms * 1000, 1.5);
-            std::printf("goal: under 50 ms at 100,000 expenses: %.1f ms\n\n", timing.ours.ms);
+            bench::reportRatio(label.constData(), timing.firstMs * 1000, "bare SQL of the first screen, text index",
+                               timing.bareFirstMs * 1000, 1.5);
+            std::printf("%-44s %12.1f us (%.2fx)\n", "bare SQL of the first rows, date index + LIKE", timing.bareWalkMs * 1000,
+                        timing.firstMs / timing.bareWalkMs);
+            std::printf("goal: under 50 ms at 100,000 expenses: %.1f ms\n", timing.firstMs);
+            const QByteArray figuresLabel = "search \"" + text.toUtf8() + "\", to the count and totals";
+            bench::reportRatio(figuresLabel.constData(), timing.figuresMs * 1000, "bare SQL of the first screen, text index",
+                               timing.bareFirstMs * 1000, 1.5);
+            std::printf("the window's longest stall until the figures: %.1f ms (goal <= 50 ms)\n\n", timing.longestGapMs);
             const QByteArray wholeLabel = "search \"" + text.toUtf8() + "\", the whole list";
-            report(wholeLabel.constData(), timing.oursWhole, "bare indexed SQL of every row", timing.bareWhole);
-            bench::reportRatio(wholeLabel.constData(), timing.oursWhole.ms * 1000, "bare indexed SQL of every row",
-                               timing.bareWhole.ms * 1000, 1.5);
+            bench::reportRatio(wholeLabel.constData(), timing.wholeMs * 1000, "bare indexed SQL of every row",
+                               timing.bareWholeMs * 1000, 1.5);
 
             // The read alone, the former way beside this one: every expense
             // of the period read as a record, then filtered in memory.
@@ -298,15 +381,15 @@ int main(int argc, char** argv) {
         std::printf("growth of the whole-period search, to the first screen (ms; rows shown; ratio to its bare)\n");
         std::printf("%10s | %28s | %28s\n", "expenses", "\"coffee\"", "\"birthday\"");
         for (const GrowthRow& row : table) {
-            std::printf("%10d | %8.1f ms %7d rows %5.2fx | %8.1f ms %7d rows %5.2fx\n", row.expenses, row.coffee.ours.ms,
-                        row.coffee.rowsShown, row.coffee.ours.ms / row.coffee.bare.ms, row.birthday.ours.ms,
-                        row.birthday.rowsShown, row.birthday.ours.ms / row.birthday.bare.ms);
+            std::printf("%10d | %8.1f ms %7d rows %5.2fx | %8.1f ms %7d rows %5.2fx\n", row.expenses, row.coffee.firstMs,
+                        row.coffee.rowsShown, row.coffee.firstMs / row.coffee.bareFirstMs, row.birthday.firstMs,
+                        row.birthday.rowsShown, row.birthday.firstMs / row.birthday.bareFirstMs);
         }
         std::printf("\ngrowth of the whole-period search, the whole list (ms; ratio to its bare)\n");
         for (const GrowthRow& row : table) {
-            std::printf("%10d | %8.1f ms %5.2fx | %8.1f ms %5.2fx\n", row.expenses, row.coffee.oursWhole.ms,
-                        row.coffee.oursWhole.ms / row.coffee.bareWhole.ms, row.birthday.oursWhole.ms,
-                        row.birthday.oursWhole.ms / row.birthday.bareWhole.ms);
+            std::printf("%10d | %8.1f ms %5.2fx | %8.1f ms %5.2fx\n", row.expenses, row.coffee.wholeMs,
+                        row.coffee.wholeMs / row.coffee.bareWholeMs, row.birthday.wholeMs,
+                        row.birthday.wholeMs / row.birthday.bareWholeMs);
         }
         std::printf("\n");
     }

@@ -1,11 +1,13 @@
-// The expenses tab on a heavy ledger. "All" on 100,000 expenses: from the
-// chip's tap to the first screen of rows ready (the count, the total and the
-// first rows' whole records), with the peak memory, beside a bare of what
-// that screen shows (the count and total in SQL, the first rows read whole
-// by type; goal 1.5x); and to the whole list read to its end, beside a bare
-// prepared SELECT of every row (every column the records hold, read by
-// type) sorted with std::sort, and beside one of the columns the rows show
-// only; then the list model reset and the first paint of the result list.
+// The expenses tab on a heavy ledger. "All" on 100,000 expenses, in this
+// process (the reads' worker thread lives here), five rounds alternating
+// with the bares, medians: from the chip's tap to the first screen of rows
+// ready (the first rows' whole records), beside a bare read of those rows
+// by type (goal 1.5x); to the count and the total, beside a bare of them in
+// SQL with the first rows, with the window's longest stall until then; and
+// to the whole list read to its end, beside a bare prepared SELECT of every
+// row (every column the records hold, read by type) sorted with std::sort,
+// and beside one of the columns the rows show only; then the list model
+// reset and the first paint of the result list.
 // The export of 50,000 rows, with and without constant_memory, beside a bare
 // libxlsxwriter loop writing the same cells. Every pair runs in its own
 // child process of this program. `--expenses N` makes a smaller ledger. Run
@@ -13,6 +15,7 @@
 #include "platform/clock/local_time_zone_file.h"
 #include "await_blocking.h"
 #include "bench_support.h"
+#include "event_loop_gap.h"
 #include "image_bench_support.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/expense_data_source.h"
@@ -34,6 +37,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -111,7 +115,11 @@ int main(int argc, char** argv) {
     auto preferences = std::make_shared<Preferences>(prefsDir.filePath(QStringLiteral("prefs.json")));
 
     // "All": the tab is open and its first search (this month) has run; the
-    // timing starts at the tap on the chip and ends when the rows are applied.
+    // timing starts at the tap on the chip. The first screen: the rows
+    // model holds its first rows (what the panel sets while the rest is
+    // read); the figures: the run has ended, the model holds every row and
+    // the total is summed; the whole list: every row given to the view with
+    // its record. In this process: the reads' worker thread lives here.
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<ExpenseTabController> controller;
     auto openTab = [&] {
@@ -125,41 +133,64 @@ int main(int argc, char** argv) {
         controller->choosePeriod(search::PeriodFilter::all);
         while (controller->searchGeneration() == before || controller->isLoading()) QCoreApplication::processEvents();
     };
-    const Measured all = inChild(openTab, [&] {
-        searchAll();
+    struct AllRun {
+        double firstMs = 0, figuresMs = 0, wholeMs = 0, longestGapMs = 0;
+        qsizetype firstRows = 0, rows = 0;
+    };
+    auto runAll = [&] {
+        openTab();
+        AllRun run;
+        bench::EventLoopGap gap;
+        QElapsedTimer timer;
+        timer.start();
+        gap.start();
+        const int before = controller->searchGeneration();
+        controller->choosePeriod(search::PeriodFilter::all);
+        while (controller->searchGeneration() == before || (controller->isLoading() && !controller->isPartial()))
+            QCoreApplication::processEvents();
         ExpenseTabRowsModel model;
+        const bool partial = controller->isPartial();
         model.setExpenses(controller->expenseResults(), controller->recordReader());
+        run.firstRows = controller->expenseResults().size();
+        if (!partial) (void)expenseTabTotal(controller->expenseResults());
+        run.firstMs = timer.nsecsElapsed() / 1e6;
+        while (controller->isLoading()) QCoreApplication::processEvents();
+        if (partial) model.continueExpenses(controller->expenseResults(), controller->recordReader());
         (void)expenseTabTotal(controller->expenseResults());
-        std::printf("rows applied: %lld\n", static_cast<long long>(controller->expenseResults().size()));
-        std::fflush(stdout);
-    });
-    const Measured allWhole = inChild(openTab, [&] {
-        searchAll();
-        ExpenseTabRowsModel model;
-        model.setExpenses(controller->expenseResults(), controller->recordReader());
-        (void)expenseTabTotal(controller->expenseResults());
+        run.figuresMs = timer.nsecsElapsed() / 1e6;
+        gap.stopCountingTheLastStretch();
+        run.longestGapMs = gap.longestGapMs();
+        run.rows = controller->expenseResults().size();
         while (model.canFetchMore({})) model.fetchMore({});
         for (int row = 0; row < model.rowCount(); ++row) (void)model.expenseAt(row);
-    });
+        run.wholeMs = timer.nsecsElapsed() / 1e6;
+        controller.reset();
+        container.reset();
+        return run;
+    };
     const QVariantList allPeriod{QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toMSecsSinceEpoch(),
                                  QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)).toMSecsSinceEpoch()};
-    const Measured bareFirstScreen = inChild([&] {
-        // What the first screen shows, the plain SQL way: the count and the
-        // budget total in SQL, then the newest rows read whole by type.
-        Statement figures = db->prepare(QStringLiteral(
-            "SELECT COUNT(*), SUM(CASE WHEN is_excluded_from_budget = 1 THEN 0 ELSE amount END) FROM expenses "
-            "WHERE deleted_at IS NULL AND date >= ? AND date <= ?"));
-        figures.bindAll(allPeriod);
-        qint64 sum = bench::readAllColumns(figures);
+    // What the first screen shows, the plainest way: the newest rows read
+    // whole by type through the date index.
+    auto bareFirstRows = [&] {
         Statement rows = db->prepare(QStringLiteral("SELECT ") + ExpenseRowReader::selectList() +
                                      QStringLiteral(" FROM expenses WHERE deleted_at IS NULL AND date >= ? AND date <= ? "
                                                     "ORDER BY date DESC, id DESC LIMIT %1")
                                          .arg(ExpenseTabRowsModel::kRowsPerFetch));
         rows.bindAll(allPeriod);
-        sum += bench::readAllColumns(rows);
-        (void)sum;
-    });
-    const Measured bareShown = inChild([&] {
+        (void)bench::readAllColumns(rows);
+    };
+    // What the screen shows with its figures, the plain SQL way: the count
+    // and the budget total in SQL, then the newest rows read whole by type.
+    auto bareFigures = [&] {
+        Statement figures = db->prepare(QStringLiteral(
+            "SELECT COUNT(*), SUM(CASE WHEN is_excluded_from_budget = 1 THEN 0 ELSE amount END) FROM expenses "
+            "WHERE deleted_at IS NULL AND date >= ? AND date <= ?"));
+        figures.bindAll(allPeriod);
+        (void)bench::readAllColumns(figures);
+        bareFirstRows();
+    };
+    auto bareShown = [&] {
         // The columns the rows show, the plainest way: one prepared SELECT,
         // read by type, sorted newest first.
         struct BareRow {
@@ -181,8 +212,8 @@ int main(int argc, char** argv) {
             rows.push_back({statement.columnInt64(0), statement.columnText(1), statement.columnDouble(2),
                             statement.columnText(3), statement.columnInt64(4), statement.columnText(5), statement.columnText(6)});
         std::sort(rows.begin(), rows.end(), [](const BareRow& a, const BareRow& b) { return a.date > b.date; });
-    });
-    const Measured bareAll = inChild([&] {
+    };
+    auto bareAll = [&] {
         // The whole records the tab keeps (its rows open, export and show
         // their receipts from them), the plainest way: every column read by
         // type into a row of values, sorted newest first.
@@ -207,47 +238,67 @@ int main(int argc, char** argv) {
             }
         }
         std::sort(rows.begin(), rows.end(), [](const BareRecord& a, const BareRecord& b) { return a.numbers[4] > b.numbers[4]; });
-    });
-    report("\"All\": tap to the first screen", all, "bare SQL of the first screen", bareFirstScreen);
-    bench::reportRatio("\"All\": tap to the first screen", all.ms * 1000, "bare SQL of the first screen", bareFirstScreen.ms * 1000, 1.5);
-    report("\"All\": tap to the whole list", allWhole, "bare SELECT of every column by type + std::sort", bareAll);
-    bench::reportRatio("\"All\": tap to the whole list", allWhole.ms * 1000, "bare SELECT of every column by type + std::sort",
-                       bareAll.ms * 1000, 1.5);
-    report("\"All\": tap to the whole list", allWhole, "bare SELECT of the shown columns + std::sort", bareShown);
+    };
+
+    std::vector<double> firstTimes, figuresTimes, wholeTimes, gaps, bareFirst, bareFigure, bareWhole, bareShownTimes;
+    AllRun last;
+    for (int round = 0; round < 5; ++round) {
+        last = runAll();
+        firstTimes.push_back(last.firstMs);
+        figuresTimes.push_back(last.figuresMs);
+        wholeTimes.push_back(last.wholeMs);
+        gaps.push_back(last.longestGapMs);
+        bareFirst.push_back(bench::microsOfOnce(bareFirstRows) / 1000);
+        bareFigure.push_back(bench::microsOfOnce(bareFigures) / 1000);
+        bareWhole.push_back(bench::microsOfOnce(bareAll) / 1000);
+        bareShownTimes.push_back(bench::microsOfOnce(bareShown) / 1000);
+    }
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("rows applied: %lld first, %lld in all\n", static_cast<long long>(last.firstRows), static_cast<long long>(last.rows));
+    bench::reportRatio("\"All\": tap to the first screen", median(firstTimes) * 1000, "bare SQL of the first rows", median(bareFirst) * 1000,
+                       1.5);
+    // No goal: the figures come after the first screen, from every brief of
+    // the list (its order, selection and export need them), read off the window.
+    std::printf("%-44s %12.1f us\n%-44s %12.1f us\nratio %.2fx (no goal; the window stays free)\n\n",
+                "\"All\": tap to the count and total", median(figuresTimes) * 1000, "bare SQL of the figures and first rows",
+                median(bareFigure) * 1000, median(figuresTimes) / median(bareFigure));
+    std::printf("the window's longest stall until the figures: %.1f ms (goal <= 50 ms)\n\n", median(gaps));
+    bench::reportRatio("\"All\": tap to the whole list", median(wholeTimes) * 1000, "bare SELECT of every column by type + std::sort",
+                       median(bareWhole) * 1000, 1.5);
+    std::printf("beside a bare SELECT of the shown columns + std::sort (%.1f ms): %.2fx\n\n", median(bareShownTimes),
+                median(wholeTimes) / median(bareShownTimes));
 
     // The list: a model reset with every row, then the first paint of a
     // window-sized list.
-    const Measured paint = inChild(
-        [&] {
-            openTab();
-            searchAll();
-        },
-        [&] {
-            ExpenseTabRowsModel model;
-            model.setExpenses(controller->expenseResults(), controller->recordReader());
-            QListView view;
-            view.setUniformItemSizes(true);
-            auto* delegate = new ExpenseTabRowDelegate(&view);
-            view.setItemDelegate(delegate);
-            view.setModel(&model);
-            view.resize(900, 700);
-            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
-            view.render(&image);
-        });
-    const Measured barePaint = inChild(
-        [&] {
-            openTab();
-            searchAll();
-        },
-        [&] {
-            // The same rows painted as plain text lines into an image of the same size.
-            const QList<ExpenseBrief>& rows = controller->expenseResults();
-            QImage image(900, 700, QImage::Format_ARGB32_Premultiplied);
-            QPainter painter(&image);
-            for (int i = 0; i * ExpenseTabRowDelegate::kRowHeight < 700 && i < rows.size(); ++i)
-                painter.drawText(QRect(0, i * ExpenseTabRowDelegate::kRowHeight, 900, ExpenseTabRowDelegate::kRowHeight), 0,
-                                 rows[i].store + QStringLiteral(" ") + QString::number(qint64(rows[i].amount)));
-        });
+    // In this process, as the search before it.
+    openTab();
+    searchAll();
+    Measured paint;
+    paint.ms = bench::microsOfOnce([&] {
+        ExpenseTabRowsModel model;
+        model.setExpenses(controller->expenseResults(), controller->recordReader());
+        QListView view;
+        view.setUniformItemSizes(true);
+        auto* delegate = new ExpenseTabRowDelegate(&view);
+        view.setItemDelegate(delegate);
+        view.setModel(&model);
+        view.resize(900, 700);
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        view.render(&image);
+    }) / 1000;
+    Measured barePaint;
+    barePaint.ms = bench::microsOfOnce([&] {
+        // The same rows painted as plain text lines into an image of the same size.
+        const QList<ExpenseBrief>& rows = controller->expenseResults();
+        QImage image(900, 700, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        for (int i = 0; i * ExpenseTabRowDelegate::kRowHeight < 700 && i < rows.size(); ++i)
+            painter.drawText(QRect(0, i * ExpenseTabRowDelegate::kRowHeight, 900, ExpenseTabRowDelegate::kRowHeight), 0,
+                             rows[i].store + QStringLiteral(" ") + QString::number(qint64(rows[i].amount)));
+    }) / 1000;
     report("model reset + first paint of the list", paint, "the visible rows drawn as plain text", barePaint);
 
     // The export of 50,000 shown rows.

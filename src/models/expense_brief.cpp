@@ -1,5 +1,7 @@
 #include "models/expense_brief.h"
 
+#include <QThreadPool>
+
 namespace quillet {
 
 ExpenseBrief ExpenseBrief::of(const Expense& expense) {
@@ -48,6 +50,11 @@ QList<ExpenseBrief> briefsOf(const QList<Expense>& expenses) {
     briefs.reserve(expenses.size());
     for (const Expense& expense : expenses) briefs.append(ExpenseBrief::of(expense));
     return briefs;
+}
+
+void releaseOffTheWindow(QList<ExpenseBrief> briefs) {
+    if (briefs.size() < 1000) return;  // not worth a thread's hop
+    QThreadPool::globalInstance()->start([dropped = std::move(briefs)]() mutable { dropped = {}; });
 }
 
 }  // namespace quillet

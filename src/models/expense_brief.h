@@ -48,4 +48,10 @@ namespace quillet {
 
 QList<ExpenseBrief> briefsOf(const QList<Expense>& expenses);
 
+// Frees a list of briefs on a pool thread: a replaced result of a hundred
+// thousand rows takes the window's thread some ten milliseconds to free.
+// Call it once nothing on the window's thread needs the list; another
+// holder of the same list keeps it alive as before.
+void releaseOffTheWindow(QList<ExpenseBrief> briefs);
+
 }  // namespace quillet

@@ -1,4 +1,4 @@
-#include "features/expense/expense_store_test_env.h"
+#include "features/expense_search/expense_result_ledger_test_env.h"
 
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/expense_repository_impl.h"
@@ -47,34 +47,7 @@ QList<ExpenseBrief> holdingAll(const QList<Expense>& expenses) {
     return briefs;
 }
 
-// A ledger of 700 expenses in the local database with what the order and
-// the filters meet: runs of equal times told apart by cloud id and creation
-// time, rows without either, excluded rows, memos in three languages,
-// payment methods and instalments.
-class ExpenseResultPagingTest : public ExpenseStoreTest {
-protected:
-    void SetUp() override {
-        ExpenseStoreTest::SetUp();
-        const QStringList stores{QStringLiteral("Starbucks Coffee"), QStringLiteral("이마트"), QStringLiteral("コーヒー館"),
-                                 QStringLiteral("Blue Bottle COFFEE"), QStringLiteral("Mart"), QStringLiteral("100% juice_bar")};
-        for (int i = 0; i < 700; ++i) {
-            // Every fifth row shares its minute with the row before.
-            const int minute = i - i / 5;
-            Row extra{{"amount", 999.5 + i % 37}, {"categoryId", i % 3 ? "food" : "cafe"}};
-            if (i % 4) extra.set("cloud_id", QStringLiteral("c-%1").arg((i * 7919) % 1000, 4, 10, QLatin1Char('0')));
-            if (i % 6) extra.set("created_at", QStringLiteral("2026-0%1-10T08:00:%2.000").arg(1 + i % 9).arg(i % 60, 2, 10, QLatin1Char('0')));
-            if (i % 7 == 0) extra.set("memo", i % 2 ? QStringLiteral("iced coffee %1").arg(i) : QStringLiteral("커피 메모 %1").arg(i));
-            if (i % 11 == 0) extra.set("is_excluded_from_budget", 1);
-            if (i % 13 == 0) extra.set("is_installment", 1);
-            if (i % 5 == 1) extra.set("payment_method_id", i % 2 ? "card" : "");
-            insertRow(stores[i % stores.size()], localMs(QDate(2026, 1, 1).addDays(minute / 9), QTime(8, minute % 60)), extra);
-        }
-    }
-
-    ExpenseRepositoryImpl repository{std::make_shared<ExpenseDataSource>()};
-    const QDateTime from{QDate(2000, 1, 1), QTime()};
-    const QDateTime to{QDate(2099, 12, 31), QTime(23, 59, 59)};
-};
+class ExpenseResultPagingTest : public ExpenseResultLedgerTest {};
 
 TEST_F(ExpenseResultPagingTest, TheListReadInPagesIsTheListOfTheWholeRead) {
     struct Case {
@@ -182,27 +155,11 @@ TEST_F(ExpenseResultPagingTest, ARowGoneOrChangedBeforeItsPageIsReadShowsWhatThe
 
 // The expenses tab over the same ledger: a delete or an edit of a row far
 // below the first screen reaches the list through the next search.
-class ExpenseTabPagingTest : public ExpenseResultPagingTest {
+class ExpenseTabPagingTest : public ExpenseTabOverLedgerTest<ExpenseResultLedgerTest> {
 protected:
-    void SetUp() override {
-        ExpenseResultPagingTest::SetUp();
-        CategoryService::resetCacheForTesting();
-        CategoryService::replaceCache({Category{.id = "food", .name = "Food", .emoji = "restaurant"},
-                                       Category{.id = "cafe", .name = "Cafe", .emoji = "local_cafe"}});
-    }
-    void TearDown() override { CategoryService::resetCacheForTesting(); }
-
     void settle(ExpenseTabController& tab, int generation) {
         ASSERT_TRUE(processEventsUntil([&] { return tab.searchGeneration() > generation && !tab.isLoading(); }));
     }
-
-    FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
-    TempDir folder;
-    std::shared_ptr<ExpenseRepositoryImpl> shared = std::make_shared<ExpenseRepositoryImpl>(std::make_shared<ExpenseDataSource>());
-    ProviderContainer container{{sharedPreferencesProvider.overrideWithValue(
-                                     std::make_shared<Preferences>(folder.file(QStringLiteral("preferences.json")))),
-                                 expenseRepositoryProvider.overrideWithValue(shared),
-                                 incomeRepositoryProvider.overrideWithValue(std::make_shared<IncomeRepositoryImpl>())}};
 };
 
 TEST_F(ExpenseTabPagingTest, AnEditOrADeleteBeyondTheFirstPageShowsInTheList) {
@@ -216,8 +173,12 @@ TEST_F(ExpenseTabPagingTest, AnEditOrADeleteBeyondTheFirstPageShowsInTheList) {
     while (model.rowCount() < 400 && model.canFetchMore({})) model.fetchMore({});
     ASSERT_GE(model.rowCount(), 400);
 
-    // An edit of row 300 keeps the rows the view has and shows the new store.
-    Expense changed = model.expenseAt(300);
+    // An edit of a row near 300 keeps the rows the view has and shows the
+    // new store. The row has a cloud id: the update gives a row without one
+    // a new random one, which may move it past a row of the same minute.
+    int edited = 300;
+    while (!model.expenseAt(edited).cloudId) ++edited;
+    Expense changed = model.expenseAt(edited);
     changed.store = QStringLiteral("Edited far below");
     ASSERT_TRUE(awaitTask(shared->update(changed)).isSuccess());
     int generation = tab.searchGeneration();
@@ -225,7 +186,7 @@ TEST_F(ExpenseTabPagingTest, AnEditOrADeleteBeyondTheFirstPageShowsInTheList) {
     settle(tab, generation);
     model.setExpenses(tab.expenseResults(), tab.recordReader());
     EXPECT_EQ(model.rowCount(), 400);
-    EXPECT_EQ(model.expenseAt(300).store, QStringLiteral("Edited far below"));
+    EXPECT_EQ(model.expenseAt(edited).store, QStringLiteral("Edited far below"));
 
     // A delete of row 350 through the tab: the next search leaves it out.
     const qint64 id = *model.expenseAt(350).id;

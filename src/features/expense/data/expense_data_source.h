@@ -2,6 +2,7 @@
 
 #include "features/expense/data/expense_store_context.h"
 #include "features/expense/domain/expense_aggregates.h"
+#include "features/expense/domain/expense_brief_head.h"
 #include "features/expense/domain/linked_expense_records.h"
 #include "models/expense.h"
 #include "models/expense_brief.h"
@@ -97,6 +98,12 @@ public:
     QList<Expense> searchByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle);
     // The same rows as briefs: only the columns a brief holds are read.
     QList<ExpenseBrief> searchBriefsByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle);
+    // The same, read on a connection of its own in a worker thread.
+    QCoro::Task<QList<ExpenseBrief>> searchBriefsOnWorker(QDateTime start, QDateTime end, QString needle);
+    // The start of that list (the rows `walk.keeps` takes) walked through the
+    // date index as `walk` says; none when the walk used up its budget.
+    std::optional<ExpenseBriefHead> headBriefsByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle,
+                                                          const ExpenseBriefWalk& walk);
     // The live expenses among `ids`, in no particular order; a missing or
     // deleted one is left out.
     QList<Expense> getLiveByIds(const QList<qint64>& ids);
@@ -229,6 +236,8 @@ private:
 
     std::shared_ptr<Database> database() const;
     static QList<Expense> readExpenses(Database& database, const QString& where, const QVariantList& values);
+    static QList<ExpenseBrief> readSearchBriefs(Database& database, const QDateTime& start, const QDateTime& end,
+                                                const QString& needle);
 
     QCoro::Task<Row> insertRow(Expense expense);
     // The row of a new or updated expense with its receipt as a managed name.

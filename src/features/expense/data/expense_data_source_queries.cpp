@@ -207,9 +207,8 @@ QList<Expense> ExpenseDataSource::searchByDateRange(const QDateTime& start, cons
     return expensesHoldingNeedle(readExpenses(db, clause.where, clause.values), needle);
 }
 
-QList<ExpenseBrief> ExpenseDataSource::searchBriefsByDateRange(const QDateTime& start, const QDateTime& end,
-                                                               const QString& needle) {
-    Database& db = *database();
+QList<ExpenseBrief> ExpenseDataSource::readSearchBriefs(Database& db, const QDateTime& start, const QDateTime& end,
+                                                        const QString& needle) {
     const SearchClause clause = searchClause(db, start, end, needle);
     // Read oldest first and turned, as readExpenses does, so the order is its order.
     CachedStatement statement = db.cached(QStringLiteral("SELECT ") + ExpenseBriefReader::selectList() +
@@ -226,26 +225,81 @@ QList<ExpenseBrief> ExpenseDataSource::searchBriefsByDateRange(const QDateTime& 
     return briefs;
 }
 
+QList<ExpenseBrief> ExpenseDataSource::searchBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                               const QString& needle) {
+    return readSearchBriefs(*database(), start, end, needle);
+}
+
+QCoro::Task<QList<ExpenseBrief>> ExpenseDataSource::searchBriefsOnWorker(QDateTime start, QDateTime end, QString needle) {
+    QList<ExpenseBrief> read;
+    // The body touches nothing of this object: it runs on the worker's thread.
+    const auto readBriefs = [&read, &start, &end, &needle](Database& own) { read = readSearchBriefs(own, start, end, needle); };
+    co_await WorkerConnection::run(database(), readBriefs, WorkerConnection::PageCache::standard);
+    co_return read;
+}
+
+std::optional<ExpenseBriefHead> ExpenseDataSource::headBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                                        const QString& needle, const ExpenseBriefWalk& walk) {
+    // The date index serves both directions; the id breaks ties as the
+    // whole read's order does.
+    static const QString select = QStringLiteral("SELECT ") + ExpenseBriefReader::selectList() +
+                                  QStringLiteral(" FROM expenses WHERE date >= ? AND date < ? AND deleted_at IS NULL");
+    CachedStatement statement =
+        database()->cached(select + (walk.ascending ? kOldestFirst : QStringLiteral(" ORDER BY date DESC, id DESC")));
+    statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
+    ExpenseBriefReader reader;
+    ExpenseBriefHead head;
+    // Once enough rows are kept: the bounds of the last kept row's local day.
+    std::optional<std::pair<qint64, qint64>> lastDayBounds;
+    int stepped = 0;
+    bool cut = false;
+    while (statement->step()) {
+        if (++stepped > walk.rowBudget) return std::nullopt;
+        ExpenseBrief brief = reader.read(*statement);
+        if (lastDayBounds && (brief.date < lastDayBounds->first || brief.date >= lastDayBounds->second)) {
+            cut = true;
+            break;
+        }
+        if (!needle.isEmpty() && !briefHoldsNeedle(brief, needle)) continue;
+        if (walk.keeps && !walk.keeps(brief)) continue;
+        head.briefs.append(std::move(brief));
+        if (!lastDayBounds && head.briefs.size() >= walk.rows) {
+            // The day as the list groups it (the local calendar day of the row).
+            head.lastDay = QDateTime::fromMSecsSinceEpoch(head.briefs.last().date).date();
+            lastDayBounds.emplace(head.lastDay.startOfDay().toMSecsSinceEpoch(),
+                                  head.lastDay.addDays(1).startOfDay().toMSecsSinceEpoch());
+        }
+    }
+    statement->reset();
+    head.whole = !cut;
+    if (walk.ascending) std::reverse(head.briefs.begin(), head.briefs.end());
+    return head;
+}
+
 QList<Expense> ExpenseDataSource::getLiveByIds(const QList<qint64>& ids) {
-    // One cached statement of a fixed number of marks; the marks left over
-    // are NULL, which no id equals.
+    // Cached statements of a fixed number of marks, a long one for long
+    // lists; the marks left over are NULL, which no id equals.
     constexpr int kIdsPerRead = 64;
-    static const QString sql = []() -> QString {
-        const QStringList marks(kIdsPerRead, QStringLiteral("?"));
+    constexpr int kIdsPerLongRead = 512;
+    static const auto sqlOf = [](int marks) -> QString {
         return QStringLiteral("SELECT ") + ExpenseRowReader::selectList() + QStringLiteral(" FROM expenses WHERE id IN (") +
-               marks.join(QLatin1Char(',')) + QStringLiteral(") AND deleted_at IS NULL");
-    }();
+               QStringList(marks, QStringLiteral("?")).join(QLatin1Char(',')) + QStringLiteral(") AND deleted_at IS NULL");
+    };
+    static const QString sql = sqlOf(kIdsPerRead);
+    static const QString longSql = sqlOf(kIdsPerLongRead);
     Database& db = *database();
     QList<Expense> expenses;
     expenses.reserve(ids.size());
     ExpenseRowReader reader;
-    for (qsizetype first = 0; first < ids.size(); first += kIdsPerRead) {
+    for (qsizetype first = 0; first < ids.size();) {
+        const int marks = ids.size() - first >= kIdsPerLongRead ? kIdsPerLongRead : kIdsPerRead;
         QVariantList values;
-        values.reserve(kIdsPerRead);
-        for (qsizetype i = first; i < first + kIdsPerRead; ++i) values.append(i < ids.size() ? QVariant(ids[i]) : QVariant());
-        CachedStatement statement = db.cached(sql);
+        values.reserve(marks);
+        for (qsizetype i = first; i < first + marks; ++i) values.append(i < ids.size() ? QVariant(ids[i]) : QVariant());
+        CachedStatement statement = db.cached(marks == kIdsPerRead ? sql : longSql);
         statement->bindAll(values);
         while (statement->step()) expenses.append(reader.read(*statement));
+        first += marks;
     }
     return expenses;
 }

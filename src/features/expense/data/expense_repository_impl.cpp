@@ -138,6 +138,26 @@ Result<QList<ExpenseBrief>> ExpenseRepositoryImpl::searchBriefsByDateRange(const
                               [&] { return _dataSource->searchBriefsByDateRange(start, end, needle); });
 }
 
+QCoro::Task<Result<QList<ExpenseBrief>>> ExpenseRepositoryImpl::searchBriefsOffTheWindow(QDateTime start, QDateTime end,
+                                                                                      QString needle) {
+    // The awaited value goes into a local first (g++ 12, see saveAll).
+    QList<ExpenseBrief> read;
+    try {
+        read = co_await _dataSource->searchBriefsOnWorker(start, end, needle);
+    } catch (...) {
+        co_return Failure(QStringLiteral("Failed to search expenses by date range"), std::current_exception());
+    }
+    co_return Success<QList<ExpenseBrief>>{std::move(read)};
+}
+
+Result<std::optional<ExpenseBriefHead>> ExpenseRepositoryImpl::headBriefsByDateRange(const QDateTime& start,
+                                                                                     const QDateTime& end,
+                                                                                     const QString& needle,
+                                                                                     const ExpenseBriefWalk& walk) {
+    return withExceptionStyle(QStringLiteral("Failed to search expenses by date range"),
+                              [&] { return _dataSource->headBriefsByDateRange(start, end, needle, walk); });
+}
+
 Result<QList<Expense>> ExpenseRepositoryImpl::getLiveByIds(const QList<qint64>& ids) {
     return withExceptionStyle(QStringLiteral("Failed to fetch expenses by id"), [&] { return _dataSource->getLiveByIds(ids); });
 }

@@ -25,6 +25,10 @@ public:
     Result<QList<Expense>> searchByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle) override;
     Result<QList<ExpenseBrief>> searchBriefsByDateRange(const QDateTime& start, const QDateTime& end,
                                                         const QString& needle) override;
+    // On a connection of its own in a worker thread.
+    QCoro::Task<Result<QList<ExpenseBrief>>> searchBriefsOffTheWindow(QDateTime start, QDateTime end, QString needle) override;
+    Result<std::optional<ExpenseBriefHead>> headBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                                  const QString& needle, const ExpenseBriefWalk& walk) override;
     Result<QList<Expense>> getLiveByIds(const QList<qint64>& ids) override;
     Result<QList<Expense>> getByDate(const QDateTime& day) override;
     Result<std::optional<Expense>> getById(qint64 id) override;

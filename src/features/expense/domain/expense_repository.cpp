@@ -41,6 +41,16 @@ Result<QList<ExpenseBrief>> ExpenseRepository::searchBriefsByDateRange(const QDa
     return Success<QList<ExpenseBrief>>{std::move(briefs)};
 }
 
+QCoro::Task<Result<QList<ExpenseBrief>>> ExpenseRepository::searchBriefsOffTheWindow(QDateTime start, QDateTime end,
+                                                                                  QString needle) {
+    co_return searchBriefsByDateRange(start, end, needle);
+}
+
+Result<std::optional<ExpenseBriefHead>> ExpenseRepository::headBriefsByDateRange(const QDateTime&, const QDateTime&,
+                                                                                 const QString&, const ExpenseBriefWalk&) {
+    return Success<std::optional<ExpenseBriefHead>>{std::nullopt};
+}
+
 Result<QList<Expense>> ExpenseRepository::getLiveByIds(const QList<qint64>& ids) {
     QList<Expense> expenses;
     for (const qint64 id : ids) {

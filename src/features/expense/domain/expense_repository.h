@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "features/expense/domain/expense_aggregates.h"
+#include "features/expense/domain/expense_brief_head.h"
 #include "features/expense/domain/linked_expense_records.h"
 #include "models/batch_save_report.h"
 #include "models/expense.h"
@@ -59,6 +60,14 @@ public:
     // records; the store's own repository reads the briefs' columns only.
     virtual Result<QList<ExpenseBrief>> searchBriefsByDateRange(const QDateTime& start, const QDateTime& end,
                                                                 const QString& needle);
+    // searchBriefsByDateRange away from the caller's thread where the store
+    // can; by default that read itself.
+    virtual QCoro::Task<Result<QList<ExpenseBrief>>> searchBriefsOffTheWindow(QDateTime start, QDateTime end, QString needle);
+    // The start of searchBriefsByDateRange's list walked as `walk` says (see
+    // ExpenseBriefWalk); none when the store cannot walk or the walk used up
+    // its budget.
+    virtual Result<std::optional<ExpenseBriefHead>> headBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                                          const QString& needle, const ExpenseBriefWalk& walk);
     // The live expenses among `ids`, in no particular order; one that is
     // missing or deleted is left out.
     virtual Result<QList<Expense>> getLiveByIds(const QList<qint64>& ids);

@@ -55,7 +55,16 @@ QCoro::Task<Result<QList<Expense>>> PersonalLedgerSearchSource::searchExpenses(Q
 
 QCoro::Task<Result<QList<ExpenseBrief>>> PersonalLedgerSearchSource::searchExpenseBriefs(QDateTime start, QDateTime end,
                                                                                         QString needle) {
-    co_return _expenses->searchBriefsByDateRange(start, end, needle);
+    // Named first: an awaited call inside co_return (g++ 12).
+    Result<QList<ExpenseBrief>> found = co_await _expenses->searchBriefsOffTheWindow(start, end, needle);
+    co_return found;
+}
+
+Result<std::optional<ExpenseBriefHead>> PersonalLedgerSearchSource::searchExpenseHead(const QDateTime& start,
+                                                                                      const QDateTime& end,
+                                                                                      const QString& needle,
+                                                                                      const ExpenseBriefWalk& walk) {
+    return _expenses->headBriefsByDateRange(start, end, needle, walk);
 }
 
 Result<QList<Expense>> PersonalLedgerSearchSource::readExpenseRecords(const QList<qint64>& ids) {

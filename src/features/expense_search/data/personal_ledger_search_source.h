@@ -30,8 +30,11 @@ public:
     QCoro::Task<Result<QList<Expense>>> getExpensesByDateRange(QDateTime start, QDateTime end) override;
     // Narrowed in SQL through the text index.
     QCoro::Task<Result<QList<Expense>>> searchExpenses(QDateTime start, QDateTime end, QString needle) override;
-    // The briefs' columns only; the records come a page at a time.
+    // The briefs' columns only, read away from the window's thread; the
+    // records come a page at a time.
     QCoro::Task<Result<QList<ExpenseBrief>>> searchExpenseBriefs(QDateTime start, QDateTime end, QString needle) override;
+    Result<std::optional<ExpenseBriefHead>> searchExpenseHead(const QDateTime& start, const QDateTime& end,
+                                                              const QString& needle, const ExpenseBriefWalk& walk) override;
     Result<QList<Expense>> readExpenseRecords(const QList<qint64>& ids) override;
     QCoro::Task<Result<QList<Income>>> searchIncomes(std::optional<QStringList> categoryIds, QDateTime start,
                                                      QDateTime end, std::optional<QString> query) override;

@@ -43,21 +43,35 @@ PeriodRange resolvePeriodRange(PeriodFilter period, const QDateTime& now, const 
             customEnd.value_or(endOfToday)};
 }
 
-QList<ExpenseBrief> filterExpenses(QList<ExpenseBrief> fetched, const ExpenseCriteria& criteria) {
+std::function<bool(const ExpenseBrief&)> expenseCriteriaTest(const ExpenseCriteria& criteria) {
     const QString needle = expenseSearchNeedle(criteria.query);
-    auto kept = [&](const ExpenseBrief& expense) {
+    if (needle.isEmpty() && !criteria.categoryIds && criteria.type == ExpenseTypeFilter::all && !criteria.paymentMethod)
+        return {};
+    return [needle, criteria](const ExpenseBrief& expense) {
         if (!needle.isEmpty() && !briefHoldsNeedle(expense, needle)) return false;
         if (criteria.categoryIds && !criteria.categoryIds->contains(expense.categoryId)) return false;
         if (criteria.type != ExpenseTypeFilter::all && !matches(criteria.type, expense)) return false;
         if (criteria.paymentMethod && !matchesPaymentMethodFilter(expense.paymentMethodId, *criteria.paymentMethod)) return false;
         return true;
     };
-    const bool keepsAll = needle.isEmpty() && !criteria.categoryIds && criteria.type == ExpenseTypeFilter::all &&
-                          !criteria.paymentMethod;
+}
+
+QList<ExpenseBrief> filterExpenses(QList<ExpenseBrief> fetched, const ExpenseCriteria& criteria) {
     // In place: the records are neither copied nor moved unless one goes.
-    if (!keepsAll) fetched.removeIf([&](const ExpenseBrief& expense) { return !kept(expense); });
+    if (const auto kept = expenseCriteriaTest(criteria))
+        fetched.removeIf([&](const ExpenseBrief& expense) { return !kept(expense); });
     sortExpenses(fetched, criteria.sort, criteria.ascending);
     return fetched;
+}
+
+QList<Income> incomesThroughDay(const QList<Income>& sorted, const QDate& lastDay, bool ascending) {
+    QList<Income> kept;
+    for (const Income& income : sorted) {
+        const QDate day = QDateTime::fromMSecsSinceEpoch(income.date).date();
+        if (ascending ? day > lastDay : day < lastDay) break;
+        kept.append(income);
+    }
+    return kept;
 }
 
 void sortExpenses(QList<ExpenseBrief>& expenses, SortOption sort, bool ascending) {

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,12 @@ struct ExpenseCriteria {
 
 // The expenses the criteria keep, in the sort's order.
 QList<ExpenseBrief> filterExpenses(QList<ExpenseBrief> fetched, const ExpenseCriteria& criteria);
+// The test filterExpenses keeps an expense by; none when it keeps all.
+std::function<bool(const ExpenseBrief&)> expenseCriteriaTest(const ExpenseCriteria& criteria);
+// Of incomes sorted by date, those of the local days from the list's start
+// through `lastDay` (newest first: `lastDay` and later), the days a head of
+// the expense list covers.
+QList<Income> incomesThroughDay(const QList<Income>& sorted, const QDate& lastDay, bool ascending);
 void sortExpenses(QList<ExpenseBrief>& expenses, SortOption sort, bool ascending);
 void sortIncomes(QList<Income>& incomes, SortOption sort, bool ascending);
 

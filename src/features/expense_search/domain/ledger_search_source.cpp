@@ -20,6 +20,11 @@ QCoro::Task<Result<QList<ExpenseBrief>>> LedgerSearchSource::searchExpenseBriefs
     co_return Success<QList<ExpenseBrief>>{std::move(briefs)};
 }
 
+Result<std::optional<ExpenseBriefHead>> LedgerSearchSource::searchExpenseHead(const QDateTime&, const QDateTime&,
+                                                                             const QString&, const ExpenseBriefWalk&) {
+    return Success<std::optional<ExpenseBriefHead>>{std::nullopt};
+}
+
 Result<QList<Expense>> LedgerSearchSource::readExpenseRecords(const QList<qint64>&) { return Success<QList<Expense>>{{}}; }
 
 }  // namespace quillet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "features/expense/domain/expense_brief_head.h"
 #include "features/expense/domain/ledger_route.h"
 #include "models/category.h"
 #include "models/expense.h"
@@ -45,6 +46,11 @@ public:
     // records in the briefs; a source may read the briefs alone and give the
     // records of the rows shown through readExpenseRecords.
     virtual QCoro::Task<Result<QList<ExpenseBrief>>> searchExpenseBriefs(QDateTime start, QDateTime end, QString needle);
+    // The start of searchExpenseBriefs' list, read without the rest (see
+    // ExpenseBriefWalk), for a first screen while the whole list is read;
+    // none here, and where the walk used up its budget.
+    virtual Result<std::optional<ExpenseBriefHead>> searchExpenseHead(const QDateTime& start, const QDateTime& end,
+                                                                      const QString& needle, const ExpenseBriefWalk& walk);
     // The live records among `ids`, in any order, read at once for the rows a
     // list is about to show; none here, where every brief holds its record.
     virtual Result<QList<Expense>> readExpenseRecords(const QList<qint64>& ids);

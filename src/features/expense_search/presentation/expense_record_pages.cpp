@@ -18,32 +18,42 @@ void ExpenseRecordPages::reset(QList<ExpenseBrief> briefs, Reader reader) {
     _reader = std::move(reader);
     _slotOf.assign(std::size_t(_briefs.size()), -1);
     _records.clear();
+    _readUpTo = 0;
 }
 
 void ExpenseRecordPages::load(qsizetype first, qsizetype last) {
     first = std::max<qsizetype>(first, 0);
+    // A list scrolled on from where the last read ended reads ahead as far
+    // as it has come (up to kMostReadAhead rows): a long scroll costs a few
+    // long reads instead of one short read a screen.
+    if (first > 0 && first == _readUpTo) last += std::min(first, kMostReadAhead);
     last = std::min(last, _briefs.size());
+    _readUpTo = std::max(_readUpTo, last);
     QList<qint64> ids;
     for (qsizetype i = first; i < last; ++i) {
         const ExpenseBrief& brief = _briefs.at(i);
         if (_slotOf[std::size_t(i)] < 0 && !brief.whole && brief.id) ids.append(*brief.id);
     }
-    QHash<qint64, Expense> read;
+    QList<Expense> read;
+    QHash<qint64, qsizetype> readAt;  // id -> 1 + its record's place in `read`
     if (!ids.isEmpty() && _reader) {
         Result<QList<Expense>> found = _reader(ids);
         if (found.isFailure()) {
             log::warning(QStringLiteral("ExpenseSearch"), QStringLiteral("records not read, rows shown from the list: ") + found.message());
         } else {
-            for (Expense& expense : std::move(found).value())
-                if (expense.id) read.insert(*expense.id, std::move(expense));
+            read = std::move(found).value();
+            readAt.reserve(read.size());
+            for (qsizetype i = 0; i < read.size(); ++i)
+                if (read.at(i).id) readAt.insert(*read.at(i).id, i + 1);  // 0 stays "none" for take()
         }
     }
     for (qsizetype i = first; i < last; ++i) {
         int& slot = _slotOf[std::size_t(i)];
         const ExpenseBrief& brief = _briefs.at(i);
         if (slot >= 0 || brief.whole) continue;
-        const auto found = brief.id ? read.constFind(*brief.id) : read.constEnd();
-        _records.push_back(found != read.constEnd() ? *found : brief.toExpense());
+        // A record moves into place, taken from the ones read.
+        const qsizetype at = brief.id ? readAt.take(*brief.id) - 1 : -1;
+        _records.push_back(at >= 0 ? std::move(read[at]) : brief.toExpense());
         slot = int(_records.size()) - 1;
     }
 }

@@ -24,6 +24,7 @@ public:
     // The live records among the ids, in any order.
     using Reader = std::function<Result<QList<Expense>>(const QList<qint64>& ids)>;
     static constexpr qsizetype kPageSize = 64;
+    static constexpr qsizetype kMostReadAhead = 2048;
     // Reads through the source's readExpenseRecords; none without a source.
     static Reader readingFrom(std::shared_ptr<LedgerSearchSource> source);
 
@@ -41,6 +42,7 @@ private:
     Reader _reader;
     std::vector<int> _slotOf;      // per brief: its record in _records, or -1
     std::deque<Expense> _records;  // stays in place as it grows
+    qsizetype _readUpTo = 0;       // where the furthest read ended
 };
 
 }  // namespace quillet

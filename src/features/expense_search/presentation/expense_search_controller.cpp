@@ -3,9 +3,11 @@
 #include "base/error.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
+#include "features/expense_search/domain/expense_list_head.h"
 #include "core/time/calendar.h"
 #include "features/expense/data/ledger_month_providers.h"
 #include "features/expense/domain/expense_text_match.h"
+#include "features/expense_search/presentation/expense_search_results_model.h"
 #include "platform/clock/clock.h"
 #include "services/analytics/analytics_service.h"
 
@@ -16,6 +18,8 @@ namespace quillet {
 using namespace search;
 
 namespace {
+
+static_assert(ExpenseSearchController::kFirstScreenRows == ExpenseSearchResultsModel::kRowsPerFetch);
 
 const auto kExpenseSearchControllerTag = QStringLiteral("ExpenseSearch");
 
@@ -274,6 +278,7 @@ QCoro::Task<> ExpenseSearchController::performSearch() {
     _debounce->stop();
     const int generation = ++_searchGeneration;
     _isLoading = true;
+    _isPartial = false;
     _hasSearched = true;
     emit changed();
 
@@ -292,7 +297,6 @@ QCoro::Task<> ExpenseSearchController::performSearch() {
     const QString trimmedQuery = _query.trimmed();
     const std::optional<QString> incomeQuery = trimmedQuery.isEmpty() ? std::nullopt : std::optional<QString>(trimmedQuery);
 
-    QList<ExpenseBrief> expenses;
     std::shared_ptr<LedgerSearchSource> from;
     if (expensesShown) {
         try {
@@ -301,24 +305,44 @@ QCoro::Task<> ExpenseSearchController::performSearch() {
             log::warning(kExpenseSearchControllerTag, QStringLiteral("지출 조회 실패 → 빈 목록: ") + errorText(error));
         }
         if (!self || _searchGeneration != generation) co_return;
-        if (from) {
-            QList<ExpenseBrief> fetched = co_await fetchExpenses(criteria, range, from);
-            expenses = std::move(fetched);
-        }
     }
-    if (!self || _searchGeneration != generation) co_return;
     QList<Income> incomes;
     if (incomesShown && !incomesFilteredAway) {
         QList<Income> fetched = co_await fetchIncomes(incomeCategoryIds, range, incomeQuery, criteria.sort, criteria.ascending);
         incomes = std::move(fetched);
     }
     if (!self || _searchGeneration != generation) co_return;
+    QList<ExpenseBrief> expenses;
+    bool expensesRead = !from;
+    if (from) {
+        // The first screen first, while the whole list is read off the window.
+        if (std::optional<ExpenseBriefHead> head = readHead(*from, criteria, range)) {
+            if (head->whole) {
+                expenses = std::move(head->briefs);
+                expensesRead = true;
+            } else {
+                QList<ExpenseBrief> replaced = std::exchange(_results, std::move(head->briefs));
+                _resultsSource = from;
+                _incomeResults = incomesThroughDay(incomes, head->lastDay, criteria.ascending);
+                _isPartial = true;
+                emit changed();
+                releaseOffTheWindow(std::move(replaced));  // the screen has let go of it
+            }
+        }
+    }
+    if (!expensesRead) {
+        QList<ExpenseBrief> fetched = co_await fetchExpenses(criteria, range, from);
+        if (!self || _searchGeneration != generation) co_return;
+        expenses = std::move(fetched);
+    }
 
-    _results = std::move(expenses);
+    QList<ExpenseBrief> replaced = std::exchange(_results, std::move(expenses));
     _resultsSource = from;
     _incomeResults = std::move(incomes);
+    _isPartial = false;
     _isLoading = false;
     emit changed();
+    releaseOffTheWindow(std::move(replaced));
 
     QStringList typeNames;
     if (expensesShown) typeNames << QStringLiteral("expense");
@@ -335,6 +359,14 @@ QCoro::Task<> ExpenseSearchController::performSearch() {
 
 ExpenseRecordPages::Reader ExpenseSearchController::recordReader() const {
     return ExpenseRecordPages::readingFrom(_resultsSource);
+}
+
+std::optional<ExpenseBriefHead> ExpenseSearchController::readHead(LedgerSearchSource& from, const ExpenseCriteria& criteria,
+                                                                  const PeriodRange& range) {
+    Result<std::optional<ExpenseBriefHead>> read = readExpenseListHead(from, criteria, range, kFirstScreenRows);
+    if (read.isSuccess()) return std::move(read).value();
+    log::warning(kExpenseSearchControllerTag, QStringLiteral("첫 화면 조회 실패 → 전체 조회: ") + read.message());
+    return std::nullopt;
 }
 
 QCoro::Task<QList<ExpenseBrief>> ExpenseSearchController::fetchExpenses(ExpenseCriteria criteria, PeriodRange range,

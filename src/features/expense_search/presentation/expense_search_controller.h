@@ -28,6 +28,8 @@ class ExpenseSearchController : public QObject {
 public:
     using EntryTypes = std::set<SearchEntryType>;
     static constexpr int kQueryDebounceMs = 300;
+    // The rows a head holds at least: the list's first fetch.
+    static constexpr int kFirstScreenRows = 100;
     static inline const QString kNoPaymentMethod = QStringLiteral("__none__");
 
     ExpenseSearchController(ProviderContainer& container, ExpenseSearchParameters parameters, QObject* parent = nullptr);
@@ -57,6 +59,10 @@ public:
     ExpenseRecordPages::Reader recordReader() const;
     const QList<Income>& incomeResults() const { return _incomeResults; }
     bool isLoading() const { return _isLoading; }
+    // While loading: results() hold the list's first rows only (whole days,
+    // in their final places); the rest and every figure over the list come
+    // with the end of the run.
+    bool isPartial() const { return _isPartial; }
     bool hasSearched() const { return _hasSearched; }
     const QList<Category>& categories() const { return _categories; }
     const QList<IncomeCategory>& incomeCategories() const { return _incomeCategories; }
@@ -117,6 +123,10 @@ private:
     void resolveInitialIncomeFilter(const QList<IncomeCategory>& loaded);
     void maybeRunInitialSearch();
     QCoro::Task<> performSearch();
+    // The first rows of the date order, walked without the rest; none for
+    // another order, a source that cannot walk, or a walk over budget.
+    std::optional<ExpenseBriefHead> readHead(LedgerSearchSource& from, const search::ExpenseCriteria& criteria,
+                                             const search::PeriodRange& range);
     QCoro::Task<QList<ExpenseBrief>> fetchExpenses(search::ExpenseCriteria criteria, search::PeriodRange range,
                                                    std::shared_ptr<LedgerSearchSource> from);
     QCoro::Task<QList<Income>> fetchIncomes(std::optional<QStringList> categoryIds, search::PeriodRange range,
@@ -146,6 +156,7 @@ private:
     QList<ExpenseBrief> _results;
     std::shared_ptr<LedgerSearchSource> _resultsSource;
     bool _isLoading = false;
+    bool _isPartial = false;
     bool _hasSearched = false;
     int _searchGeneration = 0;
     QList<Category> _categories;

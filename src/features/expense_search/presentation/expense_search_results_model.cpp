@@ -18,35 +18,73 @@ ExpenseSearchResultsModel::Entry entryOf(const LedgerRow& row, const QList<Expen
 
 }  // namespace
 
-void ExpenseSearchResultsModel::setResults(QList<ExpenseBrief> expenses, QList<Income> incomes, SortOption sort, bool ascending,
-                                           ExpenseRecordPages::Reader readRecords) {
-    beginResetModel();
-    _pages.reset(std::move(expenses), std::move(readRecords));
-    _incomes = std::move(incomes);
-    _entries.clear();
-    // The rows point into the two lists, which stay as they are from here on.
-    const QList<ExpenseBrief>& briefs = _pages.briefs();
-    const bool both = !briefs.isEmpty() && !_incomes.isEmpty();
+std::vector<ExpenseSearchResultsModel::Entry> ExpenseSearchResultsModel::entriesOf(const QList<ExpenseBrief>& briefs,
+                                                                                   const QList<Income>& incomes,
+                                                                                   SortOption sort, bool ascending) {
+    std::vector<Entry> entries;
+    const bool both = !briefs.isEmpty() && !incomes.isEmpty();
     std::vector<LedgerRow> rows;
     if (both) {
-        rows = mergedRows(briefs, _incomes, sort, ascending);
+        rows = mergedRows(briefs, incomes, sort, ascending);
     } else {
-        rows.reserve(briefs.size() + _incomes.size());
+        rows.reserve(briefs.size() + incomes.size());
         for (const ExpenseBrief& expense : briefs) rows.push_back({&expense, nullptr});
-        for (const Income& income : std::as_const(_incomes)) rows.push_back({nullptr, &income});
+        for (const Income& income : incomes) rows.push_back({nullptr, &income});
     }
     if (sort == SortOption::date) {
         for (const DayGroup& group : groupByDay(rows, ascending)) {
-            _entries.push_back({Kind::dayHeader, group.day, -1, false});
-            for (const LedgerRow& row : group.rows) _entries.push_back(entryOf(row, briefs, _incomes, false));
+            entries.push_back({Kind::dayHeader, group.day, -1, false});
+            for (const LedgerRow& row : group.rows) entries.push_back(entryOf(row, briefs, incomes, false));
         }
     } else {
-        _entries.reserve(rows.size());
-        for (const LedgerRow& row : rows) _entries.push_back(entryOf(row, briefs, _incomes, true));
+        entries.reserve(rows.size());
+        for (const LedgerRow& row : rows) entries.push_back(entryOf(row, briefs, incomes, true));
     }
+    return entries;
+}
+
+void ExpenseSearchResultsModel::setResults(QList<ExpenseBrief> expenses, QList<Income> incomes, SortOption sort, bool ascending,
+                                           ExpenseRecordPages::Reader readRecords) {
+    std::vector<Entry> entries = entriesOf(expenses, incomes, sort, ascending);
+    beginResetModel();
+    // The entries index the two lists, which stay as they are from here on.
+    _pages.reset(std::move(expenses), std::move(readRecords));
+    _incomes = std::move(incomes);
+    _entries = std::move(entries);
     _given = std::min(int(_entries.size()), kRowsPerFetch);
     loadRows(0, _given);
     endResetModel();
+}
+
+bool ExpenseSearchResultsModel::givenRowsLead(const std::vector<Entry>& entries, const QList<ExpenseBrief>& expenses,
+                                              const QList<Income>& incomes) const {
+    if (_given == 0 || int(entries.size()) < _given) return false;
+    for (int row = 0; row < _given; ++row) {
+        const Entry& was = _entries[std::size_t(row)];
+        const Entry& is = entries[std::size_t(row)];
+        if (was.kind != is.kind || was.day != is.day || was.flat != is.flat) return false;
+        if (was.kind == Kind::expense && _pages.briefs().at(was.index).id != expenses.at(is.index).id) return false;
+        if (was.kind == Kind::income && _incomes.at(was.index).id != incomes.at(is.index).id) return false;
+    }
+    return true;
+}
+
+void ExpenseSearchResultsModel::continueResults(QList<ExpenseBrief> expenses, QList<Income> incomes, SortOption sort,
+                                                bool ascending, ExpenseRecordPages::Reader readRecords) {
+    std::vector<Entry> entries = entriesOf(expenses, incomes, sort, ascending);
+    if (!givenRowsLead(entries, expenses, incomes)) {
+        setResults(std::move(expenses), std::move(incomes), sort, ascending, std::move(readRecords));
+        return;
+    }
+    const bool viewHadAll = _given == int(_entries.size());
+    _pages.reset(std::move(expenses), std::move(readRecords));
+    _incomes = std::move(incomes);
+    _entries = std::move(entries);
+    loadRows(0, _given);
+    emit dataChanged(index(0), index(_given - 1));
+    // The view had every row of the first part: it gets the next page as it
+    // would have asked for it, and goes on fetching from there.
+    if (viewHadAll && canFetchMore({})) fetchMore({});
 }
 
 void ExpenseSearchResultsModel::loadRows(int first, int last) const {

@@ -33,6 +33,12 @@ public:
     void setResults(QList<ExpenseBrief> expenses, QList<Income> incomes, search::SortOption sort, bool ascending,
                     ExpenseRecordPages::Reader readRecords = {});
 
+    // The whole result of which the rows set last were the first part: the
+    // rows the view has stay where they are; a result that does not begin
+    // with them is set as a new one.
+    void continueResults(QList<ExpenseBrief> expenses, QList<Income> incomes, search::SortOption sort, bool ascending,
+                         ExpenseRecordPages::Reader readRecords = {});
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
@@ -47,6 +53,10 @@ public:
     const QList<Income>& incomes() const { return _incomes; }
 
 private:
+    static std::vector<Entry> entriesOf(const QList<ExpenseBrief>& briefs, const QList<Income>& incomes, search::SortOption sort,
+                                        bool ascending);
+    // Whether the rows the view has are the first rows of `entries`.
+    bool givenRowsLead(const std::vector<Entry>& entries, const QList<ExpenseBrief>& expenses, const QList<Income>& incomes) const;
     // Reads the records of the expense rows in [first, last) in one go.
     void loadRows(int first, int last) const;
 

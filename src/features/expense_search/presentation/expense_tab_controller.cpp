@@ -1,8 +1,11 @@
 #include "features/expense_search/presentation/expense_tab_controller.h"
 
+#include "features/expense_search/presentation/expense_tab_rows_model.h"
+
 #include "base/error.h"
 #include "base/fire_and_forget.h"
 #include "base/log.h"
+#include "features/expense_search/domain/expense_list_head.h"
 #include "core/constants/app_limits.h"
 #include "core/shell/shell_providers.h"
 #include "core/time/calendar.h"
@@ -142,17 +145,19 @@ QCoro::Task<> ExpenseTabController::loadPersonalData() {
         if (!self) co_return;
     }
     if (!scopeIsPersonal()) co_return;
-    co_await performSearch();
+    co_await performSearch(true);
 }
 
-void ExpenseTabController::searchNow() { fireAndForget(performSearch(), kExpenseTabTag); }
+void ExpenseTabController::searchNow() { fireAndForget(performSearch(true), kExpenseTabTag); }
 
-QCoro::Task<> ExpenseTabController::performSearch() {
+QCoro::Task<> ExpenseTabController::performSearch(bool withHead) {
     if (!scopeIsPersonal()) co_return;
     QPointer<ExpenseTabController> self(this);
     _debounce->stop();
     const int generation = ++_searchGeneration;
     _isLoading = true;
+    _isPartial = false;
+    _toggleAllWhenRead = false;
     emit changed();
     auto stillCurrent = [&] { return self && _searchGeneration == generation && scopeIsPersonal(); };
 
@@ -163,8 +168,11 @@ QCoro::Task<> ExpenseTabController::performSearch() {
     if (!_selectedCategoryIds.isEmpty())
         criteria.categoryIds = QSet<QString>(_selectedCategoryIds.begin(), _selectedCategoryIds.end());
     const bool wantIncomes = _showIncome || _hasAnyIncome;
-    const bool categoryFilterUsed = !_selectedCategoryIds.isEmpty();
-    const PeriodFilter period = _period;
+    SearchExecutedEvent event;
+    event.hasCategoryFilter = !_selectedCategoryIds.isEmpty();
+    event.hasDateFilter = _period != PeriodFilter::all;
+    event.hasKeywordFilter = !trimmed.isEmpty();
+    event.periodFilter = memberName(_period);
 
     try {
         const std::shared_ptr<LedgerSearchSource> from = co_await awaitSource();
@@ -174,6 +182,23 @@ QCoro::Task<> ExpenseTabController::performSearch() {
             const Result<QList<Income>> found = co_await from->searchIncomes(std::nullopt, range.start, range.end, incomeQuery);
             if (found.isSuccess()) incomes = found.value();
         }
+        if (!stillCurrent()) co_return;
+        sortIncomes(incomes, criteria.sort, criteria.ascending);
+        // The first screen first, while the whole list is read off the window.
+        if (withHead) {
+            if (std::optional<ExpenseBriefHead> head = readHead(*from, criteria, range)) {
+                if (head->whole) {
+                    finish(std::move(head->briefs), from, std::move(incomes), event);
+                    co_return;
+                }
+                QList<ExpenseBrief> replaced = std::exchange(_expenseResults, std::move(head->briefs));
+                _resultsSource = from;
+                _incomeResults = incomesThroughDay(incomes, head->lastDay, criteria.ascending);
+                _isPartial = true;
+                emit changed();
+                releaseOffTheWindow(std::move(replaced));  // the panel has let go of it
+            }
+        }
         Result<QList<ExpenseBrief>> fetched =
             co_await from->searchExpenseBriefs(range.start, range.end, expenseSearchNeedle(criteria.query));
         if (!stillCurrent()) co_return;
@@ -181,33 +206,44 @@ QCoro::Task<> ExpenseTabController::performSearch() {
             log::warning(kExpenseTabTag, QStringLiteral("지출 조회 실패: ") + fetched.message());
             _expenseResults.clear();
             _incomeResults = incomes;
+            _isPartial = false;
             _isLoading = false;
             emit changed();
             co_return;
         }
         criteria.query.clear();  // the source kept only the rows that hold it
-        QList<ExpenseBrief> expenses = filterExpenses(std::move(fetched).value(), criteria);
-        sortIncomes(incomes, criteria.sort, criteria.ascending);
-        _expenseResults = std::move(expenses);
-        _resultsSource = from;
-        _incomeResults = std::move(incomes);
-        _isLoading = false;
-        emit changed();
-
-        SearchExecutedEvent event;
-        event.resultCount = int(_expenseResults.size());
-        event.hasCategoryFilter = categoryFilterUsed;
-        event.hasDateFilter = period != PeriodFilter::all;
-        event.hasKeywordFilter = !trimmed.isEmpty();
-        event.periodFilter = memberName(period);
-        AnalyticsService::instance().logSearchExecuted(event);
+        finish(filterExpenses(std::move(fetched).value(), criteria), from, std::move(incomes), event);
     } catch (const std::exception& error) {
         log::warning(kExpenseTabTag, QStringLiteral("검색 실패: ") + QString::fromUtf8(error.what()));
         if (!stillCurrent()) co_return;
         _expenseResults.clear();
+        _isPartial = false;
         _isLoading = false;
         emit changed();
     }
+}
+
+void ExpenseTabController::finish(QList<ExpenseBrief> expenses, std::shared_ptr<LedgerSearchSource> from, QList<Income> incomes,
+                                  SearchExecutedEvent event) {
+    QList<ExpenseBrief> replaced = std::exchange(_expenseResults, std::move(expenses));
+    _resultsSource = std::move(from);
+    _incomeResults = std::move(incomes);
+    _isPartial = false;
+    _isLoading = false;
+    if (std::exchange(_toggleAllWhenRead, false)) toggleAll();
+    emit changed();
+    releaseOffTheWindow(std::move(replaced));
+
+    event.resultCount = int(_expenseResults.size());
+    AnalyticsService::instance().logSearchExecuted(event);
+}
+
+std::optional<ExpenseBriefHead> ExpenseTabController::readHead(LedgerSearchSource& from, const ExpenseCriteria& criteria,
+                                                               const PeriodRange& range) {
+    Result<std::optional<ExpenseBriefHead>> read = readExpenseListHead(from, criteria, range, ExpenseTabRowsModel::kRowsPerFetch);
+    if (read.isSuccess()) return std::move(read).value();
+    log::warning(kExpenseTabTag, QStringLiteral("첫 화면 조회 실패 → 전체 조회: ") + read.message());
+    return std::nullopt;
 }
 
 ExpenseRecordPages::Reader ExpenseTabController::recordReader() const {
@@ -215,7 +251,8 @@ ExpenseRecordPages::Reader ExpenseTabController::recordReader() const {
 }
 
 void ExpenseTabController::onDataVersionChanged(int previous, int next) {
-    if (previous < next && scopeIsPersonal()) searchNow();
+    // The same list again: read whole, so the rows on screen keep their places.
+    if (previous < next && scopeIsPersonal()) fireAndForget(performSearch(false), kExpenseTabTag);
 }
 
 void ExpenseTabController::setQueryText(const QString& text) {
@@ -296,6 +333,11 @@ void ExpenseTabController::toggleSelected(qint64 id) {
 }
 
 void ExpenseTabController::toggleAll() {
+    // Every row of the list: the rest of a partial one is on its way.
+    if (_isPartial) {
+        _toggleAllWhenRead = !_toggleAllWhenRead;
+        return;
+    }
     QList<qint64> shown;
     for (const ExpenseBrief& expense : _expenseResults)
         if (expense.id) shown.append(*expense.id);

@@ -6,6 +6,7 @@
 #include "features/expense_search/presentation/expense_record_pages.h"
 #include "features/shared_ledger/domain/ledger_ref.h"
 #include "platform/state/provider_container.h"
+#include "services/analytics/analytics_service.h"
 
 #include <QObject>
 #include <QSet>
@@ -65,6 +66,10 @@ public:
     ExpenseRecordPages::Reader recordReader() const;
     const QList<Income>& incomeResults() const { return _incomeResults; }
     bool isLoading() const { return _isLoading; }
+    // While loading: expenseResults() hold the list's first rows only (whole
+    // days, in their final places); the rest, the count and the total come
+    // with the end of the run.
+    bool isPartial() const { return _isPartial; }
     bool showIncome() const { return _showIncome; }
     int searchGeneration() const { return _searchGeneration; }
     const QList<Category>& categories() const { return _categories; }
@@ -124,7 +129,12 @@ signals:
 private:
     QCoro::Task<> loadPersonalData();
     QCoro::Task<std::shared_ptr<LedgerSearchSource>> awaitSource();
-    QCoro::Task<> performSearch();
+    // withHead: the first screen is shown before the whole list is read.
+    QCoro::Task<> performSearch(bool withHead);
+    std::optional<ExpenseBriefHead> readHead(LedgerSearchSource& from, const search::ExpenseCriteria& criteria,
+                                             const search::PeriodRange& range);
+    void finish(QList<ExpenseBrief> expenses, std::shared_ptr<LedgerSearchSource> from, QList<Income> incomes,
+                SearchExecutedEvent event);
     void onDataVersionChanged(int previous, int next);
     // Searches run only while the chosen scope is personal.
     bool scopeIsPersonal() const;
@@ -152,6 +162,8 @@ private:
     std::shared_ptr<LedgerSearchSource> _resultsSource;
     QList<Income> _incomeResults;
     bool _isLoading = false;
+    bool _isPartial = false;
+    bool _toggleAllWhenRead = false;
     bool _showIncome = false;
     bool _hasAnyIncome = false;
     int _searchGeneration = 0;

@@ -50,6 +50,24 @@ void ExpenseTabRowsModel::setExpenses(const QList<ExpenseBrief>& expenses, Expen
     endResetModel();
 }
 
+void ExpenseTabRowsModel::continueExpenses(const QList<ExpenseBrief>& expenses, ExpenseRecordPages::Reader readRecords) {
+    const QList<ExpenseBrief>& shown = _pages.briefs();
+    const bool leadsWithGivenRows = _given > 0 && expenses.size() >= _given &&
+                                    std::equal(shown.begin(), shown.begin() + _given, expenses.begin(),
+                                               [](const ExpenseBrief& a, const ExpenseBrief& b) { return a.id == b.id; });
+    if (!leadsWithGivenRows) {
+        setExpenses(expenses, std::move(readRecords));
+        return;
+    }
+    // The view had every row of the first part: it gets the next page as it
+    // would have asked for it, and goes on fetching from there.
+    const bool viewHadAll = _given == shown.size();
+    _pages.reset(expenses, std::move(readRecords));
+    _pages.load(0, _given);
+    emit dataChanged(index(0), index(_given - 1));
+    if (viewHadAll && canFetchMore({})) fetchMore({});
+}
+
 void ExpenseTabRowsModel::setSelection(bool selectionMode, const QList<qint64>& selectedIds) {
     if (selectionMode == _selectionMode && selectedIds == _selectedIds) return;
     _selectionMode = selectionMode;

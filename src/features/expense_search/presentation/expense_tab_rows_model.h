@@ -36,6 +36,10 @@ public:
     // A new result list resets the model; the same rows read their records
     // again and repaint, keeping the rows the view has.
     void setExpenses(const QList<ExpenseBrief>& expenses, ExpenseRecordPages::Reader readRecords = {});
+    // The whole list of which the rows set last were the first part: the
+    // rows the view has stay where they are; a list that does not begin with
+    // them is set as a new one.
+    void continueExpenses(const QList<ExpenseBrief>& expenses, ExpenseRecordPages::Reader readRecords = {});
     void setSelection(bool selectionMode, const QList<qint64>& selectedIds);
 
     const Expense& expenseAt(int row) const { return _pages.record(row); }

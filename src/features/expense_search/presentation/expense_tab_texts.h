@@ -21,6 +21,9 @@ inline const Texts3 selectMode{QStringLiteral("선택"), QStringLiteral("選択"
 inline const Texts3 cancel{QStringLiteral("취소"), QStringLiteral("キャンセル"), QStringLiteral("Cancel")};
 inline const Texts3 exportingPercent{QStringLiteral("내보내는 중... %1%"), QStringLiteral("エクスポート中... %1%"),
                                      QStringLiteral("Exporting... %1%")};
+// In place of a count or a total while the list's first rows are shown
+// and the rest is still being read.
+inline const Texts3 counting{QStringLiteral("집계 중…"), QStringLiteral("集計中…"), QStringLiteral("Counting…")};
 inline const Texts3 saveAsExcel{QStringLiteral("Excel 저장"), QStringLiteral("Excelに保存"), QStringLiteral("Save as Excel")};
 
 // The count beside a card's title: "3건", "3件", "3 items".

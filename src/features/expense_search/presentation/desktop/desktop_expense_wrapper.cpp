@@ -157,7 +157,8 @@ void DesktopExpenseWrapper::render() {
 QCoro::Task<> DesktopExpenseWrapper::exportToExcel() {
     const QList<ExpenseBrief> shown = _controller->expenseResults();
     const std::shared_ptr<LedgerSearchSource> source = _controller->source();
-    if (shown.isEmpty() || _controller->isExporting() || !source) co_return;
+    // A partial list is the first rows only: the export waits for all of them.
+    if (shown.isEmpty() || _controller->isExporting() || _controller->isPartial() || !source) co_return;
     QPointer<DesktopExpenseWrapper> self(this);
     const auto cancel = std::make_shared<std::atomic<bool>>(false);
     _exportCancel = cancel;

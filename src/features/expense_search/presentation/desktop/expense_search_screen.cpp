@@ -1,5 +1,7 @@
 #include "features/expense_search/presentation/desktop/expense_search_screen.h"
 
+#include "features/expense_search/presentation/expense_tab_texts.h"
+
 #include "core/router/navigator.h"
 #include "base/fire_and_forget.h"
 #include "core/currency/currency_formatter.h"
@@ -307,9 +309,17 @@ void ExpenseSearchScreen::renderChips() {
 
 void ExpenseSearchScreen::renderSummary() {
     const ExpenseSearchController& c = *_controller;
-    const bool visible = !c.isLoading() && c.hasResults() && !c.sharedLoadFailed();
+    const bool visible = (!c.isLoading() || c.isPartial()) && c.hasResults() && !c.sharedLoadFailed();
     _summary->setVisible(visible);
     if (!visible) return;
+    if (c.isPartial()) {
+        // No figure until it covers every row found.
+        _summaryCount->setText(expense_tab_text::counting.current());
+        _summaryExcluded->setVisible(false);
+        _summaryTotals->setTextFormat(Qt::PlainText);
+        _summaryTotals->clear();
+        return;
+    }
     const SearchSummary figures = c.summary();
     const QString n = QString::number(figures.count);
     _summaryCount->setText(figures.excludedOnly
@@ -346,12 +356,16 @@ void ExpenseSearchScreen::renderList() {
         _stack->setCurrentIndex(searchFailurePage);
         return;
     }
-    if (c.isLoading()) {
+    if (c.isLoading() && !c.isPartial()) {
         _stack->setCurrentIndex(searchLoadingPage);
         return;
     }
     if (c.hasResults()) {
-        if (_renderedGeneration != c.searchGeneration() || _model->rowCount() == 0 ||
+        if (_renderedGeneration == c.searchGeneration() && _renderedPartial && !c.isPartial()) {
+            // The rest of the list the first rows were shown of.
+            _model->continueResults(c.results(), c.incomeResults(), c.sortOption(), c.isAscending(), c.recordReader());
+            _renderedPartial = false;
+        } else if (_renderedGeneration != c.searchGeneration() || _model->rowCount() == 0 ||
             _model->expenses().size() != c.results().size() || _model->incomes().size() != c.incomeResults().size()) {
             ExpenseSearchDelegate::Lookups lookups;
             lookups.formatter = _formatter.shared();
@@ -365,6 +379,7 @@ void ExpenseSearchScreen::renderList() {
             _delegate->setLookups(std::move(lookups));
             _model->setResults(c.results(), c.incomeResults(), c.sortOption(), c.isAscending(), c.recordReader());
             _renderedGeneration = c.searchGeneration();
+            _renderedPartial = c.isPartial();
         }
         _stack->setCurrentIndex(searchResultsPage);
         return;

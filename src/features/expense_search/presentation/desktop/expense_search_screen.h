@@ -85,6 +85,7 @@ private:
     QLabel* _emptyTitle = nullptr;
     QLabel* _emptyLine = nullptr;
     int _renderedGeneration = -1;
+    bool _renderedPartial = false;  // the rows set were a partial result's
     bool _focusRequested = false;
 };
 

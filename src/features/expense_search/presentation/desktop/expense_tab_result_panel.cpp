@@ -196,20 +196,27 @@ void ExpenseTabResultPanel::resizeEvent(QResizeEvent* event) {
 
 // Also after a currency change: the rows on hand in the new currency.
 void ExpenseTabResultPanel::writeAmounts() {
-    _total->setText(_formatter->format(expenseTabTotal(_controller.expenseResults())));
+    // No total until it covers every row found.
+    _total->setText(_controller.isPartial() ? QString() : _formatter->format(expenseTabTotal(_controller.expenseResults())));
     _delegate->setFormatter(_formatter.shared());
     _rows->viewport()->update();
 }
 
 void ExpenseTabResultPanel::render() {
     const QList<ExpenseBrief>& expenses = _controller.expenseResults();
-    const bool loading = _controller.isLoading();
+    const bool partial = _controller.isPartial();
+    const bool loading = _controller.isLoading() && !partial;
     _count->setVisible(!loading);
     _total->setVisible(!loading);
-    _count->setText(expense_tab_text::rowCount(int(expenses.size())));
+    _count->setText(partial ? expense_tab_text::counting.current() : expense_tab_text::rowCount(int(expenses.size())));
     writeAmounts();
     _delegate->setToday(Clock::current().now().date());
-    _model->setExpenses(expenses, _controller.recordReader());
+    if (_renderedPartial && !partial && _renderedGeneration == _controller.searchGeneration())
+        _model->continueExpenses(expenses, _controller.recordReader());  // the rest of the first rows shown
+    else
+        _model->setExpenses(expenses, _controller.recordReader());
+    _renderedGeneration = _controller.searchGeneration();
+    _renderedPartial = partial;
     _model->setSelection(_controller.isSelectionMode(), _controller.selectedIds());
     _body->setCurrentIndex(loading ? resultLoadingPage : expenses.isEmpty() ? resultEmptyPage : resultRowsPage);
     _columnHeader->update();
@@ -280,7 +287,9 @@ void ExpenseTabResultPanel::renderHeaderActions() {
                   [this] { emit exportCancelRequested(); });
         return;
     }
-    addButton(QStringLiteral("expense_tab_export"), QStringLiteral("download"), expense_tab_text::saveAsExcel.current(), hasRows,
+    // The export writes every row found: not before they are all read.
+    addButton(QStringLiteral("expense_tab_export"), QStringLiteral("download"), expense_tab_text::saveAsExcel.current(),
+              hasRows && !_controller.isPartial(),
               AppColors::primary, [this] { emit exportRequested(); });
 }
 

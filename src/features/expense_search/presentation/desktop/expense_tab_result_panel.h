@@ -56,6 +56,8 @@ private:
     ExpenseTabController& _controller;
     FollowedCurrencyFormatter _formatter;
     bool _compact = false;
+    int _renderedGeneration = -1;
+    bool _renderedPartial = false;  // the rows set were a partial result's
     QLabel* _count = nullptr;
     QLabel* _total = nullptr;
     QWidget* _actions = nullptr;

@@ -276,8 +276,10 @@ int main(int argc, char** argv) {
     // In this process, as the search before it.
     openTab();
     searchAll();
+    // Timed the second time: the first list view of the process also loads
+    // the style and the fonts, which the bare then finds warm.
     Measured paint;
-    paint.ms = bench::microsOfOnce([&] {
+    for (int round = 0; round < 2; ++round) paint.ms = bench::microsOfOnce([&] {
         ExpenseTabRowsModel model;
         model.setExpenses(controller->expenseResults(), controller->recordReader());
         QListView view;

@@ -8,6 +8,8 @@
 // - the save of 5,000 rows through the repository into a ledger of 100,000
 //   expenses (rows per second and the longest stall of the event loop),
 //   against a bare parse and one-transaction insert into the same ledger.
+// "--load N" runs it beside N processes spinning on the CPU.
+#include "busy_load.h"
 #include "platform/clock/local_time_zone_file.h"
 #include "bench_support.h"
 #include "bare_unzip.h"
@@ -101,6 +103,7 @@ struct NoIncomes : IncomeRepository {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bench::BusyLoad load(bench::BusyLoad::countFrom(argc, argv));
     pinLocalTimeZoneFile();  // as the application does at start
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

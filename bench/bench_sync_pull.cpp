@@ -5,11 +5,15 @@
 // each beside a bare that reads the same pages through the same data source
 // and writes them into the client's own schema in one transaction with one
 // prepared statement. "--small" divides the data by ten. The ratios of client
-// CPU are printed on the last lines.
+// CPU are printed on the last lines: the window's thread alone, and every
+// thread of the client (the writes that moved to the database worker and the
+// reply parses on the pool count there). "--load N" runs it beside N
+// processes spinning on the CPU.
 //
 // The backend runs on a thread of its own, so that the stall measured is the
 // desktop's. A plain program (not Google Benchmark): one run of each step is
 // what a user sees, and memory and stalls are not per-iteration figures.
+#include "busy_load.h"
 #include "platform/clock/local_time_zone_file.h"
 #include "core/database/database.h"
 #include "base/json.h"
@@ -50,11 +54,15 @@ int kExpenses = 100000;
 int kAttachments = 20000;
 int kChanged = 10000;
 
-double threadCpuMs() {
+double cpuMsOf(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
+double threadCpuMs() { return cpuMsOf(CLOCK_THREAD_CPUTIME_ID); }
+// Every thread of this process: the window's, the reply parses on the pool,
+// the database worker's, and the backend's (taken off apart).
+double processCpuMs() { return cpuMsOf(CLOCK_PROCESS_CPUTIME_ID); }
 const QString kDeviceId = QStringLiteral("bench-desktop");
 
 template <typename T>
@@ -123,7 +131,8 @@ double peakMemoryMiB() {
 }
 
 struct Measure {
-    double clientCpuMs = 0;
+    double clientCpuMs = 0;     // the window's thread
+    double allClientCpuMs = 0;  // every thread but the backend's
     double backendCpuMs = 0;
     double wallMs = 0;
     int requests = 0;
@@ -148,21 +157,24 @@ Measure measure(BackendThread& server, const std::function<void()>& step) {
     const double backendBefore = server.cpuMs();
     resetPeakMemory();
     const double clientBefore = threadCpuMs();
+    const double processBefore = processCpuMs();
     clock.start();
     ticker.start();
     step();
     const double wall = double(clock.nsecsElapsed()) / 1e6;
     const double client = threadCpuMs() - clientBefore;
+    const double process = processCpuMs() - processBefore;
     ticker.stop();
     longest = std::max(longest, clock.nsecsElapsed() - lastTick);
-    return {client, server.cpuMs() - backendBefore, wall, server.requests() - requestsBefore, peakMemoryMiB(), double(longest) / 1e6};
+    const double backend = server.cpuMs() - backendBefore;
+    return {client, process - backend, backend, wall, server.requests() - requestsBefore, peakMemoryMiB(), double(longest) / 1e6};
 }
 
 void report(const char* name, const Measure& sync, const Measure& bare, int rows) {
-    std::printf("%-18s rows=%-7d | sync: client %7.0f ms cpu, backend %7.0f ms cpu, %7.0f ms wall, %5d requests, %7.1f MiB peak, %5.1f ms stall"
-                " | bare: client %7.0f ms cpu, backend %7.0f ms cpu, %7.0f ms wall, %5d requests, %7.1f MiB peak, %5.1f ms stall\n",
-                name, rows, sync.clientCpuMs, sync.backendCpuMs, sync.wallMs, sync.requests, sync.peakMiB, sync.longestStallMs,
-                bare.clientCpuMs, bare.backendCpuMs, bare.wallMs, bare.requests, bare.peakMiB, bare.longestStallMs);
+    std::printf("%-18s rows=%-7d | sync: window %7.0f ms cpu, all client %7.0f ms cpu, backend %7.0f ms cpu, %7.0f ms wall, %5d requests, %7.1f MiB peak, %5.1f ms stall"
+                " | bare: window %7.0f ms cpu, all client %7.0f ms cpu, backend %7.0f ms cpu, %7.0f ms wall, %5d requests, %7.1f MiB peak, %5.1f ms stall\n",
+                name, rows, sync.clientCpuMs, sync.allClientCpuMs, sync.backendCpuMs, sync.wallMs, sync.requests, sync.peakMiB, sync.longestStallMs,
+                bare.clientCpuMs, bare.allClientCpuMs, bare.backendCpuMs, bare.wallMs, bare.requests, bare.peakMiB, bare.longestStallMs);
 }
 
 QString utc(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(Qt::ISODateWithMs); }
@@ -243,13 +255,15 @@ int bareTransfer(SyncCloudDataSource& cloud, sqlite3* db, const QString& table, 
 }
 
 void printRatios(const char* name, const Measure& sync, const Measure& bare) {
-    std::printf("ratio %-18s client cpu %5.2fx   longest stall %5.1f ms (goal <= 50 ms: %s)\n", name, sync.clientCpuMs / bare.clientCpuMs,
-                sync.longestStallMs, sync.longestStallMs <= 50 ? "met" : "missed");
+    std::printf("ratio %-18s window-thread cpu %5.2fx   all client threads cpu %5.2fx   longest stall %5.1f ms (goal <= 50 ms: %s)\n", name,
+                sync.clientCpuMs / bare.clientCpuMs, sync.allClientCpuMs / bare.allClientCpuMs, sync.longestStallMs,
+                sync.longestStallMs <= 50 ? "met" : "missed");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bench::BusyLoad load(bench::BusyLoad::countFrom(argc, argv));
     pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
     if (QCoreApplication::arguments().contains(QStringLiteral("--small"))) {

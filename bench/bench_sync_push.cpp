@@ -7,7 +7,8 @@
 // at once, the time until every push has ended, the longest gap between the
 // ticks of a 16 ms timer (a frame; above 50 ms a person sees the window
 // stutter), and what the run left behind: rows still dirty, rows missing on
-// the backend.
+// the backend. "--load N" runs it beside N processes spinning on the CPU.
+#include "busy_load.h"
 #include "platform/clock/local_time_zone_file.h"
 #include "await_blocking.h"
 #include "backend_on_thread.h"
@@ -231,6 +232,7 @@ void printTable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bench::BusyLoad load(bench::BusyLoad::countFrom(argc, argv));
     pinLocalTimeZoneFile();  // as the application does at start
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -225,8 +225,11 @@ bool WalCheckpointer::openOwn() {
     try {
         _own = Database::open(_window.path());
         AppDatabaseConfig::configure(*_own);
-        // Its commits leave the log to this worker too.
+        // Its commits leave the log to this worker too, and count toward
+        // the log's length as the window's do: a long run of bodies (a
+        // pull's batches) would otherwise grow the log until writes pause.
         sqlite3_wal_autocheckpoint(_own->handle(), 0);
+        sqlite3_wal_hook(_own->handle(), &WalCheckpointer::onCommit, this);
         // The schema is read here, ahead of the first long write.
         _own->queryValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
         return true;

@@ -155,3 +155,22 @@ TEST(WalCheckpointerTest, AnInMemoryDatabaseGetsNoCheckpointer) {
     WalCheckpointer::install(*memory);
     EXPECT_EQ(WalCheckpointer::of(*memory), nullptr);
 }
+
+// Bodies on the worker (a pull's batches, one after another) commit on the
+// worker's own connection; those commits count toward the log's length as
+// the window's do, so a long log reaches the file between two bodies.
+TEST(WalCheckpointerTest, TheWorkersOwnCommitsAlsoBringALongLogToTheFile) {
+    CheckpointedFile file({.logPagesThreshold = 1000, .quietMs = kNever});
+    for (int commit = 0; commit < 3; ++commit) {
+        std::function<void(Database&)> body = [commit](Database& own) {
+            own.transaction([&] {
+                for (int row = 0; row < 600; ++row)
+                    own.execute(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QByteArray(3000, char('a' + commit))});
+            });
+        };
+        test::awaitTask(file.checkpointer().runOnWorker(std::move(body), false));
+    }
+    ASSERT_TRUE(file.awaitCheckpoints(1));
+    EXPECT_GT(file.fileSize(), 1000 * 3000);
+    EXPECT_EQ(file.db->queryValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 1800);
+}

@@ -82,8 +82,12 @@ public:
     // Runs body as one all-or-nothing unit: committed when it returns, rolled
     // back when it throws (the exception passes on). Inside a transaction it
     // nests as a savepoint, so an inner failure undoes only the inner part.
+    // The write lock is taken at the start (waiting out another connection's
+    // write), not at the first write: the database worker commits beside the
+    // window's connection, and a transaction that had read before that commit
+    // would have its write refused at once, whatever the busy time-out.
     template <typename F>
-    auto transaction(F&& body, TransactionKind kind = TransactionKind::Deferred) -> decltype(body());
+    auto transaction(F&& body, TransactionKind kind = TransactionKind::Immediate) -> decltype(body());
     bool inTransaction() const;
 
     int userVersion();

@@ -69,3 +69,37 @@ TEST(DatabaseTest, ErrorsNameTheSqliteCode) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("database is locked (SQLITE_BUSY)")));
     }
 }
+
+// The database worker commits beside the window's connection. A transaction
+// that had read before such a commit has its write refused at once if it
+// took no lock at its start; by default it holds the write lock from its
+// start, so the other connection's write is the one that waits (here, with
+// no busy time-out, it is refused).
+TEST(DatabaseTest, AnotherConnectionsCommitCannotRefuseATransactionsWriteAfterItsRead) {
+    test::TempDir dir;
+    const QString path = dir.path() + QStringLiteral("/ledger.db");
+    auto window = Database::open(path);
+    window->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    window->exec(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    auto worker = Database::open(path);
+    const auto readThenWrite = [&](bool& workerWrote) {
+        return [&] {
+            const int before = window->queryValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt();
+            try {
+                worker->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+                workerWrote = true;
+            } catch (const DatabaseError&) {
+            }
+            window->execute(QStringLiteral("INSERT INTO t VALUES (?)"), {before + 10});
+        };
+    };
+
+    bool workerWrote = false;
+    EXPECT_THROW(window->transaction(readThenWrite(workerWrote), Database::TransactionKind::Deferred), DatabaseError);
+    EXPECT_TRUE(workerWrote);
+
+    workerWrote = false;
+    window->transaction(readThenWrite(workerWrote));
+    EXPECT_FALSE(workerWrote);
+    EXPECT_EQ(window->queryValue(QStringLiteral("SELECT COUNT(*) FROM t WHERE v = 11")).toInt(), 1);
+}

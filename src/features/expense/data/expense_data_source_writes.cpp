@@ -224,10 +224,6 @@ QCoro::Task<QList<qint64>> ExpenseDataSource::insertAll(QList<Expense> expenses,
     QList<qint64> ids;
     // Touches nothing but the lists above and the connection it is given.
     std::function<void(Database&)> store = [&](Database& connection) {
-        // On a worker's connection the write lock is taken first, waiting
-        // out the window's connection: a read before the first write would
-        // fail at once if that one wrote meanwhile.
-        const auto kind = options.offTheWindow ? Database::TransactionKind::Immediate : Database::TransactionKind::Deferred;
         connection.transaction(
             [&] {
                 if (!returningCloudIds.isEmpty()) {
@@ -241,8 +237,7 @@ QCoro::Task<QList<qint64>> ExpenseDataSource::insertAll(QList<Expense> expenses,
                     }
                 }
                 ids = ExpenseInsertStatement(connection, now).insertAll(expenses, storedImages, cloudIds);
-            },
-            kind);
+            });
     };
     if (options.offTheWindow)
         co_await WorkerConnection::run(db, store, WorkerConnection::PageCache::standard);

@@ -44,36 +44,55 @@ bool keptTextNeedsPainter(const QString& text, const QFont& font) {
 
 KeptTextLayout::KeptTextLayout(const QString& text, const QFont& font, int wrapWidth)
     : _text(text), _font(font), _wrapWidth(wrapWidth) {
-    if (keptTextNeedsPainter(text, font)) {
-        const int room = wrapWidth == kNoWrap ? kKeptTextRoom : wrapWidth;
-        _size = QFontMetrics(font).boundingRect(QRect(0, 0, room, kKeptTextRoom), drawFlags() & ~Qt::AlignVCenter, text).size();
+    if (!keptTextNeedsPainter(text, font)) {
+        auto layout = std::make_shared<QTextLayout>(text, font);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);  // the shaped glyphs stay for painting
+        // The pass stays open: a new pass would shape the text again, while
+        // lines cleared inside it are broken anew from the glyphs it has.
+        layout->beginLayout();
+        _layout = std::move(layout);
+        _leading = QFontMetricsF(font).leading();
+    }
+    layOut();
+}
+
+void KeptTextLayout::wrapAt(int wrapWidth) {
+    if (wrapWidth == _wrapWidth) return;
+    if (_layout && _layout.use_count() > 1) {  // shared with a copy: lay out a layout of our own
+        *this = KeptTextLayout(_text, _font, wrapWidth);
+        return;
+    }
+    _wrapWidth = wrapWidth;
+    layOut();
+}
+
+void KeptTextLayout::layOut() {
+    if (!_layout) {
+        const int room = _wrapWidth == kNoWrap ? kKeptTextRoom : _wrapWidth;
+        _size = QFontMetrics(_font).boundingRect(QRect(0, 0, room, kKeptTextRoom), drawFlags() & ~Qt::AlignVCenter, _text).size();
         return;
     }
     // The lines stacked as QPainter stacks them: each on a whole pixel,
     // the font's leading between them.
-    auto layout = std::make_shared<QTextLayout>(text, font);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);  // the shaped glyphs stay for painting
-    const qreal lineWidth = wrapWidth == kNoWrap ? kKeptTextLineRoom : qreal(std::max(0, wrapWidth));
-    const qreal leading = QFontMetricsF(font).leading();
+    const qreal lineWidth = _wrapWidth == kNoWrap ? kKeptTextLineRoom : qreal(std::max(0, _wrapWidth));
+    const qreal leading = _leading;
     qreal height = -leading;
     qreal width = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+    _layout->clearLayout();
+    for (QTextLine line = _layout->createLine(); line.isValid(); line = _layout->createLine()) {
         line.setLineWidth(lineWidth);
         height = std::ceil(height + leading);
         line.setPosition(QPointF(0, height));
         height += line.ascent() + line.descent();
         width = std::max(width, line.naturalTextWidth());
     }
-    layout->endLayout();
     _width = width;
     _height = height;
     _size = QRectF(0, 0, width, height).toAlignedRect().size();
-    _layout = std::move(layout);
 }
 
 int KeptTextLayout::drawFlags() const {

@@ -24,6 +24,10 @@ namespace quillet {
 // otherwise than drawText (tabs, line breaks, right-to-left script,
 // underlines, a trailing space, or a rect it does not fit) is measured and
 // drawn by QFontMetrics and QPainter themselves.
+//
+// wrapAt() breaks the same text at another width without shaping it anew
+// (shaping is most of what laying a text out costs): a wrapping label
+// measures its text at half a dozen widths before it is painted.
 class KeptTextLayout {
 public:
     static constexpr int kNoWrap = -1;
@@ -36,8 +40,13 @@ public:
     QSize size() const { return _size; }
     void paint(QPainter& painter, const QRect& rect) const;
 
+    // Lays the text out again wrapped at `wrapWidth` (or on one line); size()
+    // and paint() then answer for that width. Copies made before keep theirs.
+    void wrapAt(int wrapWidth);
+
 private:
     int drawFlags() const;
+    void layOut();
 
     QString _text;
     QFont _font;
@@ -45,6 +54,7 @@ private:
     QSize _size;
     qreal _width = 0;                     // unrounded: the widest line
     qreal _height = 0;                    // unrounded, as the lines stack
+    qreal _leading = 0;                   // the font's, between lines
     std::shared_ptr<QTextLayout> _layout;  // none when drawn by QPainter itself
 };
 

@@ -30,15 +30,21 @@ void AiReportPaintedText::setWordWrap(bool wrap) {
 // Laid out and kept: the layout a text is measured in at the width it is
 // shown at is the one it is painted from.
 QSize AiReportPaintedText::measured(int width) const {
+    const int wrapWidth = _wrap ? width : KeptTextLayout::kNoWrap;
     _measuredFont = font();
-    _layout.emplace(_text, _measuredFont, _wrap ? width : KeptTextLayout::kNoWrap);
+    if (_layout && _layout->font() == _measuredFont)
+        _layout->wrapAt(wrapWidth);  // the glyphs shaped for the last width serve this one
+    else
+        _layout.emplace(_text, _measuredFont, wrapWidth);
     return _layout->size();
 }
 
 const KeptTextLayout& AiReportPaintedText::shownLayout() const {
     const int wrapWidth = _wrap ? std::max(width(), 1) : KeptTextLayout::kNoWrap;
-    if (!_layout || _layout->wrapWidth() != wrapWidth || !(_layout->font() == font()))
+    if (!_layout || !(_layout->font() == font()))
         _layout.emplace(_text, font(), wrapWidth);
+    else
+        _layout->wrapAt(wrapWidth);
     return *_layout;
 }
 

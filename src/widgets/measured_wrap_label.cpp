@@ -46,8 +46,11 @@ QSize MeasuredWrapLabel::keptSizeFor(int width) const {
 
 // As QLabel: the hint tries about eighty characters, then half and a
 // quarter of that while the text stays short; the minimum is the widest
-// word by one line (or the hint, if lower).
-void MeasuredWrapLabel::measureKeptHints() const {
+// word by one line (or the hint, if lower). False where QLabel measures.
+bool MeasuredWrapLabel::measureKeptHints() const {
+    if (!keptLayoutFits()) return false;
+    ensurePolished();  // as QLabel's hints: polishing may bring the style sheet's font
+    checkShape();
     const QFontMetrics metrics = fontMetrics();
     const int room = std::min(metrics.averageCharWidth() * 80, maximumSize().width());
     QSize hint = keptSizeFor(room);
@@ -57,33 +60,18 @@ void MeasuredWrapLabel::measureKeptHints() const {
     const int widestWord = keptSizeFor(0).width();
     _hint = hint;
     _minimum = QSize(widestWord, std::min(oneLine, hint.height()));
+    return true;
 }
 
 QSize MeasuredWrapLabel::sizeHint() const {
     checkShape();
-    if (!_hint) {
-        if (keptLayoutFits()) {
-            ensurePolished();
-            checkShape();
-            measureKeptHints();
-        } else {
-            _hint = QLabel::sizeHint();
-        }
-    }
+    if (!_hint && !measureKeptHints()) _hint = QLabel::sizeHint();
     return *_hint;
 }
 
 QSize MeasuredWrapLabel::minimumSizeHint() const {
     checkShape();
-    if (!_minimum) {
-        if (keptLayoutFits()) {
-            ensurePolished();
-            checkShape();
-            measureKeptHints();
-        } else {
-            _minimum = QLabel::minimumSizeHint();
-        }
-    }
+    if (!_minimum && !measureKeptHints()) _minimum = QLabel::minimumSizeHint();
     return *_minimum;
 }
 

@@ -58,8 +58,8 @@ private:
     const KeptTextLayout& keptLayoutAt(int width) const;
     // The text's size wrapped at `width`, as QLabel measures it for that width.
     QSize keptSizeFor(int width) const;
-    // QLabel's hints, measured on the kept layout.
-    void measureKeptHints() const;
+    // QLabel's hints, measured on the kept layout where it fits.
+    bool measureKeptHints() const;
 
     mutable Shape _shape;
     mutable MeasuredHeights _heights;

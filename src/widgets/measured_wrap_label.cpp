@@ -8,7 +8,7 @@ namespace quillet {
 MeasuredWrapLabel::MeasuredWrapLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 MeasuredWrapLabel::Shape MeasuredWrapLabel::currentShape() const {
-    return Shape{text(), font(), contentsMargins(), margin(), indent(), wordWrap(), textFormat(), sizePolicy()};
+    return Shape{text(), font(), contentsMargins(), margin(), indent(), wordWrap(), textFormat(), sizePolicy(), keptLayoutFits()};
 }
 
 void MeasuredWrapLabel::checkShape() const {
@@ -48,9 +48,9 @@ QSize MeasuredWrapLabel::keptSizeFor(int width) const {
 // quarter of that while the text stays short; the minimum is the widest
 // word by one line (or the hint, if lower). False where QLabel measures.
 bool MeasuredWrapLabel::measureKeptHints() const {
-    if (!keptLayoutFits()) return false;
     ensurePolished();  // as QLabel's hints: polishing may bring the style sheet's font
     checkShape();
+    if (!_shape.kept) return false;
     const QFontMetrics metrics = fontMetrics();
     const int room = std::min(metrics.averageCharWidth() * 80, maximumSize().width());
     QSize hint = keptSizeFor(room);
@@ -78,14 +78,14 @@ QSize MeasuredWrapLabel::minimumSizeHint() const {
 int MeasuredWrapLabel::heightForWidth(int width) const {
     checkShape();
     if (const std::optional<int> known = _heights.at(width)) return *known;
-    const int height = keptLayoutFits() ? keptSizeFor(width).height() : QLabel::heightForWidth(width);
+    const int height = _shape.kept ? keptSizeFor(width).height() : QLabel::heightForWidth(width);
     _heights.keep(width, height);
     return height;
 }
 
 void MeasuredWrapLabel::paintEvent(QPaintEvent* event) {
     checkShape();
-    if (!keptLayoutFits() || !isEnabled()) {
+    if (!_shape.kept || !isEnabled()) {
         QLabel::paintEvent(event);
         return;
     }

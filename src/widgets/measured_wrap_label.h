@@ -47,6 +47,7 @@ private:
         bool wrap = false;
         Qt::TextFormat format = Qt::AutoText;
         QSizePolicy policy;
+        bool kept = false;  // measured on the kept layout, not by QLabel
         bool operator==(const Shape& other) const = default;
     };
     Shape currentShape() const;

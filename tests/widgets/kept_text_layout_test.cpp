@@ -77,5 +77,49 @@ TEST(KeptTextLayoutTest, MeasuresAndPaintsAsThePainterDoes) {
     }
 }
 
+// Broken again at other widths, the layout measures and paints as the
+// painter does at each of them (one line included), and a copy made before
+// keeps the width it was laid out at.
+TEST(KeptTextLayoutTest, WrappedAgainAtEachWidthAsThePainterDoes) {
+    const QString texts[] = {QStringLiteral("남은 기간에 예정된 지출을 빼고 하루에 쓸 수 있는 금액이에요."),
+                             QStringLiteral("Scheduled expenses that fall before the cycle ends are counted here."),
+                             QStringLiteral("ends with a space ")};
+    QFont font;
+    font.setPixelSize(13);
+    const auto paintsAsThePainter = [](const KeptTextLayout& kept, const QString& text, const QFont& font, int width) {
+        const int flags = Qt::AlignLeft | (width == KeptTextLayout::kNoWrap ? 0 : Qt::TextWordWrap);
+        const QSize measured =
+            QFontMetrics(font).boundingRect(QRect(0, 0, width == KeptTextLayout::kNoWrap ? 2000 : width, 2000), flags, text).size();
+        EXPECT_EQ(kept.size(), measured);
+        const QRect rect(QPoint(4, 6), QSize(width == KeptTextLayout::kNoWrap ? measured.width() : width, measured.height() + 4));
+        QImage ours = keptTextCanvas();
+        QImage theirs = keptTextCanvas();
+        {
+            QPainter painter(&ours);
+            painter.setPen(QColor(0x33, 0x44, 0x55));
+            kept.paint(painter, rect);
+        }
+        {
+            QPainter painter(&theirs);
+            painter.setPen(QColor(0x33, 0x44, 0x55));
+            painter.setFont(font);
+            painter.drawText(rect, flags | Qt::AlignVCenter, text);
+        }
+        EXPECT_TRUE(ours == theirs);
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        KeptTextLayout kept(text, font, 150);
+        const KeptTextLayout copy = kept;
+        for (const int width : {90, 0, 300, KeptTextLayout::kNoWrap, 150, 240}) {
+            SCOPED_TRACE(width);
+            kept.wrapAt(width);
+            EXPECT_EQ(kept.wrapWidth(), width);
+            paintsAsThePainter(kept, text, font, width);
+        }
+        paintsAsThePainter(copy, text, font, 150);
+    }
+}
+
 }  // namespace
 }  // namespace quillet

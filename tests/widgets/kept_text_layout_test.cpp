@@ -15,6 +15,25 @@ QImage keptTextCanvas() {
     return canvas;
 }
 
+// Whether the kept layout paints into `rect` the pixels QPainter::drawText
+// paints there with `flags` (centred vertically).
+bool paintsAsThePainter(const KeptTextLayout& kept, const QString& text, const QFont& font, const QRect& rect, int flags) {
+    QImage ours = keptTextCanvas();
+    QImage theirs = keptTextCanvas();
+    {
+        QPainter painter(&ours);
+        painter.setPen(QColor(0x33, 0x44, 0x55));
+        kept.paint(painter, rect);
+    }
+    {
+        QPainter painter(&theirs);
+        painter.setPen(QColor(0x33, 0x44, 0x55));
+        painter.setFont(font);
+        painter.drawText(rect, flags | Qt::AlignVCenter, text);
+    }
+    return ours == theirs;
+}
+
 // Measured and painted from the kept layout, a text matches what
 // QFontMetrics measures and QPainter::drawText paints, pixel for pixel:
 // in each script the sheet shows, bold and small, wrapped or not, and in
@@ -59,20 +78,7 @@ TEST(KeptTextLayoutTest, MeasuresAndPaintsAsThePainterDoes) {
                                QRect(QPoint(5, 4), own - QSize(0, std::min(6, own.height())))};
         for (const QRect& rect : rects) {
             SCOPED_TRACE(testing::Message() << "rect " << rect.width() << "x" << rect.height());
-            QImage ours = keptTextCanvas();
-            QImage theirs = keptTextCanvas();
-            {
-                QPainter painter(&ours);
-                painter.setPen(QColor(0x33, 0x44, 0x55));
-                kept.paint(painter, rect);
-            }
-            {
-                QPainter painter(&theirs);
-                painter.setPen(QColor(0x33, 0x44, 0x55));
-                painter.setFont(font);
-                painter.drawText(rect, flags | Qt::AlignVCenter, c.text);
-            }
-            EXPECT_TRUE(ours == theirs);
+            EXPECT_TRUE(paintsAsThePainter(kept, c.text, font, rect, flags));
         }
     }
 }
@@ -86,26 +92,13 @@ TEST(KeptTextLayoutTest, WrappedAgainAtEachWidthAsThePainterDoes) {
                              QStringLiteral("ends with a space ")};
     QFont font;
     font.setPixelSize(13);
-    const auto paintsAsThePainter = [](const KeptTextLayout& kept, const QString& text, const QFont& font, int width) {
+    const auto measuresAndPaintsAt = [&](const KeptTextLayout& kept, const QString& text, int width) {
         const int flags = Qt::AlignLeft | (width == KeptTextLayout::kNoWrap ? 0 : Qt::TextWordWrap);
         const QSize measured =
             QFontMetrics(font).boundingRect(QRect(0, 0, width == KeptTextLayout::kNoWrap ? 2000 : width, 2000), flags, text).size();
         EXPECT_EQ(kept.size(), measured);
         const QRect rect(QPoint(4, 6), QSize(width == KeptTextLayout::kNoWrap ? measured.width() : width, measured.height() + 4));
-        QImage ours = keptTextCanvas();
-        QImage theirs = keptTextCanvas();
-        {
-            QPainter painter(&ours);
-            painter.setPen(QColor(0x33, 0x44, 0x55));
-            kept.paint(painter, rect);
-        }
-        {
-            QPainter painter(&theirs);
-            painter.setPen(QColor(0x33, 0x44, 0x55));
-            painter.setFont(font);
-            painter.drawText(rect, flags | Qt::AlignVCenter, text);
-        }
-        EXPECT_TRUE(ours == theirs);
+        EXPECT_TRUE(paintsAsThePainter(kept, text, font, rect, flags));
     };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
@@ -115,9 +108,9 @@ TEST(KeptTextLayoutTest, WrappedAgainAtEachWidthAsThePainterDoes) {
             SCOPED_TRACE(width);
             kept.wrapAt(width);
             EXPECT_EQ(kept.wrapWidth(), width);
-            paintsAsThePainter(kept, text, font, width);
+            measuresAndPaintsAt(kept, text, width);
         }
-        paintsAsThePainter(copy, text, font, 150);
+        measuresAndPaintsAt(copy, text, 150);
     }
 }
 

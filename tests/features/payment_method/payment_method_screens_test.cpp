@@ -289,6 +289,35 @@ TEST_F(PaymentMethodScreensTest, ThePickerListsTheEntrysDeletedMethodLast) {
     EXPECT_EQ(picker.result()->paymentMethodId, std::nullopt);
 }
 
+TEST_F(PaymentMethodScreensTest, TheStatsSectionTakesANewRangeAsANewSectionWould) {
+    test::ScopedLanguage english(AppLanguage::English);
+    insertMethod("a", 0);
+    insertMethod("b", 1);
+    addExpense("a", 60000, QDateTime(QDate(2025, 4, 5), QTime(12, 0)));
+    addExpense("b", 30000, QDateTime(QDate(2025, 3, 5), QTime(12, 0)));
+    const QDateTime april(QDate(2025, 4, 1), QTime(0, 0));
+    const QDateTime aprilEnd(QDate(2025, 4, 30), QTime(23, 59));
+    PaymentMethodStatsSection section(container, april, aprilEnd);
+    section.show();
+    const QStringList aprilRows{"a|60,000원|100%"};
+    ASSERT_TRUE(processEventsUntil([&] { return section.rowTexts() == aprilRows; }));
+
+    // Nothing of April stays while March is read.
+    section.setRange(QDateTime(QDate(2025, 3, 1), QTime(0, 0)), QDateTime(QDate(2025, 3, 31), QTime(23, 59)));
+    EXPECT_NE(section.rowTexts(), aprilRows);
+    ASSERT_TRUE(processEventsUntil([&] { return section.rowTexts() == QStringList{"b|30,000원|100%"}; }));
+    EXPECT_TRUE(section.isVisible());
+
+    // Paused, it reads the new range only once resumed.
+    section.setPaused(true);
+    section.setRange(april, aprilEnd);
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_TRUE(section.rowTexts().isEmpty());
+    EXPECT_FALSE(section.isVisible());
+    section.setPaused(false);
+    ASSERT_TRUE(processEventsUntil([&] { return section.rowTexts() == aprilRows; }));
+}
+
 TEST_F(PaymentMethodScreensTest, TheStatsSectionSharesOverTheMethodsShown) {
     test::ScopedLanguage english(AppLanguage::English);
     insertMethod("a", 0);

@@ -23,6 +23,8 @@
 #include "theme/app_theme.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -373,6 +375,75 @@ TEST_P(MonthlyChartPanelsTest, AFailedLoadShowsNoDataAndTheKeyStaysUntilItChange
     EXPECT_EQ(chart->load().state(), MonthlyTrendLoad::State::failed);
     EXPECT_EQ(chart->messageText(), "데이터 없음");
     EXPECT_EQ(chart->bars(), nullptr);
+}
+
+// The three charts of one month side by side, as the monthly body holds them.
+struct ChartRow {
+    ChartRow(ProviderContainer& container, Navigator* navigator, int year, int month, int seed)
+        : heatmap(new DailySpendingHeatmap(container, year, month, seed, navigator, &host)),
+          weekday(new WeekdayPatternChart(container, year, month, seed, navigator, &host)),
+          trend(new DailyTrendLineChart(container, year, month, seed, navigator, &host)) {
+        auto* layout = new QHBoxLayout(&host);
+        for (QWidget* card : {static_cast<QWidget*>(heatmap), static_cast<QWidget*>(weekday), static_cast<QWidget*>(trend)})
+            layout->addWidget(card, 1);
+        host.resize(1500, 520);
+        host.show();
+    }
+    void setPeriod(int year, int month, int seed) {
+        for (MonthlyChartCard* card : cards()) card->setPeriod(year, month, seed);
+    }
+    QList<MonthlyChartCard*> cards() const { return {heatmap, weekday, trend}; }
+    bool ready() const {
+        const QList<MonthlyChartCard*> all = cards();
+        return std::all_of(all.begin(), all.end(), [](MonthlyChartCard* card) { return card->load().state() == MonthlyTrendLoad::State::ready; });
+    }
+    QImage settledImage() {
+        EXPECT_TRUE(processEventsUntil([&] { return ready(); }));
+        for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+        return host.grab().toImage();
+    }
+    // The widgets that draw the figures: the same ones after an update in place.
+    QList<QObject*> drawers() const { return {heatmap->grid(), weekday->bars(), weekday->insight(), trend->canvas()}; }
+
+    QWidget host;
+    DailySpendingHeatmap* heatmap;
+    WeekdayPatternChart* weekday;
+    DailyTrendLineChart* trend;
+};
+
+TEST_P(MonthlyChartPanelsTest, NewDaysSetIntoTheShownChartsPaintAsChartsBuiltForThem) {
+    addSpends({{12000, at(2025, 4, 2, 9)}, {45800, at(2025, 4, 11, 9)}, {8000, at(2025, 3, 7, 9)}, {61000, at(2025, 3, 21, 9)},
+               {23000, at(2025, 2, 4, 9)}});
+    ChartRow kept(*container, &navigator, 2025, 4, 0);
+    kept.settledImage();
+    const QList<QObject*> drawers = kept.drawers();
+    struct Case {
+        const char* what;
+        int month;
+        int seed;
+        double addedAmount;  // 0: nothing added
+        QDateTime addedAt;
+    };
+    // April has five week rows, March six: the heatmap's height changes too.
+    const Case cases[] = {{"a saved expense of the month shown", 4, 1, 132000, at(2025, 4, 15, 9)},
+                          {"the month before", 3, 1, 0, {}},
+                          {"a saved expense, then back", 4, 2, 27000, at(2025, 4, 1, 9)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.addedAmount > 0) addExpense(c.addedAmount, c.addedAt);
+        kept.setPeriod(2025, c.month, c.seed);
+        const QImage updated = kept.settledImage();
+        EXPECT_EQ(kept.drawers(), drawers);
+        ChartRow fresh(*container, &navigator, 2025, c.month, c.seed);
+        EXPECT_TRUE(updated == fresh.settledImage());
+    }
+    // The running totals too.
+    kept.trend->toggleCumulative(true);
+    const QImage cumulative = kept.settledImage();
+    EXPECT_EQ(kept.drawers(), drawers);
+    ChartRow fresh(*container, &navigator, 2025, 4, 2);
+    ASSERT_TRUE(processEventsUntil([&] { return fresh.trend->cumulative(); }));
+    EXPECT_TRUE(cumulative == fresh.settledImage());
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, MonthlyChartPanelsTest, ::testing::ValuesIn(kStatsZones), statsZoneName);

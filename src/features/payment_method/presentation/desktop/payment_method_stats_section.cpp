@@ -100,6 +100,27 @@ void PaymentMethodStatsSection::setPaused(bool paused) {
     render();
 }
 
+void PaymentMethodStatsSection::setRange(QDateTime start, QDateTime end) {
+    if (start == _args.start && end == _args.end) return;
+    _totalsSubscription.cancel();
+    _resolverSubscription.cancel();
+    _args.start = std::move(start);
+    _args.end = std::move(end);
+    _shown.reset();
+    clearRows();
+    hide();
+    if (_paused) return;
+    listen();
+    render();
+}
+
+void PaymentMethodStatsSection::clearRows() {
+    while (QLayoutItem* item = _rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
 void PaymentMethodStatsSection::render() {
     const AsyncValue<PaymentMethodTotals> totals = _container.read(paymentMethodBreakdownProvider(_args));
     const AsyncValue<PaymentMethodResolver> resolver = _container.read(paymentMethodResolverProvider(_args.scope));
@@ -109,10 +130,7 @@ void PaymentMethodStatsSection::render() {
     // A reload that found the same rows leaves those shown.
     if (_shown && *_shown == rows) return;
     _shown = rows;
-    while (QLayoutItem* item = _rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows();
     setVisible(!rows.empty());
     if (rows.empty()) return;
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);

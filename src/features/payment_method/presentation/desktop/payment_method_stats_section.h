@@ -35,12 +35,16 @@ public:
     // what changed or was let go meanwhile.
     void setPaused(bool paused);
     bool isPaused() const { return _paused; }
+    // Another span, shown as a new section would show it: nothing of the
+    // span before, hidden until its rows are read (on resuming when paused).
+    void setRange(QDateTime start, QDateTime end);
     // The rows' texts as shown: name, amount and percent, for tests.
     QStringList rowTexts() const;
 
 private:
     void listen();
     void render();
+    void clearRows();
 
     ProviderContainer& _container;
     PaymentMethodBreakdownArgs _args;

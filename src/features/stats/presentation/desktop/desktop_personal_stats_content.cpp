@@ -118,20 +118,18 @@ void DesktopPersonalStatsContent::hideEvent(QHideEvent* event) {
 }
 
 void DesktopPersonalStatsContent::placePaymentMethods() {
-    auto* column = static_cast<QVBoxLayout*>(_page->layout());
-    int at = column->indexOf(_panels) + 1;
     if (_payments) {
-        at = column->indexOf(_payments);
-        column->removeWidget(_payments);
-        // Until it is deleted it would still follow the data.
+        // The same section takes the new month, paused until the view says otherwise.
         _payments->setPaused(true);
-        _payments->hide();
-        _payments->deleteLater();
+        _payments->setRange(_range.start(), _range.effectiveEnd());
+        followView();
+        return;
     }
+    auto* column = static_cast<QVBoxLayout*>(_page->layout());
     // Like the year's chart, it reads only in view.
     _payments = new PaymentMethodStatsSection(_container, _range.start(), _range.effectiveEnd(), std::nullopt,
                                               PaymentMethodScopeKey::personal(), _page, /*startPaused=*/true);
-    column->insertWidget(at, _payments);
+    column->insertWidget(column->indexOf(_panels) + 1, _payments);
     if (_yearCard) followView();
 }
 

@@ -30,4 +30,10 @@ QWidget* DailySpendingHeatmap::buildChart(const MonthlyTrendEntity& trend) {
     return box;
 }
 
+bool DailySpendingHeatmap::refreshChart(const MonthlyTrendEntity& trend) {
+    if (!_grid) return false;
+    _grid->setMonth(load().loadedYear(), load().loadedMonth(), trend.currentDaily, container().read(currencyFormatterProvider));
+    return true;
+}
+
 }  // namespace quillet

@@ -17,6 +17,7 @@ public:
 
 protected:
     QWidget* buildChart(const MonthlyTrendEntity& trend) override;
+    bool refreshChart(const MonthlyTrendEntity& trend) override;
     void forgetChart() override { _grid = nullptr; }
 
 private:

@@ -43,6 +43,19 @@ DailyTrendLineCanvas::DailyTrendLineCanvas(QList<DailyTrendData> current, QList<
     setMinimumHeight(180);
 }
 
+void DailyTrendLineCanvas::setDays(QList<DailyTrendData> current, QList<DailyTrendData> previous, bool cumulative,
+                                   std::shared_ptr<const CurrencyFormatter> formatter) {
+    _currentDays = std::move(current);
+    _previousDays = std::move(previous);
+    _current = dailyTrendSpots(_currentDays, cumulative);
+    _previous = dailyTrendSpots(_previousDays, cumulative);
+    _top = dailyTrendTop(_current, _previous);
+    _formatter = std::move(formatter);
+    _pressed = false;
+    _focused = -1;
+    update();
+}
+
 QRectF DailyTrendLineCanvas::plotRect() const {
     return QRectF(kTrendCanvasLeft, kTrendCanvasTop, std::max(0.0, width() - kTrendCanvasLeft - kTrendCanvasRight),
                   std::max(0.0, height() - kTrendCanvasTop - kTrendCanvasBottom));

@@ -32,6 +32,12 @@ public:
 
     static constexpr double kTouchRadius = 14;
 
+    // New days (a reload, another month or the other mode) drawn by this
+    // canvas, as a new one would draw them: no day keeps the keyboard.
+    void setDays(QList<DailyTrendData> current, QList<DailyTrendData> previous, bool cumulative,
+                 std::shared_ptr<const CurrencyFormatter> formatter);
+    const QList<DailyTrendData>& currentDays() const { return _currentDays; }
+
     const QList<QPointF>& currentSpots() const { return _current; }
     const QList<QPointF>& previousSpots() const { return _previous; }
     double top() const { return _top; }

@@ -67,15 +67,23 @@ void DailyTrendLineChart::applyMode() {
     if (load().shownState() == MonthlyTrendLoad::State::ready) showLoaded();
 }
 
+QList<std::pair<QColor, QString>> DailyTrendLineChart::legendEntries(const MonthlyTrendEntity& trend) const {
+    const int month = load().loadedMonth();
+    QList<std::pair<QColor, QString>> entries{{AppColors::primary, dailyTrendMonthText(month)}};
+    if (!trend.previousDaily.isEmpty())
+        entries.append({row_painting::withAlpha(AppColors::of(this).labelMuted, 0.5), dailyTrendMonthText(month == 1 ? 12 : month - 1)});
+    return entries;
+}
+
 QWidget* DailyTrendLineChart::buildChart(const MonthlyTrendEntity& trend) {
     auto* box = new QWidget(this);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    const QList<DailyTrendData> current = trend.currentDaily;
-    _canvas = new DailyTrendLineCanvas(current, trend.previousDaily, _mode->cumulative(), container().read(currencyFormatterProvider),
-                                       [this, current](int index) {
-                                           const QDate day = current[index].date.date();
+    _canvas = new DailyTrendLineCanvas(trend.currentDaily, trend.previousDaily, _mode->cumulative(), container().read(currencyFormatterProvider),
+                                       [this](int index) {
+                                           // The canvas calls only with an index of the days it draws.
+                                           const QDate day = _canvas->currentDays()[index].date.date();
                                            openRoute(QStringLiteral("/expense/search?autoFocus=false&year=%1&month=%2&day=%3")
                                                          .arg(day.year())
                                                          .arg(day.month())
@@ -88,15 +96,21 @@ QWidget* DailyTrendLineChart::buildChart(const MonthlyTrendEntity& trend) {
     legendRow->setSpacing(16);
     legendRow->addStretch(1);
     _legend.clear();
-    const int month = load().loadedMonth();
-    _legend << new LegendDot(AppColors::primary, dailyTrendMonthText(month), false, box);
-    if (!trend.previousDaily.isEmpty())
-        _legend << new LegendDot(row_painting::withAlpha(AppColors::of(this).labelMuted, 0.5), dailyTrendMonthText(month == 1 ? 12 : month - 1),
-                                 true, box);
+    const QList<std::pair<QColor, QString>> entries = legendEntries(trend);
+    for (int i = 0; i < entries.size(); ++i) _legend << new LegendDot(entries[i].first, entries[i].second, i > 0, box);
     for (LegendDot* dot : _legend) legendRow->addWidget(dot);
     legendRow->addStretch(1);
     layout->addLayout(legendRow);
     return box;
+}
+
+bool DailyTrendLineChart::refreshChart(const MonthlyTrendEntity& trend) {
+    const QList<std::pair<QColor, QString>> entries = legendEntries(trend);
+    // A month with a line before it and one without have legends of their own.
+    if (!_canvas || _legend.size() != entries.size()) return false;
+    _canvas->setDays(trend.currentDaily, trend.previousDaily, _mode->cumulative(), container().read(currencyFormatterProvider));
+    for (int i = 0; i < entries.size(); ++i) _legend[i]->setEntry(entries[i].first, entries[i].second);
+    return true;
 }
 
 }  // namespace quillet

@@ -2,7 +2,11 @@
 
 #include "features/stats/presentation/widgets/monthly_chart_card.h"
 
+#include <QColor>
 #include <QList>
+#include <QString>
+
+#include <utility>
 
 namespace quillet {
 
@@ -32,6 +36,7 @@ public:
 
 protected:
     QWidget* buildChart(const MonthlyTrendEntity& trend) override;
+    bool refreshChart(const MonthlyTrendEntity& trend) override;
     void forgetChart() override {
         _canvas = nullptr;
         _legend.clear();
@@ -39,6 +44,8 @@ protected:
 
 private:
     void applyMode();
+    // The month shown's colour and name, then the month before's when it is drawn.
+    QList<std::pair<QColor, QString>> legendEntries(const MonthlyTrendEntity& trend) const;
 
     DailyTrendDisplayMode* _mode;
     ChipToggle* _dailyChip = nullptr;

@@ -52,6 +52,18 @@ HeatmapGrid::HeatmapGrid(int year, int month, QList<DailyTrendData> days, std::s
     setSizePolicy(policy);
 }
 
+void HeatmapGrid::setMonth(int year, int month, QList<DailyTrendData> days, std::shared_ptr<const CurrencyFormatter> formatter) {
+    const int rows = _model.rowCount;
+    _days = std::move(days);
+    _formatter = std::move(formatter);
+    _model = CycleHeatmapGridModel::of(heatmapGridSpan(year, month, _days), _days);
+    _pressed = QDate();
+    _focused = QDate();
+    // The height follows the number of week rows.
+    if (_model.rowCount != rows) updateGeometry();
+    update();
+}
+
 int HeatmapGrid::cellSideFor(int width) const {
     const int column = (width - kWeekLabelWidth) / 7;
     return std::clamp(column - kCellGap, 8, kMaxCellSide);

@@ -28,6 +28,10 @@ public:
     static constexpr int kMaxCellSide = 40;
     static constexpr int kLegendCellSide = 12;
 
+    // Another month or other days, drawn as a new grid would draw them: no
+    // day keeps the keyboard or a press.
+    void setMonth(int year, int month, QList<DailyTrendData> days, std::shared_ptr<const CurrencyFormatter> formatter);
+
     const CycleHeatmapGridModel& model() const { return _model; }
     int rowCount() const { return _model.rowCount; }
     // The square of column `column` (Monday 0) of week row `row`.

@@ -20,6 +20,16 @@ LegendDot::LegendDot(const QColor& colour, const QString& label, bool dashed, QW
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void LegendDot::setEntry(const QColor& colour, const QString& label) {
+    if (colour == _colour && label == _label) return;
+    if (label != _label) {
+        _label = label;
+        updateGeometry();
+    }
+    _colour = colour;
+    update();
+}
+
 QSize LegendDot::sizeHint() const {
     const QFontMetrics metrics(row_painting::pixelFont(11));
     return {kLegendDotBarWidth + 6 + metrics.horizontalAdvance(_label) + 2, metrics.height()};

@@ -16,6 +16,7 @@ public:
     QString label() const { return _label; }
     bool dashed() const { return _dashed; }
     QSize sizeHint() const override;
+    void setEntry(const QColor& colour, const QString& label);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -31,8 +31,12 @@ void MonthlyChartCard::setPeriod(int year, int month, int seed) {
 
 void MonthlyChartCard::showLoaded() {
     _message.clear();
+    const MonthlyTrendLoad::State state = _load->shownState();
+    // New days go into the chart shown: no new widgets to build and lay out.
+    if (state == MonthlyTrendLoad::State::ready && _chartShown && refreshChart(_load->trend())) return;
     forgetChart();
-    switch (_load->shownState()) {
+    _chartShown = false;
+    switch (state) {
         case MonthlyTrendLoad::State::loading: {
             auto* box = new QWidget(this);
             box->setObjectName(QStringLiteral("monthly_chart_progress"));
@@ -46,7 +50,10 @@ void MonthlyChartCard::showLoaded() {
             _message = tr3(QStringLiteral("데이터 없음"), QStringLiteral("データなし"), QStringLiteral("No data"));
             break;
         case MonthlyTrendLoad::State::empty: _message = desktopCategoryPanelNoSpendingText(); break;
-        case MonthlyTrendLoad::State::ready: setContent(buildChart(_load->trend())); return;
+        case MonthlyTrendLoad::State::ready:
+            setContent(buildChart(_load->trend()));
+            _chartShown = true;
+            return;
     }
     QWidget* message = desktopCategoryPanelMessage(_message, this);
     message->setMinimumHeight(200);

@@ -31,6 +31,9 @@ protected:
 
     // The chart of loaded days; called again by `showLoaded` after a switch.
     virtual QWidget* buildChart(const MonthlyTrendEntity& trend) = 0;
+    // Sets the loaded days into the chart shown, in place of a new one;
+    // false when it cannot, and a new chart is built.
+    virtual bool refreshChart(const MonthlyTrendEntity&) { return false; }
     // Drops the subclass's handles into the chart about to be replaced.
     virtual void forgetChart() {}
     void showLoaded();
@@ -42,6 +45,7 @@ private:
     Navigator* _navigator;
     MonthlyTrendLoad* _load;
     QString _message;
+    bool _chartShown = false;
 };
 
 }  // namespace quillet

@@ -28,6 +28,12 @@ WeekdayPatternBars::WeekdayPatternBars(WeekdayPattern pattern, std::shared_ptr<c
     setMinimumHeight(160);
 }
 
+void WeekdayPatternBars::setPattern(const WeekdayPattern& pattern, std::shared_ptr<const CurrencyFormatter> formatter) {
+    _pattern = pattern;
+    _formatter = std::move(formatter);
+    update();
+}
+
 QRectF WeekdayPatternBars::plotRect() const {
     return QRectF(0, kWeekdayBarsTopGap, width(), std::max(0.0, height() - kWeekdayBarsTopGap - kWeekdayBarsLabelHeight));
 }

@@ -17,6 +17,7 @@ public:
     WeekdayPatternBars(WeekdayPattern pattern, std::shared_ptr<const CurrencyFormatter> formatter, QWidget* parent = nullptr);
 
     const WeekdayPattern& pattern() const { return _pattern; }
+    void setPattern(const WeekdayPattern& pattern, std::shared_ptr<const CurrencyFormatter> formatter);
     QRectF plotRect() const;
     // The bar of weekday `index` (Monday 0); a zero bar is a line on the base.
     QRectF barRect(int index) const;

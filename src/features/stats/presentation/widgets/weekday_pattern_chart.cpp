@@ -8,6 +8,7 @@
 #include "platform/state/provider_container.h"
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
+#include "widgets/measured_wrap_label.h"
 #include "widgets/plain_label.h"
 #include "widgets/row_painting.h"
 
@@ -48,12 +49,30 @@ QWidget* WeekdayPatternChart::buildChart(const MonthlyTrendEntity& trend) {
     icon->setFont(IconFont::font(16));
     icon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(AppColors::primary)));
     row->addWidget(icon);
-    _insight = plainLabel(pattern.insightText(*formatter), QStringLiteral("weekday_pattern_insight"), insightBox, 13);
-    _insight->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(AppColors::of(this).textPrimary)));
+    // Measured once per width: a new figure relays the whole page out, which asks its height several times.
+    _insight = new MeasuredWrapLabel(pattern.insightText(*formatter), insightBox);
+    dressPlainLabel(*_insight, QStringLiteral("weekday_pattern_insight"), 13);
+    _insight->setStyleSheet(insightStyle());
     row->addWidget(_insight, 1);
     layout->addWidget(insightBox);
 
     return box;
+}
+
+bool WeekdayPatternChart::refreshChart(const MonthlyTrendEntity& trend) {
+    if (!_bars || !_insight) return false;
+    const WeekdayPattern pattern = WeekdayPattern::of(trend.currentDaily);
+    const std::shared_ptr<const CurrencyFormatter> formatter = container().read(currencyFormatterProvider);
+    _bars->setPattern(pattern, formatter);
+    _insight->setText(pattern.insightText(*formatter));
+    // The text colour of the theme now, as a new chart would take it.
+    const QString style = insightStyle();
+    if (_insight->styleSheet() != style) _insight->setStyleSheet(style);
+    return true;
+}
+
+QString WeekdayPatternChart::insightStyle() const {
+    return QStringLiteral("color: %1; background: transparent;").arg(cssColour(AppColors::of(this).textPrimary));
 }
 
 }  // namespace quillet

@@ -21,12 +21,15 @@ public:
 
 protected:
     QWidget* buildChart(const MonthlyTrendEntity& trend) override;
+    bool refreshChart(const MonthlyTrendEntity& trend) override;
     void forgetChart() override {
         _bars = nullptr;
         _insight = nullptr;
     }
 
 private:
+    QString insightStyle() const;
+
     WeekdayPatternBars* _bars = nullptr;
     QLabel* _insight = nullptr;
 };

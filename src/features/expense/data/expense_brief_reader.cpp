@@ -33,14 +33,12 @@ const QStringList& briefColumnNames() {
                                    // Whether ExpenseRowReader leaves every other field at its
                                    // default: only NULL counts as empty (and the empty item
                                    // list), stricter than the reader, so no record is taken
-                                   // for complete that is not. The long texts are only asked
-                                   // their type, and only this one number reaches the sort.
-                                   QStringLiteral("(typeof(originalText) = 'null' AND typeof(imagePath) = 'null' "
-                                                  "AND (items IS NULL OR items = '[]') AND fixed_expense_id IS NULL "
-                                                  "AND installment_months IS NULL AND installment_current IS NULL "
-                                                  "AND installment_group_id IS NULL AND is_early_payoff IS NOT 1 "
-                                                  "AND ai_suggested_category_id IS NULL AND image_uploaded_at IS NULL "
-                                                  "AND image_purged_at IS NULL)")};
+                                   // for complete that is not. One COALESCE stops at the first
+                                   // value, and only this one number reaches the sort.
+                                   QStringLiteral("(COALESCE(originalText, imagePath, fixed_expense_id, installment_months, "
+                                                  "installment_current, installment_group_id, ai_suggested_category_id, "
+                                                  "image_uploaded_at, image_purged_at) IS NULL AND is_early_payoff IS NOT 1 "
+                                                  "AND (items IS NULL OR items = '[]'))")};
     static_assert(kBriefColumnCount == 15);
     return names;
 }

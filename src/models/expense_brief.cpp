@@ -18,6 +18,8 @@ ExpenseBrief ExpenseBrief::of(const Expense& expense) {
     brief.isExcludedFromBudget = expense.isExcludedFromBudget;
     brief.cloudId = expense.cloudId;
     brief.createdAt = expense.createdAt;
+    brief.updatedAt = expense.updatedAt;
+    brief.inputSource = expense.inputSource;
     return brief;
 }
 
@@ -42,6 +44,8 @@ Expense ExpenseBrief::toExpense() const {
     expense.isExcludedFromBudget = isExcludedFromBudget;
     expense.cloudId = cloudId;
     expense.createdAt = createdAt;
+    expense.updatedAt = updatedAt;
+    expense.inputSource = inputSource;
     return expense;
 }
 

@@ -11,6 +11,14 @@
 
 namespace quillet {
 
+// A point in a ledger's history as its data source tells it: two marks
+// are equal only while no row of the ledger has been written in between.
+struct LedgerReadMark {
+    qint64 ownChanges = 0;
+    qint64 othersCommits = 0;
+    bool operator==(const LedgerReadMark&) const = default;
+};
+
 // What a result list keeps of every expense it found: the fields it orders,
 // filters, totals and exports by. Long lists keep these only and read the
 // whole record when its row is shown; a brief made from a record already in
@@ -29,7 +37,13 @@ struct ExpenseBrief {
     // The date order's tie-break (compareLedgerTieBreakDesc).
     std::optional<QString> cloudId;
     std::optional<Instant> createdAt;
+    std::optional<Instant> updatedAt;
+    std::optional<ExpenseInputSource> inputSource;
     std::shared_ptr<const Expense> whole;
+    // Set when the record holds nothing beyond these fields: toExpense() is
+    // then the whole record as the ledger held it at this mark, and needs no
+    // read while the ledger is still there.
+    std::optional<LedgerReadMark> completeAt;
 
     static ExpenseBrief of(const Expense& expense);
     // of(), holding a copy of the record.

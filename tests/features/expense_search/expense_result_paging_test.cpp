@@ -1,5 +1,6 @@
 #include "features/expense_search/expense_result_ledger_test_env.h"
 
+#include "core/database/worker_connection.h"
 #include "core/shell/shell_providers.h"
 #include "features/expense/data/expense_repository_impl.h"
 #include "features/expense/domain/expense_repository_provider.h"
@@ -17,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
+#include <functional>
 #include <tuple>
 
 namespace quillet::test {
@@ -199,6 +203,83 @@ TEST_F(ExpenseTabPagingTest, AnEditOrADeleteBeyondTheFirstPageShowsInTheList) {
     ASSERT_EQ(model.rowCount(), 699);
     EXPECT_EQ(*model.expenseAt(350).id, after);
     for (int row = 0; row < model.rowCount(); ++row) ASSERT_NE(*model.expenseAt(row).id, id);
+}
+
+// Most briefs are their rows' whole records: the list shows them without a
+// second read while the ledger is as the search found it, and reads them
+// again once anything was written since, by this connection or another.
+TEST_F(ExpenseTabPagingTest, BriefsThatAreTheirRecordsShowTheLedgerAsItIsNow) {
+    // Rows whose records hold more than a brief, and two whose briefs hold all.
+    const std::pair<Row, bool> rows[] = {
+        {Row{{"originalText", "영수증 원문"}}, false},
+        {Row{{"imagePath", "receipt.jpg"}}, false},
+        {Row{{"items", R"([{"name":"Latte","price":4500,"quantity":1}])"}}, false},
+        {Row{{"installment_months", 3}, {"installment_current", 2}}, false},
+        {Row{{"fixed_expense_id", "fixed-1"}}, false},
+        {Row{{"ai_suggested_category_id", "cafe"}}, false},
+        {Row{{"is_early_payoff", 1}}, false},
+        {Row{{"image_uploaded_at", "2026-01-02T03:04:05.000"}}, false},
+        {Row{{"input_source", "scan"}, {"updated_at", "2026-02-03T04:05:06.789"}}, true},
+        {Row{{"items", "[]"}}, true},
+    };
+    QHash<qint64, bool> completeById;
+    int minute = 0;
+    for (const auto& [extra, complete] : rows)
+        completeById.insert(insertRow(QStringLiteral("Fuller"), localMs(QDate(2026, 1, 20), QTime(9, minute++)), extra), complete);
+
+    ExpenseTabController tab(container);
+    tab.start();
+    settle(tab, 0);
+    tab.choosePeriod(PeriodFilter::all);
+    settle(tab, tab.searchGeneration() - 1);
+    int complete = 0;
+    for (const ExpenseBrief& brief : tab.expenseResults()) {
+        complete += brief.completeAt ? 1 : 0;
+        if (completeById.contains(*brief.id)) EXPECT_EQ(brief.completeAt.has_value(), completeById.value(*brief.id)) << *brief.id;
+    }
+    EXPECT_GT(complete, 600);
+
+    // Unchanged: every row is the record a read by id gives.
+    auto recordsById = [this] {
+        QHash<qint64, Expense> byId;
+        const QList<Expense> read = repository.searchByDateRange(from, to, {}).value();
+        for (const Expense& expense : read) byId.insert(*expense.id, expense);
+        return byId;
+    };
+    {
+        const QHash<qint64, Expense> byId = recordsById();
+        ExpenseTabRowsModel model;
+        model.setExpenses(tab.expenseResults(), tab.recordReader());
+        while (model.canFetchMore({})) model.fetchMore({});
+        ASSERT_EQ(model.rowCount(), byId.size());
+        for (int row = 0; row < model.rowCount(); ++row) ASSERT_EQ(model.expenseAt(row), byId.value(*model.expenseAt(row).id)) << row;
+    }
+
+    // A write after the search, before the list reaches the row.
+    const QString renamed = QStringLiteral("UPDATE expenses SET store = ? WHERE id = ?");
+    const std::pair<const char*, std::function<void(const QString&, qint64)>> writes[] = {
+        {"on the window's connection", [&](const QString& store, qint64 id) { database->execute(renamed, {store, id}); }},
+        {"on another connection", [&](const QString& store, qint64 id) {
+             awaitTask(WorkerConnection::run(database, [&](Database& own) { own.execute(renamed, {store, id}); }));
+         }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        const int generation = tab.searchGeneration();
+        notifyExpenseDataChanged(container);
+        settle(tab, generation);
+        const QList<ExpenseBrief> briefs = tab.expenseResults();
+        ExpenseTabRowsModel model;
+        model.setExpenses(briefs, tab.recordReader());
+        int far = 500;
+        while (!briefs[far].completeAt) ++far;
+        const QString store = QStringLiteral("Renamed ") + QString::fromUtf8(name);
+        write(store, *briefs[far].id);
+        while (model.canFetchMore({})) model.fetchMore({});
+        EXPECT_EQ(model.expenseAt(far).store, store);
+        const QHash<qint64, Expense> byId = recordsById();
+        for (int row = 0; row < model.rowCount(); ++row) ASSERT_EQ(model.expenseAt(row), byId.value(*model.expenseAt(row).id)) << row;
+    }
 }
 
 }  // namespace

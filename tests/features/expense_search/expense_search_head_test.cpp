@@ -121,6 +121,49 @@ TEST_F(ExpenseSearchHeadTest, AWalkOverItsBudgetGivesNothingAndAWalkToTheEndIsTh
     EXPECT_EQ(toTheEnd.value()->briefs.size(), 1);
 }
 
+// A needle the text index holds in no more rows than the walk may pass is
+// read whole at once (the filters applied); a frequent one, or one the index
+// does not serve, is walked.
+TEST_F(ExpenseSearchHeadTest, ARareNeedleIsReadWholeAndAFrequentOneWalked) {
+    struct Case {
+        const char* needle;
+        ExpenseCriteria kept;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"apple only", {}, true},
+        {"banana", {}, true},
+        {"cherry", {}, true},
+        {"cherry", {.categoryIds = QSet<QString>{"cafe"}}, true},
+        {"durian", {}, false},
+        {"coffee", {}, false},
+        {"ch", {}, false},  // LIKE
+        {"", {}, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool ascending : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromUtf8(c.needle), ascending ? "ascending" : "descending").toStdString());
+            ExpenseCriteria kept = c.kept;
+            kept.ascending = ascending;
+            const QList<ExpenseBrief> whole = filterExpenses(repository.searchBriefsByDateRange(from, to, c.needle).value(), kept);
+            ExpenseBriefWalk walk{.ascending = ascending, .rows = 5, .rowBudget = 100, .keeps = expenseCriteriaTest(kept)};
+            const Result<std::optional<ExpenseBriefHead>> first = repository.firstBriefsByDateRange(from, to, c.needle, walk);
+            ASSERT_TRUE(first.isSuccess());
+            if (!c.whole) {
+                const Result<std::optional<ExpenseBriefHead>> walked = repository.headBriefsByDateRange(from, to, c.needle, walk);
+                ASSERT_EQ(first.value().has_value(), walked.value().has_value());
+                if (first.value()) EXPECT_EQ(idsOfBriefs(first.value()->briefs), idsOfBriefs(walked.value()->briefs));
+                continue;
+            }
+            ASSERT_TRUE(first.value().has_value());
+            EXPECT_TRUE(first.value()->whole);
+            ExpenseBriefHead head = *first.value();
+            sortExpenses(head.briefs, SortOption::date, ascending);
+            EXPECT_EQ(idsOfBriefs(head.briefs), idsOfBriefs(whole));
+        }
+    }
+}
+
 // The first screen of expenses and incomes together: the head's rows and
 // the incomes of its days are the first rows, day headers included, of the
 // list the whole result makes.

@@ -11,7 +11,8 @@ namespace {
 
 enum BriefColumn {
     kBriefId, kBriefStore, kBriefAmount, kBriefCategoryId, kBriefDate, kBriefMemo, kBriefPaymentMethodId,
-    kBriefIsFixedExpense, kBriefIsInstallment, kBriefIsExcludedFromBudget, kBriefCloudId, kBriefCreatedAt, kBriefColumnCount
+    kBriefIsFixedExpense, kBriefIsInstallment, kBriefIsExcludedFromBudget, kBriefCloudId, kBriefCreatedAt,
+    kBriefUpdatedAt, kBriefInputSource, kBriefRestIsEmpty, kBriefColumnCount
 };
 
 const QStringList& briefColumnNames() {
@@ -26,8 +27,19 @@ const QStringList& briefColumnNames() {
                                    QStringLiteral("is_installment"),
                                    QStringLiteral("is_excluded_from_budget"),
                                    QStringLiteral("cloud_id"),
-                                   QStringLiteral("created_at")};
-    static_assert(kBriefColumnCount == 12);
+                                   QStringLiteral("created_at"),
+                                   QStringLiteral("updated_at"),
+                                   QStringLiteral("input_source"),
+                                   // Whether ExpenseRowReader leaves every other field at its
+                                   // default: only NULL counts as empty (and the empty item
+                                   // list), stricter than the reader, so no record is taken
+                                   // for complete that is not. One COALESCE stops at the first
+                                   // value, and only this one number reaches the sort.
+                                   QStringLiteral("(COALESCE(originalText, imagePath, fixed_expense_id, installment_months, "
+                                                  "installment_current, installment_group_id, ai_suggested_category_id, "
+                                                  "image_uploaded_at, image_purged_at) IS NULL AND is_early_payoff IS NOT 1 "
+                                                  "AND (items IS NULL OR items = '[]'))")};
+    static_assert(kBriefColumnCount == 15);
     return names;
 }
 
@@ -43,6 +55,14 @@ std::optional<QString> briefText(const Statement& statement, int column) {
 
 bool briefFlag(const Statement& statement, int column) {
     return statement.columnType(column) == Type::Integer && statement.columnInt64(column) == 1;
+}
+
+// expenseInputSourceFromName on the stored bytes: the names are ASCII and
+// compared exactly, so no text is made for them.
+std::optional<ExpenseInputSource> inputSourceOf(QByteArrayView utf8) {
+    if (utf8 == QByteArrayView("manual")) return ExpenseInputSource::manual;
+    if (utf8 == QByteArrayView("scan")) return ExpenseInputSource::scan;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -85,6 +105,10 @@ ExpenseBrief ExpenseBriefReader::read(const Statement& statement) {
     brief.isExcludedFromBudget = briefFlag(statement, kBriefIsExcludedFromBudget);
     brief.cloudId = briefText(statement, kBriefCloudId);
     if (statement.columnType(kBriefCreatedAt) == Type::Text) brief.createdAt = _times.read(statement.columnUtf8(kBriefCreatedAt));
+    if (statement.columnType(kBriefUpdatedAt) == Type::Text) brief.updatedAt = _times.read(statement.columnUtf8(kBriefUpdatedAt));
+    if (statement.columnType(kBriefInputSource) == Type::Text)
+        brief.inputSource = inputSourceOf(statement.columnUtf8(kBriefInputSource));
+    if (_readAt && statement.columnInt64(kBriefRestIsEmpty) == 1) brief.completeAt = _readAt;
     return brief;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,12 +17,19 @@ class Statement;
 // Builds ExpenseBriefs straight from a statement that selects
 // `selectList()`, with ExpenseRowReader's rule for each column (a required
 // column of the wrong type throws the same RecordFormatError), so a brief
-// holds what the whole record read of the row holds. Stores, categories and
-// payment methods repeat from row to row: each distinct text becomes a
-// QString once. One reader per query.
+// holds what the whole record read of the row holds. A row whose other
+// columns are empty (no receipt, items, instalment plan, fixed template or
+// suggestion: most rows) is marked complete at the mark the reader is given,
+// so its record needs no second read. Stores, categories and payment methods
+// repeat from row to row: each distinct text becomes a QString once. One
+// reader per query.
 class ExpenseBriefReader {
 public:
     static const QString& selectList();
+
+    // `readAt`: the ledger's mark taken before the read began; none marks
+    // no brief complete.
+    explicit ExpenseBriefReader(std::optional<LedgerReadMark> readAt = std::nullopt) : _readAt(readAt) {}
 
     ExpenseBrief read(const Statement& statement);
 
@@ -40,6 +48,7 @@ private:
         std::unordered_map<std::string, QString, Hash, std::equal_to<>> _texts;
     };
 
+    std::optional<LedgerReadMark> _readAt;
     StoredTimeReader _times;
     RepeatedTexts _stores;
     RepeatedTexts _categories;

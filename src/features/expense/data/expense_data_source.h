@@ -104,9 +104,21 @@ public:
     // date index as `walk` says; none when the walk used up its budget.
     std::optional<ExpenseBriefHead> headBriefsByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle,
                                                           const ExpenseBriefWalk& walk);
+    // The first rows of that list the cheaper way: the whole list, read at
+    // once, when the text index holds the needle in at most walk.rowBudget
+    // rows (a rare needle would walk the date index for a screen it never
+    // fills), else headBriefsByDateRange's walk.
+    std::optional<ExpenseBriefHead> firstBriefsByDateRange(const QDateTime& start, const QDateTime& end, const QString& needle,
+                                                           const ExpenseBriefWalk& walk);
     // The live expenses among `ids`, in no particular order; a missing or
     // deleted one is left out.
     QList<Expense> getLiveByIds(const QList<qint64>& ids);
+    // Where the ledger stands, as this connection sees it: its own writes
+    // and the commits of every other connection (SQLite's data version).
+    // None inside an open transaction, whose writes may still be undone.
+    std::optional<LedgerReadMark> ledgerMark();
+    // Whether no row has been written since `mark` was taken.
+    bool unchangedSince(const LedgerReadMark& mark);
     // The calendar day of `day`, midnight to the next midnight.
     QList<Expense> getByDate(const QDateTime& day);
     std::optional<Expense> getById(qint64 id);
@@ -236,8 +248,18 @@ private:
 
     std::shared_ptr<Database> database() const;
     static QList<Expense> readExpenses(Database& database, const QString& where, const QVariantList& values);
+    // `readAt`: the window connection's mark taken before the read (see
+    // ledgerMark), given to the briefs that are complete records.
+    // searchBriefsByDateRange's whole list when the text index holds the
+    // needle in at most `most` rows (of any date, deleted ones included);
+    // none for a needle the index does not serve or holds more often.
+    std::optional<QList<ExpenseBrief>> searchFewBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                                  const QString& needle, int most);
     static QList<ExpenseBrief> readSearchBriefs(Database& database, const QDateTime& start, const QDateTime& end,
-                                                const QString& needle);
+                                                const QString& needle, std::optional<LedgerReadMark> readAt);
+    // The briefs of the clause's rows that hold the needle, in the whole read's order.
+    static QList<ExpenseBrief> readBriefsHoldingNeedle(Database& database, const SearchClause& clause, const QString& needle,
+                                                       std::optional<LedgerReadMark> readAt);
 
     QCoro::Task<Row> insertRow(Expense expense);
     // The row of a new or updated expense with its receipt as a managed name.

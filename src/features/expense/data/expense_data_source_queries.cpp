@@ -16,6 +16,8 @@
 #include "features/expense/domain/expense_text_match.h"
 #include "models/row_values.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -208,13 +210,17 @@ QList<Expense> ExpenseDataSource::searchByDateRange(const QDateTime& start, cons
 }
 
 QList<ExpenseBrief> ExpenseDataSource::readSearchBriefs(Database& db, const QDateTime& start, const QDateTime& end,
-                                                        const QString& needle) {
-    const SearchClause clause = searchClause(db, start, end, needle);
+                                                        const QString& needle, std::optional<LedgerReadMark> readAt) {
+    return readBriefsHoldingNeedle(db, searchClause(db, start, end, needle), needle, readAt);
+}
+
+QList<ExpenseBrief> ExpenseDataSource::readBriefsHoldingNeedle(Database& db, const SearchClause& clause, const QString& needle,
+                                                               std::optional<LedgerReadMark> readAt) {
     // Read oldest first and turned, as readExpenses does, so the order is its order.
     CachedStatement statement = db.cached(QStringLiteral("SELECT ") + ExpenseBriefReader::selectList() +
                                           QStringLiteral(" FROM expenses WHERE ") + clause.where + kOldestFirst);
     statement->bindAll(clause.values);
-    ExpenseBriefReader reader;
+    ExpenseBriefReader reader(readAt);
     QList<ExpenseBrief> briefs;
     while (statement->step()) {
         ExpenseBrief brief = reader.read(*statement);
@@ -227,13 +233,19 @@ QList<ExpenseBrief> ExpenseDataSource::readSearchBriefs(Database& db, const QDat
 
 QList<ExpenseBrief> ExpenseDataSource::searchBriefsByDateRange(const QDateTime& start, const QDateTime& end,
                                                                const QString& needle) {
-    return readSearchBriefs(*database(), start, end, needle);
+    const std::optional<LedgerReadMark> mark = ledgerMark();
+    return readSearchBriefs(*database(), start, end, needle, mark);
 }
 
 QCoro::Task<QList<ExpenseBrief>> ExpenseDataSource::searchBriefsOnWorker(QDateTime start, QDateTime end, QString needle) {
     QList<ExpenseBrief> read;
+    // Taken here, before the worker reads: a write after it moves the mark
+    // the records are checked against, whether the worker saw it or not.
+    const std::optional<LedgerReadMark> mark = ledgerMark();
     // The body touches nothing of this object: it runs on the worker's thread.
-    const auto readBriefs = [&read, &start, &end, &needle](Database& own) { read = readSearchBriefs(own, start, end, needle); };
+    const auto readBriefs = [&read, &start, &end, &needle, &mark](Database& own) {
+        read = readSearchBriefs(own, start, end, needle, mark);
+    };
     co_await WorkerConnection::run(database(), readBriefs, WorkerConnection::PageCache::standard);
     co_return read;
 }
@@ -247,7 +259,7 @@ std::optional<ExpenseBriefHead> ExpenseDataSource::headBriefsByDateRange(const Q
     CachedStatement statement =
         database()->cached(select + (walk.ascending ? kOldestFirst : QStringLiteral(" ORDER BY date DESC, id DESC")));
     statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
-    ExpenseBriefReader reader;
+    ExpenseBriefReader reader(ledgerMark());
     ExpenseBriefHead head;
     // Once enough rows are kept: the bounds of the last kept row's local day.
     std::optional<std::pair<qint64, qint64>> lastDayBounds;
@@ -275,6 +287,53 @@ std::optional<ExpenseBriefHead> ExpenseDataSource::headBriefsByDateRange(const Q
     if (walk.ascending) std::reverse(head.briefs.begin(), head.briefs.end());
     return head;
 }
+
+std::optional<QList<ExpenseBrief>> ExpenseDataSource::searchFewBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                                                const QString& needle, int most) {
+    Database& db = *database();
+    const ExpenseTextFilter filter(needle, !needle.isEmpty() && db.tableExists(ExpenseTextIndex::tableName()));
+    if (filter.way() != ExpenseTextFilter::Way::fullText) return std::nullopt;
+    const std::optional<LedgerReadMark> mark = ledgerMark();
+    // The index's rows of the needle, read no further than one past `most`:
+    // a frequent needle costs the first rows of its match only, and a rare
+    // one's ids are the list's, so the index is asked once.
+    QString ids = QStringLiteral("[");
+    {
+        CachedStatement matches = db.cached(QStringLiteral("SELECT rowid FROM ") + ExpenseTextIndex::tableName() + QStringLiteral(" WHERE ") +
+                                            ExpenseTextIndex::tableName() + QStringLiteral(" MATCH ? LIMIT ?"));
+        matches->bindAll({filter.fullTextPhrase(), most + 1});
+        for (int count = 0; matches->step(); ++count) {
+            if (count == most) return std::nullopt;
+            if (count > 0) ids += QLatin1Char(',');
+            ids += QString::number(matches->columnInt64(0));
+        }
+    }
+    ids += QLatin1Char(']');
+    const SearchClause clause{QStringLiteral("id IN (SELECT value FROM json_each(?)) AND date >= ? AND date < ? AND deleted_at IS NULL"),
+                              {ids, startOfLocalDay(start), startOfNextLocalDay(end)}};
+    return readBriefsHoldingNeedle(db, clause, needle, mark);
+}
+
+std::optional<ExpenseBriefHead> ExpenseDataSource::firstBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                                         const QString& needle, const ExpenseBriefWalk& walk) {
+    std::optional<QList<ExpenseBrief>> few = searchFewBriefsByDateRange(start, end, needle, walk.rowBudget);
+    if (!few) return headBriefsByDateRange(start, end, needle, walk);
+    ExpenseBriefHead head;
+    head.whole = true;
+    for (ExpenseBrief& brief : *few)
+        if (!walk.keeps || walk.keeps(brief)) head.briefs.append(std::move(brief));
+    return head;
+}
+
+std::optional<LedgerReadMark> ExpenseDataSource::ledgerMark() {
+    Database& db = *database();
+    if (!sqlite3_get_autocommit(db.handle())) return std::nullopt;
+    CachedStatement version = db.cached(QStringLiteral("PRAGMA data_version"));
+    if (!version->step()) return std::nullopt;
+    return LedgerReadMark{sqlite3_total_changes64(db.handle()), version->columnInt64(0)};
+}
+
+bool ExpenseDataSource::unchangedSince(const LedgerReadMark& mark) { return ledgerMark() == mark; }
 
 QList<Expense> ExpenseDataSource::getLiveByIds(const QList<qint64>& ids) {
     // Cached statements of a fixed number of marks, a long one for long

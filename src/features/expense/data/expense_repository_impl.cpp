@@ -158,8 +158,24 @@ Result<std::optional<ExpenseBriefHead>> ExpenseRepositoryImpl::headBriefsByDateR
                               [&] { return _dataSource->headBriefsByDateRange(start, end, needle, walk); });
 }
 
+Result<std::optional<ExpenseBriefHead>> ExpenseRepositoryImpl::firstBriefsByDateRange(const QDateTime& start,
+                                                                                      const QDateTime& end,
+                                                                                      const QString& needle,
+                                                                                      const ExpenseBriefWalk& walk) {
+    return withExceptionStyle(QStringLiteral("Failed to search expenses by date range"),
+                              [&] { return _dataSource->firstBriefsByDateRange(start, end, needle, walk); });
+}
+
 Result<QList<Expense>> ExpenseRepositoryImpl::getLiveByIds(const QList<qint64>& ids) {
     return withExceptionStyle(QStringLiteral("Failed to fetch expenses by id"), [&] { return _dataSource->getLiveByIds(ids); });
+}
+
+bool ExpenseRepositoryImpl::unchangedSince(const LedgerReadMark& mark) {
+    try {
+        return _dataSource->unchangedSince(mark);
+    } catch (...) {
+        return false;  // a failed look counts as a change: the records are read again
+    }
 }
 
 Result<QList<Expense>> ExpenseRepositoryImpl::getByDate(const QDateTime& day) {

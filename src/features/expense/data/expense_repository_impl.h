@@ -29,7 +29,10 @@ public:
     QCoro::Task<Result<QList<ExpenseBrief>>> searchBriefsOffTheWindow(QDateTime start, QDateTime end, QString needle) override;
     Result<std::optional<ExpenseBriefHead>> headBriefsByDateRange(const QDateTime& start, const QDateTime& end,
                                                                   const QString& needle, const ExpenseBriefWalk& walk) override;
+    Result<std::optional<ExpenseBriefHead>> firstBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                                   const QString& needle, const ExpenseBriefWalk& walk) override;
     Result<QList<Expense>> getLiveByIds(const QList<qint64>& ids) override;
+    bool unchangedSince(const LedgerReadMark& mark) override;
     Result<QList<Expense>> getByDate(const QDateTime& day) override;
     Result<std::optional<Expense>> getById(qint64 id) override;
     Result<QList<Expense>> getByCategoryId(const QString& categoryId) override;

@@ -51,6 +51,14 @@ Result<std::optional<ExpenseBriefHead>> ExpenseRepository::headBriefsByDateRange
     return Success<std::optional<ExpenseBriefHead>>{std::nullopt};
 }
 
+Result<std::optional<ExpenseBriefHead>> ExpenseRepository::firstBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                                                  const QString& needle,
+                                                                                  const ExpenseBriefWalk& walk) {
+    return headBriefsByDateRange(start, end, needle, walk);
+}
+
+bool ExpenseRepository::unchangedSince(const LedgerReadMark&) { return false; }
+
 Result<QList<Expense>> ExpenseRepository::getLiveByIds(const QList<qint64>& ids) {
     QList<Expense> expenses;
     for (const qint64 id : ids) {

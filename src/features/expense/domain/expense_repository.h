@@ -68,9 +68,17 @@ public:
     // its budget.
     virtual Result<std::optional<ExpenseBriefHead>> headBriefsByDateRange(const QDateTime& start, const QDateTime& end,
                                                                           const QString& needle, const ExpenseBriefWalk& walk);
+    // The same first rows the cheaper way the store knows (a rare needle's
+    // whole list, read at once); by default headBriefsByDateRange.
+    virtual Result<std::optional<ExpenseBriefHead>> firstBriefsByDateRange(const QDateTime& start, const QDateTime& end,
+                                                                           const QString& needle, const ExpenseBriefWalk& walk);
     // The live expenses among `ids`, in no particular order; one that is
     // missing or deleted is left out.
     virtual Result<QList<Expense>> getLiveByIds(const QList<qint64>& ids);
+    // Whether nothing has been written to the store since the mark of a
+    // brief it marked complete, so the brief is still the record; by
+    // default never (the records are read again).
+    virtual bool unchangedSince(const LedgerReadMark& mark);
     virtual Result<QList<Expense>> getByDate(const QDateTime& day) = 0;
     // Whether getByDateRange's window holds any expense.
     virtual Result<bool> hasExpensesInRange(const QDateTime& start, const QDateTime& end);

@@ -64,12 +64,14 @@ Result<std::optional<ExpenseBriefHead>> PersonalLedgerSearchSource::searchExpens
                                                                                       const QDateTime& end,
                                                                                       const QString& needle,
                                                                                       const ExpenseBriefWalk& walk) {
-    return _expenses->headBriefsByDateRange(start, end, needle, walk);
+    return _expenses->firstBriefsByDateRange(start, end, needle, walk);
 }
 
 Result<QList<Expense>> PersonalLedgerSearchSource::readExpenseRecords(const QList<qint64>& ids) {
     return _expenses->getLiveByIds(ids);
 }
+
+bool PersonalLedgerSearchSource::expensesUnchangedSince(const LedgerReadMark& mark) { return _expenses->unchangedSince(mark); }
 
 QCoro::Task<Result<QList<Income>>> PersonalLedgerSearchSource::searchIncomes(std::optional<QStringList> categoryIds,
                                                                              QDateTime start, QDateTime end,

@@ -36,6 +36,7 @@ public:
     Result<std::optional<ExpenseBriefHead>> searchExpenseHead(const QDateTime& start, const QDateTime& end,
                                                               const QString& needle, const ExpenseBriefWalk& walk) override;
     Result<QList<Expense>> readExpenseRecords(const QList<qint64>& ids) override;
+    bool expensesUnchangedSince(const LedgerReadMark& mark) override;
     QCoro::Task<Result<QList<Income>>> searchIncomes(std::optional<QStringList> categoryIds, QDateTime start,
                                                      QDateTime end, std::optional<QString> query) override;
 

@@ -27,4 +27,6 @@ Result<std::optional<ExpenseBriefHead>> LedgerSearchSource::searchExpenseHead(co
 
 Result<QList<Expense>> LedgerSearchSource::readExpenseRecords(const QList<qint64>&) { return Success<QList<Expense>>{{}}; }
 
+bool LedgerSearchSource::expensesUnchangedSince(const LedgerReadMark&) { return false; }
+
 }  // namespace quillet

@@ -54,6 +54,9 @@ public:
     // The live records among `ids`, in any order, read at once for the rows a
     // list is about to show; none here, where every brief holds its record.
     virtual Result<QList<Expense>> readExpenseRecords(const QList<qint64>& ids);
+    // Whether nothing has been written to the ledger since the mark of a
+    // brief marked complete, which then is its record; never here.
+    virtual bool expensesUnchangedSince(const LedgerReadMark& mark);
     // Live incomes from start to end inclusive; `categoryIds` none means
     // every category; a non-blank query keeps those whose source or memo
     // holds it, ignoring case.

@@ -10,7 +10,9 @@ namespace quillet {
 
 ExpenseRecordPages::Reader ExpenseRecordPages::readingFrom(std::shared_ptr<LedgerSearchSource> source) {
     if (!source) return {};
-    return [source](const QList<qint64>& ids) { return source->readExpenseRecords(ids); };
+    Reader reader([source](const QList<qint64>& ids) { return source->readExpenseRecords(ids); });
+    reader.unchangedSince = [source](const LedgerReadMark& mark) { return source->expensesUnchangedSince(mark); };
+    return reader;
 }
 
 void ExpenseRecordPages::reset(QList<ExpenseBrief> briefs, Reader reader) {
@@ -19,6 +21,14 @@ void ExpenseRecordPages::reset(QList<ExpenseBrief> briefs, Reader reader) {
     _slotOf.assign(std::size_t(_briefs.size()), -1);
     _records.clear();
     _readUpTo = 0;
+    _looked.reset();
+}
+
+bool ExpenseRecordPages::holdsItsRecord(const ExpenseBrief& brief) {
+    if (!brief.completeAt || !_reader.unchangedSince) return false;
+    if (!_looked || _looked->first != *brief.completeAt)
+        _looked.emplace(*brief.completeAt, _reader.unchangedSince(*brief.completeAt));
+    return _looked->second;
 }
 
 void ExpenseRecordPages::load(qsizetype first, qsizetype last) {
@@ -29,15 +39,22 @@ void ExpenseRecordPages::load(qsizetype first, qsizetype last) {
     if (first > 0 && first == _readUpTo) last += std::min(first, kMostReadAhead);
     last = std::min(last, _briefs.size());
     _readUpTo = std::max(_readUpTo, last);
+    // A brief that is its record, with the ledger unchanged since, needs
+    // no read; the look is made again on each load, so a write between two
+    // pages sends the next page's rows to the read.
+    _looked.reset();
+    std::vector<bool> fromBrief(std::size_t(std::max<qsizetype>(last - first, 0)));
     QList<qint64> ids;
     for (qsizetype i = first; i < last; ++i) {
         const ExpenseBrief& brief = _briefs.at(i);
-        if (_slotOf[std::size_t(i)] < 0 && !brief.whole && brief.id) ids.append(*brief.id);
+        if (_slotOf[std::size_t(i)] >= 0 || brief.whole) continue;
+        if (holdsItsRecord(brief)) fromBrief[std::size_t(i - first)] = true;
+        else if (brief.id) ids.append(*brief.id);
     }
     QList<Expense> read;
     QHash<qint64, qsizetype> readAt;  // id -> 1 + its record's place in `read`
-    if (!ids.isEmpty() && _reader) {
-        Result<QList<Expense>> found = _reader(ids);
+    if (!ids.isEmpty() && _reader.read) {
+        Result<QList<Expense>> found = _reader.read(ids);
         if (found.isFailure()) {
             log::warning(QStringLiteral("ExpenseSearch"), QStringLiteral("records not read, rows shown from the list: ") + found.message());
         } else {
@@ -52,7 +69,7 @@ void ExpenseRecordPages::load(qsizetype first, qsizetype last) {
         const ExpenseBrief& brief = _briefs.at(i);
         if (slot >= 0 || brief.whole) continue;
         // A record moves into place, taken from the ones read.
-        const qsizetype at = brief.id ? readAt.take(*brief.id) - 1 : -1;
+        const qsizetype at = brief.id && !fromBrief[std::size_t(i - first)] ? readAt.take(*brief.id) - 1 : -1;
         _records.push_back(at >= 0 ? std::move(read[at]) : brief.toExpense());
         slot = int(_records.size()) - 1;
     }

@@ -10,6 +10,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace quillet {
@@ -21,8 +24,18 @@ namespace quillet {
 // its brief.
 class ExpenseRecordPages {
 public:
-    // The live records among the ids, in any order.
-    using Reader = std::function<Result<QList<Expense>>(const QList<qint64>& ids)>;
+    // Where the records come from: `read` gives the live records among the
+    // ids, in any order; `unchangedSince` tells whether a brief marked
+    // complete at a mark is still its record (none: every record is read).
+    struct Reader {
+        using Read = std::function<Result<QList<Expense>>(const QList<qint64>& ids)>;
+        Read read;
+        std::function<bool(const LedgerReadMark&)> unchangedSince;
+
+        Reader() = default;
+        template <typename F, typename = std::enable_if_t<std::is_invocable_r_v<Result<QList<Expense>>, F&, const QList<qint64>&>>>
+        Reader(F byIds) : read(std::move(byIds)) {}
+    };
     static constexpr qsizetype kPageSize = 64;
     static constexpr qsizetype kMostReadAhead = 2048;
     // Reads through the source's readExpenseRecords; none without a source.
@@ -38,11 +51,17 @@ public:
     const Expense& record(qsizetype index);
 
 private:
+    // Whether the brief is its record now (complete, the ledger unchanged since).
+    bool holdsItsRecord(const ExpenseBrief& brief);
+
     QList<ExpenseBrief> _briefs;
     Reader _reader;
     std::vector<int> _slotOf;      // per brief: its record in _records, or -1
     std::deque<Expense> _records;  // stays in place as it grows
     qsizetype _readUpTo = 0;       // where the furthest read ended
+    // The last mark looked at in this load, and whether the ledger is
+    // still there: one look per mark and load.
+    std::optional<std::pair<LedgerReadMark, bool>> _looked;
 };
 
 }  // namespace quillet

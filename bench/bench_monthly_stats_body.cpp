@@ -4,7 +4,8 @@
 // once) with the statements it runs, beside a bare read of the month's
 // and the month before's rows. Then a resize and a theme change, which
 // must run no statement. Goal: at most 3×. `--expenses N` makes a smaller
-// ledger.
+// ledger. Both sides find the connection's pages warm: the bare's best run
+// follows four others, and the timed body follows an untimed one.
 #include "core/shell/shell_providers.h"
 #include "features/stats/presentation/desktop/desktop_personal_stats_content.h"
 #include "features/stats/domain/stats_period_service.h"
@@ -44,6 +45,16 @@ bool monthlyBodySettled(DesktopPersonalStatsContent& body) {
            loaded(body.heatmap()) && loaded(body.weekdayChart()) && !body.yearChart()->isPaused() && !body.yearChart()->isReading();
 }
 
+// Shows the body, lets every part load and paints it once.
+void showSettledAndPaint(DesktopPersonalStatsContent& body, QImage& image) {
+    body.setAttribute(Qt::WA_DontShowOnScreen);
+    body.resize(1280, 2400);
+    body.show();
+    while (!monthlyBodySettled(body)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    body.render(&image);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,24 +73,30 @@ int main(int argc, char** argv) {
     awaitBlocking(CategoryService::getInstance());
     std::printf("%d expenses over 8 years\n\n", expenseCount);
 
-    ProviderContainer container{std::vector<Override>{
-        sharedPreferencesProvider.overrideWithValue(std::make_shared<Preferences>(dir.filePath(QStringLiteral("preferences.json"))))}};
+    const auto preferences = std::make_shared<Preferences>(dir.filePath(QStringLiteral("preferences.json")));
     const StatsPeriodRange month = StatsPeriodService::resolve(StatsPeriodMode::monthly, std::nullopt, now);
     QImage image(QSize(1280, 2400), QImage::Format_ARGB32_Premultiplied);
 
     // The schema snapshot that the stores' table checks read: the start-up's
     // repairs have read it before any page opens.
     db->tableExists(QStringLiteral("expenses"));
+    double coldPaint = 0;
+    {
+        // In a container of its own, so that the timed body's providers start
+        // empty while the pages it reads are as warm as the bare's.
+        ProviderContainer warming{std::vector<Override>{sharedPreferencesProvider.overrideWithValue(preferences)}};
+        coldPaint = microsOfOnce([&] {
+            DesktopPersonalStatsContent body(warming, month, 0);
+            showSettledAndPaint(body, image);
+        });
+    }
+    QCoreApplication::processEvents();
+    ProviderContainer container{std::vector<Override>{sharedPreferencesProvider.overrideWithValue(preferences)}};
     auto counter = std::make_unique<StatementCounter>(*db);
     QElapsedTimer timer;
     timer.start();
     DesktopPersonalStatsContent body(container, month, 0);
-    body.setAttribute(Qt::WA_DontShowOnScreen);
-    body.resize(1280, 2400);
-    body.show();
-    while (!monthlyBodySettled(body)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
-    body.render(&image);
+    showSettledAndPaint(body, image);
     const double firstPaint = double(timer.nsecsElapsed()) / 1000.0;
     const int firstStatements = counter->statements();
     const double firstSql = counter->sqlMicros();
@@ -121,6 +138,7 @@ int main(int argc, char** argv) {
     std::printf("statements run by the body: %d\n", firstStatements);
     std::printf("SQL time of the body / bare read: %.2fx (%.1f us / %.1f us; goal at most 3x)\n", firstSql / bare, firstSql, bare);
     std::printf("first complete paint: %.1f us (%.1fx the bare read; reported, no goal)\n", firstPaint, firstPaint / bare);
+    std::printf("first complete paint of the process's first body (pages cold, untimed SQL): %.1f us (reported, no goal)\n", coldPaint);
     std::printf("goal: SQL time at most 3x, every panel loading once, no statement on a resize or a theme change\n");
     return 0;
 }

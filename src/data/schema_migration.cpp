@@ -5,6 +5,7 @@
 #include "core/time/instant.h"
 #include "data/default_categories.h"
 #include "data/expense_budget_check_index.h"
+#include "data/expense_category_sum_index.h"
 #include "data/expense_database.h"
 #include "data/expense_schema.h"
 #include "data/expense_text_index.h"
@@ -42,6 +43,7 @@ const std::vector<SchemaMigration::Step>& SchemaMigration::steps() {
         {"sync_schema", &SchemaMigration::ensureSyncSchema},
         {"text_index", &ExpenseTextIndex::ensure},
         {"budget_check_index", &ExpenseBudgetCheckIndex::ensure},
+        {"category_sum_index", &ExpenseCategorySumIndex::ensure},
     };
     return list;
 }

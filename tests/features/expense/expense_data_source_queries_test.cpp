@@ -1,5 +1,6 @@
 #include "expense_store_test_env.h"
 
+#include "core/time/calendar.h"
 #include "features/expense/data/expense_data_source.h"
 #include "support/qt_printers.h"
 #include "support/scoped_time_zone.h"
@@ -152,6 +153,70 @@ TEST_F(ExpenseQueriesTest, SumsPerBucketRoundEachTotalAndCountASharedMillisecond
     });
     const QList<CategoryBucketSum> expected{{3, 0, "cafe"}, {10, 0, "edge"}, {4, 0, "food"}, {3, 1, "food"}};
     EXPECT_EQ(sums, expected);
+}
+
+// The sums walk the category index; without it one scan groups every row.
+// Both answers are compared to the digit, in two zones, with amounts whose
+// double sum depends on the order they are added in.
+TEST_F(ExpenseQueriesTest, SumsPerBucketAreTheSameWithAndWithoutTheCategoryIndex) {
+    struct Case {
+        const char* what;
+        QList<std::pair<QDateTime, QDateTime>> buckets;
+    };
+    const auto month = [](int year, int number) {
+        const QDate first(year, number, 1);
+        return std::pair{calendar::startOfDay(first), calendar::endOfDay(calendar::lastDayOfMonth(first))};
+    };
+    const QDateTime boundary(QDate(2025, 3, 9), QTime(12, 0));
+    ASSERT_TRUE(database->indexExists("idx_expenses_counted_category_date"));
+    for (const char* zone : {"Asia/Seoul", "America/New_York"}) {
+        ScopedTimeZone scoped(zone);
+        database->execute("DELETE FROM expenses");
+        const auto at = [](QDate date, QTime time) { return QDateTime(date, time).toMSecsSinceEpoch(); };
+        // Added in date and id order, 1e16 swallows each 1 and March's food is
+        // 0; the ones first would make it 2.
+        insertRow("ones first by id", at(QDate(2025, 3, 9), QTime(1, 30)), {{"amount", 1.0}});
+        insertRow("", at(QDate(2025, 3, 9), QTime(1, 30)), {{"amount", 1.0}});
+        insertRow("large", at(QDate(2025, 3, 2), QTime(9, 0)), {{"amount", 1e16}});
+        insertRow("large back", at(QDate(2025, 3, 30), QTime(23, 59)), {{"amount", -1e16}});
+        insertRow("day after the spring change", at(QDate(2025, 3, 10), QTime(0, 0)), {{"amount", 2.5}, {"categoryId", "cafe"}});
+        insertRow("boundary", boundary.toMSecsSinceEpoch(), {{"amount", 10.4}, {"categoryId", "edge"}});
+        insertRow("empty category", at(QDate(2025, 4, 1), QTime(0, 0)), {{"amount", 3.5}, {"categoryId", ""}});
+        insertRow("autumn change", at(QDate(2025, 11, 2), QTime(1, 30)), {{"amount", 7.0}, {"categoryId", "cafe"}});
+        insertRow("last of October", at(QDate(2025, 10, 31), QTime(23, 59, 59, 999)), {{"amount", 4.0}});
+        insertRow("excluded", at(QDate(2025, 3, 12), QTime(9, 0)), {{"amount", 70.0}, {"is_excluded_from_budget", 1}});
+        insertRow("flag neither 0 nor 1", at(QDate(2025, 3, 12), QTime(9, 0)), {{"amount", 80.0}, {"is_excluded_from_budget", 2}});
+        insertRow("deleted", at(QDate(2025, 3, 12), QTime(9, 0)), {{"amount", 90.0}, {"deleted_at", "2025-03-13T00:00:00.000"}});
+        insertRow("other year", at(QDate(2024, 3, 12), QTime(9, 0)), {{"amount", 5.0}, {"categoryId", "gift"}});
+
+        QList<std::pair<QDateTime, QDateTime>> months;
+        for (int number = 1; number <= 12; ++number) months.append(month(2025, number));
+        const Case cases[] = {
+            {"the months of a year", months},
+            {"a shared millisecond counts in the first", {{month(2025, 3).first, boundary}, {boundary, month(2025, 3).second}}},
+            {"a bucket inside the one before and an empty one",
+             {month(2025, 3), {boundary, boundary.addDays(2)}, {month(2025, 4).second, month(2025, 4).first}, month(2025, 4)}},
+            {"out of order", {month(2025, 11), month(2025, 3)}},
+            {"nothing spent", {month(2023, 1)}},
+        };
+        QList<QList<CategoryBucketSum>> withIndex;
+        for (const Case& c : cases) {
+            QList<ExpenseDateBucket> buckets;
+            for (const auto& [start, end] : c.buckets) buckets.append({start, end});
+            withIndex.append(source.getCategorySumsByBuckets(buckets));
+        }
+        EXPECT_EQ(withIndex[0], (QList<CategoryBucketSum>{{3, 2, "cafe"}, {10, 2, "edge"}, {0, 2, "food"}, {4, 3, ""}, {4, 9, "food"},
+                                                          {7, 10, "cafe"}}))
+            << zone;
+        database->execute("DROP INDEX idx_expenses_counted_category_date");
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            QList<ExpenseDateBucket> buckets;
+            for (const auto& [start, end] : cases[i].buckets) buckets.append({start, end});
+            EXPECT_EQ(source.getCategorySumsByBuckets(buckets), withIndex[i]) << zone << ": " << cases[i].what;
+        }
+        database->execute("CREATE INDEX idx_expenses_counted_category_date ON expenses (categoryId, date, id, amount, deleted_at, "
+                          "is_excluded_from_budget) WHERE deleted_at IS NULL AND is_excluded_from_budget IS 0");
+    }
 }
 
 }  // namespace

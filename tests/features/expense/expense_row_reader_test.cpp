@@ -282,7 +282,34 @@ TEST_F(ExpenseRowReaderTest, AMalformedRowFailsTheBudgetReadsAsItFailsTheWholeRe
         ASSERT_TRUE(sum.isFailure());
         EXPECT_EQ(sum.message(), "Failed to fetch expenses by date range");
         EXPECT_TRUE(repository.getBudgetSpending(at, at).isFailure());
+        EXPECT_TRUE(repository.getPaymentSpending(at, at).isFailure());
     }
+}
+
+// The payment-method read against the whole read of the same window: the
+// same rows in the same order, and a method only where a text is stored.
+TEST_F(ExpenseRowReaderTest, PaymentSpendingReadGivesWhatTheWholeReadGives) {
+    ScopedTimeZone zone("America/New_York");
+    const QDate first(2025, 3, 8), last(2025, 3, 10);  // a daylight-saving change inside
+    const std::pair<qint64, Row> seeded[] = {
+        {localMs(first, QTime(0, 0)), {{"amount", 1.5}, {"payment_method_id", "card"}}},
+        {localMs(first, QTime(0, 0)), {{"amount", 2.25}, {"payment_method_id", "cash"}, {"categoryId", "cafe"}}},
+        {localMs(QDate(2025, 3, 9), QTime(3, 0)), {{"amount", 7}, {"payment_method_id", ""}}},
+        {localMs(QDate(2025, 3, 9), QTime(3, 0)), {{"amount", 8}, {"payment_method_id", QByteArray("card")}}},
+        {localMs(last, QTime(23, 59, 59, 999)), {{"amount", 10.5}, {"payment_method_id", "card"}, {"is_excluded_from_budget", 1}}},
+        {localMs(last, QTime(12, 0)), {{"amount", 400}, {"payment_method_id", "card"}, {"deleted_at", "2025-03-10T12:00:00.000"}}},
+        {localMs(last, QTime(12, 0)), {{"amount", 11}}},
+        {localMs(last.addDays(1), QTime(0, 0)), {{"amount", 2000}, {"payment_method_id", "card"}}},
+    };
+    for (const auto& [date, extra] : seeded) insertRow("store", date, extra);
+    ExpenseRepositoryImpl repository;
+    const QDateTime start(first, QTime(15, 0)), end(last, QTime(1, 0));
+    const QList<PaymentSpendingEntry> narrow = repository.getPaymentSpending(start, end).value();
+    EXPECT_EQ(narrow, repository.ExpenseRepository::getPaymentSpending(start, end).value());
+    ASSERT_EQ(narrow.size(), 6);
+    EXPECT_EQ(narrow.first(), (PaymentSpendingEntry{10.5, "food", true, QString("card")}));
+    EXPECT_EQ(narrow.at(1), (PaymentSpendingEntry{11, "food", false, std::nullopt}));
+    EXPECT_EQ(narrow.last(), (PaymentSpendingEntry{1.5, "food", false, QString("card")}));
 }
 
 }  // namespace

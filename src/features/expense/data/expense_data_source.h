@@ -141,6 +141,9 @@ public:
     // Every expense of getByDateRange's window in its order, reduced to what
     // day sums read, with the same column checks; the calendar's month read.
     QList<DaySpendingEntry> getDaySpending(const QDateTime& start, const QDateTime& end);
+    // The same rows reduced to what a payment-method breakdown reads, with
+    // the same checks.
+    QList<PaymentSpendingEntry> getPaymentSpending(const QDateTime& start, const QDateTime& end);
     // Whether getByDateRange's window holds any expense; no row is read.
     bool hasExpensesInRange(const QDateTime& start, const QDateTime& end);
     // Their total in the categories, every category when absent or empty.

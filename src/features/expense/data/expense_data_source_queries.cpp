@@ -10,6 +10,7 @@
 #include "core/rounding.h"
 #include "data/expense_budget_check_index.h"
 #include "data/expense_text_index.h"
+#include "features/expense/data/category_bucket_sum_query.h"
 #include "features/expense/data/expense_brief_reader.h"
 #include "features/expense/data/expense_row_reader.h"
 #include "features/expense/data/expense_text_filter.h"
@@ -48,6 +49,12 @@ const auto kBudgetColumns = QStringLiteral(
     "SELECT store, amount, date, categoryId, is_excluded_from_budget FROM expenses "
     "WHERE date >= ? AND date < ? AND deleted_at IS NULL");
 
+// kBudgetColumns and the payment method, for the payment-method breakdowns.
+const auto kPaymentColumns = QStringLiteral(
+    "SELECT store, amount, date, categoryId, is_excluded_from_budget, payment_method_id FROM expenses "
+    "WHERE date >= ? AND date < ? AND deleted_at IS NULL");
+constexpr int kPaymentMethodColumn = 5;
+
 // One row of kBudgetColumns, with ExpenseRowReader's rules for each column:
 // a row it would refuse is refused here, a missing category is "other" and
 // only an integer 1 excludes.
@@ -69,6 +76,13 @@ public:
     bool hasCategory() const { return _statement.columnType(3) == Statement::ColumnType::Text; }
     QByteArrayView categoryUtf8() const { return hasCategory() ? _statement.columnUtf8(3) : QByteArrayView("other"); }
     QString categoryId() const { return hasCategory() ? _statement.columnText(3) : QStringLiteral("other"); }
+    // A later column as ExpenseRowReader reads a text: present only where a text is stored.
+    std::optional<QString> optionalText(int column) const {
+        if (_statement.columnType(column) != Statement::ColumnType::Text) return std::nullopt;
+        QString text = _statement.columnText(column);
+        if (text.isNull()) return std::nullopt;
+        return text;
+    }
 
 private:
     const Statement& _statement;
@@ -94,6 +108,21 @@ private:
     };
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> _texts;
 };
+
+// The rows of a window of `columns` (a text of kBudgetColumns' form) in
+// getByDateRange's order, newest first: read oldest first and turned, since
+// the date index is walked forward in a fraction of the time a backward walk
+// takes, and the order is the same.
+template <typename Entry, typename Make>
+QList<Entry> readNewestFirst(Database& database, const QString& columns, const QDateTime& start, const QDateTime& end, Make make) {
+    CachedStatement statement = database.cached(columns + kOldestFirst);
+    statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
+    ExpenseCategoryTexts categories;
+    QList<Entry> entries;
+    while (statement->step()) entries.append(make(BudgetColumns(*statement), categories));
+    std::reverse(entries.begin(), entries.end());
+    return entries;
+}
 
 // The budget sum of a window in SQL, with the loop's rules: a row counts
 // unless an integer 1 excludes it, in the categories when they are given,
@@ -373,18 +402,17 @@ bool ExpenseDataSource::hasExpensesInRange(const QDateTime& start, const QDateTi
 }
 
 QList<DaySpendingEntry> ExpenseDataSource::getDaySpending(const QDateTime& start, const QDateTime& end) {
-    // Read oldest first and turned: the date index is walked forward in a
-    // fraction of the time a backward walk takes, and the order is the same.
-    CachedStatement statement = database()->cached(kBudgetColumns + kOldestFirst);
-    statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
-    ExpenseCategoryTexts categories;
-    QList<DaySpendingEntry> entries;
-    while (statement->step()) {
-        const BudgetColumns row(*statement);
-        entries.append({row.dateMs(), row.storedAmount(), categories.of(row), row.excluded()});
-    }
-    std::reverse(entries.begin(), entries.end());
-    return entries;
+    return readNewestFirst<DaySpendingEntry>(*database(), kBudgetColumns, start, end,
+                                             [](const BudgetColumns& row, ExpenseCategoryTexts& categories) -> DaySpendingEntry {
+                                                 return {row.dateMs(), row.storedAmount(), categories.of(row), row.excluded()};
+                                             });
+}
+
+QList<PaymentSpendingEntry> ExpenseDataSource::getPaymentSpending(const QDateTime& start, const QDateTime& end) {
+    return readNewestFirst<PaymentSpendingEntry>(
+        *database(), kPaymentColumns, start, end, [](const BudgetColumns& row, ExpenseCategoryTexts& categories) -> PaymentSpendingEntry {
+            return {row.storedAmount(), categories.of(row), row.excluded(), row.optionalText(kPaymentMethodColumn)};
+        });
 }
 
 QList<BudgetSpendingEntry> ExpenseDataSource::getBudgetSpending(const QDateTime& start, const QDateTime& end) {
@@ -509,37 +537,7 @@ QStringList ExpenseDataSource::suggestStores(const QString& typed) {
 }
 
 QList<CategoryBucketSum> ExpenseDataSource::getCategorySumsByBuckets(const QList<ExpenseDateBucket>& buckets) {
-    if (buckets.isEmpty()) return {};
-    QString branches;
-    QVariantList values;
-    qint64 first = buckets.first().start.toMSecsSinceEpoch();
-    qint64 last = buckets.first().end.toMSecsSinceEpoch();
-    for (int index = 0; index < buckets.size(); ++index) {
-        const qint64 start = buckets[index].start.toMSecsSinceEpoch();
-        const qint64 end = buckets[index].end.toMSecsSinceEpoch();
-        branches += QStringLiteral(" WHEN date BETWEEN ? AND ? THEN ") + QString::number(index);
-        values << start << end;
-        first = std::min(first, start);
-        last = std::max(last, end);
-    }
-    values << first << last;
-    // Rows between the buckets group under -1 and are passed over here: a
-    // filter on the bucket in SQL would evaluate the whole CASE a second time
-    // for every row. The text depends only on the number of buckets, so the
-    // statement is kept for the next chart of the same axis.
-    CachedStatement statement = database()->cached(
-        QStringLiteral("SELECT CASE") + branches +
-        QStringLiteral(" ELSE -1 END AS bucket_index, categoryId, SUM(amount) AS total FROM expenses WHERE deleted_at IS NULL"
-                       " AND is_excluded_from_budget = 0 AND date BETWEEN ? AND ? GROUP BY bucket_index, categoryId"));
-    statement->bindAll(values);
-    QList<CategoryBucketSum> sums;
-    while (statement->step()) {
-        const int bucket = int(statement->columnInt64(0));
-        if (bucket < 0) continue;
-        const qint64 total = statement->columnIsNull(2) ? 0 : std::llround(statement->columnDouble(2));
-        sums.append({total, bucket, statement->columnIsNull(1) ? QStringLiteral("") : statement->columnText(1)});
-    }
-    return sums;
+    return CategoryBucketSumQuery::read(*database(), buckets);
 }
 
 }  // namespace quillet

@@ -210,6 +210,11 @@ Result<QList<DaySpendingEntry>> ExpenseRepositoryImpl::getDaySpending(const QDat
                               [&] { return _dataSource->getDaySpending(start, end); });
 }
 
+Result<QList<PaymentSpendingEntry>> ExpenseRepositoryImpl::getPaymentSpending(const QDateTime& start, const QDateTime& end) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
+                              [&] { return _dataSource->getPaymentSpending(start, end); });
+}
+
 Result<bool> ExpenseRepositoryImpl::hasExpensesInRange(const QDateTime& start, const QDateTime& end) {
     return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
                               [&] { return _dataSource->hasExpensesInRange(start, end); });

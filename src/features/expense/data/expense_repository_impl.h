@@ -40,6 +40,7 @@ public:
     Result<QList<CategoryBucketSum>> getCategorySumsByBuckets(const QList<ExpenseDateBucket>& buckets) override;
     Result<QList<BudgetSpendingEntry>> getBudgetSpending(const QDateTime& start, const QDateTime& end) override;
     Result<QList<DaySpendingEntry>> getDaySpending(const QDateTime& start, const QDateTime& end) override;
+    Result<QList<PaymentSpendingEntry>> getPaymentSpending(const QDateTime& start, const QDateTime& end) override;
     Result<bool> hasExpensesInRange(const QDateTime& start, const QDateTime& end) override;
     Result<qint64> sumBudgetSpending(const QDateTime& start, const QDateTime& end,
                                      const std::optional<QStringList>& categoryIds) override;

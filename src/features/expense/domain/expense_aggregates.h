@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace quillet {
 
 // The span of a ledger: its earliest and latest expense, as local date-times.
@@ -39,6 +41,18 @@ struct DaySpendingEntry {
     bool isExcludedFromBudget = false;
 
     bool operator==(const DaySpendingEntry&) const = default;
+};
+
+// What a payment-method breakdown reads of any live expense: its amount as
+// stored, its category, the exclusion flag and its method (none unless a
+// text is stored).
+struct PaymentSpendingEntry {
+    double amount = 0.0;
+    QString categoryId;
+    bool isExcludedFromBudget = false;
+    std::optional<QString> paymentMethodId;
+
+    bool operator==(const PaymentSpendingEntry&) const = default;
 };
 
 // A budget sum of a window together with the part of it from a later day on:

@@ -81,6 +81,16 @@ Result<QList<DaySpendingEntry>> ExpenseRepository::getDaySpending(const QDateTim
     return Success<QList<DaySpendingEntry>>{daySpendingEntriesOf(expenses.value())};
 }
 
+Result<QList<PaymentSpendingEntry>> ExpenseRepository::getPaymentSpending(const QDateTime& start, const QDateTime& end) {
+    const Result<QList<Expense>> expenses = getByDateRange(start, end);
+    if (expenses.isFailure()) return Failure(expenses.message());
+    QList<PaymentSpendingEntry> entries;
+    entries.reserve(expenses.value().size());
+    for (const Expense& expense : expenses.value())
+        entries.append({expense.amount, expense.categoryId, expense.isExcludedFromBudget, expense.paymentMethodId});
+    return Success<QList<PaymentSpendingEntry>>{entries};
+}
+
 Result<qint64> ExpenseRepository::sumBudgetSpending(const QDateTime& start, const QDateTime& end,
                                                     const std::optional<QStringList>& categoryIds) {
     const Result<QList<Expense>> expenses = getByDateRange(start, end);

@@ -90,6 +90,10 @@ public:
     // reduced to what day sums read. A row getByDateRange cannot read fails
     // here too.
     virtual Result<QList<DaySpendingEntry>> getDaySpending(const QDateTime& start, const QDateTime& end);
+    // Every expense of getByDateRange's window, in its order (newest first),
+    // reduced to what a payment-method breakdown reads. A row getByDateRange
+    // cannot read fails here too.
+    virtual Result<QList<PaymentSpendingEntry>> getPaymentSpending(const QDateTime& start, const QDateTime& end);
     // Their total, limited to `categoryIds` unless absent or empty: what
     // CycleSpendingService::budgetIncludedSumForMain gives for the window.
     virtual Result<qint64> sumBudgetSpending(const QDateTime& start, const QDateTime& end,

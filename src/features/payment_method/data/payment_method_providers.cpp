@@ -54,7 +54,7 @@ namespace {
 
 // The main budget's inclusion rule: not excluded, and in the categories when
 // a filter is given.
-bool countsForBreakdown(const Expense& expense, const std::optional<QSet<QString>>& categoryIds) {
+bool countsForBreakdown(const PaymentSpendingEntry& expense, const std::optional<QSet<QString>>& categoryIds) {
     if (expense.isExcludedFromBudget) return false;
     return !categoryIds || categoryIds->isEmpty() || categoryIds->contains(expense.categoryId);
 }
@@ -80,10 +80,11 @@ const FutureFamilyProvider<PaymentMethodTotals, PaymentMethodBreakdownArgs> paym
         const std::shared_ptr<ExpenseRepository> repository = ref.watch(expenseRepositoryProvider);
         return [](std::shared_ptr<ExpenseRepository> repository,
                   PaymentMethodBreakdownArgs args) -> QCoro::Task<PaymentMethodTotals> {
-            const Result<QList<Expense>> expenses = repository->getByDateRange(args.start, args.end);
+            const Result<QList<PaymentSpendingEntry>> expenses = repository->getPaymentSpending(args.start, args.end);
             if (expenses.isFailure()) co_return PaymentMethodTotals{};
-            co_return groupExpensesByPaymentMethod(
-                expenses.value(), [&args](const Expense& expense) { return countsForBreakdown(expense, args.categoryIds); });
+            co_return groupExpensesByPaymentMethod(expenses.value(), [&args](const PaymentSpendingEntry& expense) {
+                return countsForBreakdown(expense, args.categoryIds);
+            });
         }(repository, args);
     },
     QStringLiteral("paymentMethodBreakdownProvider"), /*autoDispose=*/true};

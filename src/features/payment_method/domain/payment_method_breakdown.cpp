@@ -55,6 +55,11 @@ PaymentMethodTotals groupExpensesByPaymentMethod(const QList<Expense>& expenses,
     return sumByPaymentMethod(expenses, counts);
 }
 
+PaymentMethodTotals groupExpensesByPaymentMethod(const QList<PaymentSpendingEntry>& expenses,
+                                                 const std::function<bool(const PaymentSpendingEntry&)>& counts) {
+    return sumByPaymentMethod(expenses, counts);
+}
+
 PaymentMethodTotals groupExpensesByPaymentMethod(const QList<SharedExpense>& expenses,
                                                  const std::function<bool(const SharedExpense&)>& counts) {
     return sumByPaymentMethod(expenses, counts);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/expense/domain/expense_aggregates.h"
 #include "features/payment_method/domain/payment_method_scope_key.h"
 #include "features/shared_ledger/domain/shared_expense.h"
 #include "models/expense.h"
@@ -37,6 +38,9 @@ using PaymentMethodTotals = std::vector<std::pair<QString, double>>;
 
 PaymentMethodTotals groupExpensesByPaymentMethod(const QList<Expense>& expenses,
                                                  const std::function<bool(const Expense&)>& counts);
+// The same over the columns a breakdown reads of each expense.
+PaymentMethodTotals groupExpensesByPaymentMethod(const QList<PaymentSpendingEntry>& expenses,
+                                                 const std::function<bool(const PaymentSpendingEntry&)>& counts);
 // The same over a shared group's expenses, amounts unrounded.
 PaymentMethodTotals groupExpensesByPaymentMethod(const QList<SharedExpense>& expenses,
                                                  const std::function<bool(const SharedExpense&)>& counts);

@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
@@ -103,7 +105,12 @@ void WalCheckpointer::noteCommit(int logPages) {
         const std::lock_guard lock(_mutex);
         _unwritten = true;
         _lastCommit = Clock::now();
-        if (logPages >= _settings.logPagesThreshold) _logLong = true;
+        // Counted from the length the last checkpoint saw: a log that stays
+        // long (writes going on, so never restarted) would otherwise start
+        // one after every commit, each syncing the log the window is
+        // appending to, and its writes waited on those syncs.
+        if (logPages < _checkpointedLogPages) _checkpointedLogPages = 0;  // the log started again
+        if (logPages - _checkpointedLogPages >= _settings.logPagesThreshold) _logLong = true;
         startWorkerLocked();
     }
     _wake.notify_all();
@@ -206,9 +213,10 @@ void WalCheckpointer::work() {
         _logLong = false;
         _unwritten = false;
         lock.unlock();
-        runCheckpoint(quiet);
+        const int logPages = runCheckpoint(quiet);
         for (const auto& promise : waiting) promise->finish();
         lock.lock();
+        _checkpointedLogPages = logPages;
         ++_checkpointsRun;
     }
     for (const auto& promise : std::exchange(_waiting, {})) promise->finish();
@@ -264,13 +272,13 @@ void WalCheckpointer::runJob(Job& job) {
     job.done.finish();
 }
 
-void WalCheckpointer::runCheckpoint(bool quiet) {
-    if (!openOwn()) return;
+int WalCheckpointer::runCheckpoint(bool quiet) {
+    if (!openOwn()) return 0;
+    int logFrames = 0;
     try {
         // Never waits: a passive checkpoint takes no lock others hold, and
         // the truncation is only tried when nobody is in the way.
         sqlite3_busy_timeout(_own->handle(), 0);
-        int logFrames = 0;
         int copied = 0;
         const int rc = sqlite3_wal_checkpoint_v2(_own->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
         if (rc != SQLITE_OK && rc != SQLITE_BUSY)
@@ -278,12 +286,14 @@ void WalCheckpointer::runCheckpoint(bool quiet) {
         // Quiet and all of it copied: the log file is emptied so it does not
         // keep its largest size. It takes the write lock only for the
         // truncation (nothing is left to copy) and gives up when anyone holds it.
-        if (quiet && rc == SQLITE_OK && logFrames > 0 && copied == logFrames)
-            sqlite3_wal_checkpoint_v2(_own->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (quiet && rc == SQLITE_OK && logFrames > 0 && copied == logFrames &&
+            sqlite3_wal_checkpoint_v2(_own->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK)
+            logFrames = 0;
     } catch (...) {
         // The log keeps every commit; the next checkpoint tries again.
         log::warning(u"Database", QStringLiteral("checkpoint failed: ") + describeException(std::current_exception()));
     }
+    return std::max(logFrames, 0);
 }
 
 }  // namespace quillet

@@ -29,7 +29,7 @@ class Database;
 // inside a commit: under load those took 90-250 ms of the event loop. The
 // window's connection keeps no automatic checkpoint; each of its commits
 // tells this object how long the log is. A passive checkpoint runs once the
-// log passes `logPagesThreshold`, and again when writes have been quiet for
+// log has grown by `logPagesThreshold` since the last one saw it, and again when writes have been quiet for
 // `quietMs`, then followed by a truncation of the log when all of it reached
 // the file and nobody is in the way. Durability is SQLite's WAL mode as the
 // connection is configured (synchronous=NORMAL): every commit is in the log
@@ -83,7 +83,8 @@ private:
     void noteCommit(int logPages);
     void startWorkerLocked();
     void work();
-    void runCheckpoint(bool quiet);
+    // The log's length in pages when it ran (0 when it was emptied).
+    int runCheckpoint(bool quiet);
     struct Job;
     void runJob(Job& job);
     bool openOwn();
@@ -99,7 +100,8 @@ private:
     std::condition_variable _wake;
     bool _stopping = false;
     int _holds = 0;
-    bool _logLong = false;      // past the threshold since the last checkpoint
+    bool _logLong = false;      // grown by the threshold since the last checkpoint
+    int _checkpointedLogPages = 0;  // the log's length the last checkpoint saw
     bool _unwritten = false;    // commits since the last checkpoint
     Clock::time_point _lastCommit;
     std::vector<std::shared_ptr<QPromise<void>>> _waiting;

@@ -174,3 +174,30 @@ TEST(WalCheckpointerTest, TheWorkersOwnCommitsAlsoBringALongLogToTheFile) {
     EXPECT_GT(file.fileSize(), 1000 * 3000);
     EXPECT_EQ(file.db->queryValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 1800);
 }
+
+// While a reader keeps the log from starting again, it stays long: the next
+// checkpoint waits until the log has grown by the threshold once more,
+// instead of following every commit (each one syncing the log the window
+// appends to).
+TEST(WalCheckpointerTest, ALogThatStaysLongIsCheckpointedOncePerThresholdOfGrowth) {
+    CheckpointedFile file({.logPagesThreshold = 1000, .quietMs = kNever});
+    const auto commitOnce = [&](char fill) {
+        file.db->transaction([&] {
+            for (int row = 0; row < 600; ++row) file.db->execute(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QByteArray(3000, fill)});
+        });
+    };
+    commitOnce('a');
+    const std::unique_ptr<Database> reader = Database::open(file.path);
+    reader->exec(QStringLiteral("BEGIN"));
+    EXPECT_EQ(reader->queryValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 600);
+    commitOnce('b');  // about 1,200 pages
+    ASSERT_TRUE(file.awaitCheckpoints(1));
+    commitOnce('c');  // about 600 more: not yet
+    commitOnce('d');  // about 1,200 more
+    ASSERT_TRUE(file.awaitCheckpoints(2));
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(file.checkpointer().checkpointsRun(), 2);
+    reader->exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(file.db->queryValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2400);
+}

@@ -51,8 +51,12 @@ public:
 
     static constexpr qint64 kSettleRetryDelayMs = 500;
     static constexpr int kSettleRetryCount = 1;
-    // Rows written between two turns of the event loop.
-    static constexpr int kRowsPerTurn = 100;
+    // Rows written between two turns of the event loop: one transaction's
+    // (`SyncLocalDataSource::kUpsertBatchSize`). On a loaded machine every
+    // slice of the CPU the window's thread uses up is followed by a wait of
+    // 20-90 ms behind other processes; two transactions a turn spanned two or
+    // three such waits.
+    static constexpr int kRowsPerTurn = 50;
 
     explicit SyncRepository(Dependencies dependencies);
     ~SyncRepository();

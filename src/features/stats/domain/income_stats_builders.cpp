@@ -105,9 +105,8 @@ StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis
             return income.date >= candidate.first && income.date <= candidate.second;
         });
         if (span == spans.end()) continue;
-        const bool known = income.categoryId && !income.categoryId->isEmpty() && names.contains(*income.categoryId);
-        rows.append({roundHalfAwayFromZero(income.amount), int(span - spans.begin()),
-                     known ? names.value(*income.categoryId) : unknownLabel});
+        const auto name = income.categoryId && !income.categoryId->isEmpty() ? names.constFind(*income.categoryId) : names.constEnd();
+        rows.append({roundHalfAwayFromZero(income.amount), int(span - spans.begin()), name != names.constEnd() ? *name : unknownLabel});
     }
     return assembleStatsChartData(axis, buckets, rows);
 }

@@ -112,9 +112,9 @@ StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis
 }
 
 std::optional<StatsDateRange> incomeChartReadSpan(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now) {
-    const QList<StatsChartBucket> buckets = buildStatsChartBuckets(anchor, axis, now);
-    if (buckets.isEmpty()) return std::nullopt;
-    return StatsDateRange{buckets.first().start, buckets.last().end};
+    const std::optional<StatsChartBucket> span = statsChartBucketSpan(anchor, axis, now);
+    if (!span) return std::nullopt;
+    return StatsDateRange{span->start, span->end};
 }
 
 StatsChartData incomeStatsChartOfRead(const QDateTime& anchor, StatsChartAxis axis,

@@ -154,6 +154,12 @@ void SchemaMigration::migrateExistingTables(Database& database) {
     // Local only: every ledger screen reads expenses by date range, and on a
     // file of years this index makes a one-month read several times faster.
     ExpenseSchema::createIndex(database, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_date ON expenses (date)"));
+    // Local only: the statistics read a span's live incomes newest first on
+    // every data change (their amount, category and date). This index holds
+    // them in that order beside the date, so the read neither sorts nor
+    // visits the table.
+    ExpenseSchema::createIndex(database, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_incomes_live_amounts ON incomes "
+                                 "(date, id, amount, category_id, deleted_at) WHERE deleted_at IS NULL"));
     // Local only: the fixed-expense registration at every start reads each
     // template's rows; without it that is a scan of the whole table per template.
     ExpenseSchema::createIndex(database, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_fixed_expense_id ON expenses "

@@ -21,7 +21,7 @@ public:
     // Raised with any change inside a step below; a step added to the list
     // changes the level by itself. Files recorded at another level run
     // every step's guard again.
-    static constexpr int kRevision = 1;
+    static constexpr int kRevision = 2;
 
     // Every step's guard, unless the file's record (SchemaLevel) says the
     // same steps ran and nobody changed the schema since. The data repairs

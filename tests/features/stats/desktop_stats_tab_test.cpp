@@ -23,6 +23,8 @@
 #include "features/stats/presentation/widgets/desktop_income_category_row.h"
 #include "features/stats/presentation/widgets/desktop_category_analysis_panel.h"
 #include "features/stats/presentation/widgets/desktop_kpi_tile.h"
+#include "features/stats/presentation/widgets/stacked_bar_chart_canvas.h"
+#include "features/stats/presentation/widgets/stats_stacked_bar_chart.h"
 #include "support/ready_shared_access.h"
 #include "support/painted_texts.h"
 #include "support/recorded_analytics.h"
@@ -633,6 +635,70 @@ TEST_P(DesktopIncomeBodiesTest, AKnownCategoryRowOpensItsIncomeSearch) {
     ASSERT_EQ(navigator.pushed.size(), 1);
     EXPECT_TRUE(navigator.pushed.at(0).startsWith(QStringLiteral("/expense/search?autoFocus=false&mode=income&cycleStart=")));
     EXPECT_TRUE(navigator.pushed.at(0).contains(QStringLiteral("categoryIds=income_salary")));
+}
+
+// A save sets the body's figures in place where it can; what it then shows
+// is what a body built afresh on the same incomes shows, pixel for pixel.
+TEST_P(DesktopIncomeBodiesTest, ASaveShowsWhatANewBodyShows) {
+    struct Case {
+        const char* name;
+        bool compareOn;          // the switch on before the save
+        bool switchedOff;        // on and off again before the save
+        const char* category;    // of the saved income
+    };
+    const std::vector<Case> cases = {
+        {"more of a shown category", false, false, "income_salary"},
+        {"compared with the month before", true, false, "income_salary"},
+        {"a category not shown yet", false, false, "income_side"},
+        {"after the comparison was turned off", false, true, "income_salary"},
+    };
+    const auto earn = [&](const QString& id, double amount, const QDateTime& when, const char* category) {
+        db->insert(QStringLiteral("incomes"), Row{{"id", id}, {"amount", amount}, {"category_id", QString::fromLatin1(category)},
+                                                  {"date", when.toMSecsSinceEpoch()}});
+    };
+    const auto chartOf = [](DesktopIncomeStatsLayout* layout) -> StatsStackedBarChart* {
+        // By name: the chart has no meta-object of its own.
+        QWidget* card = layout->chartCard();
+        return card ? static_cast<StatsStackedBarChart*>(card->findChild<QWidget*>(QStringLiteral("stats_stacked_bar_chart"))) : nullptr;
+    };
+    const auto settled = [&](DesktopIncomeStatsLayout* layout) {
+        StatsStackedBarChart* chart = chartOf(layout);
+        return !layout->isLoading() && chart && chart->shown() == StatsStackedBarChart::Shown::chart && !chart->canvas()->isAnimating();
+    };
+    const auto setCompare = [&](DesktopIncomeCategoryPanel* panel, bool on) {
+        if (panel->compareSwitch()->isChecked() != on) panel->compareSwitch()->click();
+        ASSERT_TRUE(processEventsUntil([&] {
+            return panel->compareSwitch()->isChecked() == on && !panel->rows().isEmpty() && panel->rows().at(0)->showsBadge() == on;
+        }));
+    };
+    const auto raiseVersion = [&] { container->setState(expenseDataVersionProvider, container->read(expenseDataVersionProvider) + 1); };
+    int saved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->execute(QStringLiteral("DELETE FROM incomes"));
+        earn(QStringLiteral("before-%1").arg(saved), 50000, at(2025, 4, 3, 9), "income_salary");
+        earn(QStringLiteral("march-%1").arg(saved), 40000, at(2025, 3, 3, 9), "income_salary");
+        raiseVersion();
+        DesktopIncomeStatsLayout* layout = monthly(2025, 4);
+        ASSERT_TRUE(processEventsUntil([&] { return settled(layout); }));
+        auto* panel = static_cast<DesktopIncomeCategoryPanel*>(layout->panel());
+        if (c.compareOn || c.switchedOff) setCompare(panel, true);
+        if (c.switchedOff) setCompare(panel, false);
+        QTest::qWait(DesktopIncomeCategoryRow::kChangeMs + 50);
+        const QString shown = layout->tiles().first()->value()->text();
+        earn(QStringLiteral("saved-%1").arg(++saved), 12345, at(2025, 4, 15, 9), c.category);
+        raiseVersion();
+        ASSERT_TRUE(processEventsUntil([&] { return layout->tiles().first()->value()->text() != shown && settled(layout); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(layout->panel(), panel);
+        const QImage afterSave = monthlyBody->grab().toImage();
+
+        DesktopIncomeStatsLayout* fresh = monthly(2025, 4);
+        ASSERT_TRUE(processEventsUntil([&] { return settled(fresh); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(monthlyBody->grab().toImage() == afterSave);
+        setCompare(static_cast<DesktopIncomeCategoryPanel*>(fresh->panel()), false);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, DesktopIncomeBodiesTest, ::testing::ValuesIn(kStatsZones), statsZoneName);

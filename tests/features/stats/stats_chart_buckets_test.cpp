@@ -100,6 +100,24 @@ TEST_P(StatsChartBucketsTest, YearBucketsSpanTheDataYearsUpToTwentyEndingThisYea
     EXPECT_TRUE(buildStatsChartBuckets(at(2025, 1, 1), StatsChartAxis::year, now, at(2027, 1, 1)).isEmpty());
 }
 
+// The span runs from the first bucket's start to the last one's end, for
+// every axis, a past, the current and a later year.
+TEST_P(StatsChartBucketsTest, TheSpanJoinsTheFirstAndLastBuckets) {
+    const QDateTime may = at(2025, 5, 20, 10);
+    for (StatsChartAxis axis : {StatsChartAxis::week, StatsChartAxis::month, StatsChartAxis::year}) {
+        for (const QDateTime& anchor : {at(2024, 3, 1), at(2025, 3, 1), at(2026, 1, 1)}) {
+            SCOPED_TRACE(iso(anchor));
+            const QList<StatsChartBucket> buckets = buildStatsChartBuckets(anchor, axis, may);
+            const std::optional<StatsChartBucket> span = statsChartBucketSpan(anchor, axis, may);
+            if (buckets.isEmpty()) {
+                EXPECT_FALSE(span);
+                continue;
+            }
+            EXPECT_EQ(span, (StatsChartBucket{buckets.first().start, buckets.last().end}));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, StatsChartBucketsTest, ::testing::ValuesIn(kStatsZones), statsZoneName);
 
 class StatsChartWeekLedgerTest : public StatsContainerTest {};

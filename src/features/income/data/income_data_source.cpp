@@ -104,8 +104,11 @@ QList<Income> IncomeDataSource::getAllActive() { return readIncomes(QStringLiter
 QList<Income> IncomeDataSource::readIncomeAmounts(const QString& where, const QVariantList& values) {
     // Sums and charts read every income of their span on each data change;
     // the texts and times of each would cost more than the sums, so only
-    // what the sums use is read.
-    CachedStatement statement = openWithTable()->cached(QStringLiteral("SELECT ") + IncomeRowReader::sumsSelectList() +
+    // what the sums use is read. As the date span, the read skips the table
+    // guard (a schema query of its own): the migration creates the table,
+    // and were it missing the read would fail, which its callers read as no
+    // incomes.
+    CachedStatement statement = _context.openDatabase()->cached(QStringLiteral("SELECT ") + IncomeRowReader::sumsSelectList() +
                                                         QStringLiteral(" FROM incomes WHERE ") + where + kNewestFirst);
     statement->bindAll(values);
     IncomeRowReader reader;

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace quillet {
 
 namespace {
@@ -24,6 +26,9 @@ const QStringList& incomeColumnNames() {
 }
 
 using IncomeColumnType = Statement::ColumnType;
+
+// Past this many distinct category ids a span's ids are read each on its own.
+constexpr qsizetype kSharedCategoryIds = 16;
 
 // As RowValues reads a Row: a text is present only as a non-null TEXT.
 std::optional<QString> incomeText(const Statement& statement, int column) {
@@ -62,9 +67,25 @@ const QString& IncomeRowReader::sumsSelectList() {
     return list;
 }
 
-Income IncomeRowReader::readSums(const Statement& statement) const {
+Income IncomeRowReader::readSums(const Statement& statement) {
     Income income;
-    readIncomeSums(statement, 0, 1, 2, income);
+    const IncomeColumnType amountType = statement.columnType(0);
+    if (amountType != IncomeColumnType::Integer && amountType != IncomeColumnType::Real)
+        RowValues::typeError(incomeColumnNames()[kIncomeAmount], "a number");
+    income.amount = statement.columnDouble(0);
+    if (statement.columnType(1) == IncomeColumnType::Text) {
+        const QByteArrayView bytes = statement.columnUtf8(1);
+        const auto known = std::find_if(_categoryIds.cbegin(), _categoryIds.cend(), [&](const auto& id) { return id.first == bytes; });
+        if (known != _categoryIds.cend()) {
+            income.categoryId = known->second;
+        } else {
+            income.categoryId = incomeText(statement, 1);
+            if (income.categoryId && _categoryIds.size() < kSharedCategoryIds)
+                _categoryIds.append({bytes.toByteArray(), *income.categoryId});
+        }
+    }
+    if (statement.columnType(2) != IncomeColumnType::Integer) RowValues::typeError(incomeColumnNames()[kIncomeDate], "an integer");
+    income.date = statement.columnInt64(2);
     return income;
 }
 

@@ -3,6 +3,9 @@
 #include "core/time/stored_time_reader.h"
 #include "models/income.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace quillet {
@@ -22,11 +25,14 @@ public:
     Income read(const Statement& statement);
     // "amount, category_id, date": what sums and charts read of an income.
     static const QString& sumsSelectList();
-    // An income of those columns alone (no id, texts or times), with the same checks.
-    Income readSums(const Statement& statement) const;
+    // An income of those columns alone (no id, texts or times), with the same
+    // checks. Equal category ids share one string: a span holds a few
+    // categories over many rows.
+    Income readSums(const Statement& statement);
 
 private:
     StoredTimeReader _times;
+    QList<QPair<QByteArray, QString>> _categoryIds;
 };
 
 }  // namespace quillet

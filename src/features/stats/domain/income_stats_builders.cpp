@@ -105,17 +105,16 @@ StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis
             return income.date >= candidate.first && income.date <= candidate.second;
         });
         if (span == spans.end()) continue;
-        const bool known = income.categoryId && !income.categoryId->isEmpty() && names.contains(*income.categoryId);
-        rows.append({roundHalfAwayFromZero(income.amount), int(span - spans.begin()),
-                     known ? names.value(*income.categoryId) : unknownLabel});
+        const auto name = income.categoryId && !income.categoryId->isEmpty() ? names.constFind(*income.categoryId) : names.constEnd();
+        rows.append({roundHalfAwayFromZero(income.amount), int(span - spans.begin()), name != names.constEnd() ? *name : unknownLabel});
     }
     return assembleStatsChartData(axis, buckets, rows);
 }
 
 std::optional<StatsDateRange> incomeChartReadSpan(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now) {
-    const QList<StatsChartBucket> buckets = buildStatsChartBuckets(anchor, axis, now);
-    if (buckets.isEmpty()) return std::nullopt;
-    return StatsDateRange{buckets.first().start, buckets.last().end};
+    const std::optional<StatsChartBucket> span = statsChartBucketSpan(anchor, axis, now);
+    if (!span) return std::nullopt;
+    return StatsDateRange{span->start, span->end};
 }
 
 StatsChartData incomeStatsChartOfRead(const QDateTime& anchor, StatsChartAxis axis,

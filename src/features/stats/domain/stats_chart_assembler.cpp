@@ -15,6 +15,14 @@ namespace {
 class ChartNameSums {
 public:
     void add(const QString& name, qint64 amount) {
+        // Rows name their category with shared strings: one already met is
+        // found by its text's address before any hashing.
+        for (auto& [known, sum] : _sums) {
+            if (known.constData() == name.constData() && known.size() == name.size()) {
+                sum += amount;
+                return;
+            }
+        }
         const auto found = _index.constFind(name);
         if (found != _index.constEnd()) {
             _sums[*found].second += amount;

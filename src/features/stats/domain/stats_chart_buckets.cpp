@@ -34,9 +34,14 @@ QList<StatsChartBucket> chartWeekBuckets(const QDateTime& anchor, const QDateTim
     return buckets;
 }
 
-QList<StatsChartBucket> chartMonthBuckets(int year, const QDateTime& now) {
+// The months of the year that have a bucket: up to the current one in the current year.
+int chartMonthCount(int year, const QDateTime& now) {
     const QDate today = now.toLocalTime().date();
-    const int count = year == today.year() ? today.month() : 12;
+    return year == today.year() ? today.month() : 12;
+}
+
+QList<StatsChartBucket> chartMonthBuckets(int year, const QDateTime& now) {
+    const int count = chartMonthCount(year, now);
     QList<StatsChartBucket> buckets;
     for (int month = 1; month <= count; ++month) {
         const QDate first(year, month, 1);
@@ -69,6 +74,16 @@ QList<StatsChartBucket> buildStatsChartBuckets(const QDateTime& anchor, StatsCha
         case StatsChartAxis::year: break;
     }
     return chartYearBuckets(firstDataDate, lastDataDate.value_or(now), now);
+}
+
+std::optional<StatsChartBucket> statsChartBucketSpan(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now) {
+    if (axis == StatsChartAxis::month) {
+        const int year = anchor.toLocalTime().date().year();
+        return chartBucketOfDays(QDate(year, 1, 1), calendar::lastDayOfMonth(QDate(year, chartMonthCount(year, now), 1)));
+    }
+    const QList<StatsChartBucket> buckets = buildStatsChartBuckets(anchor, axis, now);
+    if (buckets.isEmpty()) return std::nullopt;
+    return StatsChartBucket{buckets.first().start, buckets.last().end};
 }
 
 }  // namespace quillet

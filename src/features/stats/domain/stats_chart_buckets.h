@@ -21,5 +21,9 @@ namespace quillet {
 QList<StatsChartBucket> buildStatsChartBuckets(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now,
                                                const std::optional<QDateTime>& firstDataDate = std::nullopt,
                                                const std::optional<QDateTime>& lastDataDate = std::nullopt);
+// From the first bucket's start to the last one's end of buildStatsChartBuckets
+// without the data dates, none without a bucket. The month axis counts it
+// from its two ends alone: each bucket costs two local-time conversions.
+std::optional<StatsChartBucket> statsChartBucketSpan(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now);
 
 }  // namespace quillet

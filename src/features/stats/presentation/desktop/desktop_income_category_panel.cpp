@@ -68,6 +68,16 @@ DesktopIncomeCategoryPanel::DesktopIncomeCategoryPanel(ProviderContainer& contai
     render();
 }
 
+void DesktopIncomeCategoryPanel::setIncomes(QList<Income> incomes, qint64 total, QDateTime rangeStart, QDateTime rangeEnd) {
+    if (incomes == _incomes && total == _total && rangeStart == _start && rangeEnd == _end) return;
+    _incomes = std::move(incomes);
+    _total = total;
+    _start = std::move(rangeStart);
+    _end = std::move(rangeEnd);
+    _incomesChanged = true;
+    render();
+}
+
 bool DesktopIncomeCategoryPanel::hasPrevious() const { return _previous && !_previous->isEmpty(); }
 
 void DesktopIncomeCategoryPanel::render() {
@@ -93,9 +103,16 @@ void DesktopIncomeCategoryPanel::render() {
     const bool compareOn = _container.read(compareToggleProvider)->state();
     // Watched values may report again unchanged; the rows stay then.
     RenderedInputs inputs{names, _previous, compareOn};
-    if (_rendered && *_rendered == inputs) return;
+    if (_rendered && *_rendered == inputs && !_incomesChanged) return;
     // Only the switch moved: the rows stay and fade between share and badge.
-    const bool onlySwitched = _rendered && _rendered->names == inputs.names && _rendered->previous == inputs.previous;
+    const bool onlySwitched =
+        _rendered && !_incomesChanged && _rendered->names == inputs.names && _rendered->previous == inputs.previous;
+    // Only the incomes moved, and their categories stand in the same order.
+    const bool onlyFigures = _rendered && _incomesChanged && *_rendered == inputs && !_rows.isEmpty() && sums.size() == _rows.size() &&
+                             std::equal(sums.cbegin(), sums.cend(), _rowKeys.cbegin(), [](const auto& sum, const QString& key) {
+                                 return sum.first == key;
+                             });
+    _incomesChanged = false;
     _rendered = std::move(inputs);
     {
         const QSignalBlocker quiet(_compareSwitch);
@@ -109,6 +126,14 @@ void DesktopIncomeCategoryPanel::render() {
     }
 
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
+    const auto shareOf = [this](qint64 amount) { return _total >= 1 ? double(amount) / double(_total) : 0.0; };
+    const auto previousOf = [&](const QString& key) {
+        return compareOn && hasPrevious() ? std::optional(_previous->value(key, 0)) : std::nullopt;
+    };
+    if (onlyFigures && std::all_of(_rows.cbegin(), _rows.cend(), [](const DesktopIncomeCategoryRow* row) { return row->takesFigures(); })) {
+        for (int i = 0; i < _rows.size(); ++i) _rows[i]->setFigures(sums[i].second, shareOf(sums[i].second), formatter, previousOf(_rowKeys[i]));
+        return;
+    }
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +154,7 @@ void DesktopIncomeCategoryPanel::render() {
     for (const auto& [key, amount] : sums) {
         const bool known = key != kIncomeUnknownCategoryKey;
         const QString name = known ? names.value(key) : tr3(QStringLiteral("기타"), QStringLiteral("その他"), QStringLiteral("Other"));
-        const double share = _total >= 1 ? double(amount) / double(_total) : 0.0;
+        const double share = shareOf(amount);
         std::function<void()> onTap;
         if (known) {
             onTap = [this, id = key] {
@@ -137,9 +162,7 @@ void DesktopIncomeCategoryPanel::render() {
                 if (navigator) navigator->push(IncomeSearchNav::rangeUrl(_start, _end, QStringList{id}));
             };
         }
-        std::optional<qint64> previous;
-        if (compareOn && hasPrevious()) previous = _previous->value(key, 0);
-        auto* row = new DesktopIncomeCategoryRow(name, amount, share, formatter, std::move(onTap), previous, content);
+        auto* row = new DesktopIncomeCategoryRow(name, amount, share, formatter, std::move(onTap), previousOf(key), content);
         column->addWidget(row);
         _rows.append(row);
         _rowKeys.append(key);

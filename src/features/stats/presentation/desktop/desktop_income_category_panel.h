@@ -30,6 +30,11 @@ public:
                                QDateTime rangeEnd, std::optional<CalendarMonthKey> compareKey, Navigator* navigator = nullptr,
                                QWidget* parent = nullptr);
 
+    // New incomes of the same comparison (a save): the rows take their
+    // figures in place while the categories and their order stay.
+    void setIncomes(QList<Income> incomes, qint64 total, QDateTime rangeStart, QDateTime rangeEnd);
+    const std::optional<CalendarMonthKey>& compareKey() const { return _compareKey; }
+
     QList<DesktopIncomeCategoryRow*> rows() const { return _rows; }
     QCheckBox* compareSwitch() const { return _compareSwitch; }
     // Whether the month before has incomes to compare with.
@@ -53,6 +58,7 @@ private:
         bool operator==(const RenderedInputs&) const = default;
     };
     std::optional<RenderedInputs> _rendered;
+    bool _incomesChanged = false;
     QCheckBox* _compareSwitch;
     QList<DesktopIncomeCategoryRow*> _rows;
     QStringList _rowKeys;

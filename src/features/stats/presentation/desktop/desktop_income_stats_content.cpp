@@ -8,7 +8,6 @@
 #include "features/stats/domain/period_ledger_summary.h"
 #include "features/stats/presentation/desktop/desktop_income_category_panel.h"
 #include "features/stats/presentation/desktop/desktop_income_stats_layout.h"
-#include "features/stats/presentation/widgets/desktop_kpi_tile.h"
 #include "features/stats/presentation/widgets/income_bar_chart.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
@@ -114,16 +113,23 @@ void DesktopIncomeStatsContent::render() {
     if (_previousIncomes) change = figures.total - roundedIncomeTotal(*_previousIncomes);
 
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
-    QList<DesktopKpiTile*> tiles = DesktopIncomeStatsLayout::baseTiles(figures, *formatter);
+    QList<DesktopIncomeStatsLayout::TileFigure> tiles = DesktopIncomeStatsLayout::baseTiles(figures, *formatter);
     const bool rising = !change || *change >= 0;
     const QString changeText =
         !change ? QStringLiteral("-") : (*change < 0 ? QStringLiteral("-") : QStringLiteral("+")) + formatter->format(*change);
-    tiles.append(new DesktopKpiTile(tr3(QStringLiteral("전월 대비"), QStringLiteral("前月比"), QStringLiteral("vs last month")), changeText,
-                                    rising ? QStringLiteral("trending_up") : QStringLiteral("trending_down"),
-                                    rising ? AppColors::success : AppColors::amber));
+    tiles.append({tr3(QStringLiteral("전월 대비"), QStringLiteral("前月比"), QStringLiteral("vs last month")), changeText,
+                  rising ? QStringLiteral("trending_up") : QStringLiteral("trending_down"),
+                  rising ? AppColors::success : AppColors::amber});
 
-    auto* panel = new DesktopIncomeCategoryPanel(_container, shown, figures.total, range.start, range.end,
-                                                 CalendarMonthKey{_month, _year}, _navigator);
+    // The month's panel stays across saves and takes the new incomes; another
+    // month compares with another one and gets a panel of its own.
+    const CalendarMonthKey key{_month, _year};
+    auto* panel = static_cast<DesktopIncomeCategoryPanel*>(_layout->panel());
+    if (panel && panel->compareKey() == key) {
+        panel->setIncomes(shown, figures.total, range.start, range.end);
+    } else {
+        panel = new DesktopIncomeCategoryPanel(_container, shown, figures.total, range.start, range.end, key, _navigator);
+    }
     if (!_chartCard) {
         YearlyChartParams params;
         params.axis = StatsChartAxis::month;

@@ -43,14 +43,15 @@ QString DesktopIncomeStatsLayout::incomeWord() {
     return tr3(QStringLiteral("수입"), QStringLiteral("収入"), QStringLiteral("Income"));
 }
 
-QList<DesktopKpiTile*> DesktopIncomeStatsLayout::baseTiles(const IncomeKeyFigures& figures, const CurrencyFormatter& formatter) {
+QList<DesktopIncomeStatsLayout::TileFigure> DesktopIncomeStatsLayout::baseTiles(const IncomeKeyFigures& figures,
+                                                                               const CurrencyFormatter& formatter) {
     const QColor teal = QColor::fromRgba(0xFF00B4B4);
-    return {new DesktopKpiTile(incomeWord(), QLatin1Char('+') + formatter.format(figures.total), QStringLiteral("payments"), teal),
-            new DesktopKpiTile(tr3(QStringLiteral("건수"), QStringLiteral("件数"), QStringLiteral("Count")),
-                               QString::number(figures.count) + tr3(QStringLiteral("건"), QStringLiteral("件"), QString()),
-                               QStringLiteral("receipt_long"), teal),
-            new DesktopKpiTile(tr3(QStringLiteral("일평균"), QStringLiteral("日平均"), QStringLiteral("Daily avg")),
-                               QLatin1Char('+') + formatter.format(figures.dailyAverage), QStringLiteral("calendar_today"), teal)};
+    return {{incomeWord(), QLatin1Char('+') + formatter.format(figures.total), QStringLiteral("payments"), teal},
+            {tr3(QStringLiteral("건수"), QStringLiteral("件数"), QStringLiteral("Count")),
+             QString::number(figures.count) + tr3(QStringLiteral("건"), QStringLiteral("件"), QString()), QStringLiteral("receipt_long"),
+             teal},
+            {tr3(QStringLiteral("일평균"), QStringLiteral("日平均"), QStringLiteral("Daily avg")),
+             QLatin1Char('+') + formatter.format(figures.dailyAverage), QStringLiteral("calendar_today"), teal}};
 }
 
 QWidget* DesktopIncomeStatsLayout::chartCard(ProviderContainer& container, const QString& title, const YearlyChartParams& params) {
@@ -64,14 +65,14 @@ bool DesktopIncomeStatsLayout::isLoading() const { return _stack->currentWidget(
 
 void DesktopIncomeStatsLayout::showProgress() { _stack->setCurrentWidget(_progress); }
 
-void DesktopIncomeStatsLayout::showFigures(const QList<DesktopKpiTile*>& tiles, QWidget* panel, QWidget* chartCard) {
-    if (!_tiles.isEmpty() && _tiles.size() == tiles.size()) {
+void DesktopIncomeStatsLayout::showFigures(const QList<TileFigure>& tiles, QWidget* panel, QWidget* chartCard) {
+    const bool tilesInPlace = !_tiles.isEmpty() && _tiles.size() == tiles.size();
+    if (tilesInPlace) {
         // The same tiles with other figures (a save, the next month): set in
         // place, so that nothing is laid out or painted again but the texts.
         for (qsizetype i = 0; i < tiles.size(); ++i) {
-            const DesktopKpiTile* next = tiles.at(i);
-            _tiles.at(i)->setFigure(next->labelText(), next->valueText(), next->iconName(), next->colour());
-            delete next;
+            const TileFigure& next = tiles.at(i);
+            _tiles.at(i)->setFigure(next.label, next.value, next.iconName, next.colour);
         }
     } else {
         // Hidden at once: they are only deleted on a later turn.
@@ -79,8 +80,12 @@ void DesktopIncomeStatsLayout::showFigures(const QList<DesktopKpiTile*>& tiles, 
             tile->hide();
             tile->deleteLater();
         }
-        _tiles = tiles;
+        _tiles.clear();
+        for (const TileFigure& figure : tiles) _tiles.append(new DesktopKpiTile(figure.label, figure.value, figure.iconName, figure.colour));
     }
+    // Everything where it stands already: placing it again would only lay
+    // the whole column out anew.
+    const bool samePlaces = tilesInPlace && panel == _panel && chartCard == _chartCard && !isLoading();
     if (_panel && _panel != panel) {
         _panel->hide();
         _panel->deleteLater();
@@ -92,7 +97,7 @@ void DesktopIncomeStatsLayout::showFigures(const QList<DesktopKpiTile*>& tiles, 
     _panel = panel;
     _chartCard = chartCard;
     _stack->setCurrentWidget(_figures);
-    arrange();
+    if (!samePlaces) arrange();
 }
 
 void DesktopIncomeStatsLayout::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 class QBoxLayout;
@@ -23,15 +25,25 @@ public:
     static constexpr int kTilesInOneRowMinWidth = 760;
     static constexpr int kCardsSideBySideMinWidth = 900;
 
+    // What one key-figure tile shows.
+    struct TileFigure {
+        QString label;
+        QString value;
+        QString iconName;
+        QColor colour;
+    };
+
     explicit DesktopIncomeStatsLayout(QWidget* parent = nullptr);
 
     // A centred progress ring in place of the figures.
     void showProgress();
-    // Replaces what is shown; `chartCard` may be null (the panel alone).
-    void showFigures(const QList<DesktopKpiTile*>& tiles, QWidget* panel, QWidget* chartCard);
+    // Replaces what is shown; `chartCard` may be null (the panel alone). The
+    // tiles are set in place when their number stays, and the same panel
+    // and chart card stay where they are.
+    void showFigures(const QList<TileFigure>& tiles, QWidget* panel, QWidget* chartCard);
 
     // The income, count and daily-average tiles of the figures.
-    static QList<DesktopKpiTile*> baseTiles(const IncomeKeyFigures& figures, const CurrencyFormatter& formatter);
+    static QList<TileFigure> baseTiles(const IncomeKeyFigures& figures, const CurrencyFormatter& formatter);
     // "수입" / "収入" / "Income".
     static QString incomeWord();
     // The card around the income bar chart of the body.

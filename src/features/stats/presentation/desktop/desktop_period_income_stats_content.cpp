@@ -48,8 +48,14 @@ void DesktopPeriodIncomeStatsContent::render(const AsyncValue<QList<Income>>& st
     const QList<Income>& incomes = *state;
     const IncomeKeyFigures figures = incomeKeyFigures(incomes, _range.elapsedDays());
     const std::shared_ptr<const CurrencyFormatter> formatter = _container.read(currencyFormatterProvider);
-    auto* panel = new DesktopIncomeCategoryPanel(_container, incomes, figures.total, _range.start(), _range.effectiveEnd(),
-                                                 std::nullopt, _navigator);
+    // The period's panel stays across saves and takes the new incomes.
+    auto* panel = static_cast<DesktopIncomeCategoryPanel*>(_layout->panel());
+    if (panel) {
+        panel->setIncomes(incomes, figures.total, _range.start(), _range.effectiveEnd());
+    } else {
+        panel = new DesktopIncomeCategoryPanel(_container, incomes, figures.total, _range.start(), _range.effectiveEnd(),
+                                               std::nullopt, _navigator);
+    }
     if (!_chartCard && _range.mode() != StatsPeriodMode::custom) {
         YearlyChartParams params;
         params.axis = _range.mode() == StatsPeriodMode::weekly ? StatsChartAxis::week

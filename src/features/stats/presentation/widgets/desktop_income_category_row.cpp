@@ -100,11 +100,28 @@ void DesktopIncomeCategoryRow::setPreviousAmount(std::optional<qint64> previousA
             colour = AppColors::amber;
         }
         _badge->setText(text);
-        _badge->setStyleSheet(incomeRowBadgeStyle(colour));
+        // A style sheet is costly to apply: only a new colour sets it again.
+        if (colour != _badgeColour) {
+            _badgeColour = colour;
+            _badge->setStyleSheet(incomeRowBadgeStyle(colour));
+        }
     }
     forms->setCurrentWidget(previousAmount ? _badge : _shareLabel);
     if (showsBadge() != wasBadge) _change->start();
 }
+
+void DesktopIncomeCategoryRow::setFigures(qint64 amount, double share, std::shared_ptr<const CurrencyFormatter> formatter,
+                                          std::optional<qint64> previousAmount) {
+    _amountValue = amount;
+    _share = share;
+    _formatter = std::move(formatter);
+    _shareLabel->setText(DesktopCategoryPanelBody::shareText(share));
+    _amount->setText(QLatin1Char('+') + _formatter->format(amount));
+    setPreviousAmount(previousAmount);
+    update();
+}
+
+bool DesktopIncomeCategoryRow::takesFigures() const { return showsBadge() || !_badgeColour; }
 
 bool DesktopIncomeCategoryRow::showsBadge() const { return static_cast<QStackedLayout*>(_slot->layout())->currentWidget() == _badge; }
 

@@ -25,6 +25,13 @@ public:
 
     // The month before's amount, or none for the share.
     void setPreviousAmount(std::optional<qint64> previousAmount);
+    // Other figures for the same category (a save), as a new row would show
+    // them; the form shown stays, so nothing fades.
+    void setFigures(qint64 amount, double share, std::shared_ptr<const CurrencyFormatter> formatter,
+                    std::optional<qint64> previousAmount);
+    // Whether setFigures leaves the row as a new one: not after a badge was
+    // turned off again, whose text still sizes the slot.
+    bool takesFigures() const;
     bool showsBadge() const;
 
     double share() const { return _share; }
@@ -52,6 +59,7 @@ private:
     QLabel* _shareLabel;
     QLabel* _badge;
     QLabel* _amount;
+    std::optional<QColor> _badgeColour;
     QGraphicsOpacityEffect* _fade;
     QVariantAnimation* _change;
 };

@@ -231,17 +231,22 @@ void StackedBarChartCanvas::tapBar(int bar) {
 }
 
 void StackedBarChartCanvas::rebuildTapAreas() {
-    qDeleteAll(_tapAreas);
-    _tapAreas.clear();
+    // An area belongs to its bar's index: a reload keeps those of the bars
+    // that still have a total and only moves them.
+    for (qsizetype i = _data.bars.size(); i < _tapAreas.size(); ++i) delete _tapAreas[i];
+    _tapAreas.resize(_data.bars.size(), nullptr);
     for (int i = 0; i < _data.bars.size(); ++i) {
+        QWidget*& area = _tapAreas[i];
         if (_data.bars[i].total == 0) {
-            _tapAreas.append(nullptr);
+            delete area;
+            area = nullptr;
             continue;
         }
-        auto* area = new StackedBarTapArea(this, i);
+        if (!area) {
+            area = new StackedBarTapArea(this, i);
+            area->show();
+        }
         area->setGeometry(tapAreaRect(i).toAlignedRect());
-        area->show();
-        _tapAreas.append(area);
     }
 }
 

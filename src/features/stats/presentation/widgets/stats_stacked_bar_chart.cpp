@@ -252,7 +252,9 @@ void StatsStackedBarChart::render() {
         _total->setText(_props.formatter ? _props.formatter->format(_props.data->grandTotal)
                                          : statsChartAmountText(_props.data->grandTotal));
         const QColor totalColour = _props.accentColor.value_or(SchemeColors::of(this).onSurface);
-        _total->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(totalColour)));
+        // A style sheet is costly to apply, even the same one: only a new colour sets it.
+        const QString totalStyle = QStringLiteral("color: %1;").arg(cssColour(totalColour));
+        if (_total->styleSheet() != totalStyle) _total->setStyleSheet(totalStyle);
         _canvas->setChart(*_props.data, _props.onBarTap);
         layoutCanvas();
         arrangeAutoScroll();
@@ -263,15 +265,25 @@ void StatsStackedBarChart::render() {
 }
 
 void StatsStackedBarChart::rebuildLegend() {
+    const bool show = shown() == Shown::chart && !_props.data->legend.isEmpty();
+    const QColor muted = SchemeColors::of(this).onSurfaceVariant;
+    // A reload with the same leaders (most saves) keeps the entries.
+    LegendShown entries{show, muted, {}};
+    if (show) {
+        const QList<StatsChartLegendItem>& legend = _props.data->legend;
+        for (int i = 0; i < std::min<int>(StackedBarChartCanvas::kLegendLeaders, legend.size()); ++i)
+            entries.items.append({legend[i].color, legend[i].categoryName});
+        if (legend.size() > StackedBarChartCanvas::kLegendLeaders) entries.items.append({kStatsChartFallbackGrey, _props.otherLabel});
+    }
+    if (_legendShown == entries) return;
+    _legendShown = entries;
     QLayout* flow = _legend->layout();
     while (QLayoutItem* item = flow->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const bool show = shown() == Shown::chart && !_props.data->legend.isEmpty();
     _legend->setVisible(show);
     if (!show) return;
-    const QColor muted = SchemeColors::of(this).onSurfaceVariant;
     const auto addEntry = [&](const QColor& colour, const QString& name) {
         auto* entry = new QWidget(_legend);
         entry->setObjectName(QStringLiteral("stats_chart_legend_entry"));
@@ -284,11 +296,7 @@ void StatsStackedBarChart::rebuildLegend() {
         row->addWidget(label);
         flow->addWidget(entry);
     };
-    const QList<StatsChartLegendItem>& legend = _props.data->legend;
-    for (int i = 0; i < std::min<int>(StackedBarChartCanvas::kLegendLeaders, legend.size()); ++i)
-        addEntry(QColor::fromRgba(legend[i].color), legend[i].categoryName);
-    if (legend.size() > StackedBarChartCanvas::kLegendLeaders)
-        addEntry(QColor::fromRgba(kStatsChartFallbackGrey), _props.otherLabel);
+    for (const auto& [colour, name] : entries.items) addEntry(QColor::fromRgba(colour), name);
 }
 
 QStringList StatsStackedBarChart::legendTexts() const {

@@ -98,7 +98,16 @@ private:
     void centrePendingBucket();
     void layoutCanvas();
 
+    // What the legend's entries were built from.
+    struct LegendShown {
+        bool shown = false;
+        QColor muted;
+        QList<QPair<QRgb, QString>> items;
+        bool operator==(const LegendShown&) const = default;
+    };
+
     StatsStackedBarChartProps _props;
+    std::optional<LegendShown> _legendShown;
     bool _didAutoScroll = false;
     std::optional<int> _pendingCentre;
 

@@ -29,9 +29,9 @@ class Database;
 // inside a commit: under load those took 90-250 ms of the event loop. The
 // window's connection keeps no automatic checkpoint; each of its commits
 // tells this object how long the log is. A passive checkpoint runs once the
-// log has grown by `logPagesThreshold` since the last one saw it, and again when writes have been quiet for
-// `quietMs`, then followed by a truncation of the log when all of it reached
-// the file and nobody is in the way. Durability is SQLite's WAL mode as the
+// log has grown by `logPagesThreshold` since the last one saw it, and again
+// when writes have been quiet for `quietMs`, then followed by a truncation of
+// the log when all of it reached the file and nobody is in the way. Durability is SQLite's WAL mode as the
 // connection is configured (synchronous=NORMAL): every commit is in the log
 // before it returns, and a checkpoint only copies. When the window's
 // connection closes, the worker stops first, so the close (the last

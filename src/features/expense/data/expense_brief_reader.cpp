@@ -1,6 +1,7 @@
 #include "features/expense/data/expense_brief_reader.h"
 
 #include "core/database/statement.h"
+#include "models/expense_input_source.h"
 #include "models/row_values.h"
 
 #include <QStringList>
@@ -58,10 +59,12 @@ bool briefFlag(const Statement& statement, int column) {
 }
 
 // expenseInputSourceFromName on the stored bytes: the names are ASCII and
-// compared exactly, so no text is made for them.
+// compared exactly, so no text is made for each row.
 std::optional<ExpenseInputSource> inputSourceOf(QByteArrayView utf8) {
-    if (utf8 == QByteArrayView("manual")) return ExpenseInputSource::manual;
-    if (utf8 == QByteArrayView("scan")) return ExpenseInputSource::scan;
+    static const QByteArray manual = expenseInputSourceName(ExpenseInputSource::manual).toLatin1();
+    static const QByteArray scan = expenseInputSourceName(ExpenseInputSource::scan).toLatin1();
+    if (utf8 == manual) return ExpenseInputSource::manual;
+    if (utf8 == scan) return ExpenseInputSource::scan;
     return std::nullopt;
 }
 

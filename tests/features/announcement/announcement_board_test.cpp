@@ -47,6 +47,14 @@ protected:
         return top ? top->findChild<AnnouncementDetailScreen*>() : nullptr;
     }
 
+    // The screens go before the container they read, as the window goes
+    // before the application's container.
+    void TearDown() override {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AnnouncementScreenFixture::TearDown();
+    }
+
     std::unique_ptr<QWidget> window;
     DesktopNavigator* navigator = nullptr;
 };
@@ -139,6 +147,8 @@ TEST_F(AnnouncementBoardTest, ATappedRowLosesItsDotTheMenuBadgeGoesWithTheLastAn
     EXPECT_EQ(dots(), (std::vector<bool>{false, false, false}));
     EXPECT_FALSE(container->read(announcementMenuBadgeProvider));
     EXPECT_EQ(lastEvent("app_content_action")["position"], 1);
+    // Each opened post counts one view; the test ends once both have arrived.
+    EXPECT_TRUE(test::processEventsUntil([&] { return requests(kViewProcedure) == 2; }));
 }
 
 TEST_F(AnnouncementBoardTest, TheBoardsViewModelGoesWithTheBoardSoEachOpeningLoads) {

@@ -46,13 +46,18 @@ QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::getAllCa
     co_return result;
 }
 
-QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::getAllCategoryBudgetsForCycle(BudgetCycle cycle,
-                                                                                                std::optional<KnownSpending> known) {
+QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::getAllCategoryBudgetsForCycle(
+    BudgetCycle cycle, std::optional<KnownSpending> known, std::optional<QList<Category>> categories) {
     const QDate first = cycle.start.toLocalTime().date();
     const bool current = cycle.contains(Clock::current().now());
-    Result<QList<CategoryBudgetEntity>> result =
-        co_await compute(Period{first.year(), first.month(), cycle.start, cycle.end, current, cycle.end}, std::move(known));
+    Result<QList<CategoryBudgetEntity>> result = co_await compute(
+        Period{first.year(), first.month(), cycle.start, cycle.end, current, cycle.end}, std::move(known), std::move(categories));
     co_return result;
+}
+
+QCoro::Task<QList<Category>> CategoryBudgetService::categories() {
+    QList<Category> read = co_await _categories.getCategories();
+    co_return read;
 }
 
 Result<QHash<QString, qint64>> CategoryBudgetService::spendingOf(const Period& period, const std::optional<KnownSpending>& known) {
@@ -66,9 +71,14 @@ Result<QHash<QString, qint64>> CategoryBudgetService::spendingOf(const Period& p
     return Success<QHash<QString, qint64>>{spent};
 }
 
-QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::compute(Period period, std::optional<KnownSpending> known) {
+QCoro::Task<Result<QList<CategoryBudgetEntity>>> CategoryBudgetService::compute(Period period, std::optional<KnownSpending> known,
+                                                                                std::optional<QList<Category>> given) {
     try {
-        const QList<Category> categories = co_await _categories.getCategories();
+        QList<Category> categories;
+        if (given)
+            categories = std::move(*given);
+        else
+            categories = co_await _categories.getCategories();
         const Result<QHash<QString, qint64>> spending = spendingOf(period, known);
         if (spending.isFailure()) co_return spending.failure();
         const QHash<QString, qint64>& spent = spending.value();

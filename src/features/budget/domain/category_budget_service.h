@@ -4,6 +4,7 @@
 #include "features/budget/domain/budget_cycle.h"
 #include "features/budget/domain/category_budget_entity.h"
 #include "features/budget/domain/category_budget_history_source.h"
+#include "models/category.h"
 #include "platform/state/provider.h"
 
 #include <QDate>
@@ -47,8 +48,12 @@ public:
     // cannot be read).
     QCoro::Task<Result<QList<CategoryBudgetEntity>>> getAllCategoryBudgets(int year, int month,
                                                                           std::optional<KnownSpending> known = std::nullopt);
-    QCoro::Task<Result<QList<CategoryBudgetEntity>>> getAllCategoryBudgetsForCycle(BudgetCycle cycle,
-                                                                                  std::optional<KnownSpending> known = std::nullopt);
+    // `categories`: the category list as categories() gave it, read once by
+    // a caller that asks for several cycles; none reads it again.
+    QCoro::Task<Result<QList<CategoryBudgetEntity>>> getAllCategoryBudgetsForCycle(
+        BudgetCycle cycle, std::optional<KnownSpending> known = std::nullopt, std::optional<QList<Category>> categories = std::nullopt);
+    // The category list every computation starts from (it may throw).
+    QCoro::Task<QList<Category>> categories();
 
 private:
     struct Period {
@@ -59,7 +64,8 @@ private:
         std::optional<bool> useCurrentCategoryBudgets;  // none: whether (year, month) is now's month
         std::optional<QDateTime> historicalBudgetDate;  // none: the month's last day
     };
-    QCoro::Task<Result<QList<CategoryBudgetEntity>>> compute(Period period, std::optional<KnownSpending> known);
+    QCoro::Task<Result<QList<CategoryBudgetEntity>>> compute(Period period, std::optional<KnownSpending> known,
+                                                              std::optional<QList<Category>> categories = std::nullopt);
     Result<QHash<QString, qint64>> spendingOf(const Period& period, const std::optional<KnownSpending>& known);
     std::pair<QDateTime, QDateTime> resolveRange(int year, int month);
 

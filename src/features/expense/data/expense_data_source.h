@@ -144,6 +144,8 @@ public:
     // The same rows reduced to what a payment-method breakdown reads, with
     // the same checks.
     QList<PaymentSpendingEntry> getPaymentSpending(const QDateTime& start, const QDateTime& end);
+    // getDaySpending's rows with each one's payment method, read in one pass.
+    DaySpendingWithMethods getDaySpendingWithMethods(const QDateTime& start, const QDateTime& end);
     // Whether getByDateRange's window holds any expense; no row is read.
     bool hasExpensesInRange(const QDateTime& start, const QDateTime& end);
     // Their total in the categories, every category when absent or empty.

@@ -92,9 +92,9 @@ private:
 // distinct id becomes a QString once and the rows share it.
 class ExpenseCategoryTexts {
 public:
-    QString of(const BudgetColumns& row) {
-        if (!row.hasCategory()) return row.categoryId();
-        const QByteArrayView utf8 = row.categoryUtf8();
+    QString of(const BudgetColumns& row) { return row.hasCategory() ? shared(row.categoryUtf8()) : row.categoryId(); }
+    // Any other repeating text of the read (a payment method's id).
+    QString shared(QByteArrayView utf8) {
         const std::string_view key(utf8.data(), size_t(utf8.size()));
         const auto found = _texts.find(key);
         if (found != _texts.end()) return found->second;
@@ -413,6 +413,28 @@ QList<PaymentSpendingEntry> ExpenseDataSource::getPaymentSpending(const QDateTim
         *database(), kPaymentColumns, start, end, [](const BudgetColumns& row, ExpenseCategoryTexts& categories) -> PaymentSpendingEntry {
             return {row.storedAmount(), categories.of(row), row.excluded(), row.optionalText(kPaymentMethodColumn)};
         });
+}
+
+DaySpendingWithMethods ExpenseDataSource::getDaySpendingWithMethods(const QDateTime& start, const QDateTime& end) {
+    CachedStatement statement = database()->cached(kPaymentColumns + kOldestFirst);
+    statement->bindAll({startOfLocalDay(start), startOfNextLocalDay(end)});
+    ExpenseCategoryTexts categories;
+    // Apart from the categories: a method's id never stands for a missing category.
+    ExpenseCategoryTexts methods;
+    DaySpendingWithMethods rows;
+    while (statement->step()) {
+        const BudgetColumns row(*statement);
+        rows.days.append({row.dateMs(), row.storedAmount(), categories.of(row), row.excluded()});
+        // As optionalText reads it: present only where a text is stored.
+        if (statement->columnType(kPaymentMethodColumn) != Statement::ColumnType::Text)
+            rows.paymentMethodIds.append(std::nullopt);
+        else
+            rows.paymentMethodIds.append(methods.shared(statement->columnUtf8(kPaymentMethodColumn)));
+    }
+    // Newest first, as readNewestFirst turns its rows.
+    std::reverse(rows.days.begin(), rows.days.end());
+    std::reverse(rows.paymentMethodIds.begin(), rows.paymentMethodIds.end());
+    return rows;
 }
 
 QList<BudgetSpendingEntry> ExpenseDataSource::getBudgetSpending(const QDateTime& start, const QDateTime& end) {

@@ -215,6 +215,11 @@ Result<QList<PaymentSpendingEntry>> ExpenseRepositoryImpl::getPaymentSpending(co
                               [&] { return _dataSource->getPaymentSpending(start, end); });
 }
 
+Result<DaySpendingWithMethods> ExpenseRepositoryImpl::getDaySpendingWithMethods(const QDateTime& start, const QDateTime& end) {
+    return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
+                              [&] { return _dataSource->getDaySpendingWithMethods(start, end); });
+}
+
 Result<bool> ExpenseRepositoryImpl::hasExpensesInRange(const QDateTime& start, const QDateTime& end) {
     return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date range"),
                               [&] { return _dataSource->hasExpensesInRange(start, end); });

@@ -41,6 +41,7 @@ public:
     Result<QList<BudgetSpendingEntry>> getBudgetSpending(const QDateTime& start, const QDateTime& end) override;
     Result<QList<DaySpendingEntry>> getDaySpending(const QDateTime& start, const QDateTime& end) override;
     Result<QList<PaymentSpendingEntry>> getPaymentSpending(const QDateTime& start, const QDateTime& end) override;
+    Result<DaySpendingWithMethods> getDaySpendingWithMethods(const QDateTime& start, const QDateTime& end) override;
     Result<bool> hasExpensesInRange(const QDateTime& start, const QDateTime& end) override;
     Result<qint64> sumBudgetSpending(const QDateTime& start, const QDateTime& end,
                                      const std::optional<QStringList>& categoryIds) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -53,6 +54,13 @@ struct PaymentSpendingEntry {
     std::optional<QString> paymentMethodId;
 
     bool operator==(const PaymentSpendingEntry&) const = default;
+};
+
+// A window's DaySpendingEntry rows and, row for row, each one's payment
+// method as PaymentSpendingEntry has it, from one read.
+struct DaySpendingWithMethods {
+    QList<DaySpendingEntry> days;
+    QList<std::optional<QString>> paymentMethodIds;
 };
 
 // A budget sum of a window together with the part of it from a later day on:

@@ -91,6 +91,15 @@ Result<QList<PaymentSpendingEntry>> ExpenseRepository::getPaymentSpending(const 
     return Success<QList<PaymentSpendingEntry>>{entries};
 }
 
+Result<DaySpendingWithMethods> ExpenseRepository::getDaySpendingWithMethods(const QDateTime& start, const QDateTime& end) {
+    const Result<QList<Expense>> expenses = getByDateRange(start, end);
+    if (expenses.isFailure()) return Failure(expenses.message());
+    DaySpendingWithMethods rows{daySpendingEntriesOf(expenses.value()), {}};
+    rows.paymentMethodIds.reserve(expenses.value().size());
+    for (const Expense& expense : expenses.value()) rows.paymentMethodIds.append(expense.paymentMethodId);
+    return Success<DaySpendingWithMethods>{std::move(rows)};
+}
+
 Result<qint64> ExpenseRepository::sumBudgetSpending(const QDateTime& start, const QDateTime& end,
                                                     const std::optional<QStringList>& categoryIds) {
     const Result<QList<Expense>> expenses = getByDateRange(start, end);

@@ -94,6 +94,9 @@ public:
     // reduced to what a payment-method breakdown reads. A row getByDateRange
     // cannot read fails here too.
     virtual Result<QList<PaymentSpendingEntry>> getPaymentSpending(const QDateTime& start, const QDateTime& end);
+    // getDaySpending's rows with each one's payment method, from one read:
+    // what getPaymentSpending gives over the same or a narrower window.
+    virtual Result<DaySpendingWithMethods> getDaySpendingWithMethods(const QDateTime& start, const QDateTime& end);
     // Their total, limited to `categoryIds` unless absent or empty: what
     // CycleSpendingService::budgetIncludedSumForMain gives for the window.
     virtual Result<qint64> sumBudgetSpending(const QDateTime& start, const QDateTime& end,

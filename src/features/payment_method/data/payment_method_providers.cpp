@@ -50,16 +50,11 @@ const FutureProvider<PaymentMethodResolver> personalPaymentMethodResolverProvide
     },
     QStringLiteral("personalPaymentMethodResolverProvider")};
 
-namespace {
-
-// The main budget's inclusion rule: not excluded, and in the categories when
-// a filter is given.
-bool countsForBreakdown(const PaymentSpendingEntry& expense, const std::optional<QSet<QString>>& categoryIds) {
-    if (expense.isExcludedFromBudget) return false;
-    return !categoryIds || categoryIds->isEmpty() || categoryIds->contains(expense.categoryId);
+PaymentMethodTotals readPersonalPaymentMethodTotals(ExpenseRepository& expenses, const PaymentMethodBreakdownArgs& args) {
+    const Result<QList<PaymentSpendingEntry>> rows = expenses.getPaymentSpending(args.start, args.end);
+    if (rows.isFailure()) return {};
+    return personalPaymentMethodTotals(rows.value(), args.categoryIds);
 }
-
-}  // namespace
 
 const FutureFamilyProvider<PaymentMethodTotals, PaymentMethodBreakdownArgs> paymentMethodBreakdownProvider{
     [](Ref& ref, const PaymentMethodBreakdownArgs& args) -> QCoro::Task<PaymentMethodTotals> {
@@ -80,11 +75,7 @@ const FutureFamilyProvider<PaymentMethodTotals, PaymentMethodBreakdownArgs> paym
         const std::shared_ptr<ExpenseRepository> repository = ref.watch(expenseRepositoryProvider);
         return [](std::shared_ptr<ExpenseRepository> repository,
                   PaymentMethodBreakdownArgs args) -> QCoro::Task<PaymentMethodTotals> {
-            const Result<QList<PaymentSpendingEntry>> expenses = repository->getPaymentSpending(args.start, args.end);
-            if (expenses.isFailure()) co_return PaymentMethodTotals{};
-            co_return groupExpensesByPaymentMethod(expenses.value(), [&args](const PaymentSpendingEntry& expense) {
-                return countsForBreakdown(expense, args.categoryIds);
-            });
+            co_return readPersonalPaymentMethodTotals(*repository, args);
         }(repository, args);
     },
     QStringLiteral("paymentMethodBreakdownProvider"), /*autoDispose=*/true};

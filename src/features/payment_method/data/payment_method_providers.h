@@ -9,6 +9,8 @@
 
 namespace quillet {
 
+class ExpenseRepository;
+
 // The one personal repository, over ExpenseDatabase, for the whole run.
 extern const Provider<PaymentMethodRepository> paymentMethodRepositoryProvider;
 
@@ -26,5 +28,7 @@ extern const FutureProvider<PaymentMethodResolver> personalPaymentMethodResolver
 // Spending per method over whole days, recomputed after every change of the
 // expense data; a failed read is an empty breakdown. Released when unwatched.
 extern const FutureFamilyProvider<PaymentMethodTotals, PaymentMethodBreakdownArgs> paymentMethodBreakdownProvider;
+// The personal read behind it: a failed read is an empty breakdown.
+PaymentMethodTotals readPersonalPaymentMethodTotals(ExpenseRepository& expenses, const PaymentMethodBreakdownArgs& args);
 
 }  // namespace quillet

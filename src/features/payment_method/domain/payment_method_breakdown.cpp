@@ -65,4 +65,12 @@ PaymentMethodTotals groupExpensesByPaymentMethod(const QList<SharedExpense>& exp
     return sumByPaymentMethod(expenses, counts);
 }
 
+PaymentMethodTotals personalPaymentMethodTotals(const QList<PaymentSpendingEntry>& expenses,
+                                                const std::optional<QSet<QString>>& categoryIds) {
+    return groupExpensesByPaymentMethod(expenses, [&categoryIds](const PaymentSpendingEntry& expense) {
+        if (expense.isExcludedFromBudget) return false;
+        return !categoryIds || categoryIds->isEmpty() || categoryIds->contains(expense.categoryId);
+    });
+}
+
 }  // namespace quillet

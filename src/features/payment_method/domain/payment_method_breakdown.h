@@ -45,4 +45,10 @@ PaymentMethodTotals groupExpensesByPaymentMethod(const QList<PaymentSpendingEntr
 PaymentMethodTotals groupExpensesByPaymentMethod(const QList<SharedExpense>& expenses,
                                                  const std::function<bool(const SharedExpense&)>& counts);
 
+// A personal breakdown of rows as getPaymentSpending gives them, with the
+// main budget's inclusion rule: not excluded, and in the categories when a
+// filter is given.
+PaymentMethodTotals personalPaymentMethodTotals(const QList<PaymentSpendingEntry>& expenses,
+                                                const std::optional<QSet<QString>>& categoryIds);
+
 }  // namespace quillet

@@ -1,7 +1,9 @@
+#include "core/shell/shell_providers.h"
 #include "features/expense/domain/expense_repository.h"
 #include "features/expense/domain/expense_repository_provider.h"
 #include "features/stats/domain/calendar_month_cycle.h"
 #include "features/stats/domain/monthly_expense_stats.h"
+#include "features/payment_method/data/payment_method_providers.h"
 #include "features/stats/domain/monthly_trend_service.h"
 #include "platform/state/provider_container.h"
 
@@ -29,6 +31,8 @@ const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, Monthly
     [](Ref& ref, const MonthlyStatsKey& key) -> QCoro::Task<std::shared_ptr<const MonthlyExpenseFigures>> {
         const std::shared_ptr<ExpenseRepository> expenses = expenseRepositoryIfAvailable(ref);
         auto figures = std::make_shared<MonthlyExpenseFigures>();
+        figures->dataVersion = ref.read(expenseDataVersionProvider);
+        figures->store = expenses;
         if (!expenses) {
             figures->rows = Failure(QStringLiteral("no expense store"));
         } else {
@@ -83,5 +87,25 @@ const FutureFamilyProvider<std::shared_ptr<const MonthlyReviewService::ReviewPai
         }(ref.container(), key);
     },
     QStringLiteral("monthlyExpenseReviewsProvider"), /*autoDispose=*/true};
+
+const FutureFamilyProvider<PaymentMethodTotals, MonthlyPaymentMethodsKey> monthlyPaymentMethodTotalsProvider{
+    [](Ref& ref, const MonthlyPaymentMethodsKey& key) -> QCoro::Task<PaymentMethodTotals> {
+        // What paymentMethodBreakdownProvider watches for the personal ledger.
+        const int version = ref.watch(expenseDataVersionProvider);
+        const std::shared_ptr<ExpenseRepository> repository = ref.watch(expenseRepositoryProvider);
+        std::optional<QList<PaymentSpendingEntry>> known;
+        const auto& snapshot = monthlyExpenseFiguresProvider(key.month);
+        // Only a snapshot the body's panels already hold: none is read for this.
+        if (ref.container().exists(snapshot)) {
+            const AsyncValue<std::shared_ptr<const MonthlyExpenseFigures>> figures = ref.read(snapshot);
+            if (!figures.isLoading && figures.hasValue() && *figures && (*figures)->dataVersion == version &&
+                (*figures)->store.lock() == repository && (*figures)->rows.isSuccess())
+                known = (*figures)->rows.value().paymentSpending(key.args.start, key.args.end);
+        }
+        PaymentMethodTotals totals = known ? personalPaymentMethodTotals(*known, key.args.categoryIds)
+                                           : readPersonalPaymentMethodTotals(*repository, key.args);
+        return [](PaymentMethodTotals totals) -> QCoro::Task<PaymentMethodTotals> { co_return totals; }(std::move(totals));
+    },
+    QStringLiteral("monthlyPaymentMethodTotalsProvider"), /*autoDispose=*/true};
 
 }  // namespace quillet

@@ -7,20 +7,33 @@
 
 namespace quillet {
 
+namespace {
+
+// The first moment of a date-time's calendar day, as the store bounds its windows.
+qint64 startOfLocalDay(const QDateTime& moment) { return moment.toLocalTime().date().startOfDay().toMSecsSinceEpoch(); }
+
+qint64 startOfNextLocalDay(const QDateTime& moment) {
+    return moment.toLocalTime().date().addDays(1).startOfDay().toMSecsSinceEpoch();
+}
+
+}  // namespace
+
 Result<MonthlyExpenseRows> MonthlyExpenseRows::read(ExpenseRepository& expenses, int year, int month) {
     MonthlyExpenseRows rows;
     rows.cycle = calendarMonthCycle(year, month);
     rows.previousCycle = previousCalendarMonthCycle(year, month);
     // The store reads whole calendar days: this window is the two months' windows end to end.
-    const Result<QList<DaySpendingEntry>> read = expenses.getDaySpending(rows.previousCycle.start, rows.cycle.end);
+    // With the payment methods, so that the month's breakdown need not read its rows again.
+    const Result<DaySpendingWithMethods> read = expenses.getDaySpendingWithMethods(rows.previousCycle.start, rows.cycle.end);
     if (read.isFailure()) return read.failure();
-    const qint64 split = rows.cycle.start.toLocalTime().date().startOfDay().toMSecsSinceEpoch();
-    const QList<DaySpendingEntry>& all = read.value();
+    const qint64 split = startOfLocalDay(rows.cycle.start);
+    const QList<DaySpendingEntry>& all = read.value().days;
     // Newest first: this month's rows, then the month before's.
     qsizetype at = 0;
     while (at < all.size() && all.at(at).dateMs >= split) ++at;
     rows.current = all.mid(0, at);
     rows.previous = all.mid(at);
+    rows.currentPaymentMethodIds = read.value().paymentMethodIds.mid(0, at);
     return Success<MonthlyExpenseRows>{std::move(rows)};
 }
 
@@ -31,6 +44,20 @@ QMap<QString, qint64> MonthlyExpenseRows::previousWholeAmounts() const {
         totals[entry.categoryId] += static_cast<qint64>(std::trunc(entry.amount));
     }
     return totals;
+}
+
+std::optional<QList<PaymentSpendingEntry>> MonthlyExpenseRows::paymentSpending(const QDateTime& start, const QDateTime& end) const {
+    const qint64 from = startOfLocalDay(start);
+    const qint64 to = startOfNextLocalDay(end);
+    if (from < startOfLocalDay(cycle.start) || to > startOfNextLocalDay(cycle.end)) return std::nullopt;
+    if (currentPaymentMethodIds.size() != current.size()) return std::nullopt;
+    QList<PaymentSpendingEntry> rows;
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        const DaySpendingEntry& row = current.at(i);
+        if (row.dateMs >= from && row.dateMs < to)
+            rows.append({row.amount, row.categoryId, row.isExcludedFromBudget, currentPaymentMethodIds.at(i)});
+    }
+    return rows;
 }
 
 }  // namespace quillet

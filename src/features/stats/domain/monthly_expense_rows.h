@@ -4,6 +4,7 @@
 #include "features/budget/domain/budget_cycle.h"
 #include "features/expense/domain/expense_aggregates.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -23,6 +24,8 @@ struct MonthlyExpenseRows {
     BudgetCycle previousCycle;  // the calendar month before
     QList<DaySpendingEntry> current;
     QList<DaySpendingEntry> previous;
+    // Each row of `current`'s payment method, row for row.
+    QList<std::optional<QString>> currentPaymentMethodIds;
 
     // Both months' rows from one read of the window the first day of the
     // month before to the last day of the month, split at the month's first
@@ -33,6 +36,11 @@ struct MonthlyExpenseRows {
     // per category: what previousCalendarMonthAmountsProvider gives for the
     // month.
     QMap<QString, qint64> previousWholeAmounts() const;
+
+    // The month's rows of whole days from `start`'s to `end`'s as
+    // getPaymentSpending reads them, in its order; none when those days are
+    // not all of this month's.
+    std::optional<QList<PaymentSpendingEntry>> paymentSpending(const QDateTime& start, const QDateTime& end) const;
 };
 
 }  // namespace quillet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "features/payment_method/domain/payment_method_breakdown.h"
 #include "features/stats/domain/monthly_expense_rows.h"
 #include "features/stats/domain/monthly_review_service.h"
 #include "features/stats/domain/monthly_trend_entity.h"
@@ -13,6 +14,8 @@
 #include <memory>
 
 namespace quillet {
+
+class ExpenseRepository;
 
 // A calendar month of the personal ledger and the statistics page's refresh
 // seed: the monthly body's panels share one snapshot of each key.
@@ -32,6 +35,10 @@ struct MonthlyExpenseFigures {
     Result<MonthlyTrendEntity> trend = Failure(QStringLiteral("not read"));
     // As previousCalendarMonthAmountsProvider gives it: empty after a failed read.
     QMap<QString, qint64> previousWholeAmounts;
+    // The expense data version and the store the rows were read at: others
+    // take the rows only while both still hold.
+    int dataVersion = -1;
+    std::weak_ptr<const ExpenseRepository> store;
 };
 
 // The month's and the month before's rows of the personal ledger, read in
@@ -44,5 +51,20 @@ extern const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, 
 // review as getMonthlyReviewForCycle gives it.
 extern const FutureFamilyProvider<std::shared_ptr<const MonthlyReviewService::ReviewPair>, MonthlyStatsKey>
     monthlyExpenseReviewsProvider;
+
+// A payment-method breakdown of days of a snapshot's month.
+struct MonthlyPaymentMethodsKey {
+    MonthlyStatsKey month;
+    PaymentMethodBreakdownArgs args;
+    bool operator<(const MonthlyPaymentMethodsKey& other) const {
+        if (month != other.month) return month < other.month;
+        return args < other.args;
+    }
+};
+
+// The personal breakdown as paymentMethodBreakdownProvider gives it, built
+// again on the same changes; while the month's snapshot holds the data of
+// now, from its rows instead of a read of its own.
+extern const FutureFamilyProvider<PaymentMethodTotals, MonthlyPaymentMethodsKey> monthlyPaymentMethodTotalsProvider;
 
 }  // namespace quillet

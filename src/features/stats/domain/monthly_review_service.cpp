@@ -74,11 +74,22 @@ std::optional<QStringList> MonthlyReviewService::includedCategoryIdsAt(const QDa
 }
 
 QCoro::Task<QList<OverBudgetCategory>> MonthlyReviewService::overBudgetCategoriesOf(BudgetCycle cycle, const CategorySums& sums,
-                                                                                 CategoryBudgetService::KnownSpending cycleSpending) {
+                                                                                 CategoryBudgetService::KnownSpending cycleSpending,
+                                                                                 std::optional<QList<Category>>* categories) {
     QList<OverBudgetCategory> over;
     if (!_categoryBudgets) co_return over;
+    if (categories && !*categories) {
+        // A failed read leaves the budgets to read it, as they do alone.
+        try {
+            *categories = co_await _categoryBudgets->categories();
+        } catch (...) {
+        }
+    }
+    // A named copy: g++ 12 frees a conditional's temporary inside co_await twice.
+    std::optional<QList<Category>> known;
+    if (categories) known = *categories;
     const Result<QList<CategoryBudgetEntity>> budgets =
-        co_await _categoryBudgets->getAllCategoryBudgetsForCycle(cycle, std::move(cycleSpending));
+        co_await _categoryBudgets->getAllCategoryBudgetsForCycle(cycle, std::move(cycleSpending), std::move(known));
     if (budgets.isFailure()) co_return over;
     for (const CategoryBudgetEntity& budget : budgets.value()) {
         if (!budget.budgetAmount || *budget.budgetAmount <= 0) continue;
@@ -95,7 +106,8 @@ QCoro::Task<QList<OverBudgetCategory>> MonthlyReviewService::overBudgetCategorie
 }
 
 QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCycle cycle, const QList<DaySpendingEntry>* rows,
-                                                                        const Result<QList<BudgetPeriodSettingsEntity>>* settings) {
+                                                                        const Result<QList<BudgetPeriodSettingsEntity>>* settings,
+                                                                        std::optional<QList<Category>>* categories) {
     try {
         const QDateTime now = Clock::current().now();
         MonthlyReviewEntity review;
@@ -143,7 +155,8 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCy
         }
         review.noSpendDays = noSpendDaysOf(cycle, now, spendingDays);
         review.topCategories = topCategoriesOf(sums);
-        review.overBudgetCategories = co_await overBudgetCategoriesOf(cycle, sums, std::move(cycleSpending));
+        review.overBudgetCategories =
+            co_await overBudgetCategoriesOf(cycle, sums, std::move(cycleSpending), categories);
         co_return Success<MonthlyReviewEntity>{review};
     } catch (...) {
         co_return failureFromCurrent(kReviewFailed);
@@ -160,10 +173,13 @@ QCoro::Task<MonthlyReviewService::ReviewPair> MonthlyReviewService::getMonthlyRe
     co_await loadCategoryNames();
     const Result<QList<BudgetPeriodSettingsEntity>> settings =
         _budgets ? _budgets->getPeriodSettingsAsc() : Success<QList<BudgetPeriodSettingsEntity>>{{}};
+    // The category list, read by the first month's category budgets, serves the second's.
+    std::optional<QList<Category>> categories;
     // Without a store the review reads nothing, as getMonthlyReviewForCycle does.
     const bool known = _expenses != nullptr;
-    Result<MonthlyReviewEntity> current = co_await reviewOf(rows.cycle, known ? &rows.current : nullptr, &settings);
-    Result<MonthlyReviewEntity> previous = co_await reviewOf(rows.previousCycle, known ? &rows.previous : nullptr, &settings);
+    Result<MonthlyReviewEntity> current = co_await reviewOf(rows.cycle, known ? &rows.current : nullptr, &settings, &categories);
+    Result<MonthlyReviewEntity> previous =
+        co_await reviewOf(rows.previousCycle, known ? &rows.previous : nullptr, &settings, &categories);
     co_return ReviewPair{std::move(current), std::move(previous)};
 }
 

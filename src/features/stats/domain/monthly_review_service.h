@@ -53,11 +53,15 @@ public:
 
 private:
     // `rows`: the cycle's rows as the store's getDaySpending gives them, read
-    // already; `settings`: the budget period settings, read already.
+    // already; `settings`: the budget period settings, read already;
+    // `categories`: the category budgets' category list, kept there by the
+    // first review that reads it for the next.
     QCoro::Task<Result<MonthlyReviewEntity>> reviewOf(BudgetCycle cycle, const QList<DaySpendingEntry>* rows = nullptr,
-                                                      const Result<QList<BudgetPeriodSettingsEntity>>* settings = nullptr);
+                                                      const Result<QList<BudgetPeriodSettingsEntity>>* settings = nullptr,
+                                                      std::optional<QList<Category>>* categories = nullptr);
     QCoro::Task<QList<OverBudgetCategory>> overBudgetCategoriesOf(BudgetCycle cycle, const CategorySums& sums,
-                                                                  CategoryBudgetService::KnownSpending cycleSpending);
+                                                                  CategoryBudgetService::KnownSpending cycleSpending,
+                                                                  std::optional<QList<Category>>* categories);
     std::optional<QStringList> includedCategoryIdsAt(const QDateTime& instant,
                                                      const Result<QList<BudgetPeriodSettingsEntity>>& settings);
 

@@ -82,8 +82,8 @@ PaymentMethodStatsSection::~PaymentMethodStatsSection() {
 }
 
 void PaymentMethodStatsSection::listen() {
-    _totalsSubscription =
-        _container.listen(paymentMethodBreakdownProvider(_args), this, [this](const AsyncValue<PaymentMethodTotals>&) { render(); });
+    _totals = _totalsSource ? &_totalsSource(_args) : &paymentMethodBreakdownProvider(_args);
+    _totalsSubscription = _container.listen(*_totals, this, [this](const AsyncValue<PaymentMethodTotals>&) { render(); });
     _resolverSubscription = _container.listen(paymentMethodResolverProvider(_args.scope), this,
                                               [this](const AsyncValue<PaymentMethodResolver>&) { render(); });
 }
@@ -122,7 +122,7 @@ void PaymentMethodStatsSection::clearRows() {
 }
 
 void PaymentMethodStatsSection::render() {
-    const AsyncValue<PaymentMethodTotals> totals = _container.read(paymentMethodBreakdownProvider(_args));
+    const AsyncValue<PaymentMethodTotals> totals = _container.read(*_totals);
     const AsyncValue<PaymentMethodResolver> resolver = _container.read(paymentMethodResolverProvider(_args.scope));
     const std::vector<PaymentMethodBreakdownRow> rows =
         totals.hasValue() && resolver.hasValue() ? paymentMethodBreakdownRows(*totals, *resolver)

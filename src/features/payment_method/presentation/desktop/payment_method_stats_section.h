@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -41,6 +42,12 @@ public:
     // The rows' texts as shown: name, amount and percent, for tests.
     QStringList rowTexts() const;
 
+    // Where a span's totals come from: paymentMethodBreakdownProvider, unless
+    // a page that holds the span's rows already gives a provider of the same
+    // totals. Set while paused, before the first read.
+    using TotalsSource = std::function<const FutureProvider<PaymentMethodTotals>&(const PaymentMethodBreakdownArgs&)>;
+    void setTotalsSource(TotalsSource source) { _totalsSource = std::move(source); }
+
 private:
     void listen();
     void render();
@@ -48,6 +55,9 @@ private:
 
     ProviderContainer& _container;
     PaymentMethodBreakdownArgs _args;
+    TotalsSource _totalsSource;
+    // The totals listened to, read again by render().
+    const FutureProvider<PaymentMethodTotals>* _totals = nullptr;
     QVBoxLayout* _rows = nullptr;
     std::optional<std::vector<PaymentMethodBreakdownRow>> _shown;
     Subscription _totalsSubscription;

@@ -1,6 +1,7 @@
 #include "features/stats/presentation/desktop/desktop_personal_stats_content.h"
 
 #include "features/payment_method/presentation/desktop/payment_method_stats_section.h"
+#include "features/stats/domain/monthly_expense_stats.h"
 #include "features/stats/presentation/desktop/stats_scroll_column.h"
 #include "features/stats/presentation/widgets/daily_spending_heatmap.h"
 #include "features/stats/presentation/widgets/daily_trend_line_chart.h"
@@ -42,7 +43,7 @@ QString DesktopPersonalStatsContent::yearCardTitle(int year) {
 
 DesktopPersonalStatsContent::DesktopPersonalStatsContent(ProviderContainer& container, StatsPeriodRange range, int seed,
                                                          Navigator* navigator, QWidget* parent)
-    : QWidget(parent), _container(container), _range(std::move(range)) {
+    : QWidget(parent), _container(container), _range(std::move(range)), _seed(seed) {
     const int year = _range.start().date().year();
     const int month = _range.start().date().month();
     QVBoxLayout* column = addStatsScrollColumn(this, QStringLiteral("personal_stats_scroll"));
@@ -129,6 +130,11 @@ void DesktopPersonalStatsContent::placePaymentMethods() {
     // Like the year's chart, it reads only in view.
     _payments = new PaymentMethodStatsSection(_container, _range.start(), _range.effectiveEnd(), std::nullopt,
                                               PaymentMethodScopeKey::personal(), _page, /*startPaused=*/true);
+    // The month's rows that the panels read already.
+    _payments->setTotalsSource([this](const PaymentMethodBreakdownArgs& args) -> const FutureProvider<PaymentMethodTotals>& {
+        const QDate first = _range.start().date();
+        return monthlyPaymentMethodTotalsProvider(MonthlyPaymentMethodsKey{MonthlyStatsKey{first.year(), first.month(), _seed}, args});
+    });
     column->insertWidget(column->indexOf(_panels) + 1, _payments);
     if (_yearCard) followView();
 }
@@ -139,6 +145,7 @@ void DesktopPersonalStatsContent::setPeriod(const StatsPeriodRange& range, int s
     const int month = range.start().date().month();
     const bool yearChanged = year != _range.start().date().year();
     _range = range;
+    _seed = seed;
     _kpiRow->setPeriod(year, month, seed);
     _trend->setPeriod(year, month, seed);
     _category->setPeriod(year, month, seed);

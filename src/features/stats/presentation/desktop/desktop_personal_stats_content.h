@@ -61,6 +61,7 @@ private:
 
     ProviderContainer& _container;
     StatsPeriodRange _range;
+    int _seed;
     QWidget* _page;
     QWidget* _viewport = nullptr;
     DesktopKpiTileRow* _kpiRow;

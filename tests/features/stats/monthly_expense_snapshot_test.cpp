@@ -1,8 +1,13 @@
 #include "stats_test_env.h"
+#include "support/statement_log.h"
+
+#include "core/shell/shell_providers.h"
+#include "core/time/calendar.h"
 
 #include "features/expense/data/previous_calendar_month_amounts.h"
 #include "features/expense/domain/expense_repository.h"
 #include "features/expense/domain/expense_repository_provider.h"
+#include "features/payment_method/data/payment_method_providers.h"
 #include "features/stats/domain/calendar_month_cycle.h"
 #include "features/stats/domain/monthly_expense_stats.h"
 #include "features/stats/domain/monthly_review_service.h"
@@ -35,7 +40,7 @@ public:
     void spend(double amount, const QDateTime& when, const char* category = "food", bool excluded = false,
                const char* method = nullptr) {
         const qint64 id = addExpense(amount, when, excluded, QString::fromLatin1(category));
-        // The snapshot reads no method; a row that has one must read the same.
+        // The snapshot reads the methods for the month's breakdown.
         if (method)
             db->execute(QStringLiteral("UPDATE expenses SET payment_method_id = ? WHERE id = ?"), {QString::fromLatin1(method), id});
     }
@@ -117,7 +122,56 @@ TEST_P(MonthlyExpenseSnapshotTest, TheSnapshotGivesEveryPanelTheFiguresOfItsOwnR
         // Each month's rows are what the store's own read of that month gives, in its order.
         EXPECT_EQ(figures->rows.value().current, expenses->getDaySpending(month.start, month.end).value());
         EXPECT_EQ(figures->rows.value().previous, expenses->getDaySpending(before.start, before.end).value());
+
+        // The month's payment methods: the breakdown's own figures, from the
+        // snapshot's rows within the month, from a read of their own beyond it.
+        struct Window {
+            const char* name;
+            QDateTime start;
+            QDateTime end;
+            std::optional<QSet<QString>> categories;
+            bool withinTheMonth;
+        };
+        const QDateTime endOfToday = calendar::endOfDay(Clock::current().now().date());
+        const std::vector<Window> windows = {
+            {"the whole month", month.start, month.end, std::nullopt, true},
+            {"to today", month.start, std::min(month.end, endOfToday), std::nullopt, true},
+            {"its cafe", month.start, month.end, QSet<QString>{QStringLiteral("cafe")}, true},
+            {"from the month before", before.start, month.end, std::nullopt, false},
+        };
+        for (const Window& window : windows) {
+            SCOPED_TRACE(window.name);
+            const PaymentMethodBreakdownArgs args{window.start, window.end, PaymentMethodScopeKey::personal(), window.categories};
+            const PaymentMethodTotals own = settled(paymentMethodBreakdownProvider(args));
+            StatementLog log(*db);
+            EXPECT_EQ(settled(monthlyPaymentMethodTotalsProvider(MonthlyPaymentMethodsKey{key, args})), own);
+            EXPECT_EQ(log.startingWith(QStringLiteral("SELECT store")).isEmpty(), window.withinTheMonth);
+        }
     }
+}
+
+TEST_P(MonthlyExpenseSnapshotTest, BothReviewsReadTheCategoriesOnceAndAChangeSendsThePaymentMethodsToTheStore) {
+    spend(12000, at(2025, 4, 3, 12), "food", false, "card-a");
+    spend(3000, at(2025, 3, 3, 12), "cafe", false, "card-b");
+    const MonthlyStatsKey key{2025, 4, 0};
+    settled(monthlyReviewServiceFutureProvider);
+    {
+        StatementLog log(*db);
+        settled(monthlyExpenseReviewsProvider(key));
+        EXPECT_EQ(log.startingWith(QStringLiteral("SELECT * FROM categories")).size(), 1);
+    }
+    const BudgetCycle april = calendarMonthCycle(2025, 4);
+    const PaymentMethodBreakdownArgs args{april.start, april.end, PaymentMethodScopeKey::personal(), std::nullopt};
+    const MonthlyPaymentMethodsKey shared{key, args};
+    container->listen(monthlyPaymentMethodTotalsProvider(shared), nullptr, [](const AsyncValue<PaymentMethodTotals>&) {});
+    EXPECT_EQ(settled(monthlyPaymentMethodTotalsProvider(shared)), (PaymentMethodTotals{{"card-a", 12000.0}}));
+
+    // A save the snapshot of seed 0 has not seen: the totals read the store again.
+    spend(500, at(2025, 4, 9, 12), "food", false, "card-b");
+    notifyExpenseDataChanged(*container);
+    ASSERT_TRUE(processEventsUntil([&] { return !container->read(monthlyPaymentMethodTotalsProvider(shared)).isLoading; }));
+    EXPECT_EQ(settled(monthlyPaymentMethodTotalsProvider(shared)), settled(paymentMethodBreakdownProvider(args)));
+    EXPECT_EQ(settled(monthlyPaymentMethodTotalsProvider(shared)), (PaymentMethodTotals{{"card-b", 500.0}, {"card-a", 12000.0}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, MonthlyExpenseSnapshotTest, ::testing::ValuesIn(kStatsZones), statsZoneName);

@@ -28,6 +28,7 @@
 #include "support/recording_navigator.h"
 #include "support/scoped_language.h"
 #include "support/scratch_preferences.h"
+#include "support/statement_log.h"
 #include "theme/icon_font.h"
 
 #include <QCheckBox>
@@ -295,6 +296,36 @@ TEST_P(PersonalStatsBodiesTest, TheMonthlyBodyHoldsItsPanelsInOrderAndFollowsThe
     EXPECT_EQ(monthly->yearChart()->params().selectedYear, 2024);
     monthly->setPeriod(december, 1);
     EXPECT_EQ(monthly->weekdayChart()->loadStarts(), 3);
+}
+
+TEST_P(PersonalStatsBodiesTest, TheMonthlyPaymentMethodsShowTheMonthsRowsReadOnceAndFollowASave) {
+    for (const char* method : {"card-a", "card-b"})
+        db->insert(QStringLiteral("payment_methods"), Row{{"id", method}, {"name", method}, {"type", "card"}, {"sort_order", 0},
+                                                          {"created_at", "2025-01-01T00:00:00.000"}});
+    const auto spendWith = [this](double amount, const QDateTime& when, const char* method) {
+        const qint64 id = addExpense(amount, when);
+        db->execute(QStringLiteral("UPDATE expenses SET payment_method_id = ? WHERE id = ?"), {QString::fromLatin1(method), id});
+    };
+    spendWith(12000, at(2025, 4, 2, 12), "card-a");
+    spendWith(6000, at(2025, 4, 8, 12), "card-b");
+    spendWith(7000, at(2025, 3, 8, 12), "card-b");   // the month before
+    spendWith(5000, at(2025, 4, 20, 12), "card-a");  // after today
+    StatementLog log(*db);
+    auto* monthly = new DesktopPersonalStatsContent(*container, period(StatsPeriodMode::monthly, at(2025, 4, 1)), 0, &navigator);
+    body.reset(monthly);
+    body->resize(1400, 2400);
+    body->show();
+    const QStringList april{"card-a|12,000원|67%", "card-b|6,000원|33%"};
+    ASSERT_TRUE(processEventsUntil([&] { return monthly->paymentMethods()->rowTexts() == april; }))
+        << monthly->paymentMethods()->rowTexts().join(' ').toStdString();
+    EXPECT_EQ(log.startingWith(QStringLiteral("SELECT store, amount, date, categoryId, is_excluded_from_budget, payment_method_id")).size(), 1);
+
+    // A save with the same refresh seed: the section reads the store again.
+    spendWith(9000, at(2025, 4, 9, 12), "card-b");
+    notifyExpenseDataChanged(*container);
+    const QStringList saved{"card-b|15,000원|56%", "card-a|12,000원|44%"};
+    ASSERT_TRUE(processEventsUntil([&] { return monthly->paymentMethods()->rowTexts() == saved; }))
+        << monthly->paymentMethods()->rowTexts().join(' ').toStdString();
 }
 
 TEST_P(PersonalStatsBodiesTest, CategoryRowsShowSharesWithoutAMonthBeforeAndTheFrameReportsAFailedService) {

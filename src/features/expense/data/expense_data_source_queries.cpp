@@ -289,7 +289,7 @@ QList<ExpenseBrief> ExpenseDataSource::readBriefsHoldingNeedle(Database& db, con
     QList<ExpenseBrief> briefs;
     while (statement->step()) {
         ExpenseBrief brief = reader.read(*statement);
-        if (!needle.isEmpty() && !briefHoldsNeedle(brief, needle)) continue;
+        if (!needle.isEmpty() && !reader.holdsNeedle(brief, needle)) continue;
         briefs.append(std::move(brief));
     }
     if (clause.throughTextIndex) return newestFirst(std::move(briefs));
@@ -338,7 +338,7 @@ std::optional<ExpenseBriefHead> ExpenseDataSource::headBriefsByDateRange(const Q
             cut = true;
             break;
         }
-        if (!needle.isEmpty() && !briefHoldsNeedle(brief, needle)) continue;
+        if (!needle.isEmpty() && !reader.holdsNeedle(brief, needle)) continue;
         if (walk.keeps && !walk.keeps(brief)) continue;
         head.briefs.append(std::move(brief));
         if (!lastDayBounds && head.briefs.size() >= walk.rows) {

@@ -35,10 +35,12 @@
 #include "platform/state/provider_container.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace quillet;
 
@@ -134,6 +136,12 @@ struct SearchRun {
     bool partialFirst = false;
 };
 
+// The waits sleep in the event loop as the window's loop does: a loop that
+// spun would take a core from the reads' worker on a loaded machine.
+void waitUntil(const std::function<bool()>& done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 // The search for `text` on the open ledger, in this process (the worker
 // thread of the reads lives here): the page is open and its first search
 // has run; the timing starts where the 300 ms pause after the typing ends.
@@ -146,7 +154,7 @@ SearchRun runSearch(const std::shared_ptr<Preferences>& preferences, const QStri
     parameters.types = std::vector{SearchEntryType::expense, SearchEntryType::income};
     ExpenseSearchController controller(container, parameters);
     controller.start();
-    while (!controller.hasSearched() || controller.isLoading()) QCoreApplication::processEvents();
+    waitUntil([&] { return controller.hasSearched() && !controller.isLoading(); });
     controller.setQueryText(text);
 
     SearchRun run;
@@ -157,7 +165,7 @@ SearchRun runSearch(const std::shared_ptr<Preferences>& preferences, const QStri
     const int before = controller.searchGeneration();
     controller.searchNow();
     auto firstShown = [&] { return controller.searchGeneration() != before && (!controller.isLoading() || controller.isPartial()); };
-    while (!firstShown()) QCoreApplication::processEvents();
+    waitUntil(firstShown);
     ExpenseSearchResultsModel model;
     model.setResults(controller.results(), controller.incomeResults(), controller.sortOption(), controller.isAscending(),
                      controller.recordReader());
@@ -165,7 +173,7 @@ SearchRun runSearch(const std::shared_ptr<Preferences>& preferences, const QStri
     if (!run.partialFirst) (void)controller.summary();
     run.firstMs = timer.nsecsElapsed() / 1e6;
     if (run.partialFirst) {
-        while (controller.isLoading()) QCoreApplication::processEvents();
+        waitUntil([&] { return !controller.isLoading(); });
         model.continueResults(controller.results(), controller.incomeResults(), controller.sortOption(), controller.isAscending(),
                               controller.recordReader());
     }

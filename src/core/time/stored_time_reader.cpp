@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTime>
 
+#include <cstring>
+
 namespace quillet {
 
 namespace {
@@ -24,6 +26,24 @@ bool readDigits(QByteArrayView text, qsizetype at, int count, int& out) {
     }
     out = value;
     return true;
+}
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Days from 1970-01-01 to a day of the Gregorian calendar (years 1 to 9999):
+// what QDate's Julian day less the epoch's gives, without its checks.
+qint64 epochDaysOf(int year, int month, int day) {
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = y / 400;  // y >= 0 here
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
 }
 
 // The UTC seconds of a wall-clock time as Qt's local time conversion gives them.
@@ -47,7 +67,10 @@ std::optional<StoredTimeReader::LocalFields> StoredTimeReader::parseStoredForm(Q
         !readDigits(text, 14, 2, fields.minute) || !readDigits(text, 17, 2, fields.second))
         return std::nullopt;
     if (fields.hour > 23 || fields.minute > 59 || fields.second > 59) return std::nullopt;
-    if (!QDate::isValid(fields.year, fields.month, fields.day)) return std::nullopt;
+    // QDate has no year 0: such a text goes to the lenient parser.
+    if (fields.year < 1 || fields.month < 1 || fields.month > 12 || fields.day < 1 ||
+        fields.day > daysInMonth(fields.year, fields.month))
+        return std::nullopt;
     if (text.size() == 19) return fields;
     if (text[19] != '.') return std::nullopt;
     const qsizetype digits = text.size() - 20;
@@ -61,6 +84,8 @@ std::optional<StoredTimeReader::LocalFields> StoredTimeReader::parseStoredForm(Q
 
 std::optional<qint64> StoredTimeReader::offsetOfQuarter(qint64 localSeconds) {
     const qint64 quarter = floorDiv(localSeconds, kQuarterSeconds);
+    // Rows read in date order meet the same quarter again and again.
+    if (_lastQuarter && _lastQuarter->first == quarter) return _lastQuarter->second;
     auto known = _offsetByQuarter.find(quarter);
     if (known == _offsetByQuarter.end()) {
         // Offsets change on whole or half hours; the check of both ends of the
@@ -72,14 +97,16 @@ std::optional<qint64> StoredTimeReader::offsetOfQuarter(qint64 localSeconds) {
         const qint64 offsetAtLast = last - utcSecondsOfLocal(last);
         known = _offsetByQuarter.emplace(quarter, offsetAtFirst == offsetAtLast ? offsetAtFirst : kNoSingleOffset).first;
     }
-    if (known->second == kNoSingleOffset) return std::nullopt;
-    return known->second;
+    const std::optional<qint64> offset =
+        known->second == kNoSingleOffset ? std::nullopt : std::optional<qint64>(known->second);
+    _lastQuarter.emplace(quarter, offset);
+    return offset;
 }
 
 std::optional<qint64> StoredTimeReader::wallClockMicros(QByteArrayView utf8) {
     const std::optional<LocalFields> fields = parseStoredForm(utf8);
     if (!fields) return std::nullopt;
-    const qint64 epochDays = QDate(fields->year, fields->month, fields->day).toJulianDay() - kJulianDayOfEpoch;
+    const qint64 epochDays = epochDaysOf(fields->year, fields->month, fields->day);
     const qint64 localSeconds = epochDays * 86400 + fields->hour * 3600 + fields->minute * 60 + fields->second;
     return localSeconds * 1'000'000 + fields->fractionMicros;
 }
@@ -93,9 +120,18 @@ Instant StoredTimeReader::fromWallClock(qint64 wallMicros) {
 }
 
 std::optional<Instant> StoredTimeReader::read(QByteArrayView utf8) {
+    // A row's update time is mostly its creation time, and rows written
+    // together share it: the same bytes as the last read give its answer.
+    if (_lastText.size == utf8.size() && (utf8.isEmpty() || std::memcmp(_lastText.bytes, utf8.data(), size_t(utf8.size())) == 0))
+        return _lastText.instant;
     const std::optional<qint64> wall = wallClockMicros(utf8);
-    if (!wall) return Instant::parse(QString::fromUtf8(utf8));
-    return fromWallClock(*wall);
+    const std::optional<Instant> instant = wall ? std::optional<Instant>(fromWallClock(*wall)) : Instant::parse(QString::fromUtf8(utf8));
+    if (utf8.size() <= qsizetype(sizeof(_lastText.bytes))) {
+        if (!utf8.isEmpty()) std::memcpy(_lastText.bytes, utf8.data(), size_t(utf8.size()));
+        _lastText.size = utf8.size();
+        _lastText.instant = instant;
+    }
+    return instant;
 }
 
 std::optional<Instant> StoredTimeReader::read(QStringView text) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace quillet {
 
@@ -15,8 +16,9 @@ namespace quillet {
 // the mobile edition write ("2025-03-10T15:00:00.123", up to six fraction
 // digits, "T" or a blank, no zone) is parsed by hand, and the local offset is
 // looked up once per quarter hour of wall-clock time instead of once per
-// value; every other text goes to the lenient Instant::parse, so the answer
-// is always the same as Instant::parse gives. Keep one reader per read of
+// value; a text equal to the one read last is answered from it. Every other
+// text goes to the lenient Instant::parse, so the answer is always the same
+// as Instant::parse gives. Keep one reader per read of
 // rows: the offsets it remembers belong to the time zone of that moment.
 class StoredTimeReader {
 public:
@@ -43,6 +45,15 @@ private:
 
     static constexpr qint64 kNoSingleOffset = std::numeric_limits<qint64>::min();
     std::unordered_map<qint64, qint64> _offsetByQuarter;
+    // The quarter last looked up and its offset, if one holds for it.
+    std::optional<std::pair<qint64, std::optional<qint64>>> _lastQuarter;
+    // The last text read (when short enough to keep) and its answer; size -1
+    // until the first read.
+    struct LastText {
+        char bytes[32];
+        qsizetype size = -1;
+        std::optional<Instant> instant;
+    } _lastText;
 };
 
 }  // namespace quillet

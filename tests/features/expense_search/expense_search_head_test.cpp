@@ -164,6 +164,27 @@ TEST_F(ExpenseSearchHeadTest, ARareNeedleIsReadWholeAndAFrequentOneWalked) {
     }
 }
 
+// The text index gives its rows in id order, and the list puts them in date
+// order in memory: for rows whose ids do not follow their dates, with runs of
+// equal times, the order is the one the whole records' read sorts in SQL,
+// through the phrase and through a rare needle's ids alike.
+TEST_F(ExpenseSearchHeadTest, ATextIndexReadIsInTheWholeReadsOrder) {
+    for (int i = 0; i < 30; ++i) insertRow(QStringLiteral("Elderberry"), localMs(QDate(2026, 3, 1).addDays(-(i / 3)), QTime(9, 0)));
+    for (const char* needle : {"apple only", "banana", "durian", "elderberry", "coffee", "커피 메모"}) {
+        SCOPED_TRACE(needle);
+        const Result<QList<Expense>> records = repository.searchByDateRange(from, to, needle);
+        const Result<QList<ExpenseBrief>> briefs = repository.searchBriefsByDateRange(from, to, needle);
+        ASSERT_TRUE(records.isSuccess());
+        ASSERT_TRUE(briefs.isSuccess());
+        ASSERT_FALSE(records.value().isEmpty());
+        EXPECT_EQ(idsOfBriefs(briefs.value()), idsOfBriefs(briefsOf(records.value())));
+        const Result<std::optional<ExpenseBriefHead>> few =
+            repository.firstBriefsByDateRange(from, to, needle, ExpenseBriefWalk{.rows = 5, .rowBudget = 1000});
+        ASSERT_TRUE(few.isSuccess() && few.value() && few.value()->whole);
+        EXPECT_EQ(idsOfBriefs(few.value()->briefs), idsOfBriefs(briefs.value()));
+    }
+}
+
 // The first screen of expenses and incomes together: the head's rows and
 // the incomes of its days are the first rows, day headers included, of the
 // list the whole result makes.

@@ -1,6 +1,7 @@
 #include "features/expense/data/expense_brief_reader.h"
 
 #include "core/database/statement.h"
+#include "features/expense/domain/expense_text_match.h"
 #include "models/expense_input_source.h"
 #include "models/row_values.h"
 
@@ -76,6 +77,16 @@ QString ExpenseBriefReader::RepeatedTexts::of(const Statement& statement, int co
     const auto found = _texts.find(key);
     if (found != _texts.end()) return found->second;
     return _texts.emplace(std::string(key), statement.columnText(column)).first->second;
+}
+
+bool ExpenseBriefReader::holdsNeedle(const ExpenseBrief& brief, const QString& needle) {
+    if (needle != _testedNeedle) {
+        _storeHoldsNeedle.clear();
+        _testedNeedle = needle;
+    }
+    const auto [known, fresh] = _storeHoldsNeedle.try_emplace(brief.store.constData(), false);
+    if (fresh) known->second = textHoldsNeedle(brief.store, needle);
+    return known->second || (brief.memo && textHoldsNeedle(*brief.memo, needle));
 }
 
 const QString& ExpenseBriefReader::selectList() {

@@ -32,6 +32,9 @@ public:
     explicit ExpenseBriefReader(std::optional<LedgerReadMark> readAt = std::nullopt) : _readAt(readAt) {}
 
     ExpenseBrief read(const Statement& statement);
+    // briefHoldsNeedle for a brief this reader made: a store shared with
+    // earlier rows (one text, see RepeatedTexts) is tested once per needle.
+    bool holdsNeedle(const ExpenseBrief& brief, const QString& needle);
 
 private:
     // The text of a column as Statement::columnText gives it, shared by the
@@ -53,6 +56,9 @@ private:
     RepeatedTexts _stores;
     RepeatedTexts _categories;
     RepeatedTexts _paymentMethods;
+    // Keyed by the shared text's characters, which _stores keeps alive.
+    std::unordered_map<const QChar*, bool> _storeHoldsNeedle;
+    QString _testedNeedle;
 };
 
 }  // namespace quillet

@@ -234,6 +234,10 @@ private:
     struct SearchClause {
         QString where;
         QVariantList values;
+        // The ids come from the text index, not the date index: the briefs are
+        // read in id order and put in the date order in memory, cheaper than
+        // SQLite's sort of whole rows.
+        bool throughTextIndex = false;
     };
     static SearchClause searchClause(Database& db, const QDateTime& start, const QDateTime& end, const QString& needle);
     struct RowToDelete {

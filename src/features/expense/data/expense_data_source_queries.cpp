@@ -21,9 +21,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace quillet {
 
@@ -39,6 +41,39 @@ qint64 startOfLocalDay(const QDateTime& moment) { return moment.toLocalTime().da
 // is 23 or 25 hours later, so no expense falls between two days or into two.
 qint64 startOfNextLocalDay(const QDateTime& moment) {
     return moment.toLocalTime().date().addDays(1).startOfDay().toMSecsSinceEpoch();
+}
+
+// Briefs in the whole read's order (date, then id, newest first; the ids are
+// unique), whatever order they were read in. Only the keys are sorted; the
+// briefs then move in place along the cycles of the order, about once each.
+QList<ExpenseBrief> newestFirst(QList<ExpenseBrief> briefs) {
+    struct Key {
+        qint64 date;
+        qint64 id;
+        qsizetype from;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(briefs.size()));
+    for (qsizetype i = 0; i < briefs.size(); ++i) {
+        const ExpenseBrief& brief = briefs.at(i);
+        keys.push_back({brief.date, brief.id.value_or(std::numeric_limits<qint64>::min()), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& a, const Key& b) { return a.date != b.date ? a.date > b.date : a.id > b.id; });
+    ExpenseBrief* const place = briefs.data();
+    for (qsizetype start = 0; start < qsizetype(keys.size()); ++start) {
+        if (keys[size_t(start)].from == start) continue;
+        ExpenseBrief held = std::move(place[start]);
+        qsizetype to = start;
+        for (qsizetype from = keys[size_t(to)].from; from != start; from = keys[size_t(to)].from) {
+            place[to] = std::move(place[from]);
+            keys[size_t(to)].from = to;
+            to = from;
+        }
+        place[to] = std::move(held);
+        keys[size_t(to)].from = to;
+    }
+    return briefs;
 }
 
 // LIKE pattern of a prefix.
@@ -222,7 +257,7 @@ ExpenseDataSource::SearchClause ExpenseDataSource::searchClause(Database& db, co
             // The table's name is fixed; the phrase is bound.
             return {QStringLiteral("id IN (SELECT rowid FROM ") + ExpenseTextIndex::tableName() + QStringLiteral(" WHERE ") +
                         ExpenseTextIndex::tableName() + QStringLiteral(" MATCH ?) AND ") + window,
-                    QVariantList{filter.fullTextPhrase()} + bounds};
+                    QVariantList{filter.fullTextPhrase()} + bounds, true};
         case ExpenseTextFilter::Way::like: {
             const QString pattern = filter.likePattern();
             return {window + QStringLiteral(" AND (store LIKE ? ESCAPE '\\' OR memo LIKE ? ESCAPE '\\')"),
@@ -246,16 +281,18 @@ QList<ExpenseBrief> ExpenseDataSource::readSearchBriefs(Database& db, const QDat
 QList<ExpenseBrief> ExpenseDataSource::readBriefsHoldingNeedle(Database& db, const SearchClause& clause, const QString& needle,
                                                                std::optional<LedgerReadMark> readAt) {
     // Read oldest first and turned, as readExpenses does, so the order is its order.
-    CachedStatement statement = db.cached(QStringLiteral("SELECT ") + ExpenseBriefReader::selectList() +
-                                          QStringLiteral(" FROM expenses WHERE ") + clause.where + kOldestFirst);
+    CachedStatement statement =
+        db.cached(QStringLiteral("SELECT ") + ExpenseBriefReader::selectList() + QStringLiteral(" FROM expenses WHERE ") +
+                  clause.where + (clause.throughTextIndex ? QString() : kOldestFirst));
     statement->bindAll(clause.values);
     ExpenseBriefReader reader(readAt);
     QList<ExpenseBrief> briefs;
     while (statement->step()) {
         ExpenseBrief brief = reader.read(*statement);
-        if (!needle.isEmpty() && !briefHoldsNeedle(brief, needle)) continue;
+        if (!needle.isEmpty() && !reader.holdsNeedle(brief, needle)) continue;
         briefs.append(std::move(brief));
     }
+    if (clause.throughTextIndex) return newestFirst(std::move(briefs));
     std::reverse(briefs.begin(), briefs.end());
     return briefs;
 }
@@ -301,7 +338,7 @@ std::optional<ExpenseBriefHead> ExpenseDataSource::headBriefsByDateRange(const Q
             cut = true;
             break;
         }
-        if (!needle.isEmpty() && !briefHoldsNeedle(brief, needle)) continue;
+        if (!needle.isEmpty() && !reader.holdsNeedle(brief, needle)) continue;
         if (walk.keeps && !walk.keeps(brief)) continue;
         head.briefs.append(std::move(brief));
         if (!lastDayBounds && head.briefs.size() >= walk.rows) {
@@ -339,7 +376,7 @@ std::optional<QList<ExpenseBrief>> ExpenseDataSource::searchFewBriefsByDateRange
     }
     ids += QLatin1Char(']');
     const SearchClause clause{QStringLiteral("id IN (SELECT value FROM json_each(?)) AND date >= ? AND date < ? AND deleted_at IS NULL"),
-                              {ids, startOfLocalDay(start), startOfNextLocalDay(end)}};
+                              {ids, startOfLocalDay(start), startOfNextLocalDay(end)}, true};
     return readBriefsHoldingNeedle(db, clause, needle, mark);
 }
 

@@ -4,11 +4,13 @@ namespace quillet {
 
 QString expenseSearchNeedle(const QString& typed) { return typed.trimmed().toLower(); }
 
-namespace {
 // Compared without case, as lower-casing both sides would, but with no
 // lower-cased copy of every store and memo.
+bool textHoldsNeedle(const QString& text, const QString& needle) { return text.contains(needle, Qt::CaseInsensitive); }
+
+namespace {
 bool storeOrMemoHoldsNeedle(const QString& store, const std::optional<QString>& memo, const QString& needle) {
-    return store.contains(needle, Qt::CaseInsensitive) || (memo && memo->contains(needle, Qt::CaseInsensitive));
+    return textHoldsNeedle(store, needle) || (memo && textHoldsNeedle(*memo, needle));
 }
 }  // namespace
 

@@ -14,6 +14,8 @@ namespace quillet {
 QString expenseSearchNeedle(const QString& typed);
 bool expenseHoldsNeedle(const Expense& expense, const QString& needle);
 bool briefHoldsNeedle(const ExpenseBrief& brief, const QString& needle);
+// The test of one text, store or memo.
+bool textHoldsNeedle(const QString& text, const QString& needle);
 // The expenses that hold it, in their order; all of them for an empty needle.
 QList<Expense> expensesHoldingNeedle(QList<Expense> expenses, const QString& needle);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace quillet::search {
 
@@ -150,7 +151,12 @@ std::vector<DayGroup> groupByDay(const std::vector<LedgerRow>& rows, bool ascend
     // row's local day is worked out only when it leaves them.
     qint64 dayStart = 0;
     qint64 nextDayStart = 0;
+    QDate boundedDay;  // the day of those bounds, when they hold
     std::size_t current = 0;
+    auto startOf = [](const QDate& day) -> std::optional<qint64> {
+        const QDateTime first = day.startOfDay();
+        return first.isValid() ? std::optional<qint64>(first.toMSecsSinceEpoch()) : std::nullopt;
+    };
     for (const LedgerRow& row : rows) {
         const qint64 ms = row.expense ? row.expense->date : row.income->date;
         if (ms < dayStart || ms >= nextDayStart) {
@@ -161,11 +167,16 @@ std::vector<DayGroup> groupByDay(const std::vector<LedgerRow>& rows, bool ascend
                 groups.push_back({day, {}});
             }
             current = found->second;
-            const QDateTime first = day.startOfDay();
-            const QDateTime next = day.addDays(1).startOfDay();
-            const bool bounded = first.isValid() && next.isValid();
-            dayStart = bounded ? first.toMSecsSinceEpoch() : 0;
-            nextDayStart = bounded ? next.toMSecsSinceEpoch() : 0;
+            // The day beside the last one shares a bound with it: one local
+            // time conversion less per day of a long list.
+            const bool before = boundedDay.isValid() && day == boundedDay.addDays(-1);
+            const bool after = boundedDay.isValid() && day == boundedDay.addDays(1);
+            const std::optional<qint64> first = after ? std::optional<qint64>(nextDayStart) : startOf(day);
+            const std::optional<qint64> next = before ? std::optional<qint64>(dayStart) : startOf(day.addDays(1));
+            const bool bounded = first && next;
+            dayStart = bounded ? *first : 0;
+            nextDayStart = bounded ? *next : 0;
+            boundedDay = bounded ? day : QDate();
         }
         groups[current].rows.push_back(row);
     }

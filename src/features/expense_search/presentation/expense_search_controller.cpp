@@ -306,6 +306,12 @@ QCoro::Task<> ExpenseSearchController::performSearch() {
         }
         if (!self || _searchGeneration != generation) co_return;
     }
+    // The first screen's rows first. Unless they are the whole list, its read
+    // starts now, off the window, and runs while the incomes are read here.
+    std::optional<ExpenseBriefHead> head;
+    if (from) head = readHead(*from, criteria, range);
+    std::optional<QCoro::Task<QList<ExpenseBrief>>> wholeList;
+    if (from && !(head && head->whole)) wholeList.emplace(fetchExpenses(criteria, range, from));
     QList<Income> incomes;
     if (incomesShown && !incomesFilteredAway) {
         QList<Income> fetched = co_await fetchIncomes(incomeCategoryIds, range, incomeQuery, criteria.sort, criteria.ascending);
@@ -313,25 +319,18 @@ QCoro::Task<> ExpenseSearchController::performSearch() {
     }
     if (!self || _searchGeneration != generation) co_return;
     QList<ExpenseBrief> expenses;
-    bool expensesRead = !from;
-    if (from) {
-        // The first screen first, while the whole list is read off the window.
-        if (std::optional<ExpenseBriefHead> head = readHead(*from, criteria, range)) {
-            if (head->whole) {
-                expenses = std::move(head->briefs);
-                expensesRead = true;
-            } else {
-                QList<ExpenseBrief> replaced = std::exchange(_results, std::move(head->briefs));
-                _resultsSource = from;
-                _incomeResults = incomesThroughDay(incomes, head->lastDay, criteria.ascending);
-                _isPartial = true;
-                emit changed();
-                releaseOffTheWindow(std::move(replaced));  // the screen has let go of it
-            }
-        }
+    if (head && head->whole) {
+        expenses = std::move(head->briefs);
+    } else if (head) {
+        QList<ExpenseBrief> replaced = std::exchange(_results, std::move(head->briefs));
+        _resultsSource = from;
+        _incomeResults = incomesThroughDay(incomes, head->lastDay, criteria.ascending);
+        _isPartial = true;
+        emit changed();
+        releaseOffTheWindow(std::move(replaced));  // the screen has let go of it
     }
-    if (!expensesRead) {
-        QList<ExpenseBrief> fetched = co_await fetchExpenses(criteria, range, from);
+    if (wholeList) {
+        QList<ExpenseBrief> fetched = co_await std::move(*wholeList);
         if (!self || _searchGeneration != generation) co_return;
         expenses = std::move(fetched);
     }

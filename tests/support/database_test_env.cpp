@@ -42,6 +42,10 @@ DatabaseTestEnv::~DatabaseTestEnv() {
     AppPaths::setApplicationSupportFolderOverride({});
 }
 
+BusyRetriesOn::BusyRetriesOn(Clock& clock) { AppDatabaseConfig::setBusyRetryClock(&clock); }
+
+BusyRetriesOn::~BusyRetriesOn() { AppDatabaseConfig::setBusyRetryClock(nullptr); }
+
 QString DatabaseTestEnv::databasePath() const { return _dir.file(QStringLiteral("expense_database.db")); }
 
 void DatabaseTestEnv::restart() {

@@ -4,6 +4,7 @@
 #include "platform/clock/fake_clock.h"
 #include "support/database_test_env.h"
 #include "support/log_capture.h"
+#include "support/held_locks.h"
 
 #include <QTimer>
 
@@ -26,6 +27,7 @@ struct ReportedOutcomes {
 // recovery is reported once.
 TEST(ExpenseDatabaseBusyTest, OpenWaitsForALockHeldByAnotherConnectionAndRecovers) {
     DatabaseTestEnv env;
+    failHeldLocksAtOnce();
     FakeClock clock;
     BusyRetriesOn retries(clock);
     ReportedOutcomes reported;
@@ -67,6 +69,7 @@ TEST(ExpenseDatabaseBusyTest, OpenWaitsForALockHeldByAnotherConnectionAndRecover
 // the other connection lets go, instead of waiting for that clock for ever.
 TEST(ExpenseDatabaseBusyTest, AnOpenUnderAStandingClockCompletesOnceTheOtherConnectionLetsGo) {
     DatabaseTestEnv env;
+    failHeldLocksAtOnce();
     FakeClock clock;
     ReportedOutcomes reported;
     LogCapture logs;
@@ -91,6 +94,7 @@ TEST(ExpenseDatabaseBusyTest, AnOpenUnderAStandingClockCompletesOnceTheOtherConn
 
 TEST(ExpenseDatabaseBusyTest, MigrationGivesUpAfterFiveAttemptsAndTheNextCallStartsOver) {
     DatabaseTestEnv env;
+    failHeldLocksAtOnce();
     awaitTask(ExpenseDatabase::instance().database());  // a version-5 file in WAL mode
     env.restart();
     // A current file's migration only reads (it would open past the lock):

@@ -4,6 +4,9 @@
 #include "platform/clock/fake_clock.h"
 #include "support/database_test_env.h"
 #include "support/log_capture.h"
+#include "support/held_locks.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +27,9 @@ struct ReportedOutcomes {
 // recovery is reported once.
 TEST(ExpenseDatabaseBusyTest, OpenWaitsForALockHeldByAnotherConnectionAndRecovers) {
     DatabaseTestEnv env;
+    failHeldLocksAtOnce();
     FakeClock clock;
+    BusyRetriesOn retries(clock);
     ReportedOutcomes reported;
     LogCapture logs;
     auto other = Database::open(env.databasePath());
@@ -59,8 +64,37 @@ TEST(ExpenseDatabaseBusyTest, OpenWaitsForALockHeldByAnotherConnectionAndRecover
     EXPECT_EQ((*first->value)->userVersion(), 5);
 }
 
+// A lock is let go in real time: under a clock that nobody moves, as in any
+// test that fixes the day, the open retries all the same and completes once
+// the other connection lets go, instead of waiting for that clock for ever.
+TEST(ExpenseDatabaseBusyTest, AnOpenUnderAStandingClockCompletesOnceTheOtherConnectionLetsGo) {
+    DatabaseTestEnv env;
+    failHeldLocksAtOnce();
+    FakeClock clock;
+    ReportedOutcomes reported;
+    LogCapture logs;
+    auto other = Database::open(env.databasePath());
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    QTimer release;
+    release.setSingleShot(true);
+    QObject::connect(&release, &QTimer::timeout, [&other] { other->exec(QStringLiteral("ROLLBACK")); });
+    release.start(400);
+
+    const qint64 start = clock.nowMillisecondsSinceEpoch();
+    auto probe = startTask(ExpenseDatabase::instance().database());
+    EXPECT_EQ(logs.count(QStringLiteral("[AppDatabase] ExpenseDatabase open busy; retry 1/4 after 150ms: ")), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return probe->done; }, 20000)) << "the open waits for a clock that stands";
+    ASSERT_FALSE(probe->error);
+    EXPECT_FALSE(release.isActive()) << "it opened only once the lock was let go";
+    EXPECT_EQ((*probe->value)->userVersion(), 5);
+    EXPECT_EQ(clock.nowMillisecondsSinceEpoch(), start);
+    ASSERT_EQ(reported.outcomes.size(), 1);
+    EXPECT_EQ(reported.outcomes[0].outcome, QStringLiteral("recovered"));
+}
+
 TEST(ExpenseDatabaseBusyTest, MigrationGivesUpAfterFiveAttemptsAndTheNextCallStartsOver) {
     DatabaseTestEnv env;
+    failHeldLocksAtOnce();
     awaitTask(ExpenseDatabase::instance().database());  // a version-5 file in WAL mode
     env.restart();
     // A current file's migration only reads (it would open past the lock):
@@ -68,6 +102,7 @@ TEST(ExpenseDatabaseBusyTest, MigrationGivesUpAfterFiveAttemptsAndTheNextCallSta
     Database::open(env.databasePath())->exec(QStringLiteral("DROP INDEX idx_expenses_date"));
 
     FakeClock clock;
+    BusyRetriesOn retries(clock);
     ReportedOutcomes reported;
     LogCapture logs;
     auto other = Database::open(env.databasePath());

@@ -5,6 +5,7 @@
 #include "legacy_fixtures.h"
 #include "support/database_test_env.h"
 #include "support/statement_log.h"
+#include "support/held_locks.h"
 
 #include <sqlite3.h>
 
@@ -75,6 +76,7 @@ TEST(SchemaLevelTest, ACurrentFileOpensWhileAnotherConnectionWrites) {
     DatabaseTestEnv env;
     startOnce(env);
     startOnce(env);
+    failHeldLocksAtOnce();
     const std::unique_ptr<Database> other = Database::open(env.databasePath());
     other->exec(QStringLiteral("BEGIN IMMEDIATE"));
     other->exec(QStringLiteral("DELETE FROM categories"));

@@ -1,4 +1,5 @@
 #include "support/database_test_env.h"
+#include "support/held_locks.h"
 
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
@@ -29,7 +30,7 @@ void expectFailedOpening() {
 
 DatabaseTestEnv::DatabaseTestEnv() {
     AppPaths::setApplicationSupportFolderOverride(_dir.path());
-    AppDatabaseConfig::setBusyTimeoutMs(0);
+    AppDatabaseConfig::setBusyTimeoutMs(AppDatabaseConfig::kDefaultBusyTimeoutMs);
     ExpenseImagePathHelper::init();
     restart();
 }
@@ -40,6 +41,16 @@ DatabaseTestEnv::~DatabaseTestEnv() {
     AppDatabaseConfig::setBusyOutcomeReporter({});
     ExpenseImagePathHelper::setReceiptsFolder(std::nullopt);
     AppPaths::setApplicationSupportFolderOverride({});
+}
+
+BusyRetriesOn::BusyRetriesOn(Clock& clock) { AppDatabaseConfig::setBusyRetryClock(&clock); }
+
+BusyRetriesOn::~BusyRetriesOn() { AppDatabaseConfig::setBusyRetryClock(nullptr); }
+
+void failHeldLocksAtOnce() {
+    AppDatabaseConfig::setBusyTimeoutMs(0);
+    if (const std::shared_ptr<Database> open = ExpenseDatabase::instance().openDatabase())
+        open->exec(QStringLiteral("PRAGMA busy_timeout = 0"));
 }
 
 QString DatabaseTestEnv::databasePath() const { return _dir.file(QStringLiteral("expense_database.db")); }

@@ -14,6 +14,7 @@
 #include <optional>
 
 namespace quillet {
+class Clock;
 class Database;
 }
 
@@ -34,6 +35,16 @@ public:
 
 private:
     TempDir _dir;
+};
+
+// While it lives, the busy retry waits on `clock` (a FakeClock) instead of
+// in real time, so that a test steps through the schedule.
+class BusyRetriesOn {
+public:
+    explicit BusyRetriesOn(Clock& clock);
+    ~BusyRetriesOn();
+    BusyRetriesOn(const BusyRetriesOn&) = delete;
+    BusyRetriesOn& operator=(const BusyRetriesOn&) = delete;
 };
 
 // The state of a started task, for tests that step a FakeClock meanwhile.

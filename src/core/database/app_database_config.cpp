@@ -21,6 +21,7 @@ struct BusyState {
     AppDatabaseConfig::BusyOutcomeReporter reporter;
     std::vector<BusyOutcome> held;  // met before a reporter was installed
     int busyTimeoutMs = AppDatabaseConfig::kDefaultBusyTimeoutMs;
+    Clock* retryClock = nullptr;  // null: the system clock
 };
 
 BusyState& busyState() {
@@ -96,7 +97,8 @@ QCoro::Task<void> AppDatabaseConfig::runWithBusyRetry(std::function<QCoro::Task<
         log::info(u"AppDatabase", name + QStringLiteral(" busy; retry ") + QString::number(attempt + 1) +
                                       QLatin1Char('/') + QString::number(maxRetries) + QStringLiteral(" after ") +
                                       QString::number(wait) + QStringLiteral("ms: ") + describeException(failure));
-        co_await delay(wait);
+        Clock& clock = busyState().retryClock ? *busyState().retryClock : Clock::system();
+        co_await delay(clock, wait);
     }
 }
 
@@ -146,5 +148,7 @@ void AppDatabaseConfig::resetReportedBusyOutcomes() {
 int AppDatabaseConfig::busyTimeoutMs() { return busyState().busyTimeoutMs; }
 
 void AppDatabaseConfig::setBusyTimeoutMs(int milliseconds) { busyState().busyTimeoutMs = milliseconds; }
+
+void AppDatabaseConfig::setBusyRetryClock(Clock* clock) { busyState().retryClock = clock; }
 
 }  // namespace quillet

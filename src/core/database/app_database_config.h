@@ -12,6 +12,7 @@
 
 namespace quillet {
 
+class Clock;
 class Database;
 
 // The outcome of an operation that met a locked database file: "recovered"
@@ -59,8 +60,10 @@ public:
 
     // Runs the operation, and again after 150, 300, 600 and 1200 ms while it
     // fails with a busy error; any other error passes at once. The waits are
-    // timers on the current clock, so the event loop keeps running. Returns
-    // the operation's result or rethrows its last error.
+    // timers, so the event loop keeps running, on the system clock: a lock is
+    // let go in real time, whatever clock the product reads (a test's clock
+    // that stands still would otherwise hold the open for ever). Returns the
+    // operation's result or rethrows its last error.
     static QCoro::Task<void> runWithBusyRetry(std::function<QCoro::Task<void>()> operation, QString name);
     template <typename T>
     static QCoro::Task<T> runWithBusyRetryFor(std::function<QCoro::Task<T>()> operation, QString name);
@@ -78,6 +81,9 @@ public:
     // held on purpose fails fast.
     static int busyTimeoutMs();
     static void setBusyTimeoutMs(int milliseconds);
+    // The clock of the retry's waits; a test that steps through the schedule
+    // gives its own. nullptr restores the system clock.
+    static void setBusyRetryClock(Clock* clock);
 
 private:
     static void recordBusyOutcome(int attempts, const QString& name, const QString& outcome, const QString& error);

@@ -13,15 +13,19 @@ namespace {
 Clock* installedClock = nullptr;
 }
 
-Clock& Clock::current() {
+Clock& Clock::current() { return installedClock ? *installedClock : system(); }
+
+Clock& Clock::system() {
     static SystemClock systemClock;
-    return installedClock ? *installedClock : systemClock;
+    return systemClock;
 }
 
 void Clock::install(Clock* clock) { installedClock = clock; }
 
-QCoro::Task<void> delay(qint64 ms) {
-    auto timer = Clock::current().createTimer();
+QCoro::Task<void> delay(qint64 ms) { return delay(Clock::current(), ms); }
+
+QCoro::Task<void> delay(Clock& clock, qint64 ms) {
+    auto timer = clock.createTimer();
     timer->setSingleShot(true);
     timer->start(ms);
     co_await qCoro(timer.get(), &Timer::timeout);

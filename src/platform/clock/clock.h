@@ -53,10 +53,15 @@ public:
     // The clock in force: the system clock unless a test installed another.
     static Clock& current();
     static void install(Clock* clock);  // nullptr restores the system clock
+    // The machine's own clock, whatever is installed: for waits on things
+    // outside the program (another connection's lock), which pass in real time.
+    static Clock& system();
 };
 
 // Suspends the awaiting coroutine for the given time on the current clock.
 QCoro::Task<void> delay(qint64 ms);
+// The same on the given clock.
+QCoro::Task<void> delay(Clock& clock, qint64 ms);
 
 // Calls `action` once after the given time, unless `context` is gone by then.
 void singleShot(qint64 ms, QObject* context, std::function<void()> action);

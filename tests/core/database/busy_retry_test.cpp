@@ -24,6 +24,7 @@ struct ScriptedOperation {
 
 struct Fixture {
     FakeClock clock;
+    BusyRetriesOn retries{clock};
     LogCapture logs;
     QList<BusyOutcome> outcomes;
     qint64 start = clock.nowMillisecondsSinceEpoch();
@@ -106,6 +107,7 @@ TEST(BusyRetryTest, OtherErrorsPassAtOnce) {
 // happened then is reported once it is, not lost.
 TEST(BusyRetryTest, OutcomesBeforeTheReporterIsInstalledAreDeliveredWhenItIs) {
     FakeClock clock;
+    BusyRetriesOn retries(clock);
     AppDatabaseConfig::resetReportedBusyOutcomes();
     AppDatabaseConfig::setBusyOutcomeReporter({});
     ScriptedOperation operation{{QStringLiteral("database is locked")}};

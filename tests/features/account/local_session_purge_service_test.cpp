@@ -10,6 +10,7 @@
 #include "services/category_service.h"
 #include "services/usage/app_config_service.h"
 #include "support/log_capture.h"
+#include "support/held_locks.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,7 @@ TEST_F(LocalSessionPurgeTest, PurgeLeavesNothingOfTheAccountButKeepsTheDevice) {
 TEST_F(LocalSessionPurgeTest, ALockedDatabaseKeepsItsRowsAndTheirOwner) {
     seedLocalData();
     LocalDataOwner::record(*prefs, QStringLiteral("user-a"));
+    test::failHeldLocksAtOnce();
     auto other = Database::open(env->databasePath());
     other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
 

@@ -35,10 +35,18 @@ TEST_F(CycleExpenseStripsTest, APicturedRowCarriesItsStripAndATileOpensTheViewer
     const QModelIndex picturedRow = list->model()->index(3, 0);
     const int tall = CycleExpenseRowDelegate::kRowHeight + ExpenseListImageStrips::kTopGap +
                      ExpenseListImageStrips::kTileSize + ExpenseListImageStrips::kBottomGap;
-    ASSERT_TRUE(processEventsUntil([&] { return list->visualRect(picturedRow).height() == tall; }));
+    const int listHeight = 2 * CycleExpenseRowDelegate::kHeaderHeight + CycleExpenseRowDelegate::kRowHeight + tall + 2;
+    // A row's size hint grows with its strip a turn before the view lays the
+    // rows out again and the list takes its new height: the click waits for
+    // the view to place the strip where it is painted.
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QRect rect = list->visualRect(picturedRow);
+        return rect.height() == tall && list->indexAt(QPoint(rect.left() + 1, rect.bottom() - 1)) == picturedRow &&
+               list->height() == listHeight;
+    }));
     EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).height(), CycleExpenseRowDelegate::kRowHeight);
     // The list grows with the strip: the page scrolls, not the list.
-    EXPECT_EQ(list->height(), 2 * CycleExpenseRowDelegate::kHeaderHeight + CycleExpenseRowDelegate::kRowHeight + tall + 2);
+    EXPECT_EQ(list->height(), listHeight);
 
     const QRect row = list->visualRect(picturedRow);
     const QPoint secondTile(row.left() + CycleExpenseRowDelegate::kStripInset + ExpenseListImageStrips::kTileSize +

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -250,10 +251,20 @@ TEST_F(EntryScreenTest, TheActiveRowGlidesToTheMiddleOnceForEachNewStep) {
     settle();
     auto* scroll = child<QScrollArea>("expense_entry_scroll");
     QScrollBar* bar = scroll->verticalScrollBar();
+    // The glide takes 250 ms of real time; a loaded machine may need longer
+    // to run it to its end.
+    const auto glideOver = [bar] {
+        QTest::qWait(320);
+        return test::processEventsUntil([bar] {
+            for (const QPropertyAnimation* glide : bar->findChildren<QPropertyAnimation*>())
+                if (glide->state() != QAbstractAnimation::Stopped) return false;
+            return true;
+        });
+    };
     bar->setValue(0);
     screen->startEditing(Steps::kAmount, 0);
     settle();
-    QTest::qWait(320);  // the glide takes 250 ms
+    ASSERT_TRUE(glideOver());
     ASSERT_GT(bar->maximum(), 0);
     const int glided = bar->value();
     EXPECT_GT(glided, 0);
@@ -261,11 +272,11 @@ TEST_F(EntryScreenTest, TheActiveRowGlidesToTheMiddleOnceForEachNewStep) {
     bar->setValue(0);
     screen->startEditing(Steps::kAmount, 0);
     settle();
-    QTest::qWait(320);
+    ASSERT_TRUE(glideOver());
     EXPECT_EQ(bar->value(), 0);
     screen->startEditing(Steps::kUnitPrice);
     settle();
-    QTest::qWait(320);
+    ASSERT_TRUE(glideOver());
     EXPECT_EQ(bar->value(), 0);
 }
 

@@ -472,8 +472,7 @@ TEST_F(TemplateImportTest, OneRefusedRowAmongGoodOnesIsReportedAloneAndTheRestSa
 // the import's rows and nothing the window wrote.
 TEST_F(TemplateImportTest, TheWindowWritesBetweenTheChunksAndTheUndoLeavesItsRows) {
     // A chunk is stored on the worker's connection: the window's writes wait
-    // for its lock as they do in the application (the tests' default is to
-    // fail at once).
+    // for its lock as they do in the application.
     AppDatabaseConfig::setBusyTimeoutMs(AppDatabaseConfig::kDefaultBusyTimeoutMs);
     db().exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(AppDatabaseConfig::kDefaultBusyTimeoutMs));
     int windowWrites = 0;

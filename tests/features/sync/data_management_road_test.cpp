@@ -222,7 +222,7 @@ TEST_F(DataManagementTest, TheUndoWaitsOutAWriteOfTheWindowsConnection) {
     db->execute(QStringLiteral("INSERT INTO expenses (store, amount, categoryId, date) VALUES ('Typed meanwhile', 1, 'food', 0)"));
     QTimer::singleShot(300, [this] { db->exec(QStringLiteral("COMMIT")); });
     ASSERT_TRUE(undoAndWait(result));
-    AppDatabaseConfig::setBusyTimeoutMs(0);
+    AppDatabaseConfig::setBusyTimeoutMs(AppDatabaseConfig::kDefaultBusyTimeoutMs);
     EXPECT_EQ(snack(), QStringLiteral("Reverted 3 imported items"));
     EXPECT_EQ(localCount(QStringLiteral("expenses")), 1);
     EXPECT_EQ(localCount(QStringLiteral("incomes")), 0);

@@ -10,6 +10,7 @@
 #include "services/device/connectivity_service.h"
 #include "services/device/device_id_service.h"
 #include "services/usage/ad_service.h"
+#include "support/database_test_env.h"
 #include "support/dev_backend_fixture.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -239,6 +240,7 @@ TEST_F(CrashReportingTest, BusyOutcomesAreReportedAndCounted) {
     client.init(QStringLiteral("device-1"));
     crashes.installBusyOutcomeReporter();
     AppDatabaseConfig::resetReportedBusyOutcomes();
+    test::BusyRetriesOn retries(clock);
     // One busy failure, then success: "recovered" after one retry.
     int calls = 0;
     auto running = AppDatabaseConfig::runWithBusyRetry(

@@ -113,6 +113,31 @@ TEST_F(ProviderContainerTest, WatchersRecomputeWhenTheirDependencyChanges) {
     EXPECT_EQ(container.read(doubledProvider), 10);
 }
 
+const DistinctValueProvider<int> parityProvider{[](Ref& ref) { return ref.watch(versionProvider) % 2; }};
+
+const ValueProvider<QString> parityTextProvider{[](Ref& ref) {
+    ++builds;
+    return QStringLiteral("parity %1").arg(ref.watch(parityProvider));
+}};
+
+// A distinct value that rebuilds to an equal value leaves its dependents
+// and listeners alone; another value reaches both, and its next rebuilds
+// compare with it.
+TEST_F(ProviderContainerTest, ADistinctValueTellsItsWatchersOnlyOfAnotherValue) {
+    ProviderContainer container;
+    QObject screen;
+    QList<int> parities;
+    QStringList texts;
+    container.listen(parityProvider, &screen, [&](const int& v) { parities << v; });
+    container.listen(parityTextProvider, &screen, [&](const QString& v) { texts << v; });
+    EXPECT_EQ(builds, 1);
+    for (const int version : {2, 4, 5, 7, 8}) container.setState(versionProvider, version);
+    EXPECT_EQ(parities, (QList<int>{1, 0}));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("parity 1"), QStringLiteral("parity 0")}));
+    EXPECT_EQ(builds, 3);
+    EXPECT_EQ(container.read(parityTextProvider), QStringLiteral("parity 0"));
+}
+
 TEST_F(ProviderContainerTest, InvalidateRebuildsAndAsyncValueKeepsThePreviousValueWhileLoading) {
     static int load = 0;
     load = 0;

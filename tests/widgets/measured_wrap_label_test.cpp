@@ -72,6 +72,9 @@ TEST(MeasuredWrapLabelTest, MeasuresAndPaintsThePixelsOfAPlainLabel) {
         {"ampersands and a long word", QStringLiteral("Food & drink && Supercalifragilisticexpialidocious"), 13, QFont::Normal,
          "color: #aa3300;"},
         {"one word", QStringLiteral("Steady"), 14, QFont::Normal, nullptr},
+        // The stacked chart's total and its caption.
+        {"chart total", QStringLiteral("+300,931,400원"), 24, QFont::Bold, "color: #22c55e;"},
+        {"chart total caption", QStringLiteral("연간 총 수입"), 12, QFont::Normal, "color: #5a7c79;"},
     };
     struct Step {
         const char* name;

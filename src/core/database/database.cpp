@@ -28,9 +28,16 @@ Database::~Database() { close(); }
 
 void Database::close() {
     if (!_connection) return;
+    _writeMarks.reset();
     _statements->close();
     sqlite3_close_v2(_connection);
     _connection = nullptr;
+}
+
+quint64 Database::tableWriteMark(const QString& table) {
+    if (!_connection) throw DatabaseError(QStringLiteral("tableWriteMark: the database is closed"), SQLITE_MISUSE);
+    if (!_writeMarks) _writeMarks = std::make_unique<TableWriteMarks>(_connection);
+    return _writeMarks->markOf(table);
 }
 
 void Database::exec(const QString& sql) {

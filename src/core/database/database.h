@@ -3,6 +3,7 @@
 #include "core/database/row.h"
 #include "core/database/statement.h"
 #include "core/database/statement_cache.h"
+#include "core/database/table_write_marks.h"
 
 #include <QHash>
 #include <QList>
@@ -100,6 +101,12 @@ public:
     // The column names of a table in their stored order; empty for a missing table.
     QStringList columnNames(const QString& table);
 
+    // A mark that moves whenever this connection writes a row of the table
+    // (see TableWriteMarks): a cache of a table's rows compares it before
+    // reading them again. Unique across connections; another connection's
+    // writes do not move it.
+    quint64 tableWriteMark(const QString& table);
+
     sqlite3* handle() const { return _connection; }
 
     // Throws unless the text is a plain SQL identifier (letters, digits, "_").
@@ -122,6 +129,7 @@ private:
     int _savepointDepth = 0;
     std::shared_ptr<StatementCache> _statements;
     SchemaSnapshot _schema;
+    std::unique_ptr<TableWriteMarks> _writeMarks;  // from the first mark asked
 };
 
 template <typename F>

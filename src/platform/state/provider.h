@@ -56,6 +56,10 @@ protected:
     friend class ProviderContainer;
     // Builds the entry's value, with the override's factory when there is one.
     virtual void build(ProviderEntry& entry, Ref& ref, const void* overrideFactory) const = 0;
+    // Whether a rebuild that gives an equal value leaves dependents and
+    // listeners alone (sameValue compares).
+    virtual bool keepsEqualRebuilds() const { return false; }
+    virtual bool sameValue(const std::any&, const std::any&) const { return false; }
 
     const FamilyBase* _family = nullptr;
     template <typename P, typename K>
@@ -189,6 +193,23 @@ protected:
 
 private:
     Factory _factory;
+};
+
+// A plain value whose rebuild tells its dependents and listeners only when
+// the value differs: a cheap key, watched in place of what it stands for,
+// spares the costly reads of its dependents when it comes out the same.
+template <typename T>
+class DistinctValueProvider : public ValueProvider<T> {
+public:
+    using ValueProvider<T>::ValueProvider;
+
+protected:
+    bool keepsEqualRebuilds() const override { return true; }
+    bool sameValue(const std::any& before, const std::any& after) const override {
+        const T* old = std::any_cast<T>(&before);
+        const T* now = std::any_cast<T>(&after);
+        return old && now && *old == *now;
+    }
 };
 
 // A value that callers set (`container.setState`); its initial value comes

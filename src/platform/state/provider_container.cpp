@@ -132,10 +132,13 @@ void ProviderContainer::invalidate(const ProviderBase& provider, Cause cause) {
     entry->rebuildForWatchedChange = cause == Cause::watchedChange;
     // An asynchronous value keeps what it had while it reloads, so only the
     // hooks and dependencies go; the value itself is replaced by the rebuild.
+    const bool keepsEqual = entry->provider->keepsEqualRebuilds();
+    std::any before = keepsEqual ? entry->value : std::any();
     owner.disposeValue(*entry);
     entry->built = false;
     if (entry->watcherCount() > 0) {
         owner.buildEntry(entry);
+        if (keepsEqual && entry->provider->sameValue(before, entry->value)) return;
         owner.changed(entry);
     } else {
         // Nobody watches: rebuild lazily on the next read, but let dependents know.

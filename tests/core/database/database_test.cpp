@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 using namespace quillet;
 
 TEST(DatabaseTest, BindsValuesAsSqliteTypesAndReadsThemBack) {
@@ -102,4 +105,47 @@ TEST(DatabaseTest, AnotherConnectionsCommitCannotRefuseATransactionsWriteAfterIt
     window->transaction(readThenWrite(workerWrote));
     EXPECT_FALSE(workerWrote);
     EXPECT_EQ(window->queryValue(QStringLiteral("SELECT COUNT(*) FROM t WHERE v = 11")).toInt(), 1);
+}
+
+// A table's write mark moves with every kind of row write of the connection
+// (a whole-table DELETE, which SQLite may do without visiting rows, and a
+// rolled-back write too) and with nothing else; no two connections share one.
+TEST(DatabaseTest, ATablesWriteMarkMovesWithEachWriteOfItsRowsOnly) {
+    auto db = Database::open(QStringLiteral(":memory:"));
+    db->exec(QStringLiteral("CREATE TABLE watched (v INTEGER); CREATE TABLE other (v INTEGER); INSERT INTO watched VALUES (0)"));
+    const QString table = QStringLiteral("watched");
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"insert", [&] { db->insert(table, Row{{"v", 1}}); }, true},
+        {"update", [&] { db->execute(QStringLiteral("UPDATE watched SET v = v + 1")); }, true},
+        {"delete of one row", [&] { db->execute(QStringLiteral("DELETE FROM watched WHERE v = 2")); }, true},
+        {"whole-table delete", [&] { db->execute(QStringLiteral("DELETE FROM watched")); }, true},
+        {"rolled back insert",
+         [&] {
+             try {
+                 db->transaction([&] {
+                     db->insert(table, Row{{"v", 9}});
+                     throw std::runtime_error("undone");
+                 });
+             } catch (const std::runtime_error&) {
+             }
+         },
+         true},
+        {"another table", [&] { db->insert(QStringLiteral("other"), Row{{"v", 1}}); }, false},
+        {"a read", [&] { db->queryValue(QStringLiteral("SELECT COUNT(*) FROM watched")); }, false},
+        {"an update that matches nothing", [&] { db->execute(QStringLiteral("UPDATE watched SET v = 3 WHERE v = 99")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const quint64 before = db->tableWriteMark(table);
+        c.write();
+        EXPECT_EQ(db->tableWriteMark(table) != before, c.moves);
+    }
+    auto second = Database::open(QStringLiteral(":memory:"));
+    second->exec(QStringLiteral("CREATE TABLE watched (v INTEGER)"));
+    EXPECT_NE(second->tableWriteMark(table), db->tableWriteMark(table));
 }

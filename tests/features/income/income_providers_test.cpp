@@ -7,6 +7,8 @@
 #include "features/income/domain/income_search_nav.h"
 #include "platform/state/provider_container.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace quillet::test {
@@ -55,6 +57,48 @@ TEST_F(IncomeProvidersTest, ADeletedCategoryKeepsItsNameAndNoIdHasNone) {
     EXPECT_EQ(awaited(incomeCategoryNameProvider(QString("unknown"))), std::nullopt);
     EXPECT_EQ(awaited(incomeCategoryNameProvider(QString())), std::nullopt);
     EXPECT_EQ(awaited(incomeCategoriesProvider).size(), 3);
+}
+
+// A saved income raises the data version but leaves the categories: they
+// are not read again then. Any write of their table is seen at the next
+// data version: a rename, the synchronisation's raw update, a whole-table
+// delete (the purge at sign-out).
+TEST_F(IncomeProvidersTest, TheCategoriesAreReadAgainOnlyAfterAWriteOfTheirTable) {
+    QObject watcher;
+    int reports = 0;
+    container.listen(incomeCategoriesProvider, &watcher, [&](const AsyncValue<QList<IncomeCategory>>&) { ++reports; });
+    const auto names = [&] {
+        QStringList list;
+        for (const IncomeCategory& category : awaitTask(container.future(incomeCategoriesProvider))) list << category.name;
+        return list;
+    };
+    const QStringList seeded = names();
+    ASSERT_GE(seeded.size(), 2);
+    const int settled = reports;
+    saveAt("salary", QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+    notifyExpenseDataChanged(container);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports, settled);
+    EXPECT_EQ(names(), seeded);
+
+    struct Case {
+        const char* what;
+        const char* sql;
+        qsizetype count;
+    };
+    const Case cases[] = {
+        {"a rename", "UPDATE income_categories SET name = 'Pay' WHERE id = 'income_bonus'", seeded.size()},
+        {"a soft delete", "UPDATE income_categories SET deleted_at = 'x' WHERE id = 'income_bonus'", seeded.size() - 1},
+        {"a whole-table delete", "DELETE FROM income_categories", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        database->execute(QString::fromLatin1(c.sql));
+        notifyExpenseDataChanged(container);
+        const QStringList now = names();
+        EXPECT_EQ(now.size(), c.count);
+        if (c.count == seeded.size()) EXPECT_TRUE(now.contains("Pay"));
+    }
 }
 
 TEST(IncomeSearchNavTest, TheLinkEncodesTimesAndSortsTheCategories) {

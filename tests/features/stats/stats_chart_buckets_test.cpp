@@ -118,6 +118,39 @@ TEST_P(StatsChartBucketsTest, TheSpanJoinsTheFirstAndLastBuckets) {
     }
 }
 
+// The bounds in epoch milliseconds are the buckets' own instants, for every
+// axis; the month bounds, kept per year, follow a switch of the zone (New
+// York's March and November months are an hour shorter and longer).
+TEST_P(StatsChartBucketsTest, BucketBoundsAreTheBucketsInstantsAndFollowTheZone) {
+    const QDateTime may = at(2025, 5, 20, 10);
+    const auto expectBoundsOfBuckets = [&](StatsChartAxis axis, const QDateTime& anchor) {
+        const StatsChartBucketBounds bounds = buildStatsChartBucketBounds(anchor, axis, may, at(2021, 6, 1), at(2025, 2, 1));
+        EXPECT_EQ(bounds.buckets, buildStatsChartBuckets(anchor, axis, may, at(2021, 6, 1), at(2025, 2, 1)));
+        ASSERT_EQ(bounds.spans.size(), std::size_t(bounds.buckets.size()));
+        for (qsizetype i = 0; i < bounds.buckets.size(); ++i) {
+            EXPECT_EQ(bounds.spans[std::size_t(i)].first, bounds.buckets[i].start.toMSecsSinceEpoch());
+            EXPECT_EQ(bounds.spans[std::size_t(i)].second, bounds.buckets[i].end.toMSecsSinceEpoch());
+        }
+    };
+    for (StatsChartAxis axis : {StatsChartAxis::week, StatsChartAxis::month, StatsChartAxis::year}) {
+        for (const QDateTime& anchor : {at(2024, 3, 1), at(2025, 3, 1)}) {
+            SCOPED_TRACE(iso(anchor));
+            expectBoundsOfBuckets(axis, anchor);
+        }
+    }
+    const std::vector<std::pair<qint64, qint64>> here = buildStatsChartBucketBounds(at(2024, 3, 1), StatsChartAxis::month, may).spans;
+    {
+        ScopedTimeZone other(GetParam() == std::string("Asia/Seoul") ? "America/New_York" : "Asia/Seoul");
+        expectBoundsOfBuckets(StatsChartAxis::month, at(2024, 3, 1));
+        const std::vector<std::pair<qint64, qint64>> there =
+            buildStatsChartBucketBounds(at(2024, 3, 1), StatsChartAxis::month, may).spans;
+        EXPECT_NE(there, here);
+        EXPECT_EQ(buildStatsChartBuckets(at(2024, 3, 1), StatsChartAxis::month, may)[2],
+                  (StatsChartBucket{at(2024, 3, 1), lastInstant(2024, 3, 31)}));
+    }
+    EXPECT_EQ(buildStatsChartBucketBounds(at(2024, 3, 1), StatsChartAxis::month, may).spans, here);
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, StatsChartBucketsTest, ::testing::ValuesIn(kStatsZones), statsZoneName);
 
 class StatsChartWeekLedgerTest : public StatsContainerTest {};

@@ -107,6 +107,12 @@ QCoro::Task<int> IncomeCategoryDataSource::softDelete(QString id) {
     co_return changed;
 }
 
+std::optional<quint64> IncomeCategoryDataSource::writeMark() const {
+    const std::shared_ptr<Database> db = _database.openDatabase();
+    if (!db || !db->isOpen()) return std::nullopt;
+    return db->tableWriteMark(kTable);
+}
+
 QCoro::Task<int> IncomeCategoryDataSource::countIncomesUsing(QString id) {
     const std::shared_ptr<Database> db = co_await _database.database();
     if (!db->tableExists(QStringLiteral("incomes"))) co_return 0;

@@ -34,6 +34,10 @@ public:
     // process is sent by the next synchronisation.
     QCoro::Task<int> softDelete(QString id);
     QCoro::Task<int> countIncomesUsing(QString id);
+    // The open connection's write mark of the table (every writer of it,
+    // the synchronisation's pull and the sign-out purge too, goes through
+    // that connection); none before it is open.
+    std::optional<quint64> writeMark() const;
 
 private:
     ExpenseDatabase& _database;

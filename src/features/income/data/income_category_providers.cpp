@@ -65,9 +65,32 @@ const FutureFamilyProvider<QList<IncomeCategory>, LedgerRef> incomeCategoryManag
     },
     QStringLiteral("incomeCategoryManagementListProvider"), /*autoDispose=*/true};
 
+namespace {
+
+// What the personal income categories are read again for: the store's mark
+// of its writes to them, or the data version where it cannot tell.
+struct IncomeCategoryMark {
+    std::optional<quint64> written;
+    int version = 0;
+    bool operator==(const IncomeCategoryMark&) const = default;
+};
+
+// Every change of the categories raises the data version, but most rises
+// (a saved income or expense) leave them as they were: the mark comes out
+// the same then, and nothing that watches the categories reads them again.
+const DistinctValueProvider<IncomeCategoryMark> incomeCategoryMarkProvider{
+    [](Ref& ref) {
+        const int version = ref.watch(expenseDataVersionProvider);
+        const std::optional<quint64> written = ref.watch(incomeCategoryStoreProvider(LedgerRef::personal()))->writeMark();
+        return IncomeCategoryMark{written, written ? 0 : version};
+    },
+    QStringLiteral("incomeCategoryMarkProvider"), /*autoDispose=*/true};
+
+}  // namespace
+
 const FutureProvider<QList<IncomeCategory>> incomeCategoriesProvider{
     [](Ref& ref) -> QCoro::Task<QList<IncomeCategory>> {
-        ref.watch(expenseDataVersionProvider);
+        ref.watch(incomeCategoryMarkProvider);
         const std::shared_ptr<IncomeCategoryStore> store = ref.watch(incomeCategoryStoreProvider(LedgerRef::personal()));
         return [](std::shared_ptr<IncomeCategoryStore> store) -> QCoro::Task<QList<IncomeCategory>> {
             const Result<QList<IncomeCategory>> categories = co_await store->getAll();

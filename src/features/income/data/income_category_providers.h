@@ -35,8 +35,9 @@ extern const FamilyProvider<IncomeCategoryStore, LedgerRef> incomeCategoryStoreP
 extern const FutureFamilyProvider<QList<IncomeCategory>, LedgerRef> incomeCategoryManagementListProvider;
 
 // The personal ledger's live income categories in display order; an empty
-// list when they cannot be read. Follows the data version. Released when
-// unwatched.
+// list when they cannot be read. Follows the data version where the
+// categories may have changed (the store's write mark moved, or it has
+// none). Released when unwatched.
 extern const FutureProvider<QList<IncomeCategory>> incomeCategoriesProvider;
 
 }  // namespace quillet

@@ -17,6 +17,7 @@ public:
     QCoro::Task<Result<void>> rename(IncomeCategory category) override;
     QCoro::Task<Result<void>> remove(QString id) override;
     QCoro::Task<Result<int>> countIncomesUsing(QString id) override;
+    std::optional<quint64> writeMark() override { return _dataSource.writeMark(); }
 
 private:
     IncomeCategoryDataSource _dataSource;

@@ -22,6 +22,7 @@ public:
     QCoro::Task<Result<int>> countIncomesUsing(QString id) override;
     // The database opener seeds the personal ledger.
     QCoro::Task<void> ensureSeeds() override;
+    std::optional<quint64> writeMark() override { return _repository->writeMark(); }
 
 private:
     std::shared_ptr<IncomeCategoryRepository> _repository;

@@ -36,6 +36,9 @@ public:
     virtual QCoro::Task<Result<void>> remove(QString id) = 0;
     // Live incomes in the category. "Failed to count incomes using category: ".
     virtual QCoro::Task<Result<int>> countIncomesUsing(QString id) = 0;
+    // A mark that moves whenever the stored categories may have changed,
+    // read with no statement; none when it cannot tell.
+    virtual std::optional<quint64> writeMark() { return std::nullopt; }
 };
 
 }  // namespace quillet

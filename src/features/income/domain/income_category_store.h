@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace QCoro {
 template <typename T>
 class Task;
@@ -30,6 +32,10 @@ public:
     virtual QCoro::Task<Result<int>> countIncomesUsing(QString id) = 0;
     // Writes the ledger's default categories where it may; never fails.
     virtual QCoro::Task<void> ensureSeeds() = 0;
+    // A mark that moves whenever the categories may have changed, read with
+    // no statement; none when the store cannot tell (then they are read
+    // again at every data version).
+    virtual std::optional<quint64> writeMark() { return std::nullopt; }
 };
 
 }  // namespace quillet

@@ -90,25 +90,42 @@ StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis
                                          const QDateTime& now, const QString& unknownLabel,
                                          const std::optional<QDateTime>& firstDataDate,
                                          const std::optional<QDateTime>& lastDataDate) {
-    const QList<StatsChartBucket> buckets = buildStatsChartBuckets(anchor, axis, now, firstDataDate, lastDataDate);
-    if (buckets.isEmpty()) return StatsChartData::empty(axis);
-    const QHash<QString, QString> names = incomeCategoryNames(categories);
     // Bucket spans in epoch milliseconds: an income's stored instant compares
     // directly, with no local-time conversion per income.
-    std::vector<std::pair<qint64, qint64>> spans;
-    spans.reserve(std::size_t(buckets.size()));
-    for (const StatsChartBucket& bucket : buckets) spans.emplace_back(bucket.start.toMSecsSinceEpoch(), bucket.end.toMSecsSinceEpoch());
+    const StatsChartBucketBounds bounds = buildStatsChartBucketBounds(anchor, axis, now, firstDataDate, lastDataDate);
+    if (bounds.buckets.isEmpty()) return StatsChartData::empty(axis);
+    const std::vector<std::pair<qint64, qint64>>& spans = bounds.spans;
+    const QHash<QString, QString> names = incomeCategoryNames(categories);
     QList<StatsChartNamedRow> rows;
     rows.reserve(incomes.size());
+    // Incomes come sorted by date and a reader shares one string per
+    // category: the last bucket and name found serve most of the next ones.
+    std::size_t lastSpan = 0;
+    const QChar* lastIdData = nullptr;
+    QString lastName = unknownLabel;
     for (const Income& income : incomes) {
-        const auto span = std::find_if(spans.begin(), spans.end(), [&](const std::pair<qint64, qint64>& candidate) {
-            return income.date >= candidate.first && income.date <= candidate.second;
-        });
-        if (span == spans.end()) continue;
-        const auto name = income.categoryId && !income.categoryId->isEmpty() ? names.constFind(*income.categoryId) : names.constEnd();
-        rows.append({roundHalfAwayFromZero(income.amount), int(span - spans.begin()), name != names.constEnd() ? *name : unknownLabel});
+        std::size_t spanIndex = lastSpan;
+        if (!(income.date >= spans[spanIndex].first && income.date <= spans[spanIndex].second)) {
+            const auto span = std::find_if(spans.begin(), spans.end(), [&](const std::pair<qint64, qint64>& candidate) {
+                return income.date >= candidate.first && income.date <= candidate.second;
+            });
+            if (span == spans.end()) continue;
+            spanIndex = std::size_t(span - spans.begin());
+            lastSpan = spanIndex;
+        }
+        const bool hasId = income.categoryId && !income.categoryId->isEmpty();
+        if (!hasId) {
+            rows.append({roundHalfAwayFromZero(income.amount), int(spanIndex), unknownLabel});
+            continue;
+        }
+        if (income.categoryId->constData() != lastIdData) {
+            const auto name = names.constFind(*income.categoryId);
+            lastName = name != names.constEnd() ? *name : unknownLabel;
+            lastIdData = income.categoryId->constData();
+        }
+        rows.append({roundHalfAwayFromZero(income.amount), int(spanIndex), lastName});
     }
-    return assembleStatsChartData(axis, buckets, rows);
+    return assembleStatsChartData(axis, bounds.buckets, rows);
 }
 
 std::optional<StatsDateRange> incomeChartReadSpan(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now) {

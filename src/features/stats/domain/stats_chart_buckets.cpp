@@ -3,7 +3,10 @@
 #include "core/time/calendar.h"
 #include "features/stats/domain/stats_period_service.h"
 
+#include <QByteArray>
+
 #include <algorithm>
+#include <vector>
 
 namespace quillet {
 
@@ -40,14 +43,37 @@ int chartMonthCount(int year, const QDateTime& now) {
     return year == today.year() ? today.month() : 12;
 }
 
-QList<StatsChartBucket> chartMonthBuckets(int year, const QDateTime& now) {
-    const int count = chartMonthCount(year, now);
-    QList<StatsChartBucket> buckets;
+// The first `count` months of a year with their bounds in epoch milliseconds,
+// kept per year, count and time zone: every reload of a month chart asks for
+// the same months, and each bound is a local-time conversion. The zone is
+// the process's TZ (a test that switches zones sets it), so a daylight-saving
+// zone keeps its own bounds. A month ends 1 ms before the next one starts,
+// as calendar::endOfDay of its last day.
+const StatsChartBucketBounds& cachedMonthBounds(int year, int count) {
+    struct Kept {
+        int year = 0;
+        int count = 0;
+        QByteArray zone;
+        StatsChartBucketBounds bounds;
+    };
+    thread_local std::vector<Kept> kept;
+    const QByteArray zone = qgetenv("TZ");
+    for (const Kept& entry : kept)
+        if (entry.year == year && entry.count == count && entry.zone == zone) return entry.bounds;
+    if (kept.size() >= 8) kept.erase(kept.begin());
+    StatsChartBucketBounds bounds;
+    QDateTime start = calendar::startOfDay(QDate(year, 1, 1));
+    qint64 startMs = start.toMSecsSinceEpoch();
     for (int month = 1; month <= count; ++month) {
-        const QDate first(year, month, 1);
-        buckets.append(chartBucketOfDays(first, calendar::lastDayOfMonth(first)));
+        const QDateTime next = calendar::startOfDay(QDate(year, month, 1).addMonths(1));
+        const qint64 nextMs = next.toMSecsSinceEpoch();
+        bounds.buckets.append({start, next.addMSecs(-1)});
+        bounds.spans.emplace_back(startMs, nextMs - 1);
+        start = next;
+        startMs = nextMs;
     }
-    return buckets;
+    kept.push_back({year, count, zone, std::move(bounds)});
+    return kept.back().bounds;
 }
 
 QList<StatsChartBucket> chartYearBuckets(const std::optional<QDateTime>& firstDataDate, const QDateTime& lastDataDate,
@@ -70,16 +96,34 @@ QList<StatsChartBucket> buildStatsChartBuckets(const QDateTime& anchor, StatsCha
                                                const std::optional<QDateTime>& lastDataDate) {
     switch (axis) {
         case StatsChartAxis::week: return chartWeekBuckets(anchor, now);
-        case StatsChartAxis::month: return chartMonthBuckets(anchor.toLocalTime().date().year(), now);
+        case StatsChartAxis::month: {
+            const int year = anchor.toLocalTime().date().year();
+            return cachedMonthBounds(year, chartMonthCount(year, now)).buckets;
+        }
         case StatsChartAxis::year: break;
     }
     return chartYearBuckets(firstDataDate, lastDataDate.value_or(now), now);
 }
 
+StatsChartBucketBounds buildStatsChartBucketBounds(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now,
+                                                   const std::optional<QDateTime>& firstDataDate,
+                                                   const std::optional<QDateTime>& lastDataDate) {
+    if (axis == StatsChartAxis::month) {
+        const int year = anchor.toLocalTime().date().year();
+        return cachedMonthBounds(year, chartMonthCount(year, now));
+    }
+    StatsChartBucketBounds bounds{buildStatsChartBuckets(anchor, axis, now, firstDataDate, lastDataDate), {}};
+    bounds.spans.reserve(std::size_t(bounds.buckets.size()));
+    for (const StatsChartBucket& bucket : bounds.buckets)
+        bounds.spans.emplace_back(bucket.start.toMSecsSinceEpoch(), bucket.end.toMSecsSinceEpoch());
+    return bounds;
+}
+
 std::optional<StatsChartBucket> statsChartBucketSpan(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now) {
     if (axis == StatsChartAxis::month) {
         const int year = anchor.toLocalTime().date().year();
-        return chartBucketOfDays(QDate(year, 1, 1), calendar::lastDayOfMonth(QDate(year, chartMonthCount(year, now), 1)));
+        const QList<StatsChartBucket>& months = cachedMonthBounds(year, chartMonthCount(year, now)).buckets;
+        return StatsChartBucket{months.first().start, months.last().end};
     }
     const QList<StatsChartBucket> buckets = buildStatsChartBuckets(anchor, axis, now);
     if (buckets.isEmpty()) return std::nullopt;

@@ -7,6 +7,8 @@
 #include <QList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quillet {
 
@@ -21,9 +23,17 @@ namespace quillet {
 QList<StatsChartBucket> buildStatsChartBuckets(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now,
                                                const std::optional<QDateTime>& firstDataDate = std::nullopt,
                                                const std::optional<QDateTime>& lastDataDate = std::nullopt);
+// The same buckets with their bounds in epoch milliseconds, both ends
+// included, so that a stored instant compares with no conversion.
+struct StatsChartBucketBounds {
+    QList<StatsChartBucket> buckets;
+    std::vector<std::pair<qint64, qint64>> spans;
+};
+StatsChartBucketBounds buildStatsChartBucketBounds(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now,
+                                                   const std::optional<QDateTime>& firstDataDate = std::nullopt,
+                                                   const std::optional<QDateTime>& lastDataDate = std::nullopt);
 // From the first bucket's start to the last one's end of buildStatsChartBuckets
-// without the data dates, none without a bucket. The month axis counts it
-// from its two ends alone: each bucket costs two local-time conversions.
+// without the data dates, none without a bucket.
 std::optional<StatsChartBucket> statsChartBucketSpan(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now);
 
 }  // namespace quillet

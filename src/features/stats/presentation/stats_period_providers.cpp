@@ -1,9 +1,8 @@
 #include "features/stats/presentation/stats_period_providers.h"
 
-#include "core/shell/shell_providers.h"
 #include "features/expense/domain/expense_repository_provider.h"
-#include "features/income/data/income_repository_provider.h"
-#include "features/stats/data/personal_ledger_stats_source.h"
+#include "features/stats/presentation/income_stats_providers.h"
+#include "platform/state/provider_container.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -17,11 +16,12 @@ std::optional<LedgerDateSpan> spanOrNone(const Result<std::optional<LedgerDateSp
     return read.isSuccess() ? read.value() : std::nullopt;
 }
 
-QCoro::Task<std::optional<LedgerDateSpan>> dataDateSpan(std::shared_ptr<LedgerStatsSource> source) {
-    const Result<std::optional<LedgerDateSpan>> expenseRead = co_await source->getExpenseDateRange();
-    const Result<std::optional<LedgerDateSpan>> incomeRead = co_await source->getIncomeDateRange();
+// The income span is incomeDateRangeProvider's, which the income charts
+// watch too: one read of it serves both.
+QCoro::Task<std::optional<LedgerDateSpan>> dataDateSpan(ProviderContainer& container, std::shared_ptr<ExpenseRepository> expenseStore) {
+    const std::optional<LedgerDateSpan> incomes = co_await container.future(incomeDateRangeProvider);
+    const Result<std::optional<LedgerDateSpan>> expenseRead = expenseStore->getExpenseDateRange();
     const std::optional<LedgerDateSpan> expenses = spanOrNone(expenseRead);
-    const std::optional<LedgerDateSpan> incomes = spanOrNone(incomeRead);
     if (!expenses || !incomes) co_return expenses ? expenses : incomes;
     co_return LedgerDateSpan{std::max(expenses->maxDate, incomes->maxDate), std::min(expenses->minDate, incomes->minDate)};
 }
@@ -41,9 +41,10 @@ const StateProvider<std::optional<StatsDateRange>> statsCustomRangeProvider{std:
 
 const FutureProvider<std::optional<LedgerDateSpan>> statsDataDateRangeProvider{
     [](Ref& ref) -> QCoro::Task<std::optional<LedgerDateSpan>> {
-        ref.watch(expenseDataVersionProvider);
-        return dataDateSpan(std::make_shared<PersonalLedgerStatsSource>(ref.watch(expenseRepositoryProvider),
-                                                                        ref.watch(incomeRepositoryProvider)));
+        // Follows the data version through the income span (watching both
+        // would read this one twice a rise).
+        ref.watch(incomeDateRangeProvider);
+        return dataDateSpan(ref.container(), ref.watch(expenseRepositoryProvider));
     },
     QStringLiteral("statsDataDateRangeProvider"), /*autoDispose=*/true};
 

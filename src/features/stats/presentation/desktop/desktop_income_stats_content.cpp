@@ -105,8 +105,9 @@ void DesktopIncomeStatsContent::render() {
     const BudgetCycle cycle = calendarMonthCycle(_year, _month);
     const StatsDateRange range = resolveLedgerRangeForCycle(cycle, Clock::current().now());
     QList<Income> shown;
+    const qint64 shownUntil = range.end.toMSecsSinceEpoch();  // one local-time conversion, not one per income
     for (const Income& income : *_incomes)
-        if (income.date <= range.end.toMSecsSinceEpoch()) shown.append(income);
+        if (income.date <= shownUntil) shown.append(income);
     // Days by calendar date: a month with a daylight-saving change keeps its length.
     const IncomeKeyFigures figures = incomeKeyFigures(shown, calendarDaysBetween(range.start, range.end));
     std::optional<qint64> change;

@@ -9,6 +9,7 @@
 #include "theme/scheme_colors.h"
 #include "widgets/box_decoration.h"
 #include "widgets/flow_layout.h"
+#include "widgets/measured_wrap_label.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/row_painting.h"
@@ -191,10 +192,15 @@ void StatsStackedBarChart::buildFrame() {
     auto* chartColumn = new QVBoxLayout(_chartBox);
     chartColumn->setContentsMargins(0, 0, 0, 0);
     chartColumn->setSpacing(0);
-    _totalLabel = stackedTextLabel(QString(), QStringLiteral("stats_chart_total_label"), _chartBox, 12, QFont::Normal, muted);
+    // The total's text changes with every reload, and each change lays the
+    // page out again, asking both wrapped labels their heights many times.
+    _totalLabel = new MeasuredWrapLabel(QString(), _chartBox);
+    dressPlainLabel(*_totalLabel, QStringLiteral("stats_chart_total_label"), 12, QFont::Normal);
+    _totalLabel->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(muted)));
     chartColumn->addWidget(_totalLabel);
     chartColumn->addSpacing(2);
-    _total = plainLabel(QString(), QStringLiteral("stats_chart_total"), _chartBox, 24, QFont::Bold);
+    _total = new MeasuredWrapLabel(QString(), _chartBox);
+    dressPlainLabel(*_total, QStringLiteral("stats_chart_total"), 24, QFont::Bold);
     chartColumn->addWidget(_total);
     chartColumn->addSpacing(20);
     _scroll = new QScrollArea(_chartBox);

@@ -89,9 +89,7 @@ QCoro::Task<void> BulkEntrySaver::storeChunk(QList<Expense> expenses, QList<qint
     Result<QList<qint64>> all = Failure(QString());
     if (expenses.size() > 1) {
         try {
-            // The chunk's transaction runs on the database worker: on a loaded
-            // machine it held the window's thread for 100 ms and more.
-            all = co_await _expenses->saveAllOffTheWindow(expenses);
+            all = co_await _expenses->saveAll(expenses);
         } catch (const std::exception& error) {
             all = Failure(QString::fromUtf8(error.what()));
         }

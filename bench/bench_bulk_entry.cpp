@@ -199,7 +199,9 @@ int main(int argc, char** argv) {
         out = co_await s.save(std::move(r), std::move(categories));
         finished = true;
     }(saver, rows, food, outcome, done);
-    while (!done) QCoreApplication::processEvents();
+    // Waits in the event loop as the window does: a spinning wait made the
+    // window's thread a busy one, taken off its core behind the load.
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double save = double(saveTimer.nsecsElapsed()) / 1e6;
     stalls.stop();
 

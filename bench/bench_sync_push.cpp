@@ -170,7 +170,10 @@ RunResult runWrites(int paceMs) {
         });
         pacer.start(paceMs);
     }
-    while (written < kWrites || service.inFlightCount() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Waits in the event loop as the window does (the frame timer wakes it at
+    // least every 16 ms): a spinning wait made the window's thread a busy
+    // one, taken off its core behind the load.
+    while (written < kWrites || service.inFlightCount() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     result.settleMs = clock.nsecsElapsed() / 1e6;
     // The gap up to the end of the run counts too.
     longestGapNs = std::max(longestGapNs, clock.nsecsElapsed() - lastTickNs);

@@ -5,11 +5,13 @@
 #include "features/sync/data/sync_local_data_source.h"
 #include "features/sync/data/sync_push_service.h"
 #include "features/sync/data/sync_service.h"
+#include "features/sync/domain/conflict_detector.h"
 #include "platform/backend/auth_client.h"
 #include "platform/prefs/preferences.h"
 #include "support/database_test_env.h"
 #include "support/log_capture.h"
 #include "support/phone_simulator.h"
+#include "support/statement_log.h"
 #include "support/temp_dir.h"
 #include "sync_test_env.h"
 
@@ -115,6 +117,34 @@ TEST_F(SyncRepositoryTest, FullPullReadsEveryTableOnceWritesTheRowsAndSetsTheCur
     EXPECT_EQ(repository->getSyncMeta().lastSyncVersion, 2);
     EXPECT_EQ(repository->local().getBackfilledTables().size(), 18);
     EXPECT_EQ(LocalDataOwner::read(*preferences), userId);
+}
+
+// The pulled rows are merged on the database worker's connection, so the
+// window's connection runs none of those writes; the conflicts the merge met
+// still reach the count and the telemetry.
+TEST_F(SyncRepositoryTest, APullMergesOnTheWorkersConnectionAndStillCountsItsConflicts) {
+    phoneIncome(QStringLiteral("salary"), QStringLiteral("inc-a"));
+    phoneIncome(QStringLiteral("bonus"), QStringLiteral("inc-b"));
+    // A clean local record holding another memo: the pulled row wins, as a conflict.
+    db->insert(QStringLiteral("incomes"), Row{{"id", "inc-a"}, {"amount", 1000.0}, {"date", qint64(1709251200000)}, {"memo", "lunch"},
+                                              {"updated_at", "2024-03-01T09:00:00.000"}, {"is_dirty", 0}});
+    ConflictDetector::instance().beginSyncCycle();
+    const int conflictsBefore = ConflictDetector::instance().total();
+    Result<SyncResult> result = Failure(QString());
+    {
+        const test::StatementLog window(*db);
+        result = await(repository->pullAll());
+        for (const QString& sql : window.statements())
+            EXPECT_FALSE(sql.contains(QStringLiteral("incomes")) && (sql.startsWith(QStringLiteral("INSERT")) || sql.startsWith(QStringLiteral("UPDATE"))))
+                << sql.toStdString();
+    }
+    ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+    EXPECT_EQ(result.value().pulled, 2);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT memo FROM incomes WHERE id = 'inc-a'")).toString(), QStringLiteral("salary"));
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT memo FROM incomes WHERE id = 'inc-b'")).toString(), QStringLiteral("bonus"));
+    EXPECT_EQ(ConflictDetector::instance().total() - conflictsBefore, 1);
+    EXPECT_EQ(telemetry.count(QStringLiteral("sync_conflict_detected")), 1);
+    ConflictDetector::instance().endSyncCycle();
 }
 
 // A machine whose cursor was set before a table was synchronised (an older

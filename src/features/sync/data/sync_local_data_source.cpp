@@ -204,6 +204,10 @@ SyncMergeSql& SyncLocalDataSource::mergeSql(const QString& table) {
 void SyncLocalDataSource::upsertOne(Database& db, const QString& table, bool needsCloudId, Row row, int& written) {
     auto reportConflictIfAny = [&](const Row& found) {
         if (isEmptyValue(found, QStringLiteral("updated_at")) || !hasMeaningfulLocalDifference(found, row)) return;
+        if (_conflictSink) {
+            _conflictSink(table);
+            return;
+        }
         SyncTelemetry::instance().conflictDetected(table);
         ConflictDetector::instance().recordConflict(table);
     };

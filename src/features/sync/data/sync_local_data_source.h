@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillet {
@@ -52,6 +53,12 @@ public:
     };
 
     explicit SyncLocalDataSource(DatabaseSource database);
+
+    // Where the merge rule's conflicts go: by default straight to the
+    // telemetry and the conflict count. A data source writing on another
+    // thread collects them, for the window's thread to tell afterwards.
+    using ConflictSink = std::function<void(const QString& table)>;
+    void setConflictSink(ConflictSink sink) { _conflictSink = std::move(sink); }
 
     // Backend rows already in local form; the merge rule decides each one.
     // With throwOnFail the first failing row raises and its batch rolls back.
@@ -113,6 +120,7 @@ private:
     };
 
     DatabaseSource _database;
+    ConflictSink _conflictSink;
     mutable ColumnPlan _columnPlan;
     std::map<QString, QSet<QString>> _knownColumns;
     std::map<QString, SyncMergeSql> _mergeSql;

@@ -5,10 +5,12 @@
 #include "base/log.h"
 #include "core/time/instant.h"
 #include "core/utils/event_loop_turn.h"
+#include "core/utils/pool_work.h"
 #include "data/expense_database.h"
 #include "features/sync/data/local_data_owner.h"
 #include "features/sync/data/sync_cloud_data_source.h"
 #include "features/sync/data/sync_local_data_source.h"
+#include "features/sync/data/sync_pull_writer.h"
 #include "features/sync/domain/sync_row_format.h"
 #include "features/sync/domain/sync_table.h"
 #include "features/sync/domain/sync_telemetry.h"
@@ -22,6 +24,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace quillet {
 
@@ -48,7 +51,8 @@ QString SyncRepository::deletedIdOf(const Json& row) {
 SyncRepository::SyncRepository(Dependencies dependencies) : _dependencies(std::move(dependencies)) {
     auto database = _dependencies.database;
     if (!database) database = [] { return ExpenseDatabase::instance().openDatabase(); };
-    _local = std::make_unique<SyncLocalDataSource>(std::move(database));
+    _local = std::make_unique<SyncLocalDataSource>(database);
+    _writer = std::make_unique<SyncPullWriter>(std::move(database));
     if (_dependencies.client) {
         _cloud = std::make_unique<SyncCloudDataSource>(*_dependencies.client, _dependencies.deviceId);
         // A running task may keep this repository past the client (the
@@ -128,8 +132,6 @@ QCoro::Task<Result<std::optional<QDateTime>>> SyncRepository::validateDesktopSes
 
 // ---- conversions ----
 
-Json SyncRepository::cloudToLocal(const SyncTable& table, Json row) const { return SyncRowFormat::fromCloudRow(table, std::move(row)); }
-
 Json SyncRepository::cloudToLocalSingleton(const Json& row) {
     Json copy = row;
     copy.erase("user_id");
@@ -188,22 +190,27 @@ QCoro::Task<SyncRepository::VersionSnapshot> SyncRepository::readVersionSnapshot
 }
 
 QCoro::Task<SyncRepository::CloudFetchResult> SyncRepository::fetchCloudData(const SyncTable& table, bool includeDeleted) {
-    CloudFetchResult result;
     QString failure;
     try {
         if (!_cloud) throw Error(QStringLiteral("backend client not ready"));
-        std::vector<Json> read;
-        if (includeDeleted) read = co_await _cloud->getChangedRows(table.cloudTable, 0);
-        else read = co_await _cloud->getAllRows(table.cloudTable);
-        // Most rows are live: one allocation, not the growth steps and their
-        // fresh pages inside this one stretch of the window's (about 20 ms
-        // for 100,000 rows).
-        result.rows.reserve(read.size());
-        for (Json& row : read) {
-            if (isDeletedRow(row)) result.deletedRows.push_back(std::move(row));
-            else result.rows.push_back(std::move(row));
-        }
-        co_return result;
+        auto read = std::make_shared<std::vector<Json>>();
+        if (includeDeleted) *read = co_await _cloud->getChangedRows(table.cloudTable, 0);
+        else *read = co_await _cloud->getAllRows(table.cloudTable);
+        // On a pool thread: for 100,000 rows the split and the freeing of
+        // the read took the window's thread 200 ms on a loaded machine.
+        auto split = std::make_shared<CloudFetchResult>();
+        // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
+        std::function<void()> splitting = [read, split] {
+            // Most rows are live: one allocation, not the growth steps.
+            split->rows.reserve(read->size());
+            for (Json& row : *read) {
+                if (isDeletedRow(row)) split->deletedRows.push_back(std::move(row));
+                else split->rows.push_back(std::move(row));
+            }
+            read->clear();
+        };
+        co_await runOnPool(std::move(splitting));
+        co_return std::move(*split);
     } catch (const std::exception& error) {
         failure = messageOf(error);
     }
@@ -221,16 +228,19 @@ QCoro::Task<SyncRepository::ApplyCount> SyncRepository::applyFetchedRows(const S
         } else {
             for (size_t start = 0; start < fetched.rows.size(); start += kRowsPerTurn) {
                 const size_t end = std::min(fetched.rows.size(), start + size_t(kRowsPerTurn));
-                std::vector<Json> converted;
-                converted.reserve(end - start);
+                std::vector<Json> turn;
+                turn.reserve(end - start);
                 for (size_t i = start; i < end; ++i) {
-                    converted.push_back(cloudToLocal(table, std::move(fetched.rows[i])));
+                    turn.push_back(std::move(fetched.rows[i]));
                     fetched.rows[i] = Json();
                 }
-                const SyncLocalDataSource::UpsertCount written = _local->upsertByCloudId(table.localTable, table.needsCloudId, converted);
+                const std::weak_ptr<const void> alive = _lifetime;
+                QCoro::Task<SyncLocalDataSource::UpsertCount> writing = _writer->upsertCloudRows(table, std::move(turn));
+                const SyncLocalDataSource::UpsertCount written = co_await std::move(writing);
                 count.written += written.written;
                 count.failed += written.failed;
-                const std::weak_ptr<const void> alive = _lifetime;
+                // The next job is handed over a turn later, so the pull stops
+                // between two jobs when the repository went meanwhile.
                 co_await nextEventLoopTurnWhileAlive(alive);
             }
         }

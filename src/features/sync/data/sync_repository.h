@@ -28,6 +28,7 @@ class Preferences;
 class Row;
 class SyncCloudDataSource;
 class SyncLocalDataSource;
+class SyncPullWriter;
 class SyncPushService;
 struct SyncTable;
 
@@ -51,11 +52,11 @@ public:
 
     static constexpr qint64 kSettleRetryDelayMs = 500;
     static constexpr int kSettleRetryCount = 1;
-    // Rows written between two turns of the event loop: one transaction's
-    // (`SyncLocalDataSource::kUpsertBatchSize`). On a loaded machine every
-    // slice of the CPU the window's thread uses up is followed by a wait of
-    // 20-90 ms behind other processes; two transactions a turn spanned two or
-    // three such waits.
+    // Rows of one job of the pull's writes on the database worker: one
+    // transaction's (`SyncLocalDataSource::kUpsertBatchSize`). Between two
+    // jobs the worker waits for the window's thread to hand it the next, so
+    // a write of the window meanwhile gets the file's write lock at its next
+    // try rather than racing back-to-back transactions.
     static constexpr int kRowsPerTurn = 50;
 
     explicit SyncRepository(Dependencies dependencies);
@@ -143,7 +144,6 @@ private:
     static QString deletedIdOf(const Json& row);
 
     Json localToCloud(const SyncTable& table, const Row& row) const;
-    Json cloudToLocal(const SyncTable& table, Json row) const;
     static Json cloudToLocalSingleton(const Json& row);
     void recordLocalDataOwner();
     // The backend client was destroyed: no user, no backend, no more work.
@@ -151,6 +151,8 @@ private:
 
     Dependencies _dependencies;
     std::unique_ptr<SyncLocalDataSource> _local;
+    // The pulled rows' merge, on the database worker.
+    std::unique_ptr<SyncPullWriter> _writer;
     std::unique_ptr<SyncCloudDataSource> _cloud;
     // Expires with the repository or its backend client: a pull that yields
     // between batches checks it before going on.

@@ -5,6 +5,8 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "core/utils/event_loop_turn.h"
+#include "core/utils/pool_work.h"
+#include "features/sync/data/sync_pull_writer.h"
 #include "features/sync/data/sync_cloud_data_source.h"
 #include "features/sync/data/sync_local_data_source.h"
 #include "features/sync/domain/conflict_detector.h"
@@ -18,6 +20,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <coroutine>
+#include <functional>
+#include <exception>
 
 namespace quillet {
 
@@ -99,62 +104,92 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullIncremental(bool advanceLast
 QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std::vector<Json> rows,
                                                      std::optional<qint64>& cap, QStringList& errors) {
     auto lowerCap = [&cap](qint64 version) { cap = cap ? std::min(*cap, version - 1) : version - 1; };
-    std::vector<Json> live;
-    std::vector<Json> deleted;
-    for (Json& row : rows) (isDeletedRow(row) ? deleted : live).push_back(std::move(row));
+    // Split and put in version order on a pool thread: for 10,000 changes
+    // that held the window's thread a long stretch on a loaded machine. A
+    // change without a version fails the table where it did before: among
+    // the live changes before any is written, among the deletions after.
+    struct Ordered {
+        std::vector<Json> live;
+        std::vector<Json> deleted;
+        std::exception_ptr deletedUnordered;
+    };
+    auto ordered = std::make_shared<Ordered>();
+    const bool singleton = table.isSingleton;
+    // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
+    std::function<void()> ordering = [ordered, singleton, rows = std::make_shared<std::vector<Json>>(std::move(rows))] {
+        for (Json& row : *rows) (isDeletedRow(row) ? ordered->deleted : ordered->live).push_back(std::move(row));
+        rows->clear();
+        const auto byVersion = [](const Json& a, const Json& b) { return requireVersion(a) < requireVersion(b); };
+        if (!singleton) std::stable_sort(ordered->live.begin(), ordered->live.end(), byVersion);
+        try {
+            std::stable_sort(ordered->deleted.begin(), ordered->deleted.end(), byVersion);
+        } catch (...) {
+            ordered->deletedUnordered = std::current_exception();
+        }
+    };
+    co_await runOnPool(std::move(ordering));
+    const std::vector<Json>& live = ordered->live;
+    const std::vector<Json>& deleted = ordered->deleted;
     int count = 0;
 
     if (!live.empty() && table.isSingleton) {
         const Json& first = live.front();
         count += _local->upsertSingleton(table.localTable, cloudToLocalSingleton(first), /*forceServerWins=*/true);
     } else if (!live.empty()) {
-        std::stable_sort(live.begin(), live.end(), [](const Json& a, const Json& b) { return requireVersion(a) < requireVersion(b); });
-        // One change on its own; false when it failed, which stops the table.
-        const auto applyOne = [&](const Json& row) {
-            const qint64 version = requireVersion(row);
-            QString failure;
-            try {
-                const std::vector<Json> one{cloudToLocal(table, row)};
-                count += _local->upsertByCloudId(table.localTable, table.needsCloudId, one, /*throwOnFail=*/true).written;
-            } catch (const std::exception& error) {
-                failure = messageOf(error);
-            }
-            if (failure.isEmpty()) return true;
-            log::warning(kSyncRepositoryIncrementalTag, QStringLiteral("upsert FAILED %1 v%2: %3").arg(table.localTable).arg(version).arg(failure));
-            lowerCap(version);
-            errors << QStringLiteral("pull %1 v%2: %3").arg(table.localTable).arg(version).arg(failure);
-            return false;  // the later changes of this table wait for the next pass
-        };
-        // Changes are written a group to a transaction. When one of a group
-        // fails, the group is rolled back and written again one by one, so
-        // the changes before the failing one land and the cursor stops at it.
+        // Changes are written a group to a transaction, on the database
+        // worker. When one of a group fails, the group is rolled back and
+        // written again one by one, so the changes before the failing one
+        // land and the cursor stops at it.
         const size_t groupSize = SyncLocalDataSource::kUpsertBatchSize;
-        int sinceTurn = 0;
         bool stopped = false;
         for (size_t start = 0; start < live.size() && !stopped; start += groupSize) {
             const size_t end = std::min(live.size(), start + groupSize);
             const ConflictDetector::Counts conflictsBefore = ConflictDetector::instance().counts();
+            bool groupFailed = false;
+            const std::weak_ptr<const void> alive = _lifetime;
             try {
-                std::vector<Json> group;
-                group.reserve(end - start);
-                for (size_t i = start; i < end; ++i) group.push_back(cloudToLocal(table, live[i]));
-                count += _local->upsertByCloudId(table.localTable, table.needsCloudId, group, /*throwOnFail=*/true).written;
+                QCoro::Task<SyncLocalDataSource::UpsertCount> writing =
+                    _writer->upsertCloudRows(table, std::vector<Json>(live.begin() + start, live.begin() + end), /*throwOnFail=*/true);
+                const SyncLocalDataSource::UpsertCount written = co_await std::move(writing);
+                count += written.written;
             } catch (const std::exception&) {
-                // The group's writes are undone, so are the conflicts they counted.
-                ConflictDetector::instance().restore(conflictsBefore);
-                for (size_t i = start; i < end && !stopped; ++i) stopped = !applyOne(live[i]);
+                groupFailed = true;
             }
-            sinceTurn += int(end - start);
-            if (sinceTurn >= kRowsPerTurn) {
-                sinceTurn = 0;
-                const std::weak_ptr<const void> alive = _lifetime;
+            if (alive.expired()) co_await std::suspend_always{};  // gone meanwhile: the work ends here
+            // The next job is handed over a turn later, so the pull stops
+            // between two jobs when the repository went meanwhile.
+            if (!groupFailed) {
                 co_await nextEventLoopTurnWhileAlive(alive);
+                continue;
             }
+            // The group's writes are undone, so are the conflicts they counted.
+            ConflictDetector::instance().restore(conflictsBefore);
+            for (size_t i = start; i < end && !stopped; ++i) {
+                // One change on its own; when it fails, the later changes of
+                // this table wait for the next pass.
+                const qint64 version = requireVersion(live[i]);
+                QString failure;
+                try {
+                    QCoro::Task<SyncLocalDataSource::UpsertCount> writing =
+                        _writer->upsertCloudRows(table, std::vector<Json>(1, live[i]), /*throwOnFail=*/true);
+                    const SyncLocalDataSource::UpsertCount written = co_await std::move(writing);
+                    count += written.written;
+                } catch (const std::exception& error) {
+                    failure = messageOf(error);
+                }
+                if (alive.expired()) co_await std::suspend_always{};
+                if (failure.isEmpty()) continue;
+                log::warning(kSyncRepositoryIncrementalTag, QStringLiteral("upsert FAILED %1 v%2: %3").arg(table.localTable).arg(version).arg(failure));
+                lowerCap(version);
+                errors << QStringLiteral("pull %1 v%2: %3").arg(table.localTable).arg(version).arg(failure);
+                stopped = true;
+            }
+            co_await nextEventLoopTurnWhileAlive(alive);
         }
     }
 
+    if (ordered->deletedUnordered) std::rethrow_exception(ordered->deletedUnordered);
     if (!deleted.empty()) {
-        std::stable_sort(deleted.begin(), deleted.end(), [](const Json& a, const Json& b) { return requireVersion(a) < requireVersion(b); });
         QStringList ids;
         for (const Json& row : deleted) {
             const QString id = deletedIdOf(row);

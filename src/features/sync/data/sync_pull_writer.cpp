@@ -50,21 +50,21 @@ QCoro::Task<SyncLocalDataSource::UpsertCount> SyncPullWriter::upsertCloudRows(co
     std::exception_ptr failure;
     // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
     std::function<void(Database&)> job = [side, rows, written, conflicts, synced, throwOnFail](Database& connection) {
-                const std::lock_guard lock(side->inUse);
-                side->connection = &connection;
-                side->local.setConflictSink([conflicts](const QString& conflictTable) { *conflicts << conflictTable; });
-                struct Release {
-                    WorkerSide& side;
-                    ~Release() {
-                        side.connection = nullptr;
-                        side.local.setConflictSink({});
-                    }
-                } release{*side};
-                std::vector<Json> local;
-                local.reserve(rows->size());
-                for (Json& row : *rows) local.push_back(SyncRowFormat::fromCloudRow(*synced, std::move(row)));
-                rows->clear();
-                *written = side->local.upsertByCloudId(synced->localTable, synced->needsCloudId, local, throwOnFail);
+        const std::lock_guard lock(side->inUse);
+        side->connection = &connection;
+        side->local.setConflictSink([conflicts](const QString& conflictTable) { *conflicts << conflictTable; });
+        struct Release {
+            WorkerSide& side;
+            ~Release() {
+                side.connection = nullptr;
+                side.local.setConflictSink({});
+            }
+        } release{*side};
+        std::vector<Json> local;
+        local.reserve(rows->size());
+        for (Json& row : *rows) local.push_back(SyncRowFormat::fromCloudRow(*synced, std::move(row)));
+        rows->clear();
+        *written = side->local.upsertByCloudId(synced->localTable, synced->needsCloudId, local, throwOnFail);
     };
     try {
         co_await WorkerConnection::run(shared, std::move(job), WorkerConnection::PageCache::standard);

@@ -3,9 +3,10 @@
 // the three panels, payment methods and the year's months, each loaded
 // once) with the statements it runs, beside a bare read of the month's
 // and the month before's rows. Then a resize and a theme change, which
-// must run no statement. Goal: at most 3×. `--expenses N` makes a smaller
-// ledger. Both sides find the connection's pages warm: the bare's best run
-// follows four others, and the timed body follows an untimed one.
+// must run no statement. Goal: at most 3× (medians of nine turns of both
+// sides). `--expenses N` makes a smaller ledger. Both sides find the
+// connection's pages warm: each timed bare read follows an untimed one, and
+// the timed bodies follow an untimed one.
 #include "core/shell/shell_providers.h"
 #include "features/stats/presentation/desktop/desktop_personal_stats_content.h"
 #include "features/stats/domain/stats_period_service.h"
@@ -32,7 +33,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace quillet;
 using namespace quillet::bench;
@@ -91,34 +95,6 @@ int main(int argc, char** argv) {
         });
     }
     QCoreApplication::processEvents();
-    ProviderContainer container{std::vector<Override>{sharedPreferencesProvider.overrideWithValue(preferences)}};
-    auto counter = std::make_unique<StatementCounter>(*db);
-    QElapsedTimer timer;
-    timer.start();
-    DesktopPersonalStatsContent body(container, month, 0);
-    showSettledAndPaint(body, image);
-    const double firstPaint = double(timer.nsecsElapsed()) / 1000.0;
-    const int firstStatements = counter->statements();
-    const double firstSql = counter->sqlMicros();
-    if (flagOption(argc, argv, "--statements")) counter->printByText();
-    std::printf("first complete paint %10.1f us, %d statements taking %.1f us; loads: tiles %d, category %d, trend %d, heatmap %d, weekday %d "
-                "(goal 1 each)\n",
-                firstPaint, firstStatements, firstSql, body.kpiRow()->loadStarts(), body.categoryPanel()->reviewStarts(),
-                body.trendChart()->loadStarts(), body.heatmap()->loadStarts(), body.weekdayChart()->loadStarts());
-
-    counter->restart();
-    for (int width : {899, 1400, 900, 1280}) {
-        body.resize(width, 2400);
-        QCoreApplication::processEvents();
-        body.render(&image);
-    }
-    AppTheme::apply(app, true);
-    QCoreApplication::processEvents();
-    body.render(&image);
-    AppTheme::apply(app, false);
-    QCoreApplication::processEvents();
-    std::printf("statements after four resizes and two theme changes: %d (goal 0)\n", counter->statements());
-    counter.reset();
 
     // The plain way: the month's and the month before's rows, read once.
     const QDate first(now.date().year(), now.date().month(), 1);
@@ -126,18 +102,75 @@ int main(int argc, char** argv) {
         QStringLiteral("SELECT id, amount, categoryId, date, is_excluded_from_budget, payment_method_id FROM expenses "
                        "WHERE deleted_at IS NULL AND date >= ? AND date < ?"));
     qint64 checksum = 0;
-    const double bare = microsPerRun(5, [&] {
+    const auto bareRead = [&] {
         rows.bindAll({first.startOfDay().toMSecsSinceEpoch(), now.date().addDays(1).startOfDay().toMSecsSinceEpoch()});
         checksum += readAllColumns(rows);
         rows.reset();
         rows.bindAll({first.addMonths(-1).startOfDay().toMSecsSinceEpoch(), first.startOfDay().toMSecsSinceEpoch()});
         checksum += readAllColumns(rows);
         rows.reset();
-    });
-    std::printf("bare read of both months %10.1f us (checksum %lld)\n\n", bare, static_cast<long long>(checksum));
+    };
+
+    // Both sides run in turns, so that each sees the machine as the other
+    // does, and each is judged by its best and its median run. A body starts
+    // in a container of its own, after the untimed one above; a timed bare
+    // read follows an untimed one.
+    constexpr int kRuns = 9;
+    std::vector<double> bodySql;
+    std::vector<double> bodyPaint;
+    std::vector<double> bare;
+    std::vector<int> statements;
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<DesktopPersonalStatsContent> body;
+    for (int run = 0; run < kRuns; ++run) {
+        body.reset();
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{sharedPreferencesProvider.overrideWithValue(preferences)});
+        QCoreApplication::processEvents();
+        StatementCounter counter(*db);
+        QElapsedTimer timer;
+        timer.start();
+        body = std::make_unique<DesktopPersonalStatsContent>(*container, month, 0);
+        showSettledAndPaint(*body, image);
+        bodyPaint.push_back(double(timer.nsecsElapsed()) / 1000.0);
+        bodySql.push_back(counter.sqlMicros());
+        statements.push_back(counter.statements());
+        if (run == 0 && flagOption(argc, argv, "--statements")) counter.printByText();
+        bareRead();
+        bare.push_back(microsOfOnce(bareRead));
+    }
+    const int firstStatements = *std::max_element(statements.begin(), statements.end());
+    std::printf("first complete paint %10.1f us (median of %d), %d statements (%s every run) taking %.1f us (median); loads: "
+                "tiles %d, category %d, trend %d, heatmap %d, weekday %d (goal 1 each)\n",
+                median(bodyPaint), kRuns, firstStatements,
+                *std::min_element(statements.begin(), statements.end()) == firstStatements ? "the same" : "not the same",
+                median(bodySql), body->kpiRow()->loadStarts(), body->categoryPanel()->reviewStarts(), body->trendChart()->loadStarts(),
+                body->heatmap()->loadStarts(), body->weekdayChart()->loadStarts());
+
+    auto counter = std::make_unique<StatementCounter>(*db);
+    for (int width : {899, 1400, 900, 1280}) {
+        body->resize(width, 2400);
+        QCoreApplication::processEvents();
+        body->render(&image);
+    }
+    AppTheme::apply(app, true);
+    QCoreApplication::processEvents();
+    body->render(&image);
+    AppTheme::apply(app, false);
+    QCoreApplication::processEvents();
+    std::printf("statements after four resizes and two theme changes: %d (goal 0)\n", counter->statements());
+    counter.reset();
+
+    const double bestSql = *std::min_element(bodySql.begin(), bodySql.end());
+    const double bestBare = *std::min_element(bare.begin(), bare.end());
+    const double medianSql = median(bodySql);
+    const double medianBare = median(bare);
+    std::printf("bare read of both months %10.1f us best, %.1f us median (checksum %lld)\n\n", bestBare, medianBare,
+                static_cast<long long>(checksum));
     std::printf("statements run by the body: %d\n", firstStatements);
-    std::printf("SQL time of the body / bare read: %.2fx (%.1f us / %.1f us; goal at most 3x)\n", firstSql / bare, firstSql, bare);
-    std::printf("first complete paint: %.1f us (%.1fx the bare read; reported, no goal)\n", firstPaint, firstPaint / bare);
+    std::printf("SQL time of the body / bare read, medians: %.2fx (%.1f us / %.1f us; goal at most 3x)\n", medianSql / medianBare,
+                medianSql, medianBare);
+    std::printf("SQL time of the body / bare read, best runs: %.2fx (%.1f us / %.1f us)\n", bestSql / bestBare, bestSql, bestBare);
+    std::printf("first complete paint: %.1f us (%.1fx the bare read; reported, no goal)\n", median(bodyPaint), median(bodyPaint) / medianBare);
     std::printf("first complete paint of the process's first body (pages cold, untimed SQL): %.1f us (reported, no goal)\n", coldPaint);
     std::printf("goal: SQL time at most 3x, every panel loading once, no statement on a resize or a theme change\n");
     return 0;

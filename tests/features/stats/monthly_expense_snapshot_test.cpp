@@ -12,6 +12,9 @@
 #include "features/stats/domain/monthly_expense_stats.h"
 #include "features/stats/domain/monthly_review_service.h"
 #include "features/stats/domain/monthly_trend_service.h"
+#include "features/stats/presentation/stats_chart_providers.h"
+
+#include <QRegularExpression>
 
 #include <qcoro/qcorotask.h>
 
@@ -51,10 +54,12 @@ TEST_P(MonthlyExpenseSnapshotTest, TheSnapshotGivesEveryPanelTheFiguresOfItsOwnR
         const char* name;
         int year;
         int month;
+        // Of the year chart's buckets, those the snapshot gives.
+        int heldMonths;
         std::function<void(MonthlyExpenseSnapshotTest&)> seed;
     };
     const std::vector<Case> cases = {
-        {"budget-excluded rows, halves and over-budget categories", 2025, 2,
+        {"budget-excluded rows, halves and over-budget categories", 2025, 2, 2,
          [](MonthlyExpenseSnapshotTest& t) {
              t.spend(12000.5, at(2025, 2, 3, 12), "food", false, "card-a");
              t.spend(-0.5, at(2025, 2, 4, 9), "food");
@@ -63,7 +68,7 @@ TEST_P(MonthlyExpenseSnapshotTest, TheSnapshotGivesEveryPanelTheFiguresOfItsOwnR
              t.spend(7000.5, at(2025, 1, 12, 8), "transport", false, "card-b");
              t.spend(9000.7, at(2025, 1, 20, 8), "food", true);
          }},
-        {"the month boundary at 23:59:59.999", 2025, 3,
+        {"the month boundary at 23:59:59.999", 2025, 3, 2,
          [](MonthlyExpenseSnapshotTest& t) {
              t.spend(4100, at(2025, 2, 28, 23, 59, 59, 999), "food", false, "card-a");  // the month before's last moment
              t.spend(4200, at(2025, 3, 1), "food", false, "card-a");                    // the month's first
@@ -71,7 +76,7 @@ TEST_P(MonthlyExpenseSnapshotTest, TheSnapshotGivesEveryPanelTheFiguresOfItsOwnR
              t.spend(4400, at(2025, 4, 1), "food");                                     // the month after
              t.spend(4500, at(2025, 1, 31, 23, 59, 59, 999), "cafe");                   // two months before
          }},
-        {"America/New_York's spring change (March 9) and a month running today", 2025, 4,
+        {"America/New_York's spring change (March 9) and a month running today", 2025, 4, 2,
          [](MonthlyExpenseSnapshotTest& t) {
              t.spend(1500, at(2025, 3, 9, 1, 30), "food", false, "card-a");
              t.spend(1600, at(2025, 3, 9, 3, 30), "food", false, "card-b");
@@ -80,7 +85,7 @@ TEST_P(MonthlyExpenseSnapshotTest, TheSnapshotGivesEveryPanelTheFiguresOfItsOwnR
              t.spend(2500, at(2025, 4, 17, 9), "food");  // tomorrow: in the month's rows, not yet in its review
              t.spend(900, at(2025, 4, 30, 23, 59, 59, 999), "cafe");
          }},
-        {"America/New_York's autumn change (November 3)", 2024, 12,
+        {"America/New_York's autumn change (November 3)", 2024, 12, 2,
          [](MonthlyExpenseSnapshotTest& t) {
              t.spend(3100, at(2024, 11, 3, 0, 30), "food", false, "card-a");
              t.spend(3200, at(2024, 11, 3, 1, 30), "food");
@@ -89,8 +94,24 @@ TEST_P(MonthlyExpenseSnapshotTest, TheSnapshotGivesEveryPanelTheFiguresOfItsOwnR
              t.spend(3500, at(2024, 12, 1, 0, 0), "food", true);
              t.spend(3600, at(2024, 12, 31, 23, 59, 59, 999), "food", false, "card-a");
          }},
-        {"January after December of the year before, and a month without rows", 2024, 1,
+        {"January after December of the year before, and a month without rows", 2024, 1, 1,
          [](MonthlyExpenseSnapshotTest& t) { t.spend(8800, at(2023, 12, 31, 23, 59, 59, 999), "food", false, "card-a"); }},
+        {"a sum that reaches a half only added oldest first, and one past a double's whole numbers", 2025, 3, 1,
+         [](MonthlyExpenseSnapshotTest& t) {
+             t.spend(0.1, at(2025, 3, 2, 9), "food");
+             t.spend(0.1, at(2025, 3, 2, 9), "food");
+             t.spend(2000.3, at(2025, 3, 2, 10), "food");  // 2000.5 oldest first, 2000.4999... newest first
+             t.spend(1e16, at(2025, 2, 2, 9), "cafe");  // past the whole numbers a double adds exactly
+             t.spend(1, at(2025, 2, 3, 9), "cafe");
+             t.spend(2500, at(2025, 1, 5, 9), "transport");
+         }},
+        {"an exclusion stored as neither 0 nor 1 counts in no bucket", 2025, 4, 0,
+         [](MonthlyExpenseSnapshotTest& t) {
+             t.spend(1200, at(2025, 4, 2, 9), "food");
+             t.spend(1300, at(2025, 4, 3, 9), "food");
+             t.spend(1400, at(2025, 3, 3, 9), "cafe");
+             t.db->execute(QStringLiteral("UPDATE expenses SET is_excluded_from_budget = 2 WHERE amount = 1300"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +143,20 @@ TEST_P(MonthlyExpenseSnapshotTest, TheSnapshotGivesEveryPanelTheFiguresOfItsOwnR
         // Each month's rows are what the store's own read of that month gives, in its order.
         EXPECT_EQ(figures->rows.value().current, expenses->getDaySpending(month.start, month.end).value());
         EXPECT_EQ(figures->rows.value().previous, expenses->getDaySpending(before.start, before.end).value());
+
+        // The year's months: the chart of every bucket read, with the months
+        // the snapshot holds taken from its rows and only the others read.
+        const StatsChartKey yearKey{QDate(c.year, 1, 1).startOfDay(), StatsChartAxis::month};
+        const StatsChartData readChart = settled(statsChartDataProvider(yearKey));
+        {
+            StatementLog log(*db);
+            EXPECT_EQ(settled(monthlyStatsChartDataProvider(MonthlyStatsChartKey{key, yearKey})), readChart);
+            static const QRegularExpression bucketValues(QStringLiteral("\\(\\d+, \\?\\d+, \\?\\d+\\)"));
+            qsizetype readBuckets = 0;
+            for (const QString& sql : log.startingWith(QStringLiteral("WITH RECURSIVE buckets")))
+                readBuckets += std::distance(bucketValues.globalMatch(sql), QRegularExpressionMatchIterator());
+            EXPECT_EQ(readBuckets, readChart.bars.size() - c.heldMonths);
+        }
 
         // The month's payment methods: the breakdown's own figures, from the
         // snapshot's rows within the month, from a read of their own beyond it.
@@ -165,6 +200,10 @@ TEST_P(MonthlyExpenseSnapshotTest, BothReviewsReadTheCategoriesOnceAndAChangeSen
     const MonthlyPaymentMethodsKey shared{key, args};
     container->listen(monthlyPaymentMethodTotalsProvider(shared), nullptr, [](const AsyncValue<PaymentMethodTotals>&) {});
     EXPECT_EQ(settled(monthlyPaymentMethodTotalsProvider(shared)), (PaymentMethodTotals{{"card-a", 12000.0}}));
+    const StatsChartKey yearKey{QDate(2025, 1, 1).startOfDay(), StatsChartAxis::month};
+    const MonthlyStatsChartKey chartKey{key, yearKey};
+    container->listen(monthlyStatsChartDataProvider(chartKey), nullptr, [](const AsyncValue<StatsChartData>&) {});
+    settled(monthlyStatsChartDataProvider(chartKey));
 
     // A save the snapshot of seed 0 has not seen: the totals read the store again.
     spend(500, at(2025, 4, 9, 12), "food", false, "card-b");
@@ -172,6 +211,12 @@ TEST_P(MonthlyExpenseSnapshotTest, BothReviewsReadTheCategoriesOnceAndAChangeSen
     ASSERT_TRUE(processEventsUntil([&] { return !container->read(monthlyPaymentMethodTotalsProvider(shared)).isLoading; }));
     EXPECT_EQ(settled(monthlyPaymentMethodTotalsProvider(shared)), settled(paymentMethodBreakdownProvider(args)));
     EXPECT_EQ(settled(monthlyPaymentMethodTotalsProvider(shared)), (PaymentMethodTotals{{"card-b", 500.0}, {"card-a", 12000.0}}));
+    // The year's months too, from the store again: April's bar holds the new expense.
+    ASSERT_TRUE(processEventsUntil([&] { return !container->read(monthlyStatsChartDataProvider(chartKey)).isLoading; }));
+    const StatsChartData chart = settled(monthlyStatsChartDataProvider(chartKey));
+    EXPECT_EQ(chart, settled(statsChartDataProvider(yearKey)));
+    ASSERT_EQ(chart.bars.size(), 4);
+    EXPECT_EQ(chart.bars[3].total, 12500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, MonthlyExpenseSnapshotTest, ::testing::ValuesIn(kStatsZones), statsZoneName);

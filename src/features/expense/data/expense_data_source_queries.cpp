@@ -105,6 +105,10 @@ public:
     bool excluded() const {
         return _statement.columnType(4) == Statement::ColumnType::Integer && _statement.columnInt64(4) == 1;
     }
+    // 0 or 1 as an integer: anything else neither excludes here nor counts in a bucket sum.
+    bool plainExclusion() const {
+        return _statement.columnType(4) == Statement::ColumnType::Integer && (_statement.columnInt64(4) & ~qint64(1)) == 0;
+    }
     qint64 amount() const { return roundHalfAwayFromZero(storedAmount()); }
     double storedAmount() const { return _statement.columnDouble(1); }
     qint64 dateMs() const { return _statement.columnInt64(2); }
@@ -459,9 +463,11 @@ DaySpendingWithMethods ExpenseDataSource::getDaySpendingWithMethods(const QDateT
     // Apart from the categories: a method's id never stands for a missing category.
     ExpenseCategoryTexts methods;
     DaySpendingWithMethods rows;
+    rows.plainRows = true;
     while (statement->step()) {
         const BudgetColumns row(*statement);
         rows.days.append({row.dateMs(), row.storedAmount(), categories.of(row), row.excluded()});
+        if (rows.plainRows && (!row.hasCategory() || !row.plainExclusion())) rows.plainRows = false;
         // As optionalText reads it: present only where a text is stored.
         if (statement->columnType(kPaymentMethodColumn) != Statement::ColumnType::Text)
             rows.paymentMethodIds.append(std::nullopt);

@@ -61,6 +61,10 @@ struct PaymentSpendingEntry {
 struct DaySpendingWithMethods {
     QList<DaySpendingEntry> days;
     QList<std::optional<QString>> paymentMethodIds;
+    // Whether every row stores its category as text and its exclusion as the
+    // integer 0 or 1: only then are the rows not excluded exactly those a
+    // bucket sum counts, under the same category ids.
+    bool plainRows = false;
 };
 
 // A budget sum of a window together with the part of it from a later day on:

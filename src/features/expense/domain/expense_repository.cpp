@@ -94,7 +94,7 @@ Result<QList<PaymentSpendingEntry>> ExpenseRepository::getPaymentSpending(const 
 Result<DaySpendingWithMethods> ExpenseRepository::getDaySpendingWithMethods(const QDateTime& start, const QDateTime& end) {
     const Result<QList<Expense>> expenses = getByDateRange(start, end);
     if (expenses.isFailure()) return Failure(expenses.message());
-    DaySpendingWithMethods rows{daySpendingEntriesOf(expenses.value()), {}};
+    DaySpendingWithMethods rows{daySpendingEntriesOf(expenses.value()), {}, false};
     rows.paymentMethodIds.reserve(expenses.value().size());
     for (const Expense& expense : expenses.value()) rows.paymentMethodIds.append(expense.paymentMethodId);
     return Success<DaySpendingWithMethods>{std::move(rows)};

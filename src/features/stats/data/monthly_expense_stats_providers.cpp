@@ -56,6 +56,17 @@ const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, Monthly
     },
     QStringLiteral("monthlyExpenseFiguresProvider"), /*autoDispose=*/true};
 
+std::shared_ptr<const MonthlyExpenseFigures> heldMonthlyExpenseFigures(Ref& ref, const MonthlyStatsKey& key, int dataVersion,
+                                                                       const std::shared_ptr<ExpenseRepository>& store) {
+    const auto& snapshot = monthlyExpenseFiguresProvider(key);
+    if (!ref.container().exists(snapshot)) return nullptr;
+    const AsyncValue<std::shared_ptr<const MonthlyExpenseFigures>> figures = ref.read(snapshot);
+    if (figures.isLoading || !figures.hasValue() || !*figures) return nullptr;
+    const std::shared_ptr<const MonthlyExpenseFigures>& held = *figures;
+    if (held->dataVersion != dataVersion || held->store.lock() != store || !held->rows.isSuccess()) return nullptr;
+    return held;
+}
+
 const FutureFamilyProvider<std::shared_ptr<const MonthlyReviewService::ReviewPair>, MonthlyStatsKey> monthlyExpenseReviewsProvider{
     [](Ref& ref, const MonthlyStatsKey& key) -> QCoro::Task<std::shared_ptr<const MonthlyReviewService::ReviewPair>> {
         ref.watch(monthlyExpenseFiguresProvider(key));
@@ -94,14 +105,8 @@ const FutureFamilyProvider<PaymentMethodTotals, MonthlyPaymentMethodsKey> monthl
         const int version = ref.watch(expenseDataVersionProvider);
         const std::shared_ptr<ExpenseRepository> repository = ref.watch(expenseRepositoryProvider);
         std::optional<QList<PaymentSpendingEntry>> known;
-        const auto& snapshot = monthlyExpenseFiguresProvider(key.month);
-        // Only a snapshot the body's panels already hold: none is read for this.
-        if (ref.container().exists(snapshot)) {
-            const AsyncValue<std::shared_ptr<const MonthlyExpenseFigures>> figures = ref.read(snapshot);
-            if (!figures.isLoading && figures.hasValue() && *figures && (*figures)->dataVersion == version &&
-                (*figures)->store.lock() == repository && (*figures)->rows.isSuccess())
-                known = (*figures)->rows.value().paymentSpending(key.args.start, key.args.end);
-        }
+        if (const std::shared_ptr<const MonthlyExpenseFigures> figures = heldMonthlyExpenseFigures(ref, key.month, version, repository))
+            known = figures->rows.value().paymentSpending(key.args.start, key.args.end);
         PaymentMethodTotals totals = known ? personalPaymentMethodTotals(*known, key.args.categoryIds)
                                            : readPersonalPaymentMethodTotals(*repository, key.args);
         return [](PaymentMethodTotals totals) -> QCoro::Task<PaymentMethodTotals> { co_return totals; }(std::move(totals));

@@ -3,7 +3,12 @@
 #include "features/expense/domain/expense_repository.h"
 #include "features/stats/domain/calendar_month_cycle.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace quillet {
 
@@ -34,6 +39,7 @@ Result<MonthlyExpenseRows> MonthlyExpenseRows::read(ExpenseRepository& expenses,
     rows.current = all.mid(0, at);
     rows.previous = all.mid(at);
     rows.currentPaymentMethodIds = read.value().paymentMethodIds.mid(0, at);
+    rows.plainRows = read.value().plainRows;
     return Success<MonthlyExpenseRows>{std::move(rows)};
 }
 
@@ -58,6 +64,40 @@ std::optional<QList<PaymentSpendingEntry>> MonthlyExpenseRows::paymentSpending(c
             rows.append({row.amount, row.categoryId, row.isExcludedFromBudget, currentPaymentMethodIds.at(i)});
     }
     return rows;
+}
+
+std::optional<HeldBucketSums> MonthlyExpenseRows::countedCategorySums(bool previousMonth) const {
+    if (!plainRows) return std::nullopt;
+    // 2^53: up to there a double adds whole numbers without loss.
+    constexpr double kExactWholeNumbers = 9007199254740992.0;
+    const QList<DaySpendingEntry>& rows = previousMonth ? previous : current;
+    struct Total {
+        QString categoryId;
+        double sum = 0.0;
+    };
+    std::vector<Total> totals;
+    // The rows share one string per id, so a hash of the few ids finds each total.
+    QHash<QString, size_t> totalOf;
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        if (row->isExcludedFromBudget) continue;
+        const auto found = totalOf.constFind(row->categoryId);
+        const size_t at = found != totalOf.constEnd() ? *found : totalOf.insert(row->categoryId, totals.size()).value();
+        if (at == totals.size()) totals.push_back({row->categoryId, 0.0});
+        double& sum = totals[at].sum;
+        sum += row->amount;
+        if (!(std::fabs(row->amount) < kExactWholeNumbers && std::fabs(sum) < kExactWholeNumbers)) return std::nullopt;
+    }
+    std::vector<std::pair<QByteArray, const Total*>> ordered;
+    ordered.reserve(totals.size());
+    for (const Total& total : totals) ordered.emplace_back(total.categoryId.toUtf8(), &total);
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const BudgetCycle& month = previousMonth ? previousCycle : cycle;
+    HeldBucketSums held;
+    held.firstMs = startOfLocalDay(month.start);
+    held.lastMs = startOfNextLocalDay(month.end) - 1;
+    held.sums.reserve(qsizetype(ordered.size()));
+    for (const auto& [id, total] : ordered) held.sums.append({std::llround(total->sum), 0, total->categoryId});
+    return held;
 }
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 #include "base/result.h"
 #include "features/budget/domain/budget_cycle.h"
 #include "features/expense/domain/expense_aggregates.h"
+#include "features/stats/domain/stats_chart_service.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,6 +27,8 @@ struct MonthlyExpenseRows {
     QList<DaySpendingEntry> previous;
     // Each row of `current`'s payment method, row for row.
     QList<std::optional<QString>> currentPaymentMethodIds;
+    // The read's DaySpendingWithMethods::plainRows.
+    bool plainRows = false;
 
     // Both months' rows from one read of the window the first day of the
     // month before to the last day of the month, split at the month's first
@@ -41,6 +44,14 @@ struct MonthlyExpenseRows {
     // getPaymentSpending reads them, in its order; none when those days are
     // not all of this month's.
     std::optional<QList<PaymentSpendingEntry>> paymentSpending(const QDateTime& start, const QDateTime& end) const;
+
+    // The month's (or the month before's) budget-counted sums per category
+    // as getCategorySumsByBuckets gives them for a bucket of exactly that
+    // month: in the order of the ids' bytes, each adding its rows oldest
+    // first as SQLite's SUM does, rounded half away from zero. None when the
+    // rows might count otherwise (plainRows) or a sum could pass the whole
+    // numbers a double holds exactly, where SQLite's integer sum would differ.
+    std::optional<HeldBucketSums> countedCategorySums(bool previousMonth) const;
 };
 
 }  // namespace quillet

@@ -46,6 +46,11 @@ struct MonthlyExpenseFigures {
 // seed is a new snapshot.
 extern const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, MonthlyStatsKey> monthlyExpenseFiguresProvider;
 
+// The key's snapshot while the body's panels hold it (none is read for
+// this), read with success at `dataVersion` from `store`; null otherwise.
+std::shared_ptr<const MonthlyExpenseFigures> heldMonthlyExpenseFigures(Ref& ref, const MonthlyStatsKey& key, int dataVersion,
+                                                                       const std::shared_ptr<ExpenseRepository>& store);
+
 // The reviews of the month and of the month before over the same snapshot
 // (MonthlyReviewService::getMonthlyReviewsOf); after a failed read, each
 // review as getMonthlyReviewForCycle gives it.

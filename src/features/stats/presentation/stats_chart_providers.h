@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/stats/domain/monthly_expense_stats.h"
 #include "features/stats/domain/stats_chart_axis.h"
 #include "features/stats/domain/stats_chart_data.h"
 #include "features/stats/domain/stats_chart_service.h"
@@ -31,5 +32,21 @@ extern const Provider<StatsChartService> statsChartServiceProvider;
 // store failure is the value's error with the store's message. Released when
 // unwatched.
 extern const FutureFamilyProvider<StatsChartData, StatsChartKey> statsChartDataProvider;
+
+// A personal chart beside the monthly body's snapshot of a month.
+struct MonthlyStatsChartKey {
+    MonthlyStatsKey month;
+    StatsChartKey chart;
+
+    bool operator<(const MonthlyStatsChartKey& other) const {
+        if (month != other.month) return month < other.month;
+        return chart < other.chart;
+    }
+};
+
+// statsChartDataProvider's chart, built again on the same changes; while the
+// month's snapshot holds the data of now, its month and the month before
+// come from its rows, and only the other buckets are read.
+extern const FutureFamilyProvider<StatsChartData, MonthlyStatsChartKey> monthlyStatsChartDataProvider;
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 #include "features/payment_method/presentation/desktop/payment_method_stats_section.h"
 #include "features/stats/domain/monthly_expense_stats.h"
 #include "features/stats/presentation/desktop/stats_scroll_column.h"
+#include "features/stats/presentation/stats_chart_providers.h"
 #include "features/stats/presentation/widgets/daily_spending_heatmap.h"
 #include "features/stats/presentation/widgets/daily_trend_line_chart.h"
 #include "features/stats/presentation/widgets/desktop_category_analysis_panel.h"
@@ -64,6 +65,12 @@ DesktopPersonalStatsContent::DesktopPersonalStatsContent(ProviderContainer& cont
     _yearCard = new DesktopStatsCard(yearCardTitle(year), QStringLiteral("trending_up"), _page);
     _yearCard->setObjectName(QStringLiteral("personal_stats_year_card"));
     _yearChart = new YearlyExpenseBarChart(container, personalMonthAxisParams(year));
+    // The month and the month before from the rows the panels read already.
+    _yearChart->setChartSource([this](const LedgerChartKey& key) -> const FutureProvider<StatsChartData>& {
+        const QDate first = _range.start().date();
+        return monthlyStatsChartDataProvider(
+            MonthlyStatsChartKey{MonthlyStatsKey{first.year(), first.month(), _seed}, StatsChartKey{key.anchor, key.axis}});
+    });
     _yearCard->setContent(_yearChart);
     column->addWidget(_yearCard);
     column->addStretch(1);

@@ -15,8 +15,9 @@ YearlyExpenseBarChart::YearlyExpenseBarChart(ProviderContainer& container, Yearl
 }
 
 Subscription YearlyExpenseBarChart::listenChart() {
+    const LedgerChartKey key{requestAnchor(), _params.axis, _params.ledger};
     return _container.listen(
-        ledgerStatsChartDataProvider(LedgerChartKey{requestAnchor(), _params.axis, _params.ledger}), this,
+        _chartSource ? _chartSource(key) : ledgerStatsChartDataProvider(key), this,
         [this](const AsyncValue<StatsChartData>& state) { showChartState(state); }, /*fireImmediately=*/true);
 }
 

@@ -47,6 +47,10 @@ public:
         if (method)
             db->execute(QStringLiteral("UPDATE expenses SET payment_method_id = ? WHERE id = ?"), {QString::fromLatin1(method), id});
     }
+    // An exclusion value the application never writes, as another writer might store it.
+    void storeExclusion(double amount, int stored) {
+        db->execute(QStringLiteral("UPDATE expenses SET is_excluded_from_budget = ? WHERE amount = ?"), {stored, amount});
+    }
 };
 
 TEST_P(MonthlyExpenseSnapshotTest, TheSnapshotGivesEveryPanelTheFiguresOfItsOwnReads) {
@@ -110,7 +114,7 @@ TEST_P(MonthlyExpenseSnapshotTest, TheSnapshotGivesEveryPanelTheFiguresOfItsOwnR
              t.spend(1200, at(2025, 4, 2, 9), "food");
              t.spend(1300, at(2025, 4, 3, 9), "food");
              t.spend(1400, at(2025, 3, 3, 9), "cafe");
-             t.db->execute(QStringLiteral("UPDATE expenses SET is_excluded_from_budget = 2 WHERE amount = 1300"));
+             t.storeExclusion(1300, 2);
          }},
     };
     for (const Case& c : cases) {
@@ -153,8 +157,9 @@ TEST_P(MonthlyExpenseSnapshotTest, TheSnapshotGivesEveryPanelTheFiguresOfItsOwnR
             EXPECT_EQ(settled(monthlyStatsChartDataProvider(MonthlyStatsChartKey{key, yearKey})), readChart);
             static const QRegularExpression bucketValues(QStringLiteral("\\(\\d+, \\?\\d+, \\?\\d+\\)"));
             qsizetype readBuckets = 0;
-            for (const QString& sql : log.startingWith(QStringLiteral("WITH RECURSIVE buckets")))
-                readBuckets += std::distance(bucketValues.globalMatch(sql), QRegularExpressionMatchIterator());
+            for (const QString& sql : log.startingWith(QStringLiteral("WITH RECURSIVE buckets"))) {
+                for (QRegularExpressionMatchIterator match = bucketValues.globalMatch(sql); match.hasNext(); match.next()) ++readBuckets;
+            }
             EXPECT_EQ(readBuckets, readChart.bars.size() - c.heldMonths);
         }
 

@@ -34,7 +34,8 @@ QCoro::Task<StatsChartData> personalChartData(Ref& ref, const StatsChartKey& key
     }
     return [](std::shared_ptr<StatsChartService> service, StatsChartKey key, std::optional<QDateTime> first,
               std::optional<QDateTime> last, QDateTime now, QList<HeldBucketSums> held) -> QCoro::Task<StatsChartData> {
-        const Result<StatsChartData> chart = co_await service->getChartData(key.anchor, key.axis, first, last, now, std::move(held));
+        QCoro::Task<Result<StatsChartData>> reading = service->getChartData(key.anchor, key.axis, first, last, now, std::move(held));
+        const Result<StatsChartData> chart = co_await std::move(reading);
         if (chart.isFailure()) throw Error(chart.message());
         co_return chart.value();
     }(std::move(service), key, firstDataDate, lastDataDate, now, std::move(held));

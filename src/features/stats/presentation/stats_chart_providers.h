@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 
+#include <compare>
 #include <tuple>
 
 namespace quillet {
@@ -38,10 +39,8 @@ struct MonthlyStatsChartKey {
     MonthlyStatsKey month;
     StatsChartKey chart;
 
-    bool operator<(const MonthlyStatsChartKey& other) const {
-        if (month != other.month) return month < other.month;
-        return chart < other.chart;
-    }
+    // Field by field, the chart key through its own == and <.
+    std::weak_ordering operator<=>(const MonthlyStatsChartKey&) const = default;
 };
 
 // statsChartDataProvider's chart, built again on the same changes; while the

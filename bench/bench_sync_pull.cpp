@@ -8,12 +8,14 @@
 // CPU are printed on the last lines: the window's thread alone, and every
 // thread of the client (the writes that moved to the database worker and the
 // reply parses on the pool count there). "--load N" runs it beside N
-// processes spinning on the CPU.
+// processes spinning on the CPU; "--gaps" tells what the window's thread did
+// in the pulls' long gaps (window_gap_breakdown.h).
 //
 // The backend runs on a thread of its own, so that the stall measured is the
 // desktop's. A plain program (not Google Benchmark): one run of each step is
 // what a user sees, and memory and stalls are not per-iteration figures.
 #include "busy_load.h"
+#include "window_gap_breakdown.h"
 #include "platform/clock/local_time_zone_file.h"
 #include "core/database/database.h"
 #include "base/json.h"
@@ -41,10 +43,12 @@
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 using namespace quillet;
 
@@ -142,7 +146,7 @@ struct Measure {
 
 // Runs one step while a timer on this thread notes the longest gap between
 // two of its 1 ms ticks.
-Measure measure(BackendThread& server, const std::function<void()>& step) {
+Measure measure(BackendThread& server, bench::WindowGapBreakdown& gaps, const std::function<void()>& step) {
     QElapsedTimer clock;
     qint64 lastTick = 0;
     qint64 longest = 0;
@@ -152,6 +156,7 @@ Measure measure(BackendThread& server, const std::function<void()>& step) {
         const qint64 now = clock.nsecsElapsed();
         longest = std::max(longest, now - lastTick);
         lastTick = now;
+        gaps.tick();
     });
     const int requestsBefore = server.requests();
     const double backendBefore = server.cpuMs();
@@ -159,6 +164,7 @@ Measure measure(BackendThread& server, const std::function<void()>& step) {
     const double clientBefore = threadCpuMs();
     const double processBefore = processCpuMs();
     clock.start();
+    gaps.start();
     ticker.start();
     step();
     const double wall = double(clock.nsecsElapsed()) / 1e6;
@@ -265,7 +271,8 @@ void printRatios(const char* name, const Measure& sync, const Measure& bare) {
 int main(int argc, char** argv) {
     const bench::BusyLoad load(bench::BusyLoad::countFrom(argc, argv));
     pinLocalTimeZoneFile();  // as the application does at start
-    QCoreApplication app(argc, argv);
+    bench::WindowGapBreakdown gaps(std::find(argv + 1, argv + argc, std::string_view("--gaps")) != argv + argc);
+    bench::TimedApplication app(argc, argv, gaps);
     if (QCoreApplication::arguments().contains(QStringLiteral("--small"))) {
         kExpenses /= 10;
         kAttachments /= 10;
@@ -304,14 +311,26 @@ int main(int argc, char** argv) {
         sqlite3_exec(bare, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     }
 
+    if (gaps.enabled()) {
+        // The reference: the same window idle for 20 s beside the same load.
+        // Its gaps are what the machine gives a thread that does nothing.
+        const Measure idle = measure(server, gaps, [] {
+            QEventLoop idling;
+            QTimer::singleShot(20000, &idling, &QEventLoop::quit);
+            idling.exec();
+        });
+        gaps.print("idle window");
+        std::printf("idle window 20 s: longest stall %.1f ms\n", idle.longestStallMs);
+    }
     int pulled = 0;
-    const Measure full = measure(server, [&] {
+    const Measure full = measure(server, gaps, [&] {
         const Result<SyncResult> result = runBlocking(repository.pullAll());
         pulled = result.isSuccess() ? result.value().pulled : -1;
         if (result.isFailure() || result.value().hasErrors()) std::fprintf(stderr, "full pull: %s\n", qPrintable(SyncRepository::syncResultLabel(result)));
     });
+    gaps.print("full pull");
     int bareRows = 0;
-    const Measure fullBare = measure(server, [&] {
+    const Measure fullBare = measure(server, gaps, [&] {
         bareRows = bareTransfer(cloud, bare, QStringLiteral("sync_expenses"), std::nullopt) +
                    bareTransfer(cloud, bare, QStringLiteral("sync_expense_attachments"), std::nullopt);
     });
@@ -320,12 +339,13 @@ int main(int argc, char** argv) {
 
     const qint64 since = repository.getSyncMeta().lastSyncVersion;
     server.run([&] { changeExpenses(server.backend(), userId); });
-    const Measure incremental = measure(server, [&] {
+    const Measure incremental = measure(server, gaps, [&] {
         const Result<SyncResult> result = runBlocking(repository.pullIncremental(true));
         pulled = result.isSuccess() ? result.value().pulled : -1;
         if (result.isFailure() || result.value().hasErrors()) std::fprintf(stderr, "incremental: %s\n", qPrintable(SyncRepository::syncResultLabel(result)));
     });
-    const Measure incrementalBare = measure(server, [&] { bareRows = bareTransfer(cloud, bare, QStringLiteral("sync_expenses"), since); });
+    gaps.print("incremental pull");
+    const Measure incrementalBare = measure(server, gaps, [&] { bareRows = bareTransfer(cloud, bare, QStringLiteral("sync_expenses"), since); });
     report("incremental pull", incremental, incrementalBare, pulled);
     printRatios("full pull", full, fullBare);
     printRatios("incremental pull", incremental, incrementalBare);

@@ -317,6 +317,13 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullAll() {
                 log::warning(kTag, QStringLiteral("Pull %1 write failed: %2").arg(table.localTable, writeFailure));
             }
         }
+        // The emptied reads are freed on a pool thread: freeing the 100,000
+        // slots of a table merged the allocator's free lists for 20-50 ms
+        // of the window's CPU.
+        auto spent = std::make_shared<std::vector<CloudFetchResult>>(std::move(fetched));
+        // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
+        std::function<void()> freeing = [spent] { spent->clear(); };
+        co_await runOnPool(std::move(freeing));
         co_await pullGifticonImages();
 
         const QDateTime now = Clock::current().now();

@@ -265,6 +265,34 @@ TEST_P(DesktopStatsTabTest, WithoutAnyDataThereIsNoPreviousPeriodInAnyMode) {
     }
 }
 
+// The income body takes no refresh seed, so a rise renders the page again
+// only when something it shows moved: here the data span's first day.
+TEST_P(DesktopStatsTabTest, TheIncomeHeaderFollowsTheDataSpanThroughEachRise) {
+    DesktopStatsWrapper& tab = open();
+    tab.changeEntryType(true);
+    settle();
+    auto* body = dynamic_cast<DesktopIncomeStatsContent*>(tab.body());
+    ASSERT_TRUE(body);
+    const QString label = tab.periodLabel()->text();
+    const auto earn = [&](const QString& id, const QDateTime& when) {
+        addIncome(id, 1000, when);
+        container->setState(expenseDataVersionProvider, container->read(expenseDataVersionProvider) + 1);
+        settle();
+    };
+    earn(QStringLiteral("april"), at(2025, 4, 10, 9));
+    EXPECT_FALSE(tab.previousButton()->isEnabled());
+    earn(QStringLiteral("march"), at(2025, 3, 10, 9));
+    EXPECT_TRUE(tab.previousButton()->isEnabled());
+    EXPECT_EQ(tab.body(), body);
+    EXPECT_EQ(tab.periodLabel()->text(), label);
+    tab.navigatePeriod(false);
+    settle();
+    EXPECT_EQ(tab.body(), body);
+    EXPECT_EQ(body->month(), 3);
+    EXPECT_FALSE(tab.previousButton()->isEnabled());
+    EXPECT_NE(tab.periodLabel()->text(), label);
+}
+
 TEST_P(DesktopStatsTabTest, LabelsNameARunningWeekWholeAndACustomRangeAcrossYearsWithBothYears) {
     DesktopStatsWrapper& tab = open();
     setMode(StatsPeriodMode::weekly);

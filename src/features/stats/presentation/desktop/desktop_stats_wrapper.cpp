@@ -74,6 +74,9 @@ private:
 
 // 14 px unless the text is wider than the box allows: then smaller until it fits.
 void fitPeriodLabel(QLabel* label, const QString& text) {
+    // The size follows from the text alone; setting the font again would
+    // lay the header out anew.
+    if (label->text() == text) return;
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     int size = 14;
@@ -406,6 +409,17 @@ void DesktopStatsWrapper::rebuild() {
     const bool shared = _container.read(effectiveLedgerScopeProvider) == LedgerScope::shared;
     const StatsPeriodMode mode = shared ? StatsPeriodMode::monthly : _container.read(statsPeriodModeProvider);
     _range = shared ? std::nullopt : std::optional(resolvedPersonalRange(_container, mode, Clock::current().now()));
+    if (shared) {
+        _renderedPersonal.reset();
+    } else {
+        PersonalInputs inputs{*_range, _showIncome, _showIncome ? 0 : _refreshSeed, dataSpanOf(_container.read(statsDataDateRangeProvider)),
+                              Clock::current().today(), _selectedYear, _selectedMonth, currentLanguage()};
+        if (_renderedPersonal == inputs) {
+            _rebuilding = false;
+            return;
+        }
+        _renderedPersonal = std::move(inputs);
+    }
 
     _entrySwitch->setVisible(!shared || sharedLedgerGateShowsReady(_container.read(sharedLedgerAccessProvider)));
     if (QAbstractButton* segment = entryTypeSegment(_showIncome)) segment->setChecked(true);

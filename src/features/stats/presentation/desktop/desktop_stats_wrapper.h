@@ -1,7 +1,9 @@
 #pragma once
 
+#include "features/expense/domain/expense_aggregates.h"
 #include "features/stats/domain/stats_period_mode.h"
 #include "features/stats/domain/stats_period_range.h"
+#include "l10n/app_language.h"
 #include "platform/state/provider.h"
 
 #include <QWidget>
@@ -96,6 +98,22 @@ private:
     QString sharedContentKey(const SharedLedgerAccessReady& ready) const;
     void replaceBody(QWidget* body, const QString& key);
 
+    // What a personal header and body were last rendered from: the watched
+    // states report again unchanged several times a save (the data span
+    // going through loading, each input it follows), and the same inputs
+    // render the same page.
+    struct PersonalInputs {
+        StatsPeriodRange range;
+        bool showIncome = false;
+        int bodySeed = 0;  // only the expense bodies follow the seed
+        std::optional<ExpenseDateRange> dataSpan;
+        QDate today;        // whether the next period has begun
+        int selectedYear = 0;
+        int selectedMonth = 0;
+        AppLanguage language = AppLanguage::Korean;
+        bool operator==(const PersonalInputs&) const = default;
+    };
+
     ProviderContainer& _container;
     Navigator* _navigator;
     int _selectedYear;
@@ -107,6 +125,7 @@ private:
     bool _reloadScheduled = false;
     bool _rebuilding = false;
     std::optional<StatsPeriodRange> _range;
+    std::optional<PersonalInputs> _renderedPersonal;
 
     QVBoxLayout* _column = nullptr;
     ScopedLedgerDropdownChip* _ledgerChooser = nullptr;

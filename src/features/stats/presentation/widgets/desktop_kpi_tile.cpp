@@ -63,10 +63,15 @@ void DesktopKpiTile::setFigure(const QString& label, const QString& value, const
         _value->setStyleSheet(kpiTileColourStyle(colour));
         update();
     }
-    if (label == _labelText && value == _valueText) return;
-    _labelText = label;
-    _valueText = value;
-    elide();
+    // Each text cut again only when it changed: a save changes the value alone.
+    if (label != _labelText) {
+        _labelText = label;
+        elide(_label, _labelText);
+    }
+    if (value != _valueText) {
+        _valueText = value;
+        elide(_value, _valueText);
+    }
 }
 
 void DesktopKpiTile::resizeEvent(QResizeEvent* event) {
@@ -75,12 +80,15 @@ void DesktopKpiTile::resizeEvent(QResizeEvent* event) {
 }
 
 void DesktopKpiTile::elide() {
-    // One line each, cut with an ellipsis when the tile is too narrow.
-    for (auto [label, text] : {std::pair{_label, &_labelText}, std::pair{_value, &_valueText}}) {
-        const int room = label->width();
-        label->setText(room > 0 ? label->fontMetrics().elidedText(*text, Qt::ElideRight, room) : *text);
-        label->setToolTip(label->text() == *text ? QString() : *text);
-    }
+    elide(_label, _labelText);
+    elide(_value, _valueText);
+}
+
+void DesktopKpiTile::elide(QLabel* label, const QString& text) {
+    // One line, cut with an ellipsis when the tile is too narrow.
+    const int room = label->width();
+    label->setText(room > 0 ? label->fontMetrics().elidedText(text, Qt::ElideRight, room) : text);
+    label->setToolTip(label->text() == text ? QString() : text);
 }
 
 void DesktopKpiTile::paintEvent(QPaintEvent*) {

@@ -30,6 +30,7 @@ protected:
 
 private:
     void elide();
+    static void elide(QLabel* label, const QString& text);
 
     QString _labelText;
     QString _valueText;

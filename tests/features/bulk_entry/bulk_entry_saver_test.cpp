@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace quillet::test {
@@ -140,6 +142,24 @@ TEST_F(BulkEntrySaverTest, ABadRowInALargeSaveFailsAloneAndTheRestIsStored) {
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.last(), 1200);
+}
+
+// The chunks commit on the database worker's connection: the window's
+// connection writes none of the rows, yet reads them all at once after the
+// save, in grid order, each pushed once from the window's thread.
+TEST_F(BulkEntrySaverTest, ChunksAreCommittedOffTheWindowsConnection) {
+    QList<BulkExpenseRow> rows;
+    for (int i = 0; i < 300; ++i) rows.append(row("2025-01-15", "1000", QStringLiteral("가게 %1").arg(i).toUtf8().constData()));
+    const qint64 writtenBefore = sqlite3_total_changes64(database->handle());
+    BulkEntrySaver saver(expenses, incomes);
+    const BulkSaveOutcome outcome = awaitTask(saver.save(keyed(rows), {category("food")}));
+    EXPECT_EQ(outcome.saved, 300);
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_EQ(sqlite3_total_changes64(database->handle()), writtenBefore);
+    const QList<Row> stored = database->query(QStringLiteral("SELECT store FROM expenses ORDER BY id"));
+    ASSERT_EQ(stored.size(), 300);
+    for (int i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i].value(QStringLiteral("store")).toString(), QStringLiteral("가게 %1").arg(i));
+    EXPECT_EQ(push.rowPushes(), 300);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "features/bulk_entry/domain/bulk_entry_saver.h"
 
+#include "base/fire_and_forget.h"
 #include "base/log.h"
+#include "core/database/wal_checkpoint_deferral.h"
 #include "core/utils/event_loop_turn.h"
+#include "data/expense_database.h"
 #include "features/bulk_entry/domain/bulk_amount.h"
 #include "features/bulk_entry/domain/bulk_expense_date.h"
 #include "features/expense/domain/expense_repository.h"
@@ -57,6 +60,11 @@ QCoro::Task<BulkSaveOutcome> BulkEntrySaver::save(QList<std::pair<qint64, BulkEx
     QList<Expense> chunk;
     QList<qint64> chunkKeys;
     int processed = 0;
+    // The chunks commit on the database worker, which also runs the
+    // checkpoints: held off until the last chunk, so no chunk waits behind a
+    // copy of the log. One checkpoint follows on the worker, not awaited:
+    // every chunk is durable in the log once committed.
+    WalCheckpointDeferral checkpoints(ExpenseDatabase::instance().openDatabase());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const qint64 key = rows[i].first;
         const BulkExpenseRow& row = rows[i].second;
@@ -82,6 +90,7 @@ QCoro::Task<BulkSaveOutcome> BulkEntrySaver::save(QList<std::pair<qint64, BulkEx
         if (++processed % kBatchSize == 0) co_await nextEventLoopTurn();
     }
     if (!chunk.isEmpty()) co_await storeChunk(std::move(chunk), std::move(chunkKeys), tally);
+    fireAndForget(checkpoints.endWithCheckpointOnWorker(), QStringLiteral("Database"));
     co_return tally.outcome;
 }
 
@@ -89,7 +98,9 @@ QCoro::Task<void> BulkEntrySaver::storeChunk(QList<Expense> expenses, QList<qint
     Result<QList<qint64>> all = Failure(QString());
     if (expenses.size() > 1) {
         try {
-            all = co_await _expenses->saveAll(expenses);
+            // The chunk's transaction runs on the database worker: on a loaded
+            // machine it held the window's thread for 100 ms and more.
+            all = co_await _expenses->saveAllOffTheWindow(expenses);
         } catch (const std::exception& error) {
             all = Failure(QString::fromUtf8(error.what()));
         }

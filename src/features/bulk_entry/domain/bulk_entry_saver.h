@@ -37,15 +37,15 @@ struct BulkSaveOutcome {
 };
 
 // Stores the valid rows of the bulk-entry grid through the repositories:
-// runs of expenses a chunk per transaction, incomes one by one, yielding to
-// the event loop between chunks and batches so the window keeps painting. A
-// row that fails is counted and left for the user; a refused chunk is stored
-// again row by row, so only the row at fault fails.
+// runs of expenses a chunk per transaction on the database worker's
+// connection, incomes one by one, yielding to the event loop between chunks
+// and batches so the window keeps painting. A row that fails is counted and
+// left for the user; a refused chunk is stored again row by row, so only the
+// row at fault fails.
 class BulkEntrySaver {
 public:
     static constexpr int kBatchSize = 10;
-    // Expenses per transaction: one statement of the store's many-row insert,
-    // a few milliseconds of the window's thread even on a loaded machine.
+    // Expenses per transaction: one statement of the store's many-row insert.
     static constexpr int kChunkSize = 128;
 
     BulkEntrySaver(std::shared_ptr<ExpenseRepository> expenses, std::shared_ptr<IncomeRepository> incomes);

@@ -57,11 +57,21 @@ Result<void> ExpenseRepositoryImpl::remove(qint64 id) {
 }
 
 QCoro::Task<Result<QList<qint64>>> ExpenseRepositoryImpl::saveAll(QList<Expense> expenses) {
+    const ExpenseDataSource::InsertAllOptions onTheCallersConnection;
+    co_return co_await saveAllWith(std::move(expenses), onTheCallersConnection);
+}
+
+QCoro::Task<Result<QList<qint64>>> ExpenseRepositoryImpl::saveAllOffTheWindow(QList<Expense> expenses) {
+    const ExpenseDataSource::InsertAllOptions offTheWindow{.offTheWindow = true};
+    co_return co_await saveAllWith(std::move(expenses), offTheWindow);
+}
+
+QCoro::Task<Result<QList<qint64>>> ExpenseRepositoryImpl::saveAllWith(QList<Expense> expenses, ExpenseDataSource::InsertAllOptions options) {
     // The awaited value goes into a local first: g++ 12 frees the result of a
     // co_await inside a brace initializer too early.
     QList<qint64> ids;
     try {
-        ids = co_await _dataSource->insertAll(std::move(expenses), {});
+        ids = co_await _dataSource->insertAll(std::move(expenses), options);
     } catch (...) {
         co_return textStyleFailure(QStringLiteral("Failed to save expenses in batch: "));
     }

@@ -17,6 +17,8 @@ public:
     QCoro::Task<Result<void>> update(Expense expense) override;
     Result<void> remove(qint64 id) override;
     QCoro::Task<Result<QList<qint64>>> saveAll(QList<Expense> expenses) override;
+    // The transaction on the worker's connection (InsertAllOptions::offTheWindow).
+    QCoro::Task<Result<QList<qint64>>> saveAllOffTheWindow(QList<Expense> expenses) override;
     Result<QList<qint64>> updateAndSaveAll(const Expense& updated, const QList<Expense>& created) override;
     QCoro::Task<Result<BatchSaveReport>> saveAllForImport(QList<Expense> expenses) override;
     Result<QList<Expense>> getAll() override;
@@ -74,6 +76,8 @@ public:
     Result<int> deleteAllForImportUndo(const QList<qint64>& ids) override;
 
 private:
+    QCoro::Task<Result<QList<qint64>>> saveAllWith(QList<Expense> expenses, ExpenseDataSource::InsertAllOptions options);
+
     std::shared_ptr<ExpenseDataSource> _dataSource;
 };
 

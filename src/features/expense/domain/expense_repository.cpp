@@ -119,6 +119,10 @@ Result<BudgetSpendingTotals> ExpenseRepository::sumBudgetSpendingSplit(const QDa
 
 QCoro::Task<Result<QList<Expense>>> ExpenseRepository::getAllOffTheWindow() { co_return getAll(); }
 
+QCoro::Task<Result<QList<qint64>>> ExpenseRepository::saveAllOffTheWindow(QList<Expense> expenses) {
+    co_return co_await saveAll(std::move(expenses));
+}
+
 Result<QList<ImportDedupRow>> ExpenseRepository::getContentRowsOfAmountsForImportDedup(qint64 startMs, const QStringList& stores,
                                                                                      qint64 endMs,
                                                                                      const std::function<bool(double)>& keepAmount) {

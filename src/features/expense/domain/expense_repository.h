@@ -37,6 +37,10 @@ public:
     virtual Result<void> remove(qint64 id) = 0;
     // All or none; the new ids in list order.
     virtual QCoro::Task<Result<QList<qint64>>> saveAll(QList<Expense> expenses) = 0;
+    // saveAll() with its transaction away from the caller's thread where the
+    // store can (a chunk of a bulk save); pushes and results as saveAll's.
+    // By default saveAll() itself.
+    virtual QCoro::Task<Result<QList<qint64>>> saveAllOffTheWindow(QList<Expense> expenses);
     // The conversion into an instalment series: one expense updated, the
     // new ones inserted, in one transaction.
     virtual Result<QList<qint64>> updateAndSaveAll(const Expense& updated, const QList<Expense>& created) = 0;

@@ -8,6 +8,7 @@
 #include "support/log_capture.h"
 #include "sync_test_env.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace quillet {
@@ -128,6 +129,11 @@ TEST_F(SyncCloudDataSourceTest, PagedReadsAskForTheNextPageOnlyAfterAFullOne) {
     EXPECT_EQ(requests("GET", "/rest/v1/sync_payment_methods"), 2);
     EXPECT_TRUE(logs.contains(QStringLiteral("[SyncCloud] getAllRows(sync_payment_methods): 1001 rows (paginated)")));
     EXPECT_LT(rows.front()["sync_version"].get<qint64>(), rows.back()["sync_version"].get<qint64>());
+    // The pages are joined in the backend's order, each row once.
+    const auto outOfOrder = std::adjacent_find(rows.begin(), rows.end(), [](const Json& a, const Json& b) {
+        return a["sync_version"].get<qint64>() >= b["sync_version"].get<qint64>();
+    });
+    EXPECT_EQ(outOfOrder, rows.end());
 }
 
 TEST_F(SyncCloudDataSourceTest, ChangedRowsIncludeSoftDeletesAfterTheCursor) {

@@ -51,7 +51,11 @@ QCoro::Task<std::vector<Json>> SyncCloudDataSource::readPaged(QString table, std
     // Pages follow `sync_version`, not an offset: a row changed while the
     // pages are read moves to the end of the order, and an offset would then
     // skip the row that slid into its place.
-    std::vector<Json> all;
+    // The pages are kept apart and joined once at the end: a vector grown
+    // page by page moved every row read so far at each doubling, on the
+    // window's thread, into memory touched afresh.
+    std::vector<std::vector<Json>> pages;
+    size_t total = 0;
     qint64 lastSeen = sinceVersion.value_or(-1);
     for (;;) {
         // Read for every page: a sign-out between pages must not go on as nobody.
@@ -69,9 +73,14 @@ QCoro::Task<std::vector<Json>> SyncCloudDataSource::readPaged(QString table, std
             if (!version.is_number_integer()) throw Error(QStringLiteral("row without sync_version in ") + table);
             lastSeen = version.get<qint64>();
         }
-        std::move(rows.begin(), rows.end(), std::back_inserter(all));
+        total += received;
+        pages.push_back(std::move(rows));
         if (received < size_t(kPageSize)) break;
     }
+    if (pages.size() == 1) co_return std::move(pages.front());
+    std::vector<Json> all;
+    all.reserve(total);
+    for (std::vector<Json>& page : pages) std::move(page.begin(), page.end(), std::back_inserter(all));
     co_return all;
 }
 

@@ -209,6 +209,13 @@ QCoro::Task<int> SyncRepository::applyChangesOfTable(const SyncTable& table, std
             log::warning(kSyncRepositoryIncrementalTag, QStringLiteral("soft-delete FAILED %1 v%2: %3").arg(table.localTable).arg(lowest).arg(failure));
         }
     }
+    // The ordered changes are freed on a pool thread, as the full pull's
+    // reads are: 10,000 rows are a long free for the window's thread.
+    std::function<void()> freeing = [ordered] {
+        ordered->live.clear();
+        ordered->deleted.clear();
+    };
+    co_await runOnPool(std::move(freeing));
     co_return count;
 }
 

@@ -5,6 +5,7 @@
 #include "base/result.h"
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
+#include "core/utils/work_done.h"
 
 #include <QFuture>
 #include <QHash>
@@ -119,30 +120,29 @@ void WalCheckpointer::noteCommit(int logPages) {
 struct WalCheckpointer::Job {
     std::function<void(Database&)> body;
     bool largeCache = false;
-    QPromise<std::exception_ptr> done;
+    // Told once, from the worker (or at once when closing): the failure or none.
+    std::function<void(std::exception_ptr)> report;
 };
 
 QCoro::Task<void> WalCheckpointer::runOnWorker(std::function<void(Database&)> body, bool largeCache) {
     auto job = std::make_shared<Job>();
     job->body = std::move(body);
     job->largeCache = largeCache;
-    QFuture<std::exception_ptr> future = job->done.future();
-    job->done.start();
+    const WorkDone done;
+    job->report = done.reporter();
     {
         const std::lock_guard lock(_mutex);
         if (_stopping) {
-            job->done.addResult(std::make_exception_ptr(Error(QStringLiteral("the database is closing"))));
-            job->done.finish();
+            job->report(std::make_exception_ptr(Error(QStringLiteral("the database is closing"))));
         } else {
             _jobs.push_back(job);
             startWorkerLocked();
         }
     }
     _wake.notify_all();
-    // The failure travels as a value: the promise's own exception store
-    // would hand it back wrapped.
-    const std::exception_ptr failure = co_await future;
-    if (failure) std::rethrow_exception(failure);
+    // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
+    QCoro::Task<void> waiting = done.wait();
+    co_await std::move(waiting);
 }
 
 void WalCheckpointer::holdOff() {
@@ -220,10 +220,7 @@ void WalCheckpointer::work() {
         ++_checkpointsRun;
     }
     for (const auto& promise : std::exchange(_waiting, {})) promise->finish();
-    for (const auto& job : std::exchange(_jobs, {})) {
-        job->done.addResult(std::make_exception_ptr(Error(QStringLiteral("the database is closing"))));
-        job->done.finish();
-    }
+    for (const auto& job : std::exchange(_jobs, {})) job->report(std::make_exception_ptr(Error(QStringLiteral("the database is closing"))));
     lock.unlock();
     _own.reset();
 }
@@ -268,8 +265,7 @@ void WalCheckpointer::runJob(Job& job) {
     } catch (...) {
         if (!failure) failure = std::current_exception();
     }
-    job.done.addResult(failure);
-    job.done.finish();
+    job.report(failure);
 }
 
 int WalCheckpointer::runCheckpoint(bool quiet) {

@@ -5,7 +5,7 @@
 #include "base/result.h"
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
-#include "core/utils/work_done.h"
+#include "platform/threads/work_done.h"
 
 #include <QFuture>
 #include <QHash>

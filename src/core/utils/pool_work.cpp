@@ -1,6 +1,6 @@
 #include "core/utils/pool_work.h"
 
-#include "core/utils/work_done.h"
+#include "platform/threads/work_done.h"
 
 #include <QThreadPool>
 

@@ -3,17 +3,15 @@
 #include "base/log.h"
 #include "platform/backend/backend_errors.h"
 #include "platform/clock/clock.h"
+#include "platform/threads/work_done.h"
 
-#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QPromise>
 #include <QThreadPool>
 #include <QUrl>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotask.h>
 
@@ -146,20 +144,20 @@ struct OffThreadParse {
 QCoro::Task<Json> parsedReplyBodyOffThread(HttpReply reply) {
     if (reply.body.size() < kBodyParsedOffThread) co_return parsedReplyBody(reply);
     // The state outlives a caller that stops waiting; the pool thread only
-    // writes it, and this coroutine reads it once the future says it is done.
+    // writes it, and this coroutine reads it once the pool thread reported.
     auto parse = std::make_shared<OffThreadParse>();
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> parsed = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([parse, promise, reply = std::move(reply)] {
+    const WorkDone parsed;
+    QThreadPool::globalInstance()->start([parse, report = parsed.reporter(), reply = std::move(reply)] {
         try {
             parse->body = parsedReplyBody(reply);
         } catch (...) {
             parse->failure = std::current_exception();
         }
-        promise->finish();
+        report(nullptr);
     });
-    co_await parsed;
+    // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
+    QCoro::Task<void> waiting = parsed.wait();
+    co_await std::move(waiting);
     if (parse->failure) std::rethrow_exception(parse->failure);
     co_return std::move(parse->body);
 }

@@ -1,4 +1,4 @@
-#include "core/utils/work_done.h"
+#include "platform/threads/work_done.h"
 
 #include <QMetaObject>
 #include <QObject>

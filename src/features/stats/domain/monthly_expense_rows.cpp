@@ -39,7 +39,39 @@ Result<MonthlyExpenseRows> MonthlyExpenseRows::read(ExpenseRepository& expenses,
     rows.current = all.mid(0, at);
     rows.previous = all.mid(at);
     rows.currentPaymentMethodIds = read.value().paymentMethodIds.mid(0, at);
+    rows.previousPaymentMethodIds = read.value().paymentMethodIds.mid(at);
     rows.plainRows = read.value().plainRows;
+    return Success<MonthlyExpenseRows>{std::move(rows)};
+}
+
+Result<MonthlyExpenseRows> MonthlyExpenseRows::readBeside(ExpenseRepository& expenses, int year, int month,
+                                                          const MonthlyExpenseRows& neighbour) {
+    MonthlyExpenseRows rows;
+    rows.cycle = calendarMonthCycle(year, month);
+    rows.previousCycle = previousCalendarMonthCycle(year, month);
+    const bool holdsMonth = neighbour.previousCycle.start == rows.cycle.start && neighbour.previousCycle.end == rows.cycle.end;
+    const bool holdsMonthBefore = neighbour.cycle.start == rows.previousCycle.start && neighbour.cycle.end == rows.previousCycle.end;
+    if (!holdsMonth && !holdsMonthBefore) return read(expenses, year, month);
+    // A window of whole days as the two months' read splits it: the same
+    // rows in the same order.
+    const BudgetCycle& missing = holdsMonth ? rows.previousCycle : rows.cycle;
+    Result<DaySpendingWithMethods> missingRows = expenses.getDaySpendingWithMethods(missing.start, missing.end);
+    if (missingRows.isFailure()) return missingRows.failure();
+    DaySpendingWithMethods other = std::move(missingRows).value();
+    // The neighbour's flag covers its other month too: at worst the year
+    // chart reads these months itself.
+    rows.plainRows = neighbour.plainRows && other.plainRows;
+    if (holdsMonth) {
+        rows.current = neighbour.previous;
+        rows.currentPaymentMethodIds = neighbour.previousPaymentMethodIds;
+        rows.previous = std::move(other.days);
+        rows.previousPaymentMethodIds = std::move(other.paymentMethodIds);
+    } else {
+        rows.previous = neighbour.current;
+        rows.previousPaymentMethodIds = neighbour.currentPaymentMethodIds;
+        rows.current = std::move(other.days);
+        rows.currentPaymentMethodIds = std::move(other.paymentMethodIds);
+    }
     return Success<MonthlyExpenseRows>{std::move(rows)};
 }
 

@@ -170,9 +170,21 @@ QCoro::Task<QList<Expense>> ExpenseDatabase::getActiveExpenses() {
 
 QCoro::Task<QList<Category>> ExpenseDatabase::getAllCategories() {
     auto db = co_await database();
+    // Taken before the read: a commit beside it moves the mark, so the list
+    // is read again next time rather than kept stale.
+    const std::optional<Database::TableReadMark> mark = db->tableReadMark(QStringLiteral("categories"));
+    if (mark && _categoryList && _categoryList->mark == *mark) {
+        // A copy: co_return would move the kept list out.
+        QList<Category> kept = _categoryList->categories;
+        co_return kept;
+    }
     QList<Category> categories;
     for (const auto& row : db->query(QStringLiteral("SELECT * FROM categories ORDER BY sortOrder ASC")))
         categories.append(Category::fromMap(row));
+    if (mark)
+        _categoryList = CategoryList{*mark, categories};
+    else
+        _categoryList.reset();
     co_return categories;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/connection_slot.h"
+#include "core/database/database.h"
 #include "models/category.h"
 #include "models/expense.h"
 
@@ -45,6 +46,7 @@ public:
     // `created_at` on insert), sets `is_dirty` and hands the stored row to
     // the push target; database errors reach the caller, pushes run without
     // being awaited.
+    // The list is kept and given again while the table's read mark holds.
     QCoro::Task<QList<Category>> getAllCategories();
     QCoro::Task<std::optional<Category>> getCategoryById(QString id);
     QCoro::Task<qint64> insertCategory(Category category);
@@ -72,14 +74,24 @@ public:
                                      const QString& definition);
 
     // Forgets the connection (tests start each case from a closed file).
-    void reset() { _slot.reset(); }
+    void reset() {
+        _slot.reset();
+        _categoryList.reset();
+    }
 
 private:
+    struct CategoryList {
+        Database::TableReadMark mark;
+        QList<Category> categories;
+    };
+
     QCoro::Task<std::shared_ptr<Database>> openAndMigrate();
     void pushStoredCategory(Database& db, const QString& id);
 
     ConnectionSlot _slot;
     RowPushTarget* _pushTarget = nullptr;
+    // The last list read, while nothing has written the table since.
+    std::optional<CategoryList> _categoryList;
 };
 
 }  // namespace quillet

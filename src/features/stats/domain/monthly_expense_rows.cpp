@@ -29,18 +29,22 @@ Result<MonthlyExpenseRows> MonthlyExpenseRows::read(ExpenseRepository& expenses,
     rows.previousCycle = previousCalendarMonthCycle(year, month);
     // The store reads whole calendar days: this window is the two months' windows end to end.
     // With the payment methods, so that the month's breakdown need not read its rows again.
-    const Result<DaySpendingWithMethods> read = expenses.getDaySpendingWithMethods(rows.previousCycle.start, rows.cycle.end);
+    Result<DaySpendingWithMethods> read = expenses.getDaySpendingWithMethods(rows.previousCycle.start, rows.cycle.end);
     if (read.isFailure()) return read.failure();
+    DaySpendingWithMethods both = std::move(read).value();
     const qint64 split = startOfLocalDay(rows.cycle.start);
-    const QList<DaySpendingEntry>& all = read.value().days;
     // Newest first: this month's rows, then the month before's.
     qsizetype at = 0;
-    while (at < all.size() && all.at(at).dateMs >= split) ++at;
-    rows.current = all.mid(0, at);
-    rows.previous = all.mid(at);
-    rows.currentPaymentMethodIds = read.value().paymentMethodIds.mid(0, at);
-    rows.previousPaymentMethodIds = read.value().paymentMethodIds.mid(at);
-    rows.plainRows = read.value().plainRows;
+    while (at < both.days.size() && both.days.at(at).dateMs >= split) ++at;
+    // The month before keeps the read's lists, their head dropped (which
+    // moves no row): fresh blocks of this size cost a page fault per page.
+    rows.current = both.days.first(at);
+    rows.currentPaymentMethodIds = both.paymentMethodIds.first(at);
+    rows.previous = std::move(both.days);
+    rows.previous.remove(0, at);
+    rows.previousPaymentMethodIds = std::move(both.paymentMethodIds);
+    rows.previousPaymentMethodIds.remove(0, at);
+    rows.plainRows = both.plainRows;
     return Success<MonthlyExpenseRows>{std::move(rows)};
 }
 

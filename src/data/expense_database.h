@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/database/connection_slot.h"
-#include "core/database/database.h"
 #include "models/category.h"
 #include "models/expense.h"
 
@@ -46,7 +45,6 @@ public:
     // `created_at` on insert), sets `is_dirty` and hands the stored row to
     // the push target; database errors reach the caller, pushes run without
     // being awaited.
-    // The list is kept and given again while the table's read mark holds.
     QCoro::Task<QList<Category>> getAllCategories();
     QCoro::Task<std::optional<Category>> getCategoryById(QString id);
     QCoro::Task<qint64> insertCategory(Category category);
@@ -74,24 +72,14 @@ public:
                                      const QString& definition);
 
     // Forgets the connection (tests start each case from a closed file).
-    void reset() {
-        _slot.reset();
-        _categoryList.reset();
-    }
+    void reset() { _slot.reset(); }
 
 private:
-    struct CategoryList {
-        Database::TableReadMark mark;
-        QList<Category> categories;
-    };
-
     QCoro::Task<std::shared_ptr<Database>> openAndMigrate();
     void pushStoredCategory(Database& db, const QString& id);
 
     ConnectionSlot _slot;
     RowPushTarget* _pushTarget = nullptr;
-    // The last list read, while nothing has written the table since.
-    std::optional<CategoryList> _categoryList;
 };
 
 }  // namespace quillet

@@ -40,14 +40,6 @@ quint64 Database::tableWriteMark(const QString& table) {
     return _writeMarks->markOf(table);
 }
 
-std::optional<Database::TableReadMark> Database::tableReadMark(const QString& table) {
-    if (inTransaction()) return std::nullopt;
-    const quint64 written = tableWriteMark(table);
-    CachedStatement version = cached(QStringLiteral("PRAGMA data_version"));
-    if (!version->step()) return std::nullopt;
-    return TableReadMark{written, version->columnInt64(0)};
-}
-
 void Database::exec(const QString& sql) {
     if (!_connection) throw DatabaseError(QStringLiteral("exec: the database is closed"), SQLITE_MISUSE);
     char* message = nullptr;

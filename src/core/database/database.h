@@ -106,16 +106,6 @@ public:
     // reading them again. Unique across connections; another connection's
     // writes do not move it.
     quint64 tableWriteMark(const QString& table);
-    // What a cache of a table's rows compares instead of reading them again:
-    // the table's write mark and SQLite's data version, which moves with
-    // every commit of another connection (a worker's, another process's).
-    // One PRAGMA; none inside a transaction.
-    struct TableReadMark {
-        quint64 written = 0;
-        qint64 dataVersion = 0;
-        bool operator==(const TableReadMark&) const = default;
-    };
-    std::optional<TableReadMark> tableReadMark(const QString& table);
 
     sqlite3* handle() const { return _connection; }
 

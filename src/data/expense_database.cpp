@@ -2,7 +2,6 @@
 
 #include "core/database/app_database_config.h"
 #include "core/database/database.h"
-#include "core/database/table_read_mark.h"
 #include "data/database_helper.h"
 #include "base/log.h"
 #include "base/result.h"
@@ -169,37 +168,11 @@ QCoro::Task<QList<Expense>> ExpenseDatabase::getActiveExpenses() {
     co_return expenses;
 }
 
-namespace {
-
-// The last category list read, while no connection has written the table
-// since: the notifier, the category budgets and the start-up's cache share
-// one read. One for the process, as ExpenseDatabase is; a new connection's
-// marks differ from an old one's.
-struct KeptCategoryList {
-    TableReadMark mark;
-    QList<Category> categories;
-};
-std::optional<KeptCategoryList> keptCategoryList;
-
-}  // namespace
-
 QCoro::Task<QList<Category>> ExpenseDatabase::getAllCategories() {
     auto db = co_await database();
-    // Taken before the read: a commit beside it moves the mark, so the list
-    // is read again next time rather than kept stale.
-    const std::optional<TableReadMark> mark = TableReadMark::of(*db, QStringLiteral("categories"));
-    if (mark && keptCategoryList && keptCategoryList->mark == *mark) {
-        // A copy: co_return would move the kept list out.
-        QList<Category> kept = keptCategoryList->categories;
-        co_return kept;
-    }
     QList<Category> categories;
     for (const auto& row : db->query(QStringLiteral("SELECT * FROM categories ORDER BY sortOrder ASC")))
         categories.append(Category::fromMap(row));
-    if (mark)
-        keptCategoryList = KeptCategoryList{*mark, categories};
-    else
-        keptCategoryList.reset();
     co_return categories;
 }
 

@@ -9,7 +9,6 @@
 #include "legacy_fixtures.h"
 #include "support/database_test_env.h"
 #include "support/log_capture.h"
-#include "support/statement_log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -293,60 +292,4 @@ TEST(ExpenseDatabaseTest, MalformedStoredExpenseIsAFailureNotACrash) {
     const auto result = Expense::tryFromMap(*row);
     EXPECT_TRUE(result.isFailure());
     EXPECT_TRUE(result.message().startsWith(QStringLiteral("Failed to read expense: type error")));
-}
-
-TEST(ExpenseDatabaseTest, TheCategoryListIsReadAgainOnlyAfterAWriteOfAnyConnection) {
-    DatabaseTestEnv env;
-    ExpenseDatabase& store = ExpenseDatabase::instance();
-    auto db = awaitTask(store.database());
-    const auto reads = [&](const std::function<void()>& between) {
-        awaitTask(store.getAllCategories());
-        between();
-        StatementLog log(*db);
-        const QList<Category> listed = awaitTask(store.getAllCategories());
-        QList<Category> read;
-        for (const Row& row : db->query(QStringLiteral("SELECT * FROM categories ORDER BY sortOrder ASC"))) read.append(Category::fromMap(row));
-        // Category's == compares ids only.
-        const auto named = [](const QList<Category>& categories) {
-            QStringList names;
-            for (const Category& category : categories) names << category.id + QLatin1Char('=') + category.name;
-            return names;
-        };
-        EXPECT_EQ(named(listed), named(read));
-        return log.startingWith(QStringLiteral("SELECT * FROM categories")).size() - 1;
-    };
-    struct Case {
-        const char* name;
-        std::function<void()> write;
-        qsizetype wantReads;
-    };
-    const Case cases[] = {
-        {"nothing written", [] {}, 0},
-        {"an expense saved", [&] { db->execute(QStringLiteral("INSERT INTO expenses (store, amount, categoryId, date) VALUES ('Mart', 5, 'food', 1)")); }, 0},
-        {"a category renamed here", [&] { db->execute(QStringLiteral("UPDATE categories SET name = 'Meals' WHERE id = 'food'")); }, 1},
-        {"a category added through the store", [&] {
-             Category tea;
-             tea.id = QStringLiteral("tea");
-             tea.name = QStringLiteral("Tea");
-             tea.emoji = QStringLiteral("t");
-             awaitTask(store.insertCategory(tea));
-         }, 1},
-        {"a category renamed by another connection", [&] {
-             auto other = Database::open(env.databasePath());
-             other->execute(QStringLiteral("UPDATE categories SET name = 'Coffee' WHERE id = 'cafe'"));
-         }, 1},
-        {"a write rolled back", [&] {
-             try {
-                 db->transaction([&] {
-                     db->execute(QStringLiteral("UPDATE categories SET name = 'Gone' WHERE id = 'food'"));
-                     throw std::runtime_error("undo");
-                 });
-             } catch (const std::runtime_error&) {
-             }
-         }, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(reads(c.write), c.wantReads);
-    }
 }

@@ -195,8 +195,6 @@ TEST_P(MonthlyExpenseSnapshotTest, BothReviewsReadTheCategoriesOnceAndAChangeSen
     spend(3000, at(2025, 3, 3, 12), "cafe", false, "card-b");
     const MonthlyStatsKey key{2025, 4, 0};
     settled(monthlyReviewServiceFutureProvider);
-    // A write of the table, so that the list kept since the last read is read again.
-    db->execute(QStringLiteral("UPDATE categories SET sortOrder = sortOrder"));
     {
         StatementLog log(*db);
         settled(monthlyExpenseReviewsProvider(key));

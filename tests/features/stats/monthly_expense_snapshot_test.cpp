@@ -224,6 +224,61 @@ TEST_P(MonthlyExpenseSnapshotTest, BothReviewsReadTheCategoriesOnceAndAChangeSen
     EXPECT_EQ(chart.bars[3].total, 12500);
 }
 
+TEST_P(MonthlyExpenseSnapshotTest, AStepToTheNextOrPreviousMonthReadsOnlyTheMonthTheHeldSnapshotLacks) {
+    spend(5100, at(2024, 11, 3, 1, 30), "food", false, "card-a");
+    spend(5200, at(2024, 11, 30, 23, 59, 59, 999), "cafe");
+    spend(5300, at(2024, 12, 1), "food", true, "card-b");
+    spend(5400, at(2024, 12, 31, 23, 59, 59, 999), "transport", false, "card-a");
+    spend(5500, at(2025, 1, 1), "food", false, "card-b");
+    spend(5600, at(2025, 1, 31, 12), "cafe");
+    spend(5700, at(2025, 2, 14, 9), "food", false, "card-a");
+    spend(5800, at(2025, 3, 9, 3, 30), "food");
+    spend(5900, at(2025, 3, 31, 23, 59, 59, 999), "cafe", false, "card-b");
+    struct Case {
+        const char* name;
+        MonthlyStatsKey held;
+        MonthlyStatsKey shown;
+        // Of the one read's window, in whole days about: one month's or two.
+        bool readsOneMonth;
+    };
+    const Case cases[] = {
+        {"forward into a new year", {2024, 12, 0}, {2025, 1, 0}, true},
+        {"back into the year before", {2025, 1, 0}, {2024, 12, 0}, true},
+        {"back from a month with a daylight-saving change", {2025, 3, 0}, {2025, 2, 0}, true},
+        {"forward into it", {2025, 2, 0}, {2025, 3, 0}, true},
+        {"two months on", {2024, 12, 0}, {2025, 2, 0}, false},
+        {"another seed", {2025, 1, 0}, {2025, 2, 1}, false},
+    };
+    static const QRegularExpression window(QStringLiteral("date >= (-?\\d+) AND date < (-?\\d+)"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container = std::make_unique<ProviderContainer>();
+        settled(monthlyExpenseFiguresProvider(c.held));
+        StatementLog log(*db);
+        const std::shared_ptr<const MonthlyExpenseFigures> figures = settled(monthlyExpenseFiguresProvider(c.shown));
+        ASSERT_TRUE(figures->rows.isSuccess());
+        QStringList reads;
+        for (const QString& sql : log.expanded())
+            if (sql.startsWith(QStringLiteral("SELECT store"))) reads << sql;
+        ASSERT_EQ(reads.size(), 1);
+        const QRegularExpressionMatch bounds = window.match(reads.first());
+        ASSERT_TRUE(bounds.hasMatch()) << reads.first().toStdString();
+        const qint64 days = (bounds.captured(2).toLongLong() - bounds.captured(1).toLongLong()) / 86400000;
+        EXPECT_EQ(days < 32, c.readsOneMonth) << days;
+
+        // The rows of a read of both months, with their methods.
+        const Result<MonthlyExpenseRows> whole = MonthlyExpenseRows::read(*container->read(expenseRepositoryProvider), c.shown.year, c.shown.month);
+        ASSERT_TRUE(whole.isSuccess());
+        const MonthlyExpenseRows& rows = figures->rows.value();
+        EXPECT_EQ(rows.current, whole.value().current);
+        EXPECT_EQ(rows.previous, whole.value().previous);
+        EXPECT_EQ(rows.currentPaymentMethodIds, whole.value().currentPaymentMethodIds);
+        EXPECT_EQ(rows.previousPaymentMethodIds, whole.value().previousPaymentMethodIds);
+        EXPECT_EQ(rows.plainRows, whole.value().plainRows);
+        EXPECT_EQ(figures->trend, settled(monthlyExpenseFiguresProvider(MonthlyStatsKey{c.shown.year, c.shown.month, 7}))->trend);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, MonthlyExpenseSnapshotTest, ::testing::ValuesIn(kStatsZones), statsZoneName);
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -101,18 +102,17 @@ public:
         const Type amountType = statement.columnType(1);
         if (amountType != Type::Integer && amountType != Type::Real) RowValues::typeError(QStringLiteral("amount"), "a number");
         if (statement.columnType(2) != Type::Integer) RowValues::typeError(QStringLiteral("date"), "an integer");
+        // Read once: every reader asks for both, some more than once a row.
+        _hasCategory = statement.columnType(3) == Type::Text;
+        if (statement.columnType(4) == Type::Integer) _exclusion = statement.columnInt64(4);
     }
-    bool excluded() const {
-        return _statement.columnType(4) == Statement::ColumnType::Integer && _statement.columnInt64(4) == 1;
-    }
+    bool excluded() const { return _exclusion == 1; }
     // 0 or 1 as an integer: anything else neither excludes here nor counts in a bucket sum.
-    bool plainExclusion() const {
-        return _statement.columnType(4) == Statement::ColumnType::Integer && (_statement.columnInt64(4) & ~qint64(1)) == 0;
-    }
+    bool plainExclusion() const { return _exclusion && (*_exclusion & ~qint64(1)) == 0; }
     qint64 amount() const { return roundHalfAwayFromZero(storedAmount()); }
     double storedAmount() const { return _statement.columnDouble(1); }
     qint64 dateMs() const { return _statement.columnInt64(2); }
-    bool hasCategory() const { return _statement.columnType(3) == Statement::ColumnType::Text; }
+    bool hasCategory() const { return _hasCategory; }
     QByteArrayView categoryUtf8() const { return hasCategory() ? _statement.columnUtf8(3) : QByteArrayView("other"); }
     QString categoryId() const { return hasCategory() ? _statement.columnText(3) : QStringLiteral("other"); }
     // A later column as ExpenseRowReader reads a text: present only where a text is stored.
@@ -125,6 +125,9 @@ public:
 
 private:
     const Statement& _statement;
+    bool _hasCategory = false;
+    // The stored exclusion when it is an integer.
+    std::optional<qint64> _exclusion;
 };
 
 // The category ids of one read. They repeat from row to row, so each

@@ -25,6 +25,18 @@ QString failureText(const std::exception_ptr& error) {
     return QStringLiteral("unknown error");
 }
 
+// The held snapshot of the month after or the month before under the same seed, read from the same data.
+std::shared_ptr<const MonthlyExpenseFigures> heldNeighbourFigures(Ref& ref, const MonthlyStatsKey& key, int dataVersion,
+                                                                  const std::shared_ptr<ExpenseRepository>& store) {
+    const QDate month(key.year, key.month, 1);
+    for (const QDate& near : {month.addMonths(1), month.addMonths(-1)}) {
+        if (std::shared_ptr<const MonthlyExpenseFigures> held =
+                heldMonthlyExpenseFigures(ref, MonthlyStatsKey{near.year(), near.month(), key.seed}, dataVersion, store))
+            return held;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, MonthlyStatsKey> monthlyExpenseFiguresProvider{
@@ -37,7 +49,11 @@ const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, Monthly
             figures->rows = Failure(QStringLiteral("no expense store"));
         } else {
             try {
-                figures->rows = MonthlyExpenseRows::read(*expenses, key.year, key.month);
+                // A step to the month after or before finds the month it
+                // leaves still held, with one of this key's two months.
+                const std::shared_ptr<const MonthlyExpenseFigures> neighbour = heldNeighbourFigures(ref, key, figures->dataVersion, expenses);
+                figures->rows = neighbour ? MonthlyExpenseRows::readBeside(*expenses, key.year, key.month, neighbour->rows.value())
+                                          : MonthlyExpenseRows::read(*expenses, key.year, key.month);
             } catch (...) {
                 figures->rows = Failure(failureText(std::current_exception()), std::current_exception());
             }

@@ -29,17 +29,53 @@ Result<MonthlyExpenseRows> MonthlyExpenseRows::read(ExpenseRepository& expenses,
     rows.previousCycle = previousCalendarMonthCycle(year, month);
     // The store reads whole calendar days: this window is the two months' windows end to end.
     // With the payment methods, so that the month's breakdown need not read its rows again.
-    const Result<DaySpendingWithMethods> read = expenses.getDaySpendingWithMethods(rows.previousCycle.start, rows.cycle.end);
+    Result<DaySpendingWithMethods> read = expenses.getDaySpendingWithMethods(rows.previousCycle.start, rows.cycle.end);
     if (read.isFailure()) return read.failure();
+    DaySpendingWithMethods both = std::move(read).value();
     const qint64 split = startOfLocalDay(rows.cycle.start);
-    const QList<DaySpendingEntry>& all = read.value().days;
     // Newest first: this month's rows, then the month before's.
     qsizetype at = 0;
-    while (at < all.size() && all.at(at).dateMs >= split) ++at;
-    rows.current = all.mid(0, at);
-    rows.previous = all.mid(at);
-    rows.currentPaymentMethodIds = read.value().paymentMethodIds.mid(0, at);
-    rows.plainRows = read.value().plainRows;
+    while (at < both.days.size() && both.days.at(at).dateMs >= split) ++at;
+    // The month before keeps the read's lists, their head dropped (which
+    // moves no row): fresh blocks of this size cost a page fault per page.
+    rows.current = both.days.first(at);
+    rows.currentPaymentMethodIds = both.paymentMethodIds.first(at);
+    rows.previous = std::move(both.days);
+    rows.previous.remove(0, at);
+    rows.previousPaymentMethodIds = std::move(both.paymentMethodIds);
+    rows.previousPaymentMethodIds.remove(0, at);
+    rows.plainRows = both.plainRows;
+    return Success<MonthlyExpenseRows>{std::move(rows)};
+}
+
+Result<MonthlyExpenseRows> MonthlyExpenseRows::readBeside(ExpenseRepository& expenses, int year, int month,
+                                                          const MonthlyExpenseRows& neighbour) {
+    MonthlyExpenseRows rows;
+    rows.cycle = calendarMonthCycle(year, month);
+    rows.previousCycle = previousCalendarMonthCycle(year, month);
+    const bool holdsMonth = neighbour.previousCycle.start == rows.cycle.start && neighbour.previousCycle.end == rows.cycle.end;
+    const bool holdsMonthBefore = neighbour.cycle.start == rows.previousCycle.start && neighbour.cycle.end == rows.previousCycle.end;
+    if (!holdsMonth && !holdsMonthBefore) return read(expenses, year, month);
+    // A window of whole days as the two months' read splits it: the same
+    // rows in the same order.
+    const BudgetCycle& missing = holdsMonth ? rows.previousCycle : rows.cycle;
+    Result<DaySpendingWithMethods> missingRows = expenses.getDaySpendingWithMethods(missing.start, missing.end);
+    if (missingRows.isFailure()) return missingRows.failure();
+    DaySpendingWithMethods other = std::move(missingRows).value();
+    // The neighbour's flag covers its other month too: at worst the year
+    // chart reads these months itself.
+    rows.plainRows = neighbour.plainRows && other.plainRows;
+    if (holdsMonth) {
+        rows.current = neighbour.previous;
+        rows.currentPaymentMethodIds = neighbour.previousPaymentMethodIds;
+        rows.previous = std::move(other.days);
+        rows.previousPaymentMethodIds = std::move(other.paymentMethodIds);
+    } else {
+        rows.previous = neighbour.current;
+        rows.previousPaymentMethodIds = neighbour.currentPaymentMethodIds;
+        rows.current = std::move(other.days);
+        rows.currentPaymentMethodIds = std::move(other.paymentMethodIds);
+    }
     return Success<MonthlyExpenseRows>{std::move(rows)};
 }
 

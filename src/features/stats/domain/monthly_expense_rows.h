@@ -25,15 +25,21 @@ struct MonthlyExpenseRows {
     BudgetCycle previousCycle;  // the calendar month before
     QList<DaySpendingEntry> current;
     QList<DaySpendingEntry> previous;
-    // Each row of `current`'s payment method, row for row.
+    // Each row's payment method, row for row.
     QList<std::optional<QString>> currentPaymentMethodIds;
-    // The read's DaySpendingWithMethods::plainRows.
+    QList<std::optional<QString>> previousPaymentMethodIds;
+    // The reads' DaySpendingWithMethods::plainRows (of all of them).
     bool plainRows = false;
 
     // Both months' rows from one read of the window the first day of the
     // month before to the last day of the month, split at the month's first
     // local midnight.
     static Result<MonthlyExpenseRows> read(ExpenseRepository& expenses, int year, int month);
+    // The same rows when `neighbour`, read from the same data, holds one of
+    // the two months (it is the month after or the month before): only the
+    // other month is read. A step to the next or the previous month reads
+    // one month so. Another neighbour reads both.
+    static Result<MonthlyExpenseRows> readBeside(ExpenseRepository& expenses, int year, int month, const MonthlyExpenseRows& neighbour);
 
     // The budget-excluded rows left out, each amount cut to a whole number,
     // per category: what previousCalendarMonthAmountsProvider gives for the

@@ -14,10 +14,7 @@ namespace quillet {
 // and a daylight-saving day is still one day.
 class CalendarDayIndex {
 public:
-    CalendarDayIndex(const QDate& first, int count) {
-        _starts.reserve(std::max(count, 0) + 1);
-        for (int i = 0; i <= count; ++i) _starts.append(first.addDays(i).startOfDay().toMSecsSinceEpoch());
-    }
+    CalendarDayIndex(const QDate& first, int count);
 
     // The day's position, or -1 outside the days.
     int indexOf(qint64 msSinceEpoch) const {

@@ -25,13 +25,9 @@ bool digitsInFace(const QFont& font) {
 
 FigureLabel::FigureLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
-FigureLabel::Shape FigureLabel::currentShape() const {
-    return Shape{digitPattern(text()), font(), contentsMargins(), margin(), indent(), wordWrap(), textFormat(), sizePolicy()};
-}
-
 const FigureLabel::Measured& FigureLabel::measured() const {
     ensurePolished();  // as QLabel's hints: polishing may bring the style sheet's font
-    Shape shape = currentShape();
+    LabelTextShape shape = LabelTextShape::of(*this, digitPattern(text()));
     if (_measured && _measured->keepsHeight && _measured->shape == shape) return *_measured;
     const bool oneLine = !shape.wrap && shape.format == Qt::PlainText && !text().contains(QLatin1Char('\n'));
     const bool keepsHeight = oneLine && shape.policy.horizontalPolicy() == QSizePolicy::Ignored && digitsInFace(shape.font);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QFont>
+#include "widgets/label_text_shape.h"
+
 #include <QLabel>
-#include <QMargins>
 
 #include <optional>
 
@@ -27,25 +27,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // What the hints depend on besides the digits.
-    struct Shape {
-        QString pattern;  // the text with every digit as 0
-        QFont font;
-        QMargins margins;
-        int margin = 0;
-        int indent = 0;
-        bool wrap = false;
-        Qt::TextFormat format = Qt::AutoText;
-        QSizePolicy policy;
-        bool operator==(const Shape& other) const = default;
-    };
     struct Measured {
-        Shape shape;
+        LabelTextShape shape;  // of the text with every digit as 0
         bool keepsHeight = false;  // one plain line with an ignored width, digits in the font's face
         QSize hint;
         QSize minimum;
     };
-    Shape currentShape() const;
     const Measured& measured() const;
 
     mutable std::optional<Measured> _measured;

@@ -10,31 +10,32 @@
 namespace quillet::test {
 namespace {
 
-qint64 localMs(const QDate& day, int hour = 0, int ms = 0) { return QDateTime(day, QTime(hour, 0)).addMSecs(ms).toMSecsSinceEpoch(); }
+// An instant `ms` from (or before) the local midnight that starts `day`.
+qint64 localMs(const QDate& day, qint64 ms) { return day.startOfDay().toMSecsSinceEpoch() + ms; }
 
 // The day starts are kept per span and zone: the same March, asked again
 // after a switch of the zone and back, places each instant by that zone's
 // midnights (New York's 9 March is 23 hours long, Seoul's 24).
 TEST(CalendarDayIndexTest, KeptDayStartsFollowTheZone) {
     const QDate first(2025, 3, 1);
+    constexpr qint64 kHour = 3600 * 1000;
     struct Case {
         const char* zone;
         QDate day;
-        int hour;
-        int ms;
+        qint64 ms;
         int want;
     };
     const Case cases[] = {
-        {"America/New_York", {2025, 3, 9}, 0, 0, 8},   {"America/New_York", {2025, 3, 10}, 0, -1, 8},
-        {"America/New_York", {2025, 3, 10}, 0, 0, 9},  {"Asia/Seoul", {2025, 3, 10}, 0, -1, 8},
-        {"Asia/Seoul", {2025, 3, 10}, 0, 0, 9},        {"Asia/Seoul", {2025, 3, 31}, 23, 0, 30},
-        {"Asia/Seoul", {2025, 4, 1}, 0, 0, -1},        {"America/New_York", {2025, 2, 28}, 23, 0, -1},
-        {"America/New_York", {2025, 3, 31}, 23, 0, 30},
+        {"America/New_York", {2025, 3, 9}, 0, 8},         {"America/New_York", {2025, 3, 10}, -1, 8},
+        {"America/New_York", {2025, 3, 10}, 0, 9},        {"Asia/Seoul", {2025, 3, 10}, -1, 8},
+        {"Asia/Seoul", {2025, 3, 10}, 0, 9},              {"Asia/Seoul", {2025, 3, 31}, 23 * kHour, 30},
+        {"Asia/Seoul", {2025, 4, 1}, 0, -1},              {"America/New_York", {2025, 2, 28}, 23 * kHour, -1},
+        {"America/New_York", {2025, 3, 31}, 23 * kHour, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.day.toString(Qt::ISODate).toStdString());
         ScopedTimeZone zone(c.zone);
-        const qint64 instant = localMs(c.day, c.hour, c.ms);
+        const qint64 instant = localMs(c.day, c.ms);
         EXPECT_EQ(CalendarDayIndex(first, 31).indexOf(instant), c.want);
         // Asked again in the same zone, from the kept starts.
         EXPECT_EQ(CalendarDayIndex(first, 31).indexOf(instant), c.want);

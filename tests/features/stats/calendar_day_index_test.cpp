@@ -15,7 +15,7 @@ qint64 localMs(const QDate& day, qint64 ms) { return day.startOfDay().toMSecsSin
 
 // The day starts are kept per span and zone: the same March, asked again
 // after a switch of the zone and back, places each instant by that zone's
-// midnights (New York's 9 March is 23 hours long, Seoul's 24).
+// midnights and gives them (New York's 9 March is 23 hours long, Seoul's 24).
 TEST(CalendarDayIndexTest, KeptDayStartsFollowTheZone) {
     const QDate first(2025, 3, 1);
     constexpr qint64 kHour = 3600 * 1000;
@@ -39,6 +39,7 @@ TEST(CalendarDayIndexTest, KeptDayStartsFollowTheZone) {
         EXPECT_EQ(CalendarDayIndex(first, 31).indexOf(instant), c.want);
         // Asked again in the same zone, from the kept starts.
         EXPECT_EQ(CalendarDayIndex(first, 31).indexOf(instant), c.want);
+        if (c.ms == 0 && c.want >= 0) EXPECT_EQ(CalendarDayIndex(first, 31).startOf(c.want), c.day.startOfDay());
     }
 }
 

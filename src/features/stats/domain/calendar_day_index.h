@@ -16,6 +16,9 @@ class CalendarDayIndex {
 public:
     CalendarDayIndex(const QDate& first, int count);
 
+    // Local midnight of the day at `position` (0 to count − 1).
+    const QDateTime& startOf(int position) const { return _dayStarts.at(position); }
+
     // The day's position, or -1 outside the days.
     int indexOf(qint64 msSinceEpoch) const {
         if (_starts.size() < 2 || msSinceEpoch < _starts.first() || msSinceEpoch >= _starts.last()) return -1;
@@ -24,6 +27,7 @@ public:
 
 private:
     QList<qint64> _starts;  // one more than the days: the end of the last
+    QList<QDateTime> _dayStarts;
 };
 
 }  // namespace quillet

@@ -8,7 +8,7 @@ namespace quillet {
 MeasuredWrapLabel::MeasuredWrapLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 MeasuredWrapLabel::Shape MeasuredWrapLabel::currentShape() const {
-    return Shape{text(), font(), contentsMargins(), margin(), indent(), wordWrap(), textFormat(), sizePolicy(), keptLayoutFits()};
+    return Shape{LabelTextShape::of(*this, text()), keptLayoutFits()};
 }
 
 void MeasuredWrapLabel::checkShape() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/kept_text_layout.h"
+#include "widgets/label_text_shape.h"
 #include "widgets/measured_heights.h"
 
 #include <QFont>
@@ -39,14 +40,7 @@ protected:
 private:
     // What a height depends on besides the width.
     struct Shape {
-        QString text;
-        QFont font;
-        QMargins margins;
-        int margin = 0;
-        int indent = 0;
-        bool wrap = false;
-        Qt::TextFormat format = Qt::AutoText;
-        QSizePolicy policy;
+        LabelTextShape label;
         bool kept = false;  // measured on the kept layout, not by QLabel
         bool operator==(const Shape& other) const = default;
     };

@@ -44,6 +44,26 @@ TEST_F(IncomeRowReaderTest, TypedReadGivesTheRecordsOfTheGenericRead) {
     EXPECT_EQ(typed, readGenerically());
 }
 
+// Category ids of one length, an empty one, a number and none, interleaved:
+// the sums read shares equal ids and gives each row what the generic read has.
+TEST_F(IncomeRowReaderTest, SumsReadGivesTheCategoriesAndFiguresOfTheGenericRead) {
+    const qint64 day = QDateTime(QDate(2025, 3, 10), QTime(9, 0)).toMSecsSinceEpoch();
+    const QVariant categories[] = {"cat_a", "cat_b", "", QVariant(), 5, "cat_a", "cat_b", "", "cat_abc", QVariant(), "cat_a"};
+    int n = 0;
+    for (const QVariant& category : categories) {
+        ++n;
+        insertRaw(QStringLiteral("r%1").arg(n, 2, 10, QLatin1Char('0')), n * 100.5, day + n * 60000, {{"category_id", category}});
+    }
+    const QList<Income> generic = readGenerically();
+    const QList<Income> sums = source.getAllActiveAmounts();
+    ASSERT_EQ(sums.size(), generic.size());
+    for (qsizetype i = 0; i < sums.size(); ++i) {
+        EXPECT_EQ(sums[i].amount, generic[i].amount) << i;
+        EXPECT_EQ(sums[i].categoryId, generic[i].categoryId) << i;
+        EXPECT_EQ(sums[i].date, generic[i].date) << i;
+    }
+}
+
 TEST_F(IncomeRowReaderTest, AMalformedRowFailsAsTheGenericReadDoesAndTheRepositoryAnswersAFailure) {
     struct Case {
         const char* id;

@@ -113,7 +113,7 @@ QList<Income> IncomeDataSource::readIncomeAmounts(const QString& where, const QV
     statement->bindAll(values);
     IncomeRowReader reader;
     QList<Income> incomes;
-    while (statement->step()) incomes.append(reader.readSums(*statement));
+    while (statement->step()) reader.readSums(*statement, incomes.emplaceBack());
     return incomes;
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 
 namespace quillet {
 
@@ -67,26 +68,32 @@ const QString& IncomeRowReader::sumsSelectList() {
     return list;
 }
 
-Income IncomeRowReader::readSums(const Statement& statement) {
-    Income income;
+void IncomeRowReader::readSums(const Statement& statement, Income& income) {
     const IncomeColumnType amountType = statement.columnType(0);
     if (amountType != IncomeColumnType::Integer && amountType != IncomeColumnType::Real)
         RowValues::typeError(incomeColumnNames()[kIncomeAmount], "a number");
     income.amount = statement.columnDouble(0);
     if (statement.columnType(1) == IncomeColumnType::Text) {
         const QByteArrayView bytes = statement.columnUtf8(1);
-        const auto known = std::find_if(_categoryIds.cbegin(), _categoryIds.cend(), [&](const auto& id) { return id.first == bytes; });
+        // Sizes first and plain bytes then: most ids differ in length, and
+        // QByteArray's ordered comparison costs a call per known id.
+        const auto known = std::find_if(_categoryIds.cbegin(), _categoryIds.cend(), [&](const auto& id) {
+            return id.first.size() == bytes.size() &&
+                   (bytes.isEmpty() || std::memcmp(id.first.constData(), bytes.data(), size_t(bytes.size())) == 0);
+        });
         if (known != _categoryIds.cend()) {
             income.categoryId = known->second;
         } else {
-            income.categoryId = incomeText(statement, 1);
-            if (income.categoryId && _categoryIds.size() < kSharedCategoryIds)
-                _categoryIds.append({bytes.toByteArray(), *income.categoryId});
+            // The column is known to be text: a null pointer is the only way to no text.
+            QString text = bytes.data() ? QString::fromUtf8(bytes) : QString();
+            if (!text.isNull()) {
+                if (_categoryIds.size() < kSharedCategoryIds) _categoryIds.append({bytes.toByteArray(), text});
+                income.categoryId = std::move(text);
+            }
         }
     }
     if (statement.columnType(2) != IncomeColumnType::Integer) RowValues::typeError(incomeColumnNames()[kIncomeDate], "an integer");
     income.date = statement.columnInt64(2);
-    return income;
 }
 
 Income IncomeRowReader::read(const Statement& statement) {

@@ -25,10 +25,11 @@ public:
     Income read(const Statement& statement);
     // "amount, category_id, date": what sums and charts read of an income.
     static const QString& sumsSelectList();
-    // An income of those columns alone (no id, texts or times), with the same
-    // checks. Equal category ids share one string: a span holds a few
-    // categories over many rows.
-    Income readSums(const Statement& statement);
+    // Fills a default income with those columns alone (no id, texts or
+    // times), with the same checks; filled in place, since a span's incomes
+    // are many and each is large to move. Equal category ids share one
+    // string: a span holds a few categories over many rows.
+    void readSums(const Statement& statement, Income& income);
 
 private:
     StoredTimeReader _times;

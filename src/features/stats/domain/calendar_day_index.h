@@ -14,10 +14,10 @@ namespace quillet {
 // and a daylight-saving day is still one day.
 class CalendarDayIndex {
 public:
-    CalendarDayIndex(const QDate& first, int count) {
-        _starts.reserve(std::max(count, 0) + 1);
-        for (int i = 0; i <= count; ++i) _starts.append(first.addDays(i).startOfDay().toMSecsSinceEpoch());
-    }
+    CalendarDayIndex(const QDate& first, int count);
+
+    // Local midnight of the day at `position` (0 to count − 1).
+    const QDateTime& startOf(int position) const { return _dayStarts.at(position); }
 
     // The day's position, or -1 outside the days.
     int indexOf(qint64 msSinceEpoch) const {
@@ -27,6 +27,7 @@ public:
 
 private:
     QList<qint64> _starts;  // one more than the days: the end of the last
+    QList<QDateTime> _dayStarts;
 };
 
 }  // namespace quillet

@@ -7,6 +7,7 @@
 #include "features/budget/domain/category_budget_service.h"
 #include "features/expense/domain/expense_repository.h"
 #include "features/stats/domain/calendar_day_index.h"
+#include "features/stats/domain/category_id_positions.h"
 #include "features/stats/domain/category_sums.h"
 #include "features/stats/domain/monthly_expense_rows.h"
 #include "platform/clock/clock.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace quillet {
 
@@ -48,13 +50,22 @@ QList<CategorySpending> topCategoriesOf(const CategorySums& sums) {
 
 // Days from the cycle's first day to today (to its last day once it has
 // ended), by calendar date, without budget-counted spending.
-int noSpendDaysOf(const BudgetCycle& cycle, const QDateTime& now, const QSet<int>& spendingDays) {
+int noSpendDaysOf(const BudgetCycle& cycle, const QDateTime& now, qint64 spendingDays) {
     const QDateTime last = cycle.end < now ? cycle.end : now;
     if (last < cycle.start) return 0;
     const QDate first = cycle.start.toLocalTime().date();
     const qint64 days = calendar::daysBetween(first, last.toLocalTime().date()) + 1;
-    return int(std::max<qint64>(days - spendingDays.size(), 0));
+    return int(std::max<qint64>(days - spendingDays, 0));
 }
+
+// One category's whole-unit spending of a cycle: all of it, and what the
+// review counts (up to today).
+struct CycleCategoryFigures {
+    qint64 cycle = 0;
+    qint64 review = 0;
+    bool inReview = false;  // met before the review's end, a sum of 0 included
+    bool counted = false;   // in the budget's categories
+};
 
 }  // namespace
 
@@ -121,7 +132,7 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCy
             included = includedCategoryIdsAt(cycle.start, settings ? *settings : _budgets->getPeriodSettingsAsc());
         }
         if (!_expenses) {
-            review.noSpendDays = noSpendDaysOf(cycle, now, {});
+            review.noSpendDays = noSpendDaysOf(cycle, now, 0);
             co_return Success<MonthlyReviewEntity>{review};
         }
         // One read of the whole cycle: the review counts up to today, the
@@ -135,10 +146,15 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCy
         const QDate reviewLastDay = std::min(cycle.end, calendar::endOfDay(now.toLocalTime().date())).toLocalTime().date();
         const qint64 reviewEndMs = reviewLastDay.addDays(1).startOfDay().toMSecsSinceEpoch();
         const QSet<QString> counted = included ? QSet<QString>(included->begin(), included->end()) : QSet<QString>();
-        CategorySums sums;
         CategoryBudgetService::KnownSpending cycleSpending{first, cycle.end.toLocalTime().date(), {}};
-        QSet<int> spendingDays;  // positions in the cycle
-        const CalendarDayIndex days(first, cycle.totalDays());
+        // Each row's category by position, not by hashing its id three times.
+        CategoryIdPositions positions;
+        std::vector<CycleCategoryFigures> figures;
+        std::vector<qsizetype> reviewOrder;  // positions in the order the review met them
+        const int dayCount = std::max(cycle.totalDays(), 0);
+        std::vector<bool> spentOn(std::size_t(dayCount), false);  // positions in the cycle
+        qint64 spendingDays = 0;
+        const CalendarDayIndex days(first, dayCount);
         const qint64 startMs = cycle.start.toMSecsSinceEpoch();
         const qint64 endMs = cycle.end.toMSecsSinceEpoch();
         // The store's reduced rows come newest first as whole reads come, so
@@ -146,13 +162,29 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::reviewOf(BudgetCy
         for (const DaySpendingEntry& entry : spending.value()) {
             if (entry.isExcludedFromBudget) continue;
             const qint64 amount = roundHalfAwayFromZero(entry.amount);
-            cycleSpending.byCategory[entry.categoryId] += amount;
+            const qsizetype position = positions.positionOf(entry.categoryId);
+            if (position == qsizetype(figures.size()))
+                figures.push_back({0, 0, false, counted.isEmpty() || counted.contains(entry.categoryId)});
+            CycleCategoryFigures& category = figures[std::size_t(position)];
+            category.cycle += amount;
             if (entry.dateMs >= reviewEndMs) continue;
-            if (counted.isEmpty() || counted.contains(entry.categoryId)) review.totalSpent += amount;
-            sums.add(entry.categoryId, amount);
+            if (category.counted) review.totalSpent += amount;
+            category.review += amount;
+            if (!category.inReview) {
+                category.inReview = true;
+                reviewOrder.push_back(position);
+            }
             const int day = entry.dateMs >= startMs && entry.dateMs <= endMs ? days.indexOf(entry.dateMs) : -1;
-            if (day >= 0) spendingDays.insert(day);
+            if (day >= 0 && !spentOn[std::size_t(day)]) {
+                spentOn[std::size_t(day)] = true;
+                ++spendingDays;
+            }
         }
+        // Into the maps in the order their keys were first met, as row by row.
+        for (qsizetype position = 0; position < positions.size(); ++position)
+            cycleSpending.byCategory[positions.idAt(position)] += figures[std::size_t(position)].cycle;
+        CategorySums sums;
+        for (const qsizetype position : reviewOrder) sums.add(positions.idAt(position), figures[std::size_t(position)].review);
         review.noSpendDays = noSpendDaysOf(cycle, now, spendingDays);
         review.topCategories = topCategoriesOf(sums);
         review.overBudgetCategories =

@@ -20,8 +20,9 @@ namespace {
 QList<DailyTrendData> dailyTrendOf(const QDate& first, int count, const QList<DaySpendingEntry>& spending) {
     QList<DailyTrendData> days;
     days.reserve(count);
-    for (int i = 0; i < count; ++i) days.append({calendar::startOfDay(first.addDays(i)), 0});
     const CalendarDayIndex index(first, count);
+    // The index's midnights: each is a local-time conversion of its own.
+    for (int i = 0; i < count; ++i) days.append({index.startOf(i), 0});
     for (const DaySpendingEntry& entry : spending) {
         if (entry.isExcludedFromBudget) continue;
         const int day = index.indexOf(entry.dateMs);

@@ -2,6 +2,7 @@
 
 #include "core/time/calendar.h"
 #include "features/stats/domain/stats_period_service.h"
+#include "features/stats/domain/zone_kept_values.h"
 
 #include <QByteArray>
 
@@ -45,35 +46,24 @@ int chartMonthCount(int year, const QDateTime& now) {
 
 // The first `count` months of a year with their bounds in epoch milliseconds,
 // kept per year, count and time zone: every reload of a month chart asks for
-// the same months, and each bound is a local-time conversion. The zone is
-// the process's TZ (a test that switches zones sets it), so a daylight-saving
-// zone keeps its own bounds. A month ends 1 ms before the next one starts,
-// as calendar::endOfDay of its last day.
+// the same months, and each bound is a local-time conversion. A month ends
+// 1 ms before the next one starts, as calendar::endOfDay of its last day.
 const StatsChartBucketBounds& cachedMonthBounds(int year, int count) {
-    struct Kept {
-        int year = 0;
-        int count = 0;
-        QByteArray zone;
+    thread_local ZoneKeptValues<std::pair<int, int>, StatsChartBucketBounds> kept(8);
+    return kept.of({year, count}, [&] {
         StatsChartBucketBounds bounds;
-    };
-    thread_local std::vector<Kept> kept;
-    const QByteArray zone = qgetenv("TZ");
-    for (const Kept& entry : kept)
-        if (entry.year == year && entry.count == count && entry.zone == zone) return entry.bounds;
-    if (kept.size() >= 8) kept.erase(kept.begin());
-    StatsChartBucketBounds bounds;
-    QDateTime start = calendar::startOfDay(QDate(year, 1, 1));
-    qint64 startMs = start.toMSecsSinceEpoch();
-    for (int month = 1; month <= count; ++month) {
-        const QDateTime next = calendar::startOfDay(QDate(year, month, 1).addMonths(1));
-        const qint64 nextMs = next.toMSecsSinceEpoch();
-        bounds.buckets.append({start, next.addMSecs(-1)});
-        bounds.spans.emplace_back(startMs, nextMs - 1);
-        start = next;
-        startMs = nextMs;
-    }
-    kept.push_back({year, count, zone, std::move(bounds)});
-    return kept.back().bounds;
+        QDateTime start = calendar::startOfDay(QDate(year, 1, 1));
+        qint64 startMs = start.toMSecsSinceEpoch();
+        for (int month = 1; month <= count; ++month) {
+            const QDateTime next = calendar::startOfDay(QDate(year, month, 1).addMonths(1));
+            const qint64 nextMs = next.toMSecsSinceEpoch();
+            bounds.buckets.append({start, next.addMSecs(-1)});
+            bounds.spans.emplace_back(startMs, nextMs - 1);
+            start = next;
+            startMs = nextMs;
+        }
+        return bounds;
+    });
 }
 
 QList<StatsChartBucket> chartYearBuckets(const std::optional<QDateTime>& firstDataDate, const QDateTime& lastDataDate,

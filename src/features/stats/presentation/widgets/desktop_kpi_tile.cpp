@@ -3,6 +3,7 @@
 #include "theme/app_colors.h"
 #include "theme/icon_font.h"
 #include "widgets/box_decoration.h"
+#include "widgets/figure_label.h"
 #include "widgets/plain_label.h"
 #include "widgets/row_painting.h"
 
@@ -43,7 +44,9 @@ DesktopKpiTile::DesktopKpiTile(const QString& label, const QString& value, const
     _label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(cssColour(dark ? kKpiLabelDark : kKpiLabelLight)));
     column->addWidget(_label);
-    _value = plainLabel(value, QStringLiteral("stats_kpi_value"), this, 16, QFont::Bold);
+    // A new figure of the same form keeps the value's measured height.
+    _value = new FigureLabel(value, this);
+    dressPlainLabel(*_value, QStringLiteral("stats_kpi_value"), 16, QFont::Bold);
     _value->setWordWrap(false);
     _value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _value->setStyleSheet(kpiTileColourStyle(colour));

@@ -134,32 +134,27 @@ namespace {
 // Below this a body parses in well under a millisecond: the hop to a pool
 // thread and back would cost more than it saves.
 constexpr qsizetype kBodyParsedOffThread = 64 * 1024;
-
-struct OffThreadParse {
-    Json body;
-    std::exception_ptr failure;
-};
 }  // namespace
 
 QCoro::Task<Json> parsedReplyBodyOffThread(HttpReply reply) {
     if (reply.body.size() < kBodyParsedOffThread) co_return parsedReplyBody(reply);
-    // The state outlives a caller that stops waiting; the pool thread only
+    // The body outlives a caller that stops waiting; the pool thread only
     // writes it, and this coroutine reads it once the pool thread reported.
-    auto parse = std::make_shared<OffThreadParse>();
+    auto body = std::make_shared<Json>();
     const WorkDone parsed;
-    QThreadPool::globalInstance()->start([parse, report = parsed.reporter(), reply = std::move(reply)] {
+    QThreadPool::globalInstance()->start([body, report = parsed.reporter(), reply = std::move(reply)] {
+        std::exception_ptr failure;
         try {
-            parse->body = parsedReplyBody(reply);
+            *body = parsedReplyBody(reply);
         } catch (...) {
-            parse->failure = std::current_exception();
+            failure = std::current_exception();
         }
-        report(nullptr);
+        report(failure);
     });
     // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
     QCoro::Task<void> waiting = parsed.wait();
     co_await std::move(waiting);
-    if (parse->failure) std::rethrow_exception(parse->failure);
-    co_return std::move(parse->body);
+    co_return std::move(*body);
 }
 
 }  // namespace quillet

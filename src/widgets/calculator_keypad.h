@@ -7,6 +7,8 @@ namespace quillet {
 
 // One key of the keypad; its identity is "calc_key_" and its token.
 class CalculatorKeyButton : public QAbstractButton {
+    Q_OBJECT
+
 public:
     CalculatorKeyButton(const QString& label, const QString& token, bool isAccent, bool isOperatorRow,
                         QWidget* parent = nullptr);

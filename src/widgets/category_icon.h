@@ -12,6 +12,8 @@ namespace quillet {
 // tile in the dark theme). Unknown names and old emoji resolve as the icon
 // table says; what resolves to nothing draws the three-dot icon.
 class CategoryIcon : public QWidget {
+    Q_OBJECT
+
 public:
     CategoryIcon(std::optional<QString> iconName, qreal size, bool showBackground = false,
                  std::optional<qreal> containerSize = std::nullopt, std::optional<qreal> borderRadius = std::nullopt,
@@ -39,6 +41,8 @@ private:
 
 // The glyph alone.
 class CategoryIconSmall : public CategoryIcon {
+    Q_OBJECT
+
 public:
     CategoryIconSmall(std::optional<QString> iconName, qreal size, QWidget* parent = nullptr)
         : CategoryIcon(std::move(iconName), size, false, std::nullopt, std::nullopt, parent) {}

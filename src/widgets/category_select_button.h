@@ -15,6 +15,8 @@ struct Category;
 // others with the palette's divider colour. The caller owns the selection:
 // a click only calls onTap.
 class CategorySelectButton : public QAbstractButton {
+    Q_OBJECT
+
 public:
     CategorySelectButton(const QString& label, std::optional<QString> iconName, bool isSelected,
                          std::function<void()> onTap, QWidget* parent = nullptr);
@@ -54,6 +56,8 @@ private:
 // The last cell where adding a category is allowed: a light teal tint, a
 // plus glyph and "추가" / "追加" / "Add" in teal.
 class CategoryAddSelectButton : public CategorySelectButton {
+    Q_OBJECT
+
 public:
     explicit CategoryAddSelectButton(std::function<void()> onTap, QWidget* parent = nullptr);
 };

@@ -46,6 +46,8 @@ private:
 // colour: a glyph and the label. It opens the date, time and other pickers
 // of the desktop entry forms; the label is the picked value.
 class DesktopFieldButton : public QAbstractButton {
+    Q_OBJECT
+
 public:
     DesktopFieldButton(const QString& iconName, const QString& label, std::function<void()> onTap,
                        QWidget* parent = nullptr);

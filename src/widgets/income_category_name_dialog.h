@@ -14,6 +14,8 @@ namespace quillet {
 // focused at once), Cancel, and a confirm button with the caller's label.
 // Confirming, by the button or Enter, gives the text trimmed.
 class IncomeCategoryNameDialog : public QDialog {
+    Q_OBJECT
+
 public:
     IncomeCategoryNameDialog(const QString& title, const QString& initialName, const QString& confirmLabel,
                              QWidget* parent = nullptr);

@@ -14,6 +14,8 @@ class NetworkImageLoader;
 // arrived (or turns when the size is unknown); a picture that cannot be
 // loaded leaves the view empty (no height).
 class NetworkImageView : public QWidget {
+    Q_OBJECT
+
 public:
     enum class State { empty, loading, loaded, failed };
 

@@ -10,6 +10,8 @@ namespace quillet {
 // An indeterminate progress indicator: a turning arc. It turns only while it
 // is on screen, so hidden spinners cost nothing.
 class ProgressSpinner : public QWidget {
+    Q_OBJECT
+
 public:
     explicit ProgressSpinner(int diameter = 32, QWidget* parent = nullptr);
 

@@ -19,6 +19,8 @@ namespace quillet {
 // below. Escape closes it like a click beside it; the sheet then reports
 // nothing.
 class SheetFrame : public QDialog {
+    Q_OBJECT
+
 public:
     SheetFrame(const QString& objectName, QWidget* parent, int width = 440);
 

@@ -6,6 +6,8 @@ namespace quillet {
 
 // A short message at the bottom of a window area that goes away by itself.
 class SnackMessage : public QLabel {
+    Q_OBJECT
+
 public:
     explicit SnackMessage(QWidget* parent);
     // The message line of that area, made on first use; it outlives the

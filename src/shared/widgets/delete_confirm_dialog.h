@@ -13,6 +13,8 @@ namespace quillet {
 // language unless the caller gives its own; titles and messages come from
 // the caller).
 class DeleteConfirmDialog : public QDialog {
+    Q_OBJECT
+
 public:
     DeleteConfirmDialog(const QString& title, const QString& message, QWidget* parent = nullptr,
                         const QString& cancelText = QStringLiteral("취소"),

@@ -16,6 +16,8 @@ namespace quillet {
 // runs onDelete only on a clear yes. An open row closes again as soon as
 // the list it sits in scrolls.
 class SwipeableDeleteItem : public QWidget {
+    Q_OBJECT
+
 public:
     using ConfirmDelete = std::function<QCoro::Task<std::optional<bool>>(QWidget* context)>;
 

@@ -23,6 +23,8 @@ class NetworkImageView;
 // once per screen and revision, the backend's view count rises once per
 // post and run. Every text of the post is shown as plain text.
 class AnnouncementDetailScreen : public QWidget {
+    Q_OBJECT
+
 public:
     // The route's arguments: "slug", "post" (extra value) and "sourceSurface".
     AnnouncementDetailScreen(ProviderContainer& container, const QVariantMap& arguments, QWidget* parent = nullptr);

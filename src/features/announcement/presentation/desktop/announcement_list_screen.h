@@ -23,6 +23,8 @@ class Navigator;
 // refresh button and F5 load again (a desktop has no pull gesture). A row
 // opens the post's detail.
 class AnnouncementListScreen : public QWidget {
+    Q_OBJECT
+
 public:
     // Without a navigator it uses the one it is shown in.
     explicit AnnouncementListScreen(ProviderContainer& container, Navigator* navigator = nullptr, QWidget* parent = nullptr);

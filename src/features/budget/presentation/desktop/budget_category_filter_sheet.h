@@ -17,6 +17,8 @@ namespace quillet {
 // reads and writes nothing: OK closes it with the chosen ids (the empty set
 // when every category is checked, meaning no filter), Cancel with nothing.
 class BudgetCategoryFilterSheet : public SheetFrame {
+    Q_OBJECT
+
 public:
     BudgetCategoryFilterSheet(QList<Category> categories, const std::optional<QSet<QString>>& initial,
                               QWidget* parent = nullptr);

@@ -14,6 +14,8 @@ namespace quillet {
 // the included categories. "Next" and the arrow keys move between the pages;
 // "OK" on the last one closes the sheet. It stores nothing.
 class BudgetGuideSheet : public SheetFrame {
+    Q_OBJECT
+
 public:
     explicit BudgetGuideSheet(QWidget* parent = nullptr);
 

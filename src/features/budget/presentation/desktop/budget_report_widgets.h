@@ -14,6 +14,8 @@ namespace quillet {
 
 // A row that runs an action when clicked anywhere on it (the hand cursor shows it).
 class TappableRow : public QWidget {
+    Q_OBJECT
+
 public:
     TappableRow(std::function<void()> onTap, QWidget* parent);
     bool isTappable() const { return bool(_onTap); }

@@ -58,6 +58,8 @@ private:
 // The legend under the grid: the budget dots when the month has a budget,
 // and always the no-spend star.
 class CalendarLegend : public QWidget {
+    Q_OBJECT
+
 public:
     explicit CalendarLegend(QWidget* parent = nullptr);
     void setShowsBudget(bool showsBudget);

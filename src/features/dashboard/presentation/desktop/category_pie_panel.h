@@ -21,6 +21,8 @@ class ProviderContainer;
 // the previous figures stay on screen, and an answer that arrives after a
 // newer question was asked is dropped.
 class CategoryPiePanel : public DashboardCard {
+    Q_OBJECT
+
 public:
     CategoryPiePanel(ProviderContainer& container, QWidget* parent = nullptr);
 

@@ -11,6 +11,8 @@ namespace quillet {
 // The sheet that asks how a separate ledger is added: created anew or
 // joined with an invite code. Closing it otherwise gives no choice.
 class AddSharedLedgerSheet : public SheetFrame {
+    Q_OBJECT
+
 public:
     enum class Action { create, join };
 

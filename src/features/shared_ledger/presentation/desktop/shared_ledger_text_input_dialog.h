@@ -18,6 +18,8 @@ namespace quillet {
 // Cancel, Escape or a closed window give none. The capital-letters mode only
 // shapes what an on-screen keyboard offers; typed text is never changed.
 class SharedLedgerTextInputDialog : public QDialog {
+    Q_OBJECT
+
 public:
     struct Texts {
         QString title;

@@ -15,6 +15,8 @@ namespace quillet {
 // it as well as a click on its empty parts. A colour paints the icon and
 // the label (the destructive row).
 class SharedLedgerActionTile : public QPushButton {
+    Q_OBJECT
+
 public:
     SharedLedgerActionTile(const QString& icon, const QString& label, std::optional<QColor> colour, QWidget* parent);
 };

@@ -23,6 +23,8 @@ class ProviderContainer;
 // cycle newest first, the cycle in progress badged, the caller's shown
 // cycle marked. A pick calls `onSelected` and then closes the sheet.
 class CyclePickerBottomSheet : public SheetFrame {
+    Q_OBJECT
+
 public:
     using OnSelected = std::function<void(const BudgetCycle&)>;
 

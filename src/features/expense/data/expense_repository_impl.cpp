@@ -197,7 +197,11 @@ std::optional<TableReadMark> ExpenseRepositoryImpl::datedReadMark() {
 }
 
 bool ExpenseRepositoryImpl::datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs) {
-    return _dataSource->datedRowsUntouched(earlier, now, fromMs, toMs);
+    try {
+        return _dataSource->datedRowsUntouched(earlier, now, fromMs, toMs);
+    } catch (...) {
+        return false;  // a failed look counts as a change: the rows are read again
+    }
 }
 
 Result<QList<Expense>> ExpenseRepositoryImpl::getByDate(const QDateTime& day) {

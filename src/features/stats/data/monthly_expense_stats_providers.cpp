@@ -80,13 +80,16 @@ const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, Monthly
                 // save finds the month's earlier snapshot, whose month
                 // before it did not reach.
                 if (const std::shared_ptr<const MonthlyExpenseFigures> neighbour =
-                        heldNeighbourFigures(ref, key, figures->dataVersion, expenses))
+                        heldNeighbourFigures(ref, key, figures->dataVersion, expenses)) {
                     figures->rows = MonthlyExpenseRows::readBeside(*expenses, key.year, key.month, neighbour->rows.value());
-                else if (const std::shared_ptr<const MonthlyExpenseFigures> earlier =
-                             heldEarlierFigures(ref, key, figures->readMark, expenses))
+                    // Half the rows are the neighbour's: a later save looks for writes since its read.
+                    figures->readMark = neighbour->readMark;
+                } else if (const std::shared_ptr<const MonthlyExpenseFigures> earlier =
+                               heldEarlierFigures(ref, key, figures->readMark, expenses)) {
                     figures->rows = MonthlyExpenseRows::readKeepingMonthBefore(*expenses, earlier->rows.value());
-                else
+                } else {
                     figures->rows = MonthlyExpenseRows::read(*expenses, key.year, key.month);
+                }
             } catch (...) {
                 figures->rows = Failure(failureText(std::current_exception()), std::current_exception());
             }

@@ -23,7 +23,7 @@ bool digitsInFace(const QFont& font) {
 
 }  // namespace
 
-FigureLabel::FigureLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+FigureLabel::FigureLabel(const QString& text, QWidget* parent) : TintedTextLabel(text, parent) {}
 
 const FigureLabel::Measured& FigureLabel::measured() const {
     ensurePolished();  // as QLabel's hints: polishing may bring the style sheet's font

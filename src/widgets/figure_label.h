@@ -1,8 +1,7 @@
 #pragma once
 
 #include "widgets/label_text_shape.h"
-
-#include <QLabel>
+#include "widgets/tinted_text_label.h"
 
 #include <optional>
 
@@ -15,8 +14,9 @@ namespace quillet {
 // and every digit in the font's own face, the line is set in the same faces,
 // so its height stays; the width is the layout's to give, not to ask. Such a
 // text keeps the hints measured last (their width is that text's); any other
-// text, a font, style or policy change is measured by QLabel again.
-class FigureLabel : public QLabel {
+// text, a font, style or policy change is measured by QLabel again. Its
+// colour may be a tint (TintedTextLabel), which a new tone changes alone.
+class FigureLabel : public TintedTextLabel {
 public:
     explicit FigureLabel(const QString& text, QWidget* parent = nullptr);
 

@@ -40,6 +40,35 @@ quint64 Database::tableWriteMark(const QString& table) {
     return _writeMarks->markOf(table);
 }
 
+std::optional<TableReadMark> Database::tableReadMark(const QString& table, const QString& column) {
+    if (!_connection) throw DatabaseError(QStringLiteral("tableReadMark: the database is closed"), SQLITE_MISUSE);
+    if (!sqlite3_get_autocommit(_connection)) return std::nullopt;
+    // Two plain pragmas: their table-valued forms prepare each pragma anew
+    // inside, several times the cost, and the mark is taken on every read it guards.
+    qint64 othersCommits = 0;
+    {
+        CachedStatement version = cached(QStringLiteral("PRAGMA data_version"));
+        if (!version->step()) return std::nullopt;
+        othersCommits = version->columnInt64(0);
+    }
+    const qint64 cookie = queryValue(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    if (!_writeMarks) _writeMarks = std::make_unique<TableWriteMarks>(_connection);
+    // The column's position is found again in a new schema (a rebuilt table
+    // may order its columns otherwise); that forgets the writes kept so far.
+    const auto keptIn = _keptValuesCookie.constFind(table);
+    if (keptIn == _keptValuesCookie.constEnd() || *keptIn != cookie) {
+        _writeMarks->keepValuesOf(table, int(columnNames(table).indexOf(column)));
+        _keptValuesCookie.insert(table, cookie);
+    }
+    return TableReadMark{_writeMarks->markOf(table), othersCommits, cookie};
+}
+
+bool Database::rowsUntouched(const QString& table, const TableReadMark& earlier, const TableReadMark& now, qint64 from, qint64 to) {
+    if (!_writeMarks || earlier.othersCommits != now.othersCommits || earlier.schemaCookie != now.schemaCookie) return false;
+    if (earlier.ownWrites > now.ownWrites) return false;
+    return !_writeMarks->wroteValueWithin(table, earlier.ownWrites, double(from), double(to));
+}
+
 void Database::exec(const QString& sql) {
     if (!_connection) throw DatabaseError(QStringLiteral("exec: the database is closed"), SQLITE_MISUSE);
     char* message = nullptr;

@@ -3,6 +3,7 @@
 #include "core/database/row.h"
 #include "core/database/statement.h"
 #include "core/database/statement_cache.h"
+#include "core/database/table_read_mark.h"
 #include "core/database/table_write_marks.h"
 
 #include <QHash>
@@ -106,6 +107,17 @@ public:
     // reading them again. Unique across connections; another connection's
     // writes do not move it.
     quint64 tableWriteMark(const QString& table);
+    // A mark to take just before a read of `table` (one statement; none
+    // inside a transaction, whose writes may still be undone), from which on
+    // the table's writes keep `column`'s values, so that rowsUntouched can
+    // tell later whether a write reached the rows of a range of it.
+    std::optional<TableReadMark> tableReadMark(const QString& table, const QString& column);
+    // Whether no row of `table` whose `column` held a value in [from, to),
+    // before or after the write, has been written by any connection since
+    // `earlier`, as far as `now` (taken after it, the later the wiser) can
+    // tell: a commit of another connection or a schema change in between
+    // counts as reaching every row.
+    bool rowsUntouched(const QString& table, const TableReadMark& earlier, const TableReadMark& now, qint64 from, qint64 to);
 
     sqlite3* handle() const { return _connection; }
 
@@ -130,6 +142,7 @@ private:
     std::shared_ptr<StatementCache> _statements;
     SchemaSnapshot _schema;
     std::unique_ptr<TableWriteMarks> _writeMarks;  // from the first mark asked
+    QHash<QString, qint64> _keptValuesCookie;      // per table: the schema its kept column was found in
 };
 
 template <typename F>

@@ -149,3 +149,77 @@ TEST(DatabaseTest, ATablesWriteMarkMovesWithEachWriteOfItsRowsOnly) {
     second->exec(QStringLiteral("CREATE TABLE watched (v INTEGER)"));
     EXPECT_NE(second->tableWriteMark(table), db->tableWriteMark(table));
 }
+
+// A read mark tells whether a write reached the rows of a range of one
+// column since it was taken: this connection's writes by the column's old
+// and new values, another connection's commit and a schema change as
+// reaching every row, a long run of writes once it is no longer kept.
+TEST(DatabaseTest, AReadMarkTellsWhetherAWriteReachedTheRowsOfARange) {
+    test::TempDir dir;
+    const QString path = dir.path() + QStringLiteral("/ledger.db");
+    auto db = Database::open(path);
+    db->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    db->exec(QStringLiteral("CREATE TABLE dated (id INTEGER PRIMARY KEY, note TEXT, day INTEGER); CREATE TABLE other (v INTEGER); "
+                            "INSERT INTO dated (note, day) VALUES ('a', 5), ('b', 15), ('c', 25)"));
+    auto worker = Database::open(path);
+    const QString table = QStringLiteral("dated");
+    // The range [10, 20) holds the row of day 15.
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool untouched;
+    };
+    const Case cases[] = {
+        {"nothing written", [] {}, true},
+        {"an insert before the range", [&] { db->execute(QStringLiteral("INSERT INTO dated (note, day) VALUES ('d', 9)")); }, true},
+        {"an insert at its end", [&] { db->execute(QStringLiteral("INSERT INTO dated (note, day) VALUES ('e', 20)")); }, true},
+        {"an insert at its start", [&] { db->execute(QStringLiteral("INSERT INTO dated (note, day) VALUES ('f', 10)")); }, false},
+        {"an update of a row outside", [&] { db->execute(QStringLiteral("UPDATE dated SET note = 'x' WHERE day = 25")); }, true},
+        {"an update of a row inside", [&] { db->execute(QStringLiteral("UPDATE dated SET note = 'x' WHERE day = 15")); }, false},
+        {"a row moved out of it", [&] { db->execute(QStringLiteral("UPDATE dated SET day = 26 WHERE day = 15")); }, false},
+        {"a row moved into it", [&] { db->execute(QStringLiteral("UPDATE dated SET day = 11 WHERE day = 26")); }, false},
+        {"a delete inside", [&] { db->execute(QStringLiteral("DELETE FROM dated WHERE day = 11")); }, false},
+        {"a row with a text day", [&] { db->execute(QStringLiteral("INSERT INTO dated (note, day) VALUES ('g', 'soon')")); }, false},
+        {"a row without a day", [&] { db->execute(QStringLiteral("INSERT INTO dated (note) VALUES ('h')")); }, true},
+        {"a rolled-back insert inside",
+         [&] {
+             try {
+                 db->transaction([&] {
+                     db->execute(QStringLiteral("INSERT INTO dated (note, day) VALUES ('i', 12)"));
+                     throw std::runtime_error("undone");
+                 });
+             } catch (const std::runtime_error&) {
+             }
+         },
+         false},
+        {"another table", [&] { db->insert(QStringLiteral("other"), Row{{"v", 1}}); }, true},
+        {"another connection's write outside", [&] { worker->execute(QStringLiteral("INSERT INTO dated (note, day) VALUES ('j', 1)")); },
+         false},
+        {"a schema change", [&] { db->exec(QStringLiteral("CREATE INDEX dated_note ON dated (note)")); }, false},
+        {"many writes outside",
+         [&] {
+             for (int i = 0; i < 300; ++i) db->execute(QStringLiteral("INSERT INTO dated (note, day) VALUES ('k', 30)"));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<TableReadMark> before = db->tableReadMark(table, QStringLiteral("day"));
+        ASSERT_TRUE(before);
+        c.write();
+        const std::optional<TableReadMark> now = db->tableReadMark(table, QStringLiteral("day"));
+        ASSERT_TRUE(now);
+        EXPECT_EQ(db->rowsUntouched(table, *before, *now, 10, 20), c.untouched);
+    }
+    // A table rebuilt with its columns in another order keeps the right one.
+    db->exec(QStringLiteral("CREATE TABLE rebuilt (day INTEGER, id INTEGER PRIMARY KEY, note TEXT); "
+                            "INSERT INTO rebuilt SELECT day, id, note FROM dated; DROP TABLE dated; ALTER TABLE rebuilt RENAME TO dated"));
+    const std::optional<TableReadMark> rebuilt = db->tableReadMark(table, QStringLiteral("day"));
+    ASSERT_TRUE(rebuilt);
+    db->execute(QStringLiteral("UPDATE dated SET note = 'y' WHERE day = 5"));
+    EXPECT_TRUE(db->rowsUntouched(table, *rebuilt, *db->tableReadMark(table, QStringLiteral("day")), 10, 20));
+    db->execute(QStringLiteral("UPDATE dated SET note = 'y' WHERE day = 10"));
+    EXPECT_FALSE(db->rowsUntouched(table, *rebuilt, *db->tableReadMark(table, QStringLiteral("day")), 10, 20));
+    // Inside a transaction there is no mark: its writes may still be undone.
+    db->transaction([&] { EXPECT_FALSE(db->tableReadMark(table, QStringLiteral("day"))); });
+}

@@ -47,6 +47,33 @@ public:
         if (method)
             db->execute(QStringLiteral("UPDATE expenses SET payment_method_id = ? WHERE id = ?"), {QString::fromLatin1(method), id});
     }
+    // The whole days of the window of the one row read the log holds (-1 without exactly one).
+    static qint64 daysOfTheOneRowRead(StatementLog& log) {
+        static const QRegularExpression window(QStringLiteral("date >= (-?\\d+) AND date < (-?\\d+)"));
+        QStringList reads;
+        for (const QString& sql : log.expanded())
+            if (sql.startsWith(QStringLiteral("SELECT store"))) reads << sql;
+        if (reads.size() != 1) {
+            ADD_FAILURE() << reads.size() << " row reads";
+            return -1;
+        }
+        const QRegularExpressionMatch bounds = window.match(reads.first());
+        if (!bounds.hasMatch()) {
+            ADD_FAILURE() << reads.first().toStdString();
+            return -1;
+        }
+        return (bounds.captured(2).toLongLong() - bounds.captured(1).toLongLong()) / 86400000;
+    }
+    // The rows of a read of both months, with their methods.
+    void expectTheRowsOfAReadOfBothMonths(const MonthlyExpenseRows& rows, int year, int month) {
+        const Result<MonthlyExpenseRows> whole = MonthlyExpenseRows::read(*container->read(expenseRepositoryProvider), year, month);
+        ASSERT_TRUE(whole.isSuccess());
+        EXPECT_EQ(rows.current, whole.value().current);
+        EXPECT_EQ(rows.previous, whole.value().previous);
+        EXPECT_EQ(rows.currentPaymentMethodIds, whole.value().currentPaymentMethodIds);
+        EXPECT_EQ(rows.previousPaymentMethodIds, whole.value().previousPaymentMethodIds);
+        EXPECT_EQ(rows.plainRows, whole.value().plainRows);
+    }
     // An exclusion value the application never writes, as another writer might store it.
     void storeExclusion(double amount, int stored) {
         db->execute(QStringLiteral("UPDATE expenses SET is_excluded_from_budget = ? WHERE amount = ?"), {stored, amount});
@@ -249,7 +276,6 @@ TEST_P(MonthlyExpenseSnapshotTest, AStepToTheNextOrPreviousMonthReadsOnlyTheMont
         {"two months on", {2024, 12, 0}, {2025, 2, 0}, false},
         {"another seed", {2025, 1, 0}, {2025, 2, 1}, false},
     };
-    static const QRegularExpression window(QStringLiteral("date >= (-?\\d+) AND date < (-?\\d+)"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         container = std::make_unique<ProviderContainer>();
@@ -257,25 +283,60 @@ TEST_P(MonthlyExpenseSnapshotTest, AStepToTheNextOrPreviousMonthReadsOnlyTheMont
         StatementLog log(*db);
         const std::shared_ptr<const MonthlyExpenseFigures> figures = settled(monthlyExpenseFiguresProvider(c.shown));
         ASSERT_TRUE(figures->rows.isSuccess());
-        QStringList reads;
-        for (const QString& sql : log.expanded())
-            if (sql.startsWith(QStringLiteral("SELECT store"))) reads << sql;
-        ASSERT_EQ(reads.size(), 1);
-        const QRegularExpressionMatch bounds = window.match(reads.first());
-        ASSERT_TRUE(bounds.hasMatch()) << reads.first().toStdString();
-        const qint64 days = (bounds.captured(2).toLongLong() - bounds.captured(1).toLongLong()) / 86400000;
+        const qint64 days = daysOfTheOneRowRead(log);
+        ASSERT_GE(days, 0);
         EXPECT_EQ(days < 32, c.readsOneMonth) << days;
 
-        // The rows of a read of both months, with their methods.
-        const Result<MonthlyExpenseRows> whole = MonthlyExpenseRows::read(*container->read(expenseRepositoryProvider), c.shown.year, c.shown.month);
-        ASSERT_TRUE(whole.isSuccess());
-        const MonthlyExpenseRows& rows = figures->rows.value();
-        EXPECT_EQ(rows.current, whole.value().current);
-        EXPECT_EQ(rows.previous, whole.value().previous);
-        EXPECT_EQ(rows.currentPaymentMethodIds, whole.value().currentPaymentMethodIds);
-        EXPECT_EQ(rows.previousPaymentMethodIds, whole.value().previousPaymentMethodIds);
-        EXPECT_EQ(rows.plainRows, whole.value().plainRows);
+        expectTheRowsOfAReadOfBothMonths(figures->rows.value(), c.shown.year, c.shown.month);
         EXPECT_EQ(figures->trend, settled(monthlyExpenseFiguresProvider(MonthlyStatsKey{c.shown.year, c.shown.month, 7}))->trend);
+    }
+}
+
+// A save the month's held snapshot of the seed before did not see reads the
+// month alone when no write reached the month before's days, both months
+// otherwise; either way the rows are those of a read of both months.
+TEST_P(MonthlyExpenseSnapshotTest, ASaveReadsTheMonthBeforeAgainOnlyWhenAWriteReachedIt) {
+    spend(5100, at(2025, 1, 31, 23, 59, 59, 999), "food", false, "card-a");
+    spend(5200, at(2025, 2, 1), "cafe");
+    spend(5300, at(2025, 2, 28, 23, 59, 59, 999), "food", true, "card-b");
+    spend(5400, at(2025, 3, 1), "transport", false, "card-a");
+    spend(5500, at(2025, 3, 31, 12), "cafe");
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        bool readsOneMonth;
+    };
+    const Case cases[] = {
+        {"a new expense in the month", [&] { spend(700, at(2025, 3, 9, 3, 30), "food", false, "card-b"); }, true},
+        {"one on the month's first moment", [&] { spend(800, at(2025, 3, 1)); }, true},
+        {"one on the last moment of the month before", [&] { spend(900, at(2025, 2, 28, 23, 59, 59, 999)); }, false},
+        {"an edit in the month before", [&] { db->execute(QStringLiteral("UPDATE expenses SET amount = 5250 WHERE amount = 5200")); }, false},
+        {"an expense moved into the month",
+         [&] { db->execute(QStringLiteral("UPDATE expenses SET date = ? WHERE amount = 5250"), {at(2025, 3, 2).toMSecsSinceEpoch()}); },
+         false},
+        {"a deletion in the month", [&] { db->execute(QStringLiteral("DELETE FROM expenses WHERE amount = 700")); }, true},
+        {"an expense of another year", [&] { spend(1000, at(2024, 2, 10)); }, true},
+    };
+    int seed = 0;
+    container = std::make_unique<ProviderContainer>();
+    // Held as the body's panels hold it while the next seed is read.
+    const auto hold = [&](int held) {
+        const auto& snapshot = monthlyExpenseFiguresProvider(MonthlyStatsKey{2025, 3, held});
+        container->listen(snapshot, nullptr, [](const AsyncValue<std::shared_ptr<const MonthlyExpenseFigures>>&) {});
+        return settled(snapshot);
+    };
+    hold(seed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        notifyExpenseDataChanged(*container);
+        StatementLog log(*db);
+        const std::shared_ptr<const MonthlyExpenseFigures> figures = hold(++seed);
+        ASSERT_TRUE(figures->rows.isSuccess());
+        const qint64 days = daysOfTheOneRowRead(log);
+        ASSERT_GE(days, 0);
+        EXPECT_EQ(days < 32, c.readsOneMonth) << days;
+        expectTheRowsOfAReadOfBothMonths(figures->rows.value(), 2025, 3);
     }
 }
 

@@ -60,16 +60,17 @@ QCoro::Task<std::shared_ptr<Database>> openWithCategoryBudgetHistoryTable() {
 QCoro::Task<QMap<QString, std::optional<qint64>>> CategoryBudgetHistoryDataSource::getBudgetsAtDate(QDate date) {
     const std::shared_ptr<Database> database = co_await openWithCategoryBudgetHistoryTable();
     const QString endOfDay = Instant::fromDateTime(QDateTime(date, QTime(23, 59, 59, 999))).toIso8601();
-    // Newest first per category, so the first row met decides.
-    Statement statement = database->prepare(QStringLiteral(
+    // Newest first per category, so the first row met decides. Cached: both
+    // months' reviews ask on every save and month step.
+    CachedStatement statement = database->cached(QStringLiteral(
         "SELECT category_id, budget_amount FROM category_budget_history WHERE created_at <= ? AND deleted_at IS NULL "
         "ORDER BY category_id, created_at DESC, id DESC"));
-    statement.bindAll({endOfDay});
+    statement->bindAll({endOfDay});
     QMap<QString, std::optional<qint64>> budgets;
-    while (statement.step()) {
-        const QString categoryId = statement.columnText(0);
+    while (statement->step()) {
+        const QString categoryId = statement->columnText(0);
         if (budgets.contains(categoryId)) continue;
-        budgets.insert(categoryId, statement.columnIsNull(1) ? std::nullopt : std::optional<qint64>(statement.columnInt64(1)));
+        budgets.insert(categoryId, statement->columnIsNull(1) ? std::nullopt : std::optional<qint64>(statement->columnInt64(1)));
     }
     co_return budgets;
 }

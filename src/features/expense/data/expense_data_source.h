@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/table_read_mark.h"
 #include "features/expense/data/expense_store_context.h"
 #include "features/expense/domain/expense_aggregates.h"
 #include "features/expense/domain/expense_brief_head.h"
@@ -119,6 +120,10 @@ public:
     std::optional<LedgerReadMark> ledgerMark();
     // Whether no row has been written since `mark` was taken.
     bool unchangedSince(const LedgerReadMark& mark);
+    // The expense table's mark by its rows' dates (Database::tableReadMark).
+    std::optional<TableReadMark> datedReadMark();
+    // Whether no expense dated in [fromMs, toMs) was written between the marks.
+    bool datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs);
     // The calendar day of `day`, midnight to the next midnight.
     QList<Expense> getByDate(const QDateTime& day);
     std::optional<Expense> getById(qint64 id);

@@ -408,6 +408,14 @@ std::optional<LedgerReadMark> ExpenseDataSource::ledgerMark() {
 
 bool ExpenseDataSource::unchangedSince(const LedgerReadMark& mark) { return ledgerMark() == mark; }
 
+std::optional<TableReadMark> ExpenseDataSource::datedReadMark() {
+    return database()->tableReadMark(QStringLiteral("expenses"), QStringLiteral("date"));
+}
+
+bool ExpenseDataSource::datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs) {
+    return database()->rowsUntouched(QStringLiteral("expenses"), earlier, now, fromMs, toMs);
+}
+
 QList<Expense> ExpenseDataSource::getLiveByIds(const QList<qint64>& ids) {
     // Cached statements of a fixed number of marks, a long one for long
     // lists; the marks left over are NULL, which no id equals.

@@ -188,6 +188,22 @@ bool ExpenseRepositoryImpl::unchangedSince(const LedgerReadMark& mark) {
     }
 }
 
+std::optional<TableReadMark> ExpenseRepositoryImpl::datedReadMark() {
+    try {
+        return _dataSource->datedReadMark();
+    } catch (...) {
+        return std::nullopt;  // without a mark the rows are read again
+    }
+}
+
+bool ExpenseRepositoryImpl::datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs) {
+    try {
+        return _dataSource->datedRowsUntouched(earlier, now, fromMs, toMs);
+    } catch (...) {
+        return false;  // a failed look counts as a change: the rows are read again
+    }
+}
+
 Result<QList<Expense>> ExpenseRepositoryImpl::getByDate(const QDateTime& day) {
     return withExceptionStyle(QStringLiteral("Failed to fetch expenses by date"), [&] { return _dataSource->getByDate(day); });
 }

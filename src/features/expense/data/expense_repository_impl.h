@@ -35,6 +35,8 @@ public:
                                                                    const QString& needle, const ExpenseBriefWalk& walk) override;
     Result<QList<Expense>> getLiveByIds(const QList<qint64>& ids) override;
     bool unchangedSince(const LedgerReadMark& mark) override;
+    std::optional<TableReadMark> datedReadMark() override;
+    bool datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs) override;
     Result<QList<Expense>> getByDate(const QDateTime& day) override;
     Result<std::optional<Expense>> getById(qint64 id) override;
     Result<QList<Expense>> getByCategoryId(const QString& categoryId) override;

@@ -59,6 +59,10 @@ Result<std::optional<ExpenseBriefHead>> ExpenseRepository::firstBriefsByDateRang
 
 bool ExpenseRepository::unchangedSince(const LedgerReadMark&) { return false; }
 
+std::optional<TableReadMark> ExpenseRepository::datedReadMark() { return std::nullopt; }
+
+bool ExpenseRepository::datedRowsUntouched(const TableReadMark&, const TableReadMark&, qint64, qint64) { return false; }
+
 Result<QList<Expense>> ExpenseRepository::getLiveByIds(const QList<qint64>& ids) {
     QList<Expense> expenses;
     for (const qint64 id : ids) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "core/database/table_read_mark.h"
 #include "features/expense/domain/expense_aggregates.h"
 #include "features/expense/domain/expense_brief_head.h"
 #include "features/expense/domain/linked_expense_records.h"
@@ -83,6 +84,14 @@ public:
     // brief it marked complete, so the brief is still the record; by
     // default never (the records are read again).
     virtual bool unchangedSince(const LedgerReadMark& mark);
+    // A mark to take just before a read of rows by date, so that a later
+    // look (datedRowsUntouched) can tell whether the rows of some days are
+    // still those read; by default none (they are read again).
+    virtual std::optional<TableReadMark> datedReadMark();
+    // Whether no expense dated in [fromMs, toMs), before or after the write,
+    // has been written since `earlier` (by any connection), as `now` (a
+    // later mark) tells; by default never.
+    virtual bool datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs);
     virtual Result<QList<Expense>> getByDate(const QDateTime& day) = 0;
     // Whether getByDateRange's window holds any expense.
     virtual Result<bool> hasExpensesInRange(const QDateTime& start, const QDateTime& end);

@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <limits>
+
 // The monthly statistics body's one snapshot of the personal ledger.
 
 namespace quillet {
@@ -37,6 +39,29 @@ std::shared_ptr<const MonthlyExpenseFigures> heldNeighbourFigures(Ref& ref, cons
     return nullptr;
 }
 
+// The same month's snapshot of the seed before (the page's seed rises by
+// one a data change) while its month before's rows are still those of the
+// store: no write has reached their days since it was read.
+std::shared_ptr<const MonthlyExpenseFigures> heldEarlierFigures(Ref& ref, const MonthlyStatsKey& key, const std::optional<TableReadMark>& now,
+                                                                const std::shared_ptr<ExpenseRepository>& store) {
+    if (!now || key.seed == std::numeric_limits<int>::min()) return nullptr;
+    const auto& snapshot = monthlyExpenseFiguresProvider(MonthlyStatsKey{key.year, key.month, key.seed - 1});
+    if (!ref.container().exists(snapshot)) return nullptr;
+    const AsyncValue<std::shared_ptr<const MonthlyExpenseFigures>> figures = ref.read(snapshot);
+    if (figures.isLoading || !figures.hasValue() || !*figures) return nullptr;
+    const std::shared_ptr<const MonthlyExpenseFigures>& held = *figures;
+    if (held->store.lock() != store || !held->rows.isSuccess() || !held->readMark) return nullptr;
+    // The same months as this key's (the local time zone may have moved since).
+    const MonthlyExpenseRows& rows = held->rows.value();
+    const BudgetCycle month = calendarMonthCycle(key.year, key.month);
+    const BudgetCycle before = previousCalendarMonthCycle(key.year, key.month);
+    if (rows.cycle.start != month.start || rows.cycle.end != month.end || rows.previousCycle.start != before.start ||
+        rows.previousCycle.end != before.end)
+        return nullptr;
+    if (!store->datedRowsUntouched(*held->readMark, *now, rows.monthBeforeFromMs(), rows.monthBeforeToMs())) return nullptr;
+    return held;
+}
+
 }  // namespace
 
 const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, MonthlyStatsKey> monthlyExpenseFiguresProvider{
@@ -49,11 +74,22 @@ const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, Monthly
             figures->rows = Failure(QStringLiteral("no expense store"));
         } else {
             try {
+                figures->readMark = expenses->datedReadMark();
                 // A step to the month after or before finds the month it
-                // leaves still held, with one of this key's two months.
-                const std::shared_ptr<const MonthlyExpenseFigures> neighbour = heldNeighbourFigures(ref, key, figures->dataVersion, expenses);
-                figures->rows = neighbour ? MonthlyExpenseRows::readBeside(*expenses, key.year, key.month, neighbour->rows.value())
-                                          : MonthlyExpenseRows::read(*expenses, key.year, key.month);
+                // leaves still held, with one of this key's two months; a
+                // save finds the month's earlier snapshot, whose month
+                // before it did not reach.
+                if (const std::shared_ptr<const MonthlyExpenseFigures> neighbour =
+                        heldNeighbourFigures(ref, key, figures->dataVersion, expenses)) {
+                    figures->rows = MonthlyExpenseRows::readBeside(*expenses, key.year, key.month, neighbour->rows.value());
+                    // Half the rows are the neighbour's: a later save looks for writes since its read.
+                    figures->readMark = neighbour->readMark;
+                } else if (const std::shared_ptr<const MonthlyExpenseFigures> earlier =
+                               heldEarlierFigures(ref, key, figures->readMark, expenses)) {
+                    figures->rows = MonthlyExpenseRows::readKeepingMonthBefore(*expenses, earlier->rows.value());
+                } else {
+                    figures->rows = MonthlyExpenseRows::read(*expenses, key.year, key.month);
+                }
             } catch (...) {
                 figures->rows = Failure(failureText(std::current_exception()), std::current_exception());
             }

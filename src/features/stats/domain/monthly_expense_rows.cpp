@@ -79,6 +79,27 @@ Result<MonthlyExpenseRows> MonthlyExpenseRows::readBeside(ExpenseRepository& exp
     return Success<MonthlyExpenseRows>{std::move(rows)};
 }
 
+Result<MonthlyExpenseRows> MonthlyExpenseRows::readKeepingMonthBefore(ExpenseRepository& expenses, const MonthlyExpenseRows& earlier) {
+    MonthlyExpenseRows rows;
+    rows.cycle = earlier.cycle;
+    rows.previousCycle = earlier.previousCycle;
+    // The month's window of whole days as the two months' read splits it.
+    Result<DaySpendingWithMethods> monthRows = expenses.getDaySpendingWithMethods(rows.cycle.start, rows.cycle.end);
+    if (monthRows.isFailure()) return monthRows.failure();
+    DaySpendingWithMethods month = std::move(monthRows).value();
+    // The earlier flag covers its month too: at worst the year chart reads these months itself.
+    rows.plainRows = earlier.plainRows && month.plainRows;
+    rows.current = std::move(month.days);
+    rows.currentPaymentMethodIds = std::move(month.paymentMethodIds);
+    rows.previous = earlier.previous;
+    rows.previousPaymentMethodIds = earlier.previousPaymentMethodIds;
+    return Success<MonthlyExpenseRows>{std::move(rows)};
+}
+
+qint64 MonthlyExpenseRows::monthBeforeFromMs() const { return startOfLocalDay(previousCycle.start); }
+
+qint64 MonthlyExpenseRows::monthBeforeToMs() const { return startOfLocalDay(cycle.start); }
+
 QMap<QString, qint64> MonthlyExpenseRows::previousWholeAmounts() const {
     QMap<QString, qint64> totals;
     for (const DaySpendingEntry& entry : previous) {

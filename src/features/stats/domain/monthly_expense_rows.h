@@ -40,6 +40,14 @@ struct MonthlyExpenseRows {
     // other month is read. A step to the next or the previous month reads
     // one month so. Another neighbour reads both.
     static Result<MonthlyExpenseRows> readBeside(ExpenseRepository& expenses, int year, int month, const MonthlyExpenseRows& neighbour);
+    // The same rows when `earlier`, read before for the same month, still
+    // holds the month before's (no write has reached its days since, which
+    // the caller knows): only the month is read, as a save in it reads so.
+    static Result<MonthlyExpenseRows> readKeepingMonthBefore(ExpenseRepository& expenses, const MonthlyExpenseRows& earlier);
+    // The window of the month before's rows in the two months' read: from
+    // its first local midnight up to the month's, in ms since the epoch.
+    qint64 monthBeforeFromMs() const;
+    qint64 monthBeforeToMs() const;
 
     // The budget-excluded rows left out, each amount cut to a whole number,
     // per category: what previousCalendarMonthAmountsProvider gives for the

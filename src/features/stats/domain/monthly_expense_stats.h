@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "core/database/table_read_mark.h"
 #include "features/payment_method/domain/payment_method_breakdown.h"
 #include "features/stats/domain/monthly_expense_rows.h"
 #include "features/stats/domain/monthly_review_service.h"
@@ -12,6 +13,7 @@
 
 #include <compare>
 #include <memory>
+#include <optional>
 
 namespace quillet {
 
@@ -39,6 +41,9 @@ struct MonthlyExpenseFigures {
     // take the rows only while both still hold.
     int dataVersion = -1;
     std::weak_ptr<const ExpenseRepository> store;
+    // Taken just before the read: a later snapshot of the same month keeps
+    // the month before's rows while no write has reached their days.
+    std::optional<TableReadMark> readMark;
 };
 
 // The month's and the month before's rows of the personal ledger, read in

@@ -19,9 +19,9 @@ namespace {
 const QColor kKpiLabelLight = QColor::fromRgba(0xFF5A7C79);
 const QColor kKpiLabelDark = QColor::fromRgba(0xFFA0A0A0);
 
-QString kpiTileColourStyle(const QColor& colour) {
-    return QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour));
-}
+// The colour is a tint of the labels, not a style sheet: a change of tone
+// then costs no polish (see TintedTextLabel).
+const QString kTransparentLabel = QStringLiteral("background: transparent;");
 
 }  // namespace
 
@@ -32,9 +32,10 @@ DesktopKpiTile::DesktopKpiTile(const QString& label, const QString& value, const
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(10);
-    _icon = new QLabel(IconFont::glyph(iconName), this);
+    _icon = new TintedTextLabel(IconFont::glyph(iconName), this);
     _icon->setFont(IconFont::font(20));
-    _icon->setStyleSheet(kpiTileColourStyle(colour));
+    _icon->setStyleSheet(kTransparentLabel);
+    _icon->setTint(colour);
     row->addWidget(_icon);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
@@ -49,7 +50,8 @@ DesktopKpiTile::DesktopKpiTile(const QString& label, const QString& value, const
     dressPlainLabel(*_value, QStringLiteral("stats_kpi_value"), 16, QFont::Bold);
     _value->setWordWrap(false);
     _value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    _value->setStyleSheet(kpiTileColourStyle(colour));
+    _value->setStyleSheet(kTransparentLabel);
+    _value->setTint(colour);
     column->addWidget(_value);
     row->addLayout(column, 1);
 }
@@ -60,10 +62,9 @@ void DesktopKpiTile::setFigure(const QString& label, const QString& value, const
         _icon->setText(IconFont::glyph(iconName));
     }
     if (colour != _colour) {
-        // A style sheet is costly to apply: only a new colour sets them again.
         _colour = colour;
-        _icon->setStyleSheet(kpiTileColourStyle(colour));
-        _value->setStyleSheet(kpiTileColourStyle(colour));
+        _icon->setTint(colour);
+        _value->setTint(colour);
         update();
     }
     // Each text cut again only when it changed: a save changes the value alone.

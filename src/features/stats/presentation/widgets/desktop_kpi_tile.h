@@ -1,5 +1,8 @@
 #pragma once
 
+#include "widgets/figure_label.h"
+#include "widgets/tinted_text_label.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -36,9 +39,9 @@ private:
     QString _valueText;
     QString _iconName;
     QColor _colour;
-    QLabel* _icon;
+    TintedTextLabel* _icon;
     QLabel* _label;
-    QLabel* _value;
+    FigureLabel* _value;
 };
 
 }  // namespace quillet

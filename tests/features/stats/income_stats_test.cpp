@@ -194,6 +194,62 @@ TEST_P(IncomeStatsProvidersTest, ADataChangeReadsTheChartSpanOnceAndTheMonthBefo
     EXPECT_EQ(log.startingWith(QStringLiteral("SELECT id,")).size(), 0);
 }
 
+// The monthly income body's two months, out of the year chart's read where
+// it covers them: the same lists as the months' own reads, in fewer reads.
+TEST_P(IncomeStatsProvidersTest, TheMonthlyBodyTakesItsMonthsOutOfTheChartReadWhereItCoversThem) {
+    struct Case {
+        CalendarMonthKey key;
+        int readsPerChange;  // amount reads after a data change, the chart's included
+        bool brokenRowElsewhere = false;  // a non-integer date in the year, outside both months
+    };
+    const Case cases[] = {
+        {{4, 2025}, 1},
+        {{1, 2025}, 2},  // the December before is not in the chart's year
+        {{6, 2024}, 1},  // a past year: the chart reads all of it
+        {{4, 2025}, 3, true},  // the chart's read fails; each month reads on its own
+    };
+    int next = 0;
+    for (const Case& c : cases) {
+        QCoreApplication::processEvents();  // the last case's resumptions, while its container lives
+        container = std::make_unique<ProviderContainer>();
+        db->execute(QStringLiteral("DELETE FROM incomes"));
+        const QDate first(c.key.year, c.key.month, 1);
+        for (const QDateTime& when : {first.startOfDay(), first.addMonths(1).startOfDay().addMSecs(-1), first.addDays(9).startOfDay(),
+                                      first.startOfDay().addMSecs(-1), first.addMonths(-1).startOfDay(),
+                                      first.addMonths(-1).startOfDay().addMSecs(-1), first.addMonths(1).startOfDay()})
+            addIncomeOf(QStringLiteral("i%1").arg(++next), 100 + next, when, next % 2 ? QVariant("salary") : QVariant());
+        if (c.brokenRowElsewhere) {
+            addIncomeOf(QStringLiteral("broken"), 5, at(c.key.year, 2, 10), "salary");
+            db->execute(QStringLiteral("UPDATE incomes SET date = date + 0.5 WHERE id = 'broken'"));
+        }
+        const IncomeStatsChartKey chart{QDate(c.key.year, 1, 1).startOfDay(), StatsChartAxis::month, "Unknown"};
+        // As the body holds them: both months and the year's chart.
+        settled(monthlyIncomeAmountsProvider(c.key));
+        settled(incomeStatsChartDataProvider(chart));
+        settled(monthlyPreviousIncomeAmountsProvider(c.key));
+        addIncomeOf(QStringLiteral("i%1").arg(++next), 7, first.addDays(2).startOfDay(), "salary");
+        MonthlyIncomeAmounts months;
+        {
+            StatementLog log(*db);
+            notifyExpenseDataChanged(*container);
+            months = settled(monthlyIncomeAmountsProvider(c.key));
+            settled(incomeStatsChartDataProvider(chart));
+            settled(monthlyPreviousIncomeAmountsProvider(c.key));
+            EXPECT_EQ(log.startingWith(QStringLiteral("SELECT amount, category_id, date FROM incomes")).size(), c.readsPerChange)
+                << c.key.year << "-" << c.key.month;
+        }
+        const BudgetCycle cycle = calendarMonthCycle(c.key.year, c.key.month);
+        const BudgetCycle previous = previousCalendarMonthCycle(c.key.year, c.key.month);
+        const QList<Income> ownMonth = settled(cycleIncomeAmountsProvider({cycle.start, cycle.end}));
+        const QList<Income> ownPrevious = settled(cycleIncomeAmountsProvider({previous.start, previous.end}));
+        EXPECT_EQ(months.month, ownMonth);
+        EXPECT_EQ(months.month.size(), 4);
+        EXPECT_EQ(months.previous, ownPrevious);
+        EXPECT_EQ(months.previous.size(), 2);
+        EXPECT_EQ(settled(monthlyPreviousIncomeAmountsProvider(c.key)), settled(previousCalendarMonthIncomeAmountsProvider(c.key)));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, IncomeStatsProvidersTest, ::testing::ValuesIn(kStatsZones), statsZoneName);
 
 }  // namespace

@@ -96,8 +96,8 @@ StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis
     if (bounds.buckets.isEmpty()) return StatsChartData::empty(axis);
     const std::vector<std::pair<qint64, qint64>>& spans = bounds.spans;
     const QHash<QString, QString> names = incomeCategoryNames(categories);
-    QList<StatsChartNamedRow> rows;
-    rows.reserve(incomes.size());
+    // Summed as they come: a row per income would only be summed the same way.
+    StatsChartSums sums(bounds.buckets.size());
     // Incomes come sorted by date and a reader shares one string per
     // category: the last bucket and name found serve most of the next ones.
     std::size_t lastSpan = 0;
@@ -115,7 +115,7 @@ StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis
         }
         const bool hasId = income.categoryId && !income.categoryId->isEmpty();
         if (!hasId) {
-            rows.append({roundHalfAwayFromZero(income.amount), int(spanIndex), unknownLabel});
+            sums.add(int(spanIndex), unknownLabel, roundHalfAwayFromZero(income.amount));
             continue;
         }
         if (income.categoryId->constData() != lastIdData) {
@@ -123,9 +123,9 @@ StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis
             lastName = name != names.constEnd() ? *name : unknownLabel;
             lastIdData = income.categoryId->constData();
         }
-        rows.append({roundHalfAwayFromZero(income.amount), int(spanIndex), lastName});
+        sums.add(int(spanIndex), lastName, roundHalfAwayFromZero(income.amount));
     }
-    return assembleStatsChartData(axis, bounds.buckets, rows);
+    return sums.assemble(axis, bounds.buckets);
 }
 
 std::optional<StatsDateRange> incomeChartReadSpan(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now) {

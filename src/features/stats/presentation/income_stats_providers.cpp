@@ -1,6 +1,7 @@
 #include "features/stats/presentation/income_stats_providers.h"
 
 #include "core/shell/shell_providers.h"
+#include "core/time/calendar.h"
 #include "features/income/data/cycle_income_amounts_provider.h"
 #include "features/income/data/income_category_providers.h"
 #include "features/income/data/income_repository_provider.h"
@@ -11,11 +12,50 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+#include <array>
+
 namespace quillet {
 
 namespace {
 
 QCoro::Task<QList<Income>> readyIncomes(QList<Income> incomes) { co_return incomes; }
+
+// A span's incomes as the store reads them, none when the read failed: the
+// months taken out of it must know a failure from an empty span.
+const FutureFamilyProvider<std::optional<QList<Income>>, StatsDateRange> incomeAmountsReadProvider{
+    [](Ref& ref, const StatsDateRange& range) -> QCoro::Task<std::optional<QList<Income>>> {
+        ref.watch(expenseDataVersionProvider);
+        Result<QList<Income>> read = ref.watch(incomeRepositoryProvider)->getAmountsByDateRange(range.start, range.end);
+        std::optional<QList<Income>> incomes;
+        if (read) incomes = std::move(read).value();
+        return [](std::optional<QList<Income>> incomes) -> QCoro::Task<std::optional<QList<Income>>> {
+            co_return incomes;
+        }(std::move(incomes));
+    },
+    QStringLiteral("incomeAmountsReadProvider"), /*autoDispose=*/true};
+
+// The whole local days of a cycle, the window cycleIncomeAmountsProvider reads.
+StatsDateRange wholeDaysOf(const BudgetCycle& cycle) {
+    return {calendar::startOfDay(cycle.start.date()), calendar::endOfDay(cycle.end.date())};
+}
+
+bool spanCovers(const StatsDateRange& span, const StatsDateRange& days) {
+    return span.start.toMSecsSinceEpoch() <= days.start.toMSecsSinceEpoch() &&
+           days.end.toMSecsSinceEpoch() <= span.end.toMSecsSinceEpoch();
+}
+
+// The incomes of `days` in a wider read: both reads order by date (newest
+// first) under the same conditions, so the days' rows are one run of it,
+// in the order their own read gives them.
+QList<Income> incomesWithin(const QList<Income>& newestFirst, const StatsDateRange& days) {
+    const qint64 from = days.start.toMSecsSinceEpoch();
+    const qint64 until = days.end.toMSecsSinceEpoch();
+    const auto first =
+        std::partition_point(newestFirst.cbegin(), newestFirst.cend(), [until](const Income& income) { return income.date > until; });
+    const auto last = std::partition_point(first, newestFirst.cend(), [from](const Income& income) { return income.date >= from; });
+    return QList<Income>(first, last);
+}
 
 }  // namespace
 
@@ -57,8 +97,13 @@ const FutureProvider<std::optional<LedgerDateSpan>> incomeDateRangeProvider{
 
 const FutureFamilyProvider<QList<Income>, StatsDateRange> incomeAmountsInRangeProvider{
     [](Ref& ref, const StatsDateRange& range) -> QCoro::Task<QList<Income>> {
-        ref.watch(expenseDataVersionProvider);
-        return readyIncomes(ref.watch(incomeRepositoryProvider)->getAmountsByDateRange(range.start, range.end).valueOr({}));
+        // The read itself is shared with the monthly income body's months.
+        ref.watch(incomeAmountsReadProvider(range));
+        return [](ProviderContainer& container, StatsDateRange range) -> QCoro::Task<QList<Income>> {
+            const FutureProvider<std::optional<QList<Income>>>& read = incomeAmountsReadProvider(range);
+            std::optional<QList<Income>> incomes = co_await container.future(read);
+            co_return incomes.value_or(QList<Income>{});
+        }(ref.container(), range);
     },
     QStringLiteral("incomeAmountsInRangeProvider"), /*autoDispose=*/true};
 
@@ -91,5 +136,47 @@ const FutureFamilyProvider<StatsChartData, IncomeStatsChartKey> incomeStatsChart
         }(ref.container(), std::move(incomes), key, span);
     },
     QStringLiteral("incomeStatsChartDataProvider"), /*autoDispose=*/true};
+
+const FutureFamilyProvider<MonthlyIncomeAmounts, CalendarMonthKey> monthlyIncomeAmountsProvider{
+    [](Ref& ref, const CalendarMonthKey& key) -> QCoro::Task<MonthlyIncomeAmounts> {
+        const std::array<StatsDateRange, 2> months{wholeDaysOf(calendarMonthCycle(key.year, key.month)),
+                                                   wholeDaysOf(previousCalendarMonthCycle(key.year, key.month))};
+        // The span the year's month chart reads, at the chart's anchor.
+        std::optional<StatsDateRange> chartSpan =
+            incomeChartReadSpan(calendar::startOfDay(QDate(key.year, 1, 1)), StatsChartAxis::month, Clock::current().now());
+        if (chartSpan && !spanCovers(*chartSpan, months[0]) && !spanCovers(*chartSpan, months[1])) chartSpan.reset();
+        std::shared_ptr<IncomeRepository> incomes = ref.watch(incomeRepositoryProvider);
+        // The chart's read follows the data version itself.
+        if (chartSpan) ref.watch(incomeAmountsReadProvider(*chartSpan));
+        else ref.watch(expenseDataVersionProvider);
+        return [](ProviderContainer& container, std::shared_ptr<IncomeRepository> incomes, std::optional<StatsDateRange> chartSpan,
+                  std::array<StatsDateRange, 2> months) -> QCoro::Task<MonthlyIncomeAmounts> {
+            std::optional<QList<Income>> wide;
+            if (chartSpan) {
+                const FutureProvider<std::optional<QList<Income>>>& read = incomeAmountsReadProvider(*chartSpan);
+                wide = co_await container.future(read);
+            }
+            const auto monthOf = [&](const StatsDateRange& days) {
+                if (wide && spanCovers(*chartSpan, days)) return incomesWithin(*wide, days);
+                return incomes->getAmountsByDateRange(days.start, days.end).valueOr({});
+            };
+            MonthlyIncomeAmounts amounts{monthOf(months[0]), monthOf(months[1])};
+            co_return amounts;
+        }(ref.container(), std::move(incomes), chartSpan, months);
+    },
+    QStringLiteral("monthlyIncomeAmountsProvider"), /*autoDispose=*/true};
+
+const FutureFamilyProvider<QMap<QString, qint64>, CalendarMonthKey> monthlyPreviousIncomeAmountsProvider{
+    [](Ref& ref, const CalendarMonthKey& key) -> QCoro::Task<QMap<QString, qint64>> {
+        ref.watch(monthlyIncomeAmountsProvider(key));
+        ref.watch(incomeCategoriesProvider);
+        return [](ProviderContainer& container, CalendarMonthKey key) -> QCoro::Task<QMap<QString, qint64>> {
+            const QList<IncomeCategory> categories = co_await container.future(incomeCategoriesProvider);
+            const FutureProvider<MonthlyIncomeAmounts>& months = monthlyIncomeAmountsProvider(key);
+            const MonthlyIncomeAmounts amounts = co_await container.future(months);
+            co_return sumRoundedIncomesByCategory(amounts.previous, categories);
+        }(ref.container(), key);
+    },
+    QStringLiteral("monthlyPreviousIncomeAmountsProvider"), /*autoDispose=*/true};
 
 }  // namespace quillet

@@ -54,4 +54,23 @@ extern const FutureProvider<std::optional<LedgerDateSpan>> incomeDateRangeProvid
 // The stacked chart of the personal incomes by category per bucket.
 extern const FutureFamilyProvider<StatsChartData, IncomeStatsChartKey> incomeStatsChartDataProvider;
 
+// What the monthly income body shows: the incomes of the key's calendar
+// month and of the month before, each the list cycleIncomeAmountsProvider
+// gives for that month's whole days.
+struct MonthlyIncomeAmounts {
+    QList<Income> month;
+    QList<Income> previous;
+    bool operator==(const MonthlyIncomeAmounts&) const = default;
+};
+
+// Both months are taken out of the read of the year's month chart
+// (incomeChartReadSpan of the key's year), which the body shows beside them,
+// wherever that read covers them; a month it does not cover (the December
+// before a January) or a failed read reads the month on its own.
+extern const FutureFamilyProvider<MonthlyIncomeAmounts, CalendarMonthKey> monthlyIncomeAmountsProvider;
+
+// previousCalendarMonthIncomeAmountsProvider's sums, of the month before
+// that the monthly income body holds.
+extern const FutureFamilyProvider<QMap<QString, qint64>, CalendarMonthKey> monthlyPreviousIncomeAmountsProvider;
+
 }  // namespace quillet

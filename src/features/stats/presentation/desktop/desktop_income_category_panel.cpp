@@ -58,7 +58,7 @@ DesktopIncomeCategoryPanel::DesktopIncomeCategoryPanel(ProviderContainer& contai
     _container.listen(incomeCategoriesProvider, this, [this](const auto&) { render(); });
     if (_compareKey) {
         _container.listen(
-            previousCalendarMonthIncomeAmountsProvider(*_compareKey), this,
+            monthlyPreviousIncomeAmountsProvider(*_compareKey), this,
             [this](const AsyncValue<QMap<QString, qint64>>& state) {
                 _previous = state.hasValue() ? std::optional(*state) : std::nullopt;
                 render();

@@ -23,7 +23,8 @@ class Navigator;
 // The personal incomes of a period by category, largest first. A row of a
 // known category opens the search of its incomes in the period. With a
 // compare key (a calendar month) and incomes in the month before, a switch
-// shows each row's difference from that month instead of its share.
+// shows each row's difference from that month instead of its share; the
+// month before is the one the monthly income body holds for that key.
 class DesktopIncomeCategoryPanel : public DesktopStatsCard {
 public:
     DesktopIncomeCategoryPanel(ProviderContainer& container, QList<Income> incomes, qint64 total, QDateTime rangeStart,

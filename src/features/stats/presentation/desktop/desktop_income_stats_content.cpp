@@ -2,12 +2,12 @@
 
 #include "core/currency/currency_formatter.h"
 #include "core/currency/currency_provider.h"
-#include "features/income/data/cycle_income_amounts_provider.h"
 #include "features/stats/domain/calendar_month_cycle.h"
 #include "features/stats/domain/income_key_figures.h"
 #include "features/stats/domain/period_ledger_summary.h"
 #include "features/stats/presentation/desktop/desktop_income_category_panel.h"
 #include "features/stats/presentation/desktop/desktop_income_stats_layout.h"
+#include "features/stats/presentation/income_stats_providers.h"
 #include "features/stats/presentation/widgets/income_bar_chart.h"
 #include "l10n/app_language.h"
 #include "platform/clock/clock.h"
@@ -19,10 +19,6 @@
 namespace quillet {
 
 namespace {
-
-std::optional<QList<Income>> incomesOf(const AsyncValue<QList<Income>>& state) {
-    return state.hasValue() ? std::optional(*state) : std::nullopt;
-}
 
 QString monthlyIncomeChartTitle(int year) {
     const QString word = DesktopIncomeStatsLayout::incomeWord();
@@ -58,27 +54,22 @@ void DesktopIncomeStatsContent::setMonth(int year, int month) {
 
 void DesktopIncomeStatsContent::watch() {
     _incomesSubscription.cancel();
-    _previousSubscription.cancel();
     _incomes.reset();
     _previousIncomes.reset();
-    const BudgetCycle cycle = calendarMonthCycle(_year, _month);
-    const BudgetCycle previous = previousCalendarMonthCycle(_year, _month);
+    // Both months come out of the year chart's read where it covers them.
+    const FutureProvider<MonthlyIncomeAmounts>& months = monthlyIncomeAmountsProvider(CalendarMonthKey{_month, _year});
+    const auto take = [this](const AsyncValue<MonthlyIncomeAmounts>& state) {
+        _incomes = state.hasValue() ? std::optional(state->month) : std::nullopt;
+        _previousIncomes = state.hasValue() ? std::optional(state->previous) : std::nullopt;
+    };
     _incomesSubscription = _container.listen(
-        cycleIncomeAmountsProvider({cycle.start, cycle.end}), this,
-        [this](const AsyncValue<QList<Income>>& state) {
-            _incomes = incomesOf(state);
+        months, this,
+        [this, take](const AsyncValue<MonthlyIncomeAmounts>& state) {
+            take(state);
             renderLater();
         },
         /*fireImmediately=*/false);
-    _previousSubscription = _container.listen(
-        cycleIncomeAmountsProvider({previous.start, previous.end}), this,
-        [this](const AsyncValue<QList<Income>>& state) {
-            _previousIncomes = incomesOf(state);
-            renderLater();
-        },
-        /*fireImmediately=*/false);
-    _incomes = incomesOf(_container.read(cycleIncomeAmountsProvider({cycle.start, cycle.end})));
-    _previousIncomes = incomesOf(_container.read(cycleIncomeAmountsProvider({previous.start, previous.end})));
+    take(_container.read(months));
     render();
 }
 

@@ -48,7 +48,6 @@ private:
     std::optional<QList<Income>> _incomes;
     std::optional<QList<Income>> _previousIncomes;
     Subscription _incomesSubscription;
-    Subscription _previousSubscription;
     DesktopIncomeStatsLayout* _layout;
     QWidget* _chartCard = nullptr;
     std::optional<Rendered> _rendered;

@@ -29,7 +29,7 @@ void YearlyChartCard::start() {
         _chartSubscription = listenChart();
         _spanSubscription = listenDateSpan();
     }
-    pushProps();
+    pushProps(/*always=*/true);
 }
 
 void YearlyChartCard::setPaused(bool paused) {
@@ -67,7 +67,7 @@ void YearlyChartCard::setParams(YearlyChartParams params) {
         _dateSpan.reset();
         if (!_paused) _spanSubscription = listenDateSpan();
     }
-    pushProps();
+    pushProps(/*always=*/true);
 }
 
 void YearlyChartCard::showChartState(const AsyncValue<StatsChartData>& state) {
@@ -83,7 +83,21 @@ void YearlyChartCard::showDateSpan(const AsyncValue<std::optional<LedgerDateSpan
     if (_started) pushProps();
 }
 
-void YearlyChartCard::pushProps() {
+namespace {
+
+// Whether two pushes of one request would show the same: the tap and the
+// year hooks do not change between them (setParams pushes in any case).
+bool showsAlike(const StatsStackedBarChartProps& a, const StatsStackedBarChartProps& b) {
+    return a.title == b.title && a.totalLabel == b.totalLabel && a.accentColor == b.accentColor && a.formatter == b.formatter &&
+           a.isError == b.isError && a.emptyMessage == b.emptyMessage && a.errorMessage == b.errorMessage &&
+           a.otherLabel == b.otherLabel && a.selectedYear == b.selectedYear && a.yearOptions == b.yearOptions &&
+           bool(a.onYearChanged) == bool(b.onYearChanged) && a.embedded == b.embedded && a.resetKey == b.resetKey &&
+           a.data == b.data;
+}
+
+}  // namespace
+
+void YearlyChartCard::pushProps(bool always) {
     StatsStackedBarChartProps props;
     fillTexts(props);
     props.formatter = _container.read(currencyFormatterProvider);
@@ -96,6 +110,10 @@ void YearlyChartCard::pushProps() {
     if (!yearAxis) props.onYearChanged = _params.onYearChanged;
     props.embedded = _params.embedded;
     props.resetKey = StatsChartResetKey{_params.axis, _params.anchor, _params.selectedYear};
+    // A reload reports its start and its end, and the date span does the
+    // same beside it: only a change renders the chart again (a render sets
+    // every text and lays the canvas out anew).
+    if (!always && showsAlike(props, _chart->props())) return;
     _chart->setProps(std::move(props));
 }
 

@@ -76,7 +76,8 @@ protected:
     YearlyChartParams _params;
 
 private:
-    void pushProps();
+    // Hands the chart its props; `always` also when they show what it shows.
+    void pushProps(bool always = false);
 
     StatsStackedBarChart* _chart = nullptr;
     Subscription _chartSubscription;

@@ -14,6 +14,7 @@ the virtual CPU away, and the guest charges that time to the task that was on
 it. The lines "silent CPUs" count those stretches over the whole machine.
 """
 
+import bisect
 import re
 import subprocess
 import sys
@@ -25,7 +26,7 @@ EVENT = re.compile(r"^\s*(\d+)/(\d+)\s+\[(\d+)\]\s+([\d.]+):\s+(\S+):\s*(.*)$")
 SWITCH = re.compile(r"prev_comm=(.*?) prev_pid=(\d+) .*prev_state=(\S+) ==> .*next_pid=(\d+)")
 WAKING = re.compile(r"pid=(\d+)")
 STARTED = re.compile(r"^gaps\s+(.+?)\s+started at ([\d.]+) s monotonic")
-GAP = re.compile(r"^\s+at\s+(\d+) ms a gap of\s+([\d.]+) ms")
+GAP = re.compile(r"^\s+at\s+(\d+) ms a gap of\s+([\d.]+) ms: ran\s+([\d.]+), waited\s+([\d.]+)")
 
 
 def gaps_of(table_path):
@@ -38,10 +39,10 @@ def gaps_of(table_path):
             continue
         gap = GAP.match(line)
         if gap and base is None:
-            gaps.append((None, 0.0, float(gap.group(2)) / 1e3))
+            gaps.append((None, float(gap.group(3)) / 1e3, float(gap.group(4)) / 1e3, float(gap.group(2)) / 1e3))
         elif gap:
             start = base + float(gap.group(1)) / 1e3
-            gaps.append((name, start, start + float(gap.group(2)) / 1e3))
+            gaps.append((name, start, start + float(gap.group(2)) / 1e3, None))
     return gaps
 
 
@@ -78,7 +79,8 @@ def main():
             silences.append((cpu, last[cpu], when, current[cpu]))
         last[cpu] = when
         if event == "sched:sched_process_fork" and window is None:
-            found = re.search(r"\bpid=(\d+) child_comm", trace)
+            # The trace holds the whole machine: other sessions fork too.
+            found = re.search(r"comm=bench\S* pid=(\d+) child_comm", trace)
             if found:
                 window = int(found.group(1))
         if event == "sched:sched_process_fork" and tid == window:
@@ -138,32 +140,52 @@ def main():
     for _, a, b, _ in silences:
         by_length[min(int((b - a) * 1e3) // 25 * 25, 200)] += 1
     print("silent CPUs by length (ms):", ", ".join(f"{k}-{k + 24}: {v}" if k < 200 else f">=200: {v}" for k, v in sorted(by_length.items())))
-    if not any(name for name, _, _ in gaps):
-        # A table without its start times: each gap is matched by its length
-        # to a stretch between two sleeps of the window in the trace.
-        stretches = [(b - a, a, b) for a, b in zip(sleeps, sleeps[1:]) if b - a > 0.025]
+    run_starts = [a for a, _, _ in runs]
+    wait_starts = [a for a, _, _ in waits]
+    occupant_starts = {cpu: [a for a, *_ in ran_there] for cpu, ran_there in occupants.items()}
+
+    def near(stretches, starts, g0, g1):
+        # The stretches are in time order and never overlap each other.
+        if not starts:
+            return []
+        first = max(0, bisect.bisect_left(starts, g0) - 1)
+        return stretches[first:bisect.bisect_right(starts, g1)]
+
+    def ran_and_waited(g0, g1):
+        return (sum(overlap(a, b, g0, g1) for a, b, _ in near(runs, run_starts, g0, g1)),
+                sum(overlap(a, b, g0, g1) for a, b, _ in near(waits, wait_starts, g0, g1)))
+
+    if gaps and gaps[0][0] is None:
+        # A table without its start times: each gap is matched to the
+        # stretch between two sleeps of the window in the trace that is
+        # closest to it in length, running and waiting time.
+        stretches = [(a, b) for a, b in zip(sleeps, sleeps[1:]) if b - a > 0.025]
         matched = []
-        for _, g0, g1 in gaps:
-            if stretches:
-                best = min(stretches, key=lambda st: abs(st[0] - (g1 - g0)))
-                if abs(best[0] - (g1 - g0)) < 0.003:
-                    matched.append(("(by length)", best[1], best[2]))
+        for _, ran, waited, length in gaps:
+            candidates = [st for st in stretches if abs((st[1] - st[0]) - length) < max(0.003, 0.1 * length)]
+            def distance(st):
+                r, w = ran_and_waited(*st)
+                return abs((st[1] - st[0]) - length) + abs(r - ran) + abs(w - waited)
+            if candidates:
+                best = min(candidates, key=distance)
+                if distance(best) < max(0.005, 0.1 * length):
+                    matched.append(("(matched)", best[0], best[1], None))
+                    stretches.remove(best)
         gaps = matched
-    for name, g0, g1 in gaps:
-        ran = sum(overlap(a, b, g0, g1) for a, b, _ in runs)
+    for name, g0, g1, _ in gaps:
+        ran, waited = ran_and_waited(g0, g1)
         silent = 0.0
-        for a, b, cpu in runs:
+        for a, b, cpu in near(runs, run_starts, g0, g1):
             for c, s0, s1 in frozen:
                 if c == cpu:
                     silent += overlap(max(a, g0), min(b, g1), s0, s1)
-        waited = sum(overlap(a, b, g0, g1) for a, b, _ in waits)
         # Who had the CPU the window then ran on, while it waited.
         ahead = defaultdict(float)
-        for a, b, cpu in waits:
+        for a, b, cpu in near(waits, wait_starts, g0, g1):
             w0, w1 = max(a, g0), min(b, g1)
             if w1 <= w0:
                 continue
-            for o0, o1, task, comm in occupants[cpu]:
+            for o0, o1, task, comm in near(occupants[cpu], occupant_starts[cpu], w0, w1):
                 if o1 > w0 and o0 < w1:
                     ahead[comm if whose(task) == "another process" else whose(task)] += overlap(o0, o1, w0, w1)
         top = ", ".join(f"{k} {v * 1e3:.1f}" for k, v in sorted(ahead.items(), key=lambda kv: -kv[1])[:3])

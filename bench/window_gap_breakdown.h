@@ -44,6 +44,7 @@ public:
         if (!enabled()) return;
         _gaps.clear();
         _startNs = _lastTickNs = _clock.nsecsElapsed();
+        _startMonotonicNs = monotonicNs();
         readSchedstat(_lastRunNs, _lastWaitNs);
         _startRunNs = _lastRunNs;
         _all = {};
@@ -70,6 +71,11 @@ public:
         _all.add(ns, cpuNs, receiverClass, eventType);
     }
     qint64 nowNs() const { return _clock.nsecsElapsed(); }
+    static qint64 monotonicNs() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
     static qint64 threadCpuNs() {
         timespec now{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -84,6 +90,9 @@ public:
         readSchedstat(run, wait);
         std::printf("gaps  %-18s window ran %.0f ms, %.0f ms of it in event handlers (%.0f ms wall), the longest %.1f ms (%s/%d)\n", name,
                     ms(run - _startRunNs), ms(_all.cpuNs), ms(_all.ns), ms(_all.longestCpuNs), _all.longestClass, _all.longestType);
+        // The clock `perf record -k CLOCK_MONOTONIC` stamps its events with,
+        // so that a gap can be found in a scheduler trace.
+        std::printf("gaps  %-18s started at %.6f s monotonic\n", name, double(_startMonotonicNs) / 1e9);
         std::sort(_gaps.begin(), _gaps.end(), [](const Gap& a, const Gap& b) { return a.lengthNs > b.lengthNs; });
         Gap sum{};
         for (const Gap& gap : _gaps) {
@@ -147,6 +156,7 @@ private:
     QElapsedTimer _clock;
     std::vector<Gap> _gaps;
     qint64 _startNs = 0;
+    qint64 _startMonotonicNs = 0;
     qint64 _lastTickNs = 0;
     qint64 _startRunNs = 0;
     qint64 _lastRunNs = 0;

@@ -7,15 +7,12 @@
 #include "core/database/database.h"
 #include "platform/threads/work_done.h"
 
-#include <QFuture>
 #include <QHash>
-#include <QPromise>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 namespace quillet {
@@ -162,20 +159,17 @@ bool WalCheckpointer::release(bool checkpointAfter) {
 }
 
 QCoro::Task<void> WalCheckpointer::checkpointNow() {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
+    const WorkDone done;
     {
         const std::lock_guard lock(_mutex);
-        if (_stopping) {
-            promise->finish();
-        } else {
-            _waiting.push_back(promise);
-            startWorkerLocked();
-        }
+        if (_stopping) co_return;
+        _waiting.push_back(done.reporter());
+        startWorkerLocked();
     }
     _wake.notify_all();
-    co_await future;
+    // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
+    QCoro::Task<void> waiting = done.wait();
+    co_await std::move(waiting);
 }
 
 int WalCheckpointer::checkpointsRun() const {
@@ -208,18 +202,18 @@ void WalCheckpointer::work() {
         }
         // What the log holds from here on is for the next checkpoint.
         const bool quiet = !asked && !_logLong;
-        std::vector<std::shared_ptr<QPromise<void>>> waiting = std::move(_waiting);
+        std::vector<std::function<void(std::exception_ptr)>> waiting = std::move(_waiting);
         _waiting.clear();
         _logLong = false;
         _unwritten = false;
         lock.unlock();
         const int logPages = runCheckpoint(quiet);
-        for (const auto& promise : waiting) promise->finish();
+        for (const auto& report : waiting) report(nullptr);
         lock.lock();
         _checkpointedLogPages = logPages;
         ++_checkpointsRun;
     }
-    for (const auto& promise : std::exchange(_waiting, {})) promise->finish();
+    for (const auto& report : std::exchange(_waiting, {})) report(nullptr);
     for (const auto& job : std::exchange(_jobs, {})) job->report(std::make_exception_ptr(Error(QStringLiteral("the database is closing"))));
     lock.unlock();
     _own.reset();

@@ -10,9 +10,6 @@
 #include <thread>
 #include <vector>
 
-template <typename T>
-class QPromise;
-
 namespace QCoro {
 template <typename T>
 class Task;
@@ -104,7 +101,10 @@ private:
     int _checkpointedLogPages = 0;  // the log's length the last checkpoint saw
     bool _unwritten = false;    // commits since the last checkpoint
     Clock::time_point _lastCommit;
-    std::vector<std::shared_ptr<QPromise<void>>> _waiting;
+    // The reporters of the checkpoints asked for (`WorkDone`): the worker
+    // only posts their end, so a worker that lost its CPU holds no lock the
+    // asking thread waits on.
+    std::vector<std::function<void(std::exception_ptr)>> _waiting;
     std::deque<std::shared_ptr<Job>> _jobs;
     int _checkpointsRun = 0;
     std::thread _worker;

@@ -292,6 +292,55 @@ TEST_P(MonthlyExpenseSnapshotTest, AStepToTheNextOrPreviousMonthReadsOnlyTheMont
     }
 }
 
+// A step reviews only the month the reviews it leaves lack: the one of the
+// month both hold is taken from them while that month had ended when they
+// were made (until then a review counts up to its day). Either way each
+// review is the one made for its month alone.
+TEST_P(MonthlyExpenseSnapshotTest, AStepReviewsOnlyTheMonthTheReviewsItLeavesLack) {
+    spend(25000, at(2025, 1, 31, 23, 59, 59, 999), "food", false, "card-a");
+    spend(5200, at(2025, 2, 1), "cafe");
+    spend(5300, at(2025, 2, 28, 23, 59, 59, 999), "food", true, "card-b");
+    spend(5400, at(2025, 3, 1), "transport", false, "card-a");
+    spend(21000, at(2025, 3, 9, 3, 30), "cafe");
+    spend(5600, at(2025, 4, 2, 12), "food");
+    spend(5700, at(2025, 4, 20, 9), "cafe");  // after today: not yet in April's review
+    spend(5800, at(2025, 5, 1), "food", false, "card-b");
+    struct Case {
+        const char* name;
+        MonthlyStatsKey held;
+        MonthlyStatsKey shown;
+        QDateTime stepAt;  // the clock when the step is taken
+        int monthsReviewed;
+    };
+    const QDateTime today = clock.now();
+    const Case cases[] = {
+        {"back a month", {2025, 3, 0}, {2025, 2, 0}, today, 1},
+        {"forward a month", {2025, 1, 0}, {2025, 2, 0}, today, 1},
+        {"back from the month running", {2025, 4, 0}, {2025, 3, 0}, today, 1},
+        {"forward into the month running", {2025, 3, 0}, {2025, 4, 0}, today, 1},
+        {"forward after the month held ended", {2025, 4, 0}, {2025, 5, 0}, at(2025, 5, 2, 9), 2},
+        {"two months on", {2025, 1, 0}, {2025, 3, 0}, today, 2},
+        {"another seed", {2025, 2, 0}, {2025, 3, 1}, today, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.setNow(today);
+        container = std::make_unique<ProviderContainer>();
+        settled(monthlyExpenseReviewsProvider(c.held));
+        clock.setNow(c.stepAt);
+        std::shared_ptr<const MonthlyReviewService::ReviewPair> pair;
+        {
+            StatementLog log(*db);
+            pair = settled(monthlyExpenseReviewsProvider(c.shown));
+            // Each review made reads the budget once.
+            EXPECT_EQ(log.startingWith(QStringLiteral("SELECT id, monthly_budget")).size(), c.monthsReviewed);
+        }
+        std::shared_ptr<MonthlyReviewService> reviews = awaitTask(container->future(monthlyReviewServiceFutureProvider));
+        EXPECT_EQ(pair->first, awaitTask(reviews->getMonthlyReviewForCycle(calendarMonthCycle(c.shown.year, c.shown.month))));
+        EXPECT_EQ(pair->second, awaitTask(reviews->getMonthlyReviewForCycle(previousCalendarMonthCycle(c.shown.year, c.shown.month))));
+    }
+}
+
 // A save the month's held snapshot of the seed before did not see reads the
 // month alone when no write reached the month before's days, both months
 // otherwise; either way the rows are those of a read of both months.

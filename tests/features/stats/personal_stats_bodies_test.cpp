@@ -55,9 +55,9 @@ public:
         co_return co_await MonthlyReviewService::getMonthlyReviewForCycle(cycle);
     }
     // The body's panels ask for both months at once, from one read.
-    QCoro::Task<ReviewPair> getMonthlyReviewsOf(MonthlyExpenseRows rows) override {
+    QCoro::Task<ReviewPair> getMonthlyReviewsOf(MonthlyExpenseRows rows, std::optional<HeldMonthReview> held) override {
         ++calls;
-        ReviewPair reviews = co_await MonthlyReviewService::getMonthlyReviewsOf(rows);
+        ReviewPair reviews = co_await MonthlyReviewService::getMonthlyReviewsOf(rows, std::move(held));
         if (_failing.contains(rows.cycle.start.date())) reviews.first = Failure(QStringLiteral("review failed"));
         if (_failing.contains(rows.previousCycle.start.date())) reviews.second = Failure(QStringLiteral("review failed"));
         co_return reviews;

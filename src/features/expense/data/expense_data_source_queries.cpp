@@ -134,9 +134,10 @@ private:
 // distinct id becomes a QString once and the rows share it.
 class ExpenseCategoryTexts {
 public:
-    QString of(const BudgetColumns& row) { return row.hasCategory() ? shared(row.categoryUtf8()) : row.categoryId(); }
-    // Any other repeating text of the read (a payment method's id).
-    QString shared(QByteArrayView utf8) {
+    QString of(const BudgetColumns& row) { return row.hasCategory() ? sharedText(row.categoryUtf8()) : row.categoryId(); }
+    // Any repeating text of the read (a category's or a payment method's
+    // id); it stays in place while this lives.
+    const QString& sharedText(QByteArrayView utf8) {
         const std::string_view key(utf8.data(), size_t(utf8.size()));
         const auto found = _texts.find(key);
         if (found != _texts.end()) return found->second;
@@ -473,21 +474,41 @@ DaySpendingWithMethods ExpenseDataSource::getDaySpendingWithMethods(const QDateT
     ExpenseCategoryTexts categories;
     // Apart from the categories: a method's id never stands for a missing category.
     ExpenseCategoryTexts methods;
+    static const QString missingCategory = QStringLiteral("other");
+    // The rows go into a kept scratch list first, so that the two lists are
+    // made once at their size, newest first: grown row by row, their
+    // growth and its fresh pages were about a tenth of a month's read.
+    struct ReadRow {
+        qint64 dateMs;
+        double amount;
+        const QString* categoryId;       // in `categories`, or missingCategory
+        const QString* paymentMethodId;  // in `methods`; none where no text is stored
+        bool excluded;
+    };
+    thread_local std::vector<ReadRow> scratch;
+    scratch.clear();
     DaySpendingWithMethods rows;
     rows.plainRows = true;
     while (statement->step()) {
         const BudgetColumns row(*statement);
-        rows.days.append({row.dateMs(), row.storedAmount(), categories.of(row), row.excluded()});
+        const QString* categoryId = row.hasCategory() ? &categories.sharedText(row.categoryUtf8()) : &missingCategory;
         if (rows.plainRows && (!row.hasCategory() || !row.plainExclusion())) rows.plainRows = false;
         // As optionalText reads it: present only where a text is stored.
-        if (statement->columnType(kPaymentMethodColumn) != Statement::ColumnType::Text)
-            rows.paymentMethodIds.append(std::nullopt);
-        else
-            rows.paymentMethodIds.append(methods.shared(statement->columnUtf8(kPaymentMethodColumn)));
+        const QString* method = statement->columnType(kPaymentMethodColumn) == Statement::ColumnType::Text
+                                    ? &methods.sharedText(statement->columnUtf8(kPaymentMethodColumn))
+                                    : nullptr;
+        scratch.push_back({row.dateMs(), row.storedAmount(), categoryId, method, row.excluded()});
     }
     // Newest first, as readNewestFirst turns its rows.
-    std::reverse(rows.days.begin(), rows.days.end());
-    std::reverse(rows.paymentMethodIds.begin(), rows.paymentMethodIds.end());
+    rows.days.reserve(qsizetype(scratch.size()));
+    rows.paymentMethodIds.reserve(qsizetype(scratch.size()));
+    for (auto row = scratch.crbegin(); row != scratch.crend(); ++row) {
+        rows.days.append({row->dateMs, row->amount, *row->categoryId, row->excluded});
+        rows.paymentMethodIds.append(row->paymentMethodId ? std::optional<QString>(*row->paymentMethodId) : std::nullopt);
+    }
+    // A long read (years of rows) does not keep its scratch.
+    constexpr size_t kKeptScratchRows = 16384;
+    if (scratch.capacity() > kKeptScratchRows) std::vector<ReadRow>().swap(scratch);
     return rows;
 }
 

@@ -5,6 +5,7 @@
 #include "features/stats/domain/monthly_expense_stats.h"
 #include "features/payment_method/data/payment_method_providers.h"
 #include "features/stats/domain/monthly_trend_service.h"
+#include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
 
 #include <qcoro/qcorotask.h>
@@ -62,6 +63,46 @@ std::shared_ptr<const MonthlyExpenseFigures> heldEarlierFigures(Ref& ref, const 
     return held;
 }
 
+// The same list of rows, not only equal ones: a snapshot read beside its
+// neighbour shares the month both hold.
+bool sameRows(const QList<DaySpendingEntry>& a, const QList<DaySpendingEntry>& b) {
+    return a.size() == b.size() && a.constData() == b.constData();
+}
+
+// The review of the month this key's snapshot shares with the month
+// after's or the month before's under the same seed, when `service` made
+// that snapshot's reviews from the very same rows and the month had ended
+// by then. None otherwise.
+std::optional<MonthlyReviewService::HeldMonthReview> heldReviewBeside(ProviderContainer& container, const MonthlyStatsKey& key,
+                                                                      const MonthlyExpenseFigures& figures,
+                                                                      const std::shared_ptr<MonthlyReviewService>& service) {
+    const MonthlyExpenseRows& rows = figures.rows.value();
+    const QDate month(key.year, key.month, 1);
+    for (const bool after : {true, false}) {
+        const QDate near = month.addMonths(after ? 1 : -1);
+        const auto& beside = monthlyExpenseReviewsProvider(MonthlyStatsKey{near.year(), near.month(), key.seed});
+        if (!container.exists(beside)) continue;
+        const AsyncValue<std::shared_ptr<const MonthlyExpenseReviews>> held = container.read(beside);
+        if (held.isLoading || !held.hasValue() || !*held) continue;
+        const MonthlyExpenseReviews& reviews = **held;
+        if (!reviews.figures || reviews.madeBy.lock() != service) continue;
+        const MonthlyExpenseFigures& heldFigures = *reviews.figures;
+        if (heldFigures.dataVersion != figures.dataVersion || heldFigures.store.lock() != figures.store.lock() ||
+            !heldFigures.rows.isSuccess())
+            continue;
+        // The month after holds this month as its month before; the month
+        // before holds this key's month before as its month.
+        const MonthlyExpenseRows& heldRows = heldFigures.rows.value();
+        const BudgetCycle& cycle = after ? rows.cycle : rows.previousCycle;
+        const BudgetCycle& heldCycle = after ? heldRows.previousCycle : heldRows.cycle;
+        if (!(cycle == heldCycle) || !sameRows(after ? rows.current : rows.previous, after ? heldRows.previous : heldRows.current))
+            continue;
+        if (!(cycle.end < reviews.madeAt)) continue;
+        return MonthlyReviewService::HeldMonthReview{cycle, after ? reviews.second : reviews.first};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, MonthlyStatsKey> monthlyExpenseFiguresProvider{
@@ -74,7 +115,6 @@ const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, Monthly
             figures->rows = Failure(QStringLiteral("no expense store"));
         } else {
             try {
-                figures->readMark = expenses->datedReadMark();
                 // A step to the month after or before finds the month it
                 // leaves still held, with one of this key's two months; a
                 // save finds the month's earlier snapshot, whose month
@@ -82,13 +122,16 @@ const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, Monthly
                 if (const std::shared_ptr<const MonthlyExpenseFigures> neighbour =
                         heldNeighbourFigures(ref, key, figures->dataVersion, expenses)) {
                     figures->rows = MonthlyExpenseRows::readBeside(*expenses, key.year, key.month, neighbour->rows.value());
-                    // Half the rows are the neighbour's: a later save looks for writes since its read.
+                    // Half the rows are the neighbour's: a later save looks for
+                    // writes since its read, so a mark of its own would go unused.
                     figures->readMark = neighbour->readMark;
-                } else if (const std::shared_ptr<const MonthlyExpenseFigures> earlier =
-                               heldEarlierFigures(ref, key, figures->readMark, expenses)) {
-                    figures->rows = MonthlyExpenseRows::readKeepingMonthBefore(*expenses, earlier->rows.value());
                 } else {
-                    figures->rows = MonthlyExpenseRows::read(*expenses, key.year, key.month);
+                    figures->readMark = expenses->datedReadMark();
+                    if (const std::shared_ptr<const MonthlyExpenseFigures> earlier =
+                            heldEarlierFigures(ref, key, figures->readMark, expenses))
+                        figures->rows = MonthlyExpenseRows::readKeepingMonthBefore(*expenses, earlier->rows.value());
+                    else
+                        figures->rows = MonthlyExpenseRows::read(*expenses, key.year, key.month);
                 }
             } catch (...) {
                 figures->rows = Failure(failureText(std::current_exception()), std::current_exception());
@@ -119,10 +162,10 @@ std::shared_ptr<const MonthlyExpenseFigures> heldMonthlyExpenseFigures(Ref& ref,
     return held;
 }
 
-const FutureFamilyProvider<std::shared_ptr<const MonthlyReviewService::ReviewPair>, MonthlyStatsKey> monthlyExpenseReviewsProvider{
-    [](Ref& ref, const MonthlyStatsKey& key) -> QCoro::Task<std::shared_ptr<const MonthlyReviewService::ReviewPair>> {
+const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseReviews>, MonthlyStatsKey> monthlyExpenseReviewsProvider{
+    [](Ref& ref, const MonthlyStatsKey& key) -> QCoro::Task<std::shared_ptr<const MonthlyExpenseReviews>> {
         ref.watch(monthlyExpenseFiguresProvider(key));
-        return [](ProviderContainer& container, MonthlyStatsKey key) -> QCoro::Task<std::shared_ptr<const MonthlyReviewService::ReviewPair>> {
+        return [](ProviderContainer& container, MonthlyStatsKey key) -> QCoro::Task<std::shared_ptr<const MonthlyExpenseReviews>> {
             const std::shared_ptr<const MonthlyExpenseFigures> figures = co_await container.future(monthlyExpenseFiguresProvider(key));
             // Not watched: a service rebuilt later leaves the loaded reviews, as a panel's own load did.
             std::shared_ptr<MonthlyReviewService> service;
@@ -130,15 +173,21 @@ const FutureFamilyProvider<std::shared_ptr<const MonthlyReviewService::ReviewPai
                 service = co_await container.future(monthlyReviewServiceFutureProvider);
             } catch (...) {
                 const Failure failed(QStringLiteral("monthly review failed: ") + failureText(std::current_exception()));
-                co_return std::make_shared<const MonthlyReviewService::ReviewPair>(failed, failed);
+                co_return std::make_shared<const MonthlyExpenseReviews>(failed, failed);
             }
             if (!service) {
                 const Failure failed(QStringLiteral("monthly review failed"));
-                co_return std::make_shared<const MonthlyReviewService::ReviewPair>(failed, failed);
+                co_return std::make_shared<const MonthlyExpenseReviews>(failed, failed);
             }
             if (figures->rows.isSuccess()) {
-                MonthlyReviewService::ReviewPair reviews = co_await service->getMonthlyReviewsOf(figures->rows.value());
-                co_return std::make_shared<const MonthlyReviewService::ReviewPair>(std::move(reviews));
+                std::optional<MonthlyReviewService::HeldMonthReview> held = heldReviewBeside(container, key, *figures, service);
+                const QDateTime madeAt = Clock::current().now();
+                MonthlyReviewService::ReviewPair pair = co_await service->getMonthlyReviewsOf(figures->rows.value(), std::move(held));
+                auto reviews = std::make_shared<MonthlyExpenseReviews>(std::move(pair.first), std::move(pair.second));
+                reviews->figures = figures;
+                reviews->madeBy = service;
+                reviews->madeAt = madeAt;
+                co_return reviews;
             }
             // The rows could not be read: each review reads for itself, as before the snapshot.
             QCoro::Task<Result<MonthlyReviewEntity>> shown = service->getMonthlyReviewForCycle(calendarMonthCycle(key.year, key.month));
@@ -146,7 +195,7 @@ const FutureFamilyProvider<std::shared_ptr<const MonthlyReviewService::ReviewPai
                 service->getMonthlyReviewForCycle(previousCalendarMonthCycle(key.year, key.month));
             Result<MonthlyReviewEntity> current = co_await std::move(shown);
             Result<MonthlyReviewEntity> previous = co_await std::move(before);
-            co_return std::make_shared<const MonthlyReviewService::ReviewPair>(std::move(current), std::move(previous));
+            co_return std::make_shared<const MonthlyExpenseReviews>(std::move(current), std::move(previous));
         }(ref.container(), key);
     },
     QStringLiteral("monthlyExpenseReviewsProvider"), /*autoDispose=*/true};

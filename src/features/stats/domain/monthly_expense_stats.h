@@ -8,6 +8,7 @@
 #include "features/stats/domain/monthly_trend_entity.h"
 #include "platform/state/provider.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 
@@ -56,11 +57,22 @@ extern const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseFigures>, 
 std::shared_ptr<const MonthlyExpenseFigures> heldMonthlyExpenseFigures(Ref& ref, const MonthlyStatsKey& key, int dataVersion,
                                                                        const std::shared_ptr<ExpenseRepository>& store);
 
+// Both months' reviews of a snapshot, with what a step to the month beside
+// needs to take the one of the month they share.
+struct MonthlyExpenseReviews : MonthlyReviewService::ReviewPair {
+    using MonthlyReviewService::ReviewPair::ReviewPair;
+    std::shared_ptr<const MonthlyExpenseFigures> figures;  // the snapshot reviewed
+    std::weak_ptr<const MonthlyReviewService> madeBy;
+    QDateTime madeAt;  // the clock just before the reviews began
+};
+
 // The reviews of the month and of the month before over the same snapshot
 // (MonthlyReviewService::getMonthlyReviewsOf); after a failed read, each
-// review as getMonthlyReviewForCycle gives it.
-extern const FutureFamilyProvider<std::shared_ptr<const MonthlyReviewService::ReviewPair>, MonthlyStatsKey>
-    monthlyExpenseReviewsProvider;
+// review as getMonthlyReviewForCycle gives it. A step to the next or the
+// previous month takes the review of the month it keeps from the one it
+// leaves, made by the same service from the same rows, when that month had
+// ended by then (until its end a review counts up to its day).
+extern const FutureFamilyProvider<std::shared_ptr<const MonthlyExpenseReviews>, MonthlyStatsKey> monthlyExpenseReviewsProvider;
 
 // A payment-method breakdown of days of a snapshot's month.
 struct MonthlyPaymentMethodsKey {

@@ -201,7 +201,8 @@ QCoro::Task<Result<MonthlyReviewEntity>> MonthlyReviewService::getMonthlyReviewF
     co_return review;
 }
 
-QCoro::Task<MonthlyReviewService::ReviewPair> MonthlyReviewService::getMonthlyReviewsOf(MonthlyExpenseRows rows) {
+QCoro::Task<MonthlyReviewService::ReviewPair> MonthlyReviewService::getMonthlyReviewsOf(MonthlyExpenseRows rows,
+                                                                                    std::optional<HeldMonthReview> held) {
     co_await loadCategoryNames();
     const Result<QList<BudgetPeriodSettingsEntity>> settings =
         _budgets ? _budgets->getPeriodSettingsAsc() : Success<QList<BudgetPeriodSettingsEntity>>{{}};
@@ -209,9 +210,18 @@ QCoro::Task<MonthlyReviewService::ReviewPair> MonthlyReviewService::getMonthlyRe
     std::optional<QList<Category>> categories;
     // Without a store the review reads nothing, as getMonthlyReviewForCycle does.
     const bool known = _expenses != nullptr;
-    Result<MonthlyReviewEntity> current = co_await reviewOf(rows.cycle, known ? &rows.current : nullptr, &settings, &categories);
-    Result<MonthlyReviewEntity> previous =
-        co_await reviewOf(rows.previousCycle, known ? &rows.previous : nullptr, &settings, &categories);
+    const bool holdsCurrent = held && held->cycle == rows.cycle;
+    const bool holdsPrevious = held && !holdsCurrent && held->cycle == rows.previousCycle;
+    Result<MonthlyReviewEntity> current = Failure(QStringLiteral("not reviewed"));
+    if (holdsCurrent)
+        current = held->review;
+    else
+        current = co_await reviewOf(rows.cycle, known ? &rows.current : nullptr, &settings, &categories);
+    Result<MonthlyReviewEntity> previous = Failure(QStringLiteral("not reviewed"));
+    if (holdsPrevious)
+        previous = held->review;
+    else
+        previous = co_await reviewOf(rows.previousCycle, known ? &rows.previous : nullptr, &settings, &categories);
     co_return ReviewPair{std::move(current), std::move(previous)};
 }
 

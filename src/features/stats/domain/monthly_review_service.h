@@ -46,10 +46,17 @@ public:
     virtual QCoro::Task<Result<MonthlyReviewEntity>> getCurrentMonthReview();
 
     using ReviewPair = std::pair<Result<MonthlyReviewEntity>, Result<MonthlyReviewEntity>>;
+    // A review this service made before of one of the two months, from the
+    // same rows and data: the month beside's reviews under the same seed.
+    struct HeldMonthReview {
+        BudgetCycle cycle;
+        Result<MonthlyReviewEntity> review;
+    };
     // The reviews of a calendar month and of the month before from their
     // rows read once: each equal to getMonthlyReviewForCycle of its month,
-    // the budget settings read once for both.
-    virtual QCoro::Task<ReviewPair> getMonthlyReviewsOf(MonthlyExpenseRows rows);
+    // the budget settings read once for both. A month that `held` reviews
+    // is taken from it instead of being reviewed again.
+    virtual QCoro::Task<ReviewPair> getMonthlyReviewsOf(MonthlyExpenseRows rows, std::optional<HeldMonthReview> held = std::nullopt);
 
 private:
     // `rows`: the cycle's rows as the store's getDaySpending gives them, read

@@ -141,14 +141,14 @@ void DesktopCategoryAnalysisPanel::updateFuture() {
     _reviewSubscription.cancel();
     const auto& reviews = monthlyExpenseReviewsProvider(MonthlyStatsKey{_wanted.year, _wanted.month, _wanted.reloadCounter});
     _reviewSubscription = _container.listen(
-        reviews, this, [this](const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state) { take(state); },
+        reviews, this, [this](const AsyncValue<std::shared_ptr<const MonthlyExpenseReviews>>& state) { take(state); },
         /*fireImmediately=*/false);
     take(_container.read(reviews));
     // Another month still being read shows the progress meanwhile.
     if (!sameMonth && _pending) showReview();
 }
 
-void DesktopCategoryAnalysisPanel::take(const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state) {
+void DesktopCategoryAnalysisPanel::take(const AsyncValue<std::shared_ptr<const MonthlyExpenseReviews>>& state) {
     if (!_pending) return;
     Result<MonthlyReviewEntity> review = Failure(QStringLiteral("monthly review failed"));
     if (state.hasValue() && *state) {

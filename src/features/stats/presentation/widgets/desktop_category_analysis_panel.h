@@ -18,6 +18,7 @@ namespace quillet {
 
 class DesktopCategoryPanelBody;
 class MonthlyReviewService;
+struct MonthlyExpenseReviews;
 class Navigator;
 
 // The compact category card of one calendar month, from its monthly
@@ -51,7 +52,7 @@ private:
     };
     void rebuild();
     void updateFuture();
-    void take(const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state);
+    void take(const AsyncValue<std::shared_ptr<const MonthlyExpenseReviews>>& state);
     void showReview();
     void applyComparison();
     void watchPreviousMonth();

@@ -79,12 +79,12 @@ void DesktopKpiTileRow::updateFuture() {
     _reviewsSubscription.cancel();
     const auto& reviews = monthlyExpenseReviewsProvider(MonthlyStatsKey{_wanted.year, _wanted.month, _wanted.seed});
     _reviewsSubscription = _container.listen(
-        reviews, this, [this](const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state) { take(state); },
+        reviews, this, [this](const AsyncValue<std::shared_ptr<const MonthlyExpenseReviews>>& state) { take(state); },
         /*fireImmediately=*/false);
     take(_container.read(reviews));
 }
 
-void DesktopKpiTileRow::take(const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state) {
+void DesktopKpiTileRow::take(const AsyncValue<std::shared_ptr<const MonthlyExpenseReviews>>& state) {
     if (!_pending) return;
     Reviews next{Failure(QStringLiteral("monthly review failed")), Failure(QStringLiteral("monthly review failed"))};
     if (state.hasValue() && *state) {

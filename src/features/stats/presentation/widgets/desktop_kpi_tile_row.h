@@ -21,6 +21,7 @@ class Task;
 namespace quillet {
 
 class MonthlyReviewService;
+struct MonthlyExpenseReviews;
 class StatsKpiTileGrid;
 
 // The monthly body's key figures: the reviews of the month and of the month
@@ -52,7 +53,7 @@ private:
 
     void rebuild();
     void updateFuture();
-    void take(const AsyncValue<std::shared_ptr<const MonthlyReviewService::ReviewPair>>& state);
+    void take(const AsyncValue<std::shared_ptr<const MonthlyExpenseReviews>>& state);
     void render();
     void showOnly(QWidget* shown);
 

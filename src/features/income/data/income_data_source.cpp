@@ -135,6 +135,14 @@ QList<Income> IncomeDataSource::getByMonth(int year, int month) {
     return getByDateRange(first.startOfDay(), first.addMonths(1).startOfDay().addMSecs(-1));
 }
 
+std::optional<TableReadMark> IncomeDataSource::datedReadMark() {
+    return _context.openDatabase()->tableReadMark(kIncomeDataSourceTable, QStringLiteral("date"));
+}
+
+bool IncomeDataSource::datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs) {
+    return _context.openDatabase()->rowsUntouched(kIncomeDataSourceTable, earlier, now, fromMs, toMs);
+}
+
 bool IncomeDataSource::hasAny() {
     const std::shared_ptr<Database> db = openWithTable();
     CachedStatement statement = db->cached(QStringLiteral("SELECT 1 FROM incomes WHERE deleted_at IS NULL LIMIT 1"));

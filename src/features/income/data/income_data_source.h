@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/table_read_mark.h"
 #include "features/expense/data/expense_store_context.h"
 #include "features/expense/domain/expense_aggregates.h"
 #include "features/income/domain/income_import_dedup_row.h"
@@ -72,6 +73,10 @@ public:
     // As getByDateRange, with only the amount, category and date read.
     QList<Income> getAmountsByDateRange(const QDateTime& start, const QDateTime& end);
     QList<Income> getByMonth(int year, int month);
+    // The table's read mark over `date` (Database::tableReadMark) and its
+    // look at the writes since one (Database::rowsUntouched).
+    std::optional<TableReadMark> datedReadMark();
+    bool datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs);
     bool hasAny();
     // The dates of the earliest and the latest live income, or none.
     std::optional<ExpenseDateRange> getDateRange();

@@ -34,6 +34,10 @@ Result<QList<Income>> IncomeRepository::getByDateRange(const QDateTime&, const Q
     return unreadable("Failed to load incomes: ");
 }
 
+std::optional<TableReadMark> IncomeRepository::datedReadMark() { return std::nullopt; }
+
+bool IncomeRepository::datedRowsUntouched(const TableReadMark&, const TableReadMark&, qint64, qint64) { return false; }
+
 Result<QList<Income>> IncomeRepository::getByMonth(int, int) { return unreadable("Failed to load monthly incomes: "); }
 
 Result<bool> IncomeRepository::hasAny() { return unreadable("Failed to check incomes: "); }

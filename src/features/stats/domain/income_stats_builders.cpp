@@ -90,6 +90,15 @@ StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis
                                          const QDateTime& now, const QString& unknownLabel,
                                          const std::optional<QDateTime>& firstDataDate,
                                          const std::optional<QDateTime>& lastDataDate) {
+    return buildIncomeStatsChartData(anchor, axis, categories, std::vector<QList<Income>>{incomes}, now, unknownLabel, firstDataDate,
+                                     lastDataDate);
+}
+
+StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis axis,
+                                         const QList<IncomeCategory>& categories, const std::vector<QList<Income>>& runs,
+                                         const QDateTime& now, const QString& unknownLabel,
+                                         const std::optional<QDateTime>& firstDataDate,
+                                         const std::optional<QDateTime>& lastDataDate) {
     // Bucket spans in epoch milliseconds: an income's stored instant compares
     // directly, with no local-time conversion per income.
     const StatsChartBucketBounds bounds = buildStatsChartBucketBounds(anchor, axis, now, firstDataDate, lastDataDate);
@@ -103,27 +112,29 @@ StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis
     std::size_t lastSpan = 0;
     const QChar* lastIdData = nullptr;
     QString lastName = unknownLabel;
-    for (const Income& income : incomes) {
-        std::size_t spanIndex = lastSpan;
-        if (!(income.date >= spans[spanIndex].first && income.date <= spans[spanIndex].second)) {
-            const auto span = std::find_if(spans.begin(), spans.end(), [&](const std::pair<qint64, qint64>& candidate) {
-                return income.date >= candidate.first && income.date <= candidate.second;
-            });
-            if (span == spans.end()) continue;
-            spanIndex = std::size_t(span - spans.begin());
-            lastSpan = spanIndex;
+    for (const QList<Income>& run : runs) {
+        for (const Income& income : run) {
+            std::size_t spanIndex = lastSpan;
+            if (!(income.date >= spans[spanIndex].first && income.date <= spans[spanIndex].second)) {
+                const auto span = std::find_if(spans.begin(), spans.end(), [&](const std::pair<qint64, qint64>& candidate) {
+                    return income.date >= candidate.first && income.date <= candidate.second;
+                });
+                if (span == spans.end()) continue;
+                spanIndex = std::size_t(span - spans.begin());
+                lastSpan = spanIndex;
+            }
+            const bool hasId = income.categoryId && !income.categoryId->isEmpty();
+            if (!hasId) {
+                sums.add(int(spanIndex), unknownLabel, roundHalfAwayFromZero(income.amount));
+                continue;
+            }
+            if (income.categoryId->constData() != lastIdData) {
+                const auto name = names.constFind(*income.categoryId);
+                lastName = name != names.constEnd() ? *name : unknownLabel;
+                lastIdData = income.categoryId->constData();
+            }
+            sums.add(int(spanIndex), lastName, roundHalfAwayFromZero(income.amount));
         }
-        const bool hasId = income.categoryId && !income.categoryId->isEmpty();
-        if (!hasId) {
-            sums.add(int(spanIndex), unknownLabel, roundHalfAwayFromZero(income.amount));
-            continue;
-        }
-        if (income.categoryId->constData() != lastIdData) {
-            const auto name = names.constFind(*income.categoryId);
-            lastName = name != names.constEnd() ? *name : unknownLabel;
-            lastIdData = income.categoryId->constData();
-        }
-        sums.add(int(spanIndex), lastName, roundHalfAwayFromZero(income.amount));
     }
     return sums.assemble(axis, bounds.buckets);
 }

@@ -14,7 +14,6 @@
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 namespace quillet {
 
@@ -49,14 +48,6 @@ QList<CategorySpending> buildIncomeCategorySpending(const QList<IncomeCategory>&
 // name form one series, unknown ones the series `unknownLabel`.
 StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis axis,
                                          const QList<IncomeCategory>& categories, const QList<Income>& incomes,
-                                         const QDateTime& now, const QString& unknownLabel,
-                                         const std::optional<QDateTime>& firstDataDate = std::nullopt,
-                                         const std::optional<QDateTime>& lastDataDate = std::nullopt);
-
-// The same chart over incomes that come in runs, newest first, each newest
-// first: what one list of them all gives.
-StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis axis,
-                                         const QList<IncomeCategory>& categories, const std::vector<QList<Income>>& runs,
                                          const QDateTime& now, const QString& unknownLabel,
                                          const std::optional<QDateTime>& firstDataDate = std::nullopt,
                                          const std::optional<QDateTime>& lastDataDate = std::nullopt);

@@ -6,6 +6,7 @@
 #include "features/income/data/income_category_providers.h"
 #include "features/income/data/income_repository_provider.h"
 #include "features/stats/domain/calendar_month_cycle.h"
+#include "features/stats/domain/income_chart_run_sums.h"
 #include "features/stats/domain/income_span_amounts.h"
 #include "features/stats/domain/income_stats_builders.h"
 #include "platform/clock/clock.h"
@@ -86,33 +87,63 @@ const FutureProvider<std::optional<LedgerDateSpan>> incomeDateRangeProvider{
     },
     QStringLiteral("incomeDateRangeProvider"), /*autoDispose=*/true};
 
+namespace {
+
+// A bucket axis's chart summed by month of its span's read: after a data
+// change only the months the read did not keep are summed again.
+const FutureFamilyProvider<std::shared_ptr<const IncomeChartRunSums>, IncomeStatsChartKey> incomeChartRunSumsProvider{
+    [](Ref& ref, const IncomeStatsChartKey& key) -> QCoro::Task<std::shared_ptr<const IncomeChartRunSums>> {
+        ref.watch(incomeCategoriesProvider);
+        const std::optional<StatsDateRange> span = incomeChartReadSpan(key.anchor, key.axis, Clock::current().now());
+        if (span) ref.watch(incomeAmountsReadProvider(*span));
+        // While it reloads, the entry still holds its last sums.
+        const AsyncValue<std::shared_ptr<const IncomeChartRunSums>> last = ref.read(incomeChartRunSumsProvider(key));
+        std::shared_ptr<const IncomeChartRunSums> earlier = last.hasValue() ? *last : nullptr;
+        return [](ProviderContainer& container, IncomeStatsChartKey key, std::optional<StatsDateRange> span,
+                  std::shared_ptr<const IncomeChartRunSums> earlier) -> QCoro::Task<std::shared_ptr<const IncomeChartRunSums>> {
+            const QList<IncomeCategory> categories = co_await container.future(incomeCategoriesProvider);
+            std::vector<QList<Income>> runs;
+            if (span) {
+                const FutureProvider<std::shared_ptr<const IncomeSpanAmounts>>& read = incomeAmountsReadProvider(*span);
+                const std::shared_ptr<const IncomeSpanAmounts> amounts = co_await container.future(read);
+                runs = amounts->runs();
+            }
+            const QDateTime now = Clock::current().now();
+            co_return IncomeChartRunSums::sum(key.anchor, key.axis, categories, runs, now, key.unknownLabel, std::nullopt, std::nullopt,
+                                              earlier.get());
+        }(ref.container(), key, span, std::move(earlier));
+    },
+    QStringLiteral("incomeChartRunSumsProvider"), /*autoDispose=*/true};
+
+}  // namespace
+
 const FutureFamilyProvider<StatsChartData, IncomeStatsChartKey> incomeStatsChartDataProvider{
     [](Ref& ref, const IncomeStatsChartKey& key) -> QCoro::Task<StatsChartData> {
-        std::shared_ptr<IncomeRepository> incomes = ref.watch(incomeRepositoryProvider);
-        ref.watch(incomeCategoriesProvider);
         // A bucket axis takes its span's incomes from a provider of their own,
         // which follows the data version: a change that also reloads the
         // categories then reads the span once, not once per input.
+        std::shared_ptr<IncomeRepository> incomes;
         std::optional<StatsDateRange> span;
         if (key.axis == StatsChartAxis::year) {
+            incomes = ref.watch(incomeRepositoryProvider);
+            ref.watch(incomeCategoriesProvider);
             ref.watch(expenseDataVersionProvider);
         } else {
             span = incomeChartReadSpan(key.anchor, key.axis, Clock::current().now());
-            if (span) ref.watch(incomeAmountsReadProvider(*span));
+            if (span) ref.watch(incomeChartRunSumsProvider(key));
         }
         return [](ProviderContainer& container, std::shared_ptr<IncomeRepository> incomes, IncomeStatsChartKey key,
                   std::optional<StatsDateRange> span) -> QCoro::Task<StatsChartData> {
-            const QList<IncomeCategory> categories = co_await container.future(incomeCategoriesProvider);
-            const QDateTime now = Clock::current().now();
             if (key.axis == StatsChartAxis::year) {
+                const QList<IncomeCategory> categories = co_await container.future(incomeCategoriesProvider);
+                const QDateTime now = Clock::current().now();
                 const QList<Income> read = incomes->getAllAmounts().valueOr({});
                 co_return incomeStatsChartOfRead(key.anchor, key.axis, categories, read, now, key.unknownLabel);
             }
             if (!span) co_return StatsChartData::empty(key.axis);
-            // The span's months as they are held: a list of them all would copy every income.
-            const FutureProvider<std::shared_ptr<const IncomeSpanAmounts>>& read = incomeAmountsReadProvider(*span);
-            const std::shared_ptr<const IncomeSpanAmounts> amounts = co_await container.future(read);
-            co_return buildIncomeStatsChartData(key.anchor, key.axis, categories, amounts->runs(), now, key.unknownLabel);
+            const FutureProvider<std::shared_ptr<const IncomeChartRunSums>>& summed = incomeChartRunSumsProvider(key);
+            const std::shared_ptr<const IncomeChartRunSums> sums = co_await container.future(summed);
+            co_return sums->chart();
         }(ref.container(), std::move(incomes), key, span);
     },
     QStringLiteral("incomeStatsChartDataProvider"), /*autoDispose=*/true};

@@ -23,7 +23,7 @@ std::shared_ptr<const IncomeChartRunSums> IncomeChartRunSums::sum(const QDateTim
     sums->_names.reserve(categories.size());
     for (const IncomeCategory& category : categories) sums->_names.insert(category.id, category.name);
     sums->_unknownLabel = unknownLabel;
-    if (earlier && !sums->sameSums(*earlier)) earlier = nullptr;
+    if (earlier && !sums->sameBucketsAndNames(*earlier)) earlier = nullptr;
     sums->_runs.reserve(runs.size());
     for (const QList<Income>& run : runs) {
         const Run* kept = nullptr;
@@ -36,7 +36,7 @@ std::shared_ptr<const IncomeChartRunSums> IncomeChartRunSums::sum(const QDateTim
     return sums;
 }
 
-bool IncomeChartRunSums::sameSums(const IncomeChartRunSums& other) const {
+bool IncomeChartRunSums::sameBucketsAndNames(const IncomeChartRunSums& other) const {
     return _axis == other._axis && _bounds.spans == other._bounds.spans && _unknownLabel == other._unknownLabel && _names == other._names;
 }
 

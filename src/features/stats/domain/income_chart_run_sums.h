@@ -44,7 +44,7 @@ private:
         std::vector<Sum> sums;
     };
     Run sumRun(const QList<Income>& incomes) const;
-    bool sameSums(const IncomeChartRunSums& other) const;
+    bool sameBucketsAndNames(const IncomeChartRunSums& other) const;
 
     StatsChartAxis _axis = StatsChartAxis::month;
     StatsChartBucketBounds _bounds;

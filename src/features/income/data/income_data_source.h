@@ -71,7 +71,8 @@ public:
     // Both ends included.
     QList<Income> getByDateRange(const QDateTime& start, const QDateTime& end);
     // As getByDateRange, with only the amount, category and date read.
-    QList<Income> getAmountsByDateRange(const QDateTime& start, const QDateTime& end);
+    // `expectedCount`: the room made for incomes up front.
+    QList<Income> getAmountsByDateRange(const QDateTime& start, const QDateTime& end, qsizetype expectedCount = 0);
     QList<Income> getByMonth(int year, int month);
     // The table's read mark over `date` (Database::tableReadMark) and its
     // look at the writes since one (Database::rowsUntouched).
@@ -110,7 +111,7 @@ public:
 private:
     std::shared_ptr<Database> openWithTable() const;
     QList<Income> readIncomes(const QString& where, const QVariantList& values);
-    QList<Income> readIncomeAmounts(const QString& where, const QVariantList& values);
+    QList<Income> readIncomeAmounts(const QString& where, const QVariantList& values, qsizetype expectedCount = 0);
 
     ExpenseStoreContext _context;
 };

@@ -83,6 +83,10 @@ bool IncomeRepositoryImpl::datedRowsUntouched(const TableReadMark& earlier, cons
     }
 }
 
+Result<QList<Income>> IncomeRepositoryImpl::getAmountsByDateRange(const QDateTime& start, const QDateTime& end, qsizetype expectedCount) {
+    return guarded("Failed to load incomes: ", [&] { return _dataSource.getAmountsByDateRange(start, end, expectedCount); });
+}
+
 Result<QList<Income>> IncomeRepositoryImpl::getByMonth(int year, int month) {
     return guarded("Failed to load monthly incomes: ", [&] { return _dataSource.getByMonth(year, month); });
 }

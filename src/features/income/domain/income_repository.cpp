@@ -30,6 +30,10 @@ Result<QList<Income>> IncomeRepository::getAmountsByDateRange(const QDateTime& s
     return getByDateRange(start, end);
 }
 
+Result<QList<Income>> IncomeRepository::getAmountsByDateRange(const QDateTime& start, const QDateTime& end, qsizetype) {
+    return getAmountsByDateRange(start, end);
+}
+
 Result<QList<Income>> IncomeRepository::getByDateRange(const QDateTime&, const QDateTime&) {
     return unreadable("Failed to load incomes: ");
 }

@@ -58,6 +58,11 @@ public:
     // The same incomes with only their amount, category and date read (no
     // id), in the same order. By default from getByDateRange().
     virtual Result<QList<Income>> getAmountsByDateRange(const QDateTime& start, const QDateTime& end);
+    // The same with room made for about `expectedCount` incomes up front (a
+    // read again of days read before knows how many they held): an Income is
+    // large, and growing the list row by row moves every one several times.
+    // By default the read above.
+    virtual Result<QList<Income>> getAmountsByDateRange(const QDateTime& start, const QDateTime& end, qsizetype expectedCount);
     // A mark to take just before a read of incomes by date, so that a later
     // look (datedRowsUntouched) can tell whether the incomes of some days are
     // still those read; by default none (they are read again).

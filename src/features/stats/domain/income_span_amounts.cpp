@@ -19,6 +19,7 @@ using Month = IncomeSpanAmounts::Month;
 // Past this many runs of months to read again the span is read whole: each
 // run is a statement of its own.
 constexpr std::size_t kMostRunsReadApart = 4;
+constexpr qsizetype kRoomForNewIncomes = 8;
 
 // The span cut at each local month's first midnight, newest month first,
 // kept per span and zone: every save asks for the same months, and each
@@ -115,7 +116,11 @@ IncomeSpanAmounts IncomeSpanAmounts::readAgain(const std::shared_ptr<IncomeRepos
     std::size_t next = 0;
     for (const auto& [newest, oldest] : touched) {
         for (; next < newest; ++next) held.push_back((*earlier.months)[next]);
-        Result<QList<Income>> read = store->getAmountsByDateRange(instantOf(months[oldest].first), instantOf(months[newest].second));
+        // Room for what the months held and a few more: a save adds one.
+        qsizetype expected = kRoomForNewIncomes;
+        for (std::size_t month = newest; month <= oldest; ++month) expected += (*earlier.months)[month].incomes.size();
+        Result<QList<Income>> read =
+            store->getAmountsByDateRange(instantOf(months[oldest].first), instantOf(months[newest].second), expected);
         // A read of the whole span would fail on the same rows.
         if (read.isFailure()) return amounts;
         appendMonths(held, std::move(read).value(), months.cbegin() + std::ptrdiff_t(newest), months.cbegin() + std::ptrdiff_t(oldest + 1));

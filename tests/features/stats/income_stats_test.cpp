@@ -229,11 +229,12 @@ TEST_P(IncomeStatsProvidersTest, TheMonthlyBodyTakesItsMonthsOutOfTheChartReadWh
         settled(monthlyPreviousIncomeAmountsProvider(c.key));
         addIncomeOf(QStringLiteral("i%1").arg(++next), 7, first.addDays(2).startOfDay(), "salary");
         MonthlyIncomeAmounts months;
+        StatsChartData chartData;
         {
             StatementLog log(*db);
             notifyExpenseDataChanged(*container);
             months = settled(monthlyIncomeAmountsProvider(c.key));
-            settled(incomeStatsChartDataProvider(chart));
+            chartData = settled(incomeStatsChartDataProvider(chart));
             settled(monthlyPreviousIncomeAmountsProvider(c.key));
             EXPECT_EQ(log.startingWith(QStringLiteral("SELECT amount, category_id, date FROM incomes")).size(), c.readsPerChange)
                 << c.key.year << "-" << c.key.month;
@@ -247,6 +248,10 @@ TEST_P(IncomeStatsProvidersTest, TheMonthlyBodyTakesItsMonthsOutOfTheChartReadWh
         EXPECT_EQ(months.previous, ownPrevious);
         EXPECT_EQ(months.previous.size(), 2);
         EXPECT_EQ(settled(monthlyPreviousIncomeAmountsProvider(c.key)), settled(previousCalendarMonthIncomeAmountsProvider(c.key)));
+        // The chart of the kept and the read months is that of a first read.
+        QCoreApplication::processEvents();
+        container = std::make_unique<ProviderContainer>();
+        EXPECT_EQ(settled(incomeStatsChartDataProvider(chart)), chartData);
     }
 }
 

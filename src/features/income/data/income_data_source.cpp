@@ -101,7 +101,7 @@ std::optional<Income> IncomeDataSource::getById(const QString& id) {
 
 QList<Income> IncomeDataSource::getAllActive() { return readIncomes(QStringLiteral("deleted_at IS NULL"), {}); }
 
-QList<Income> IncomeDataSource::readIncomeAmounts(const QString& where, const QVariantList& values) {
+QList<Income> IncomeDataSource::readIncomeAmounts(const QString& where, const QVariantList& values, qsizetype expectedCount) {
     // Sums and charts read every income of their span on each data change;
     // the texts and times of each would cost more than the sums, so only
     // what the sums use is read. As the date span, the read skips the table
@@ -113,6 +113,7 @@ QList<Income> IncomeDataSource::readIncomeAmounts(const QString& where, const QV
     statement->bindAll(values);
     IncomeRowReader reader;
     QList<Income> incomes;
+    if (expectedCount > 0) incomes.reserve(expectedCount);
     while (statement->step()) reader.readSums(*statement, incomes.emplaceBack());
     return incomes;
 }
@@ -124,15 +125,23 @@ QList<Income> IncomeDataSource::getByDateRange(const QDateTime& start, const QDa
                        {start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()});
 }
 
-QList<Income> IncomeDataSource::getAmountsByDateRange(const QDateTime& start, const QDateTime& end) {
+QList<Income> IncomeDataSource::getAmountsByDateRange(const QDateTime& start, const QDateTime& end, qsizetype expectedCount) {
     return readIncomeAmounts(QStringLiteral("date >= ? AND date <= ? AND deleted_at IS NULL"),
-                             {start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()});
+                             {start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch()}, expectedCount);
 }
 
 QList<Income> IncomeDataSource::getByMonth(int year, int month) {
     // Month 13 is January of the next year.
     const QDate first = calendar::normalizedDate(year, month, 1);
     return getByDateRange(first.startOfDay(), first.addMonths(1).startOfDay().addMSecs(-1));
+}
+
+std::optional<TableReadMark> IncomeDataSource::datedReadMark() {
+    return _context.openDatabase()->tableReadMark(kIncomeDataSourceTable, QStringLiteral("date"));
+}
+
+bool IncomeDataSource::datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs) {
+    return _context.openDatabase()->rowsUntouched(kIncomeDataSourceTable, earlier, now, fromMs, toMs);
 }
 
 bool IncomeDataSource::hasAny() {

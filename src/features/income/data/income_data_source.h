@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/table_read_mark.h"
 #include "features/expense/data/expense_store_context.h"
 #include "features/expense/domain/expense_aggregates.h"
 #include "features/income/domain/income_import_dedup_row.h"
@@ -70,8 +71,13 @@ public:
     // Both ends included.
     QList<Income> getByDateRange(const QDateTime& start, const QDateTime& end);
     // As getByDateRange, with only the amount, category and date read.
-    QList<Income> getAmountsByDateRange(const QDateTime& start, const QDateTime& end);
+    // `expectedCount`: the room made for incomes up front.
+    QList<Income> getAmountsByDateRange(const QDateTime& start, const QDateTime& end, qsizetype expectedCount = 0);
     QList<Income> getByMonth(int year, int month);
+    // The table's read mark over `date` (Database::tableReadMark) and its
+    // look at the writes since one (Database::rowsUntouched).
+    std::optional<TableReadMark> datedReadMark();
+    bool datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs);
     bool hasAny();
     // The dates of the earliest and the latest live income, or none.
     std::optional<ExpenseDateRange> getDateRange();
@@ -105,7 +111,7 @@ public:
 private:
     std::shared_ptr<Database> openWithTable() const;
     QList<Income> readIncomes(const QString& where, const QVariantList& values);
-    QList<Income> readIncomeAmounts(const QString& where, const QVariantList& values);
+    QList<Income> readIncomeAmounts(const QString& where, const QVariantList& values, qsizetype expectedCount = 0);
 
     ExpenseStoreContext _context;
 };

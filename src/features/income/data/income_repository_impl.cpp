@@ -67,6 +67,26 @@ Result<QList<Income>> IncomeRepositoryImpl::getAmountsByDateRange(const QDateTim
     return guarded("Failed to load incomes: ", [&] { return _dataSource.getAmountsByDateRange(start, end); });
 }
 
+std::optional<TableReadMark> IncomeRepositoryImpl::datedReadMark() {
+    try {
+        return _dataSource.datedReadMark();
+    } catch (...) {
+        return std::nullopt;  // without a mark the incomes are read again
+    }
+}
+
+bool IncomeRepositoryImpl::datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs) {
+    try {
+        return _dataSource.datedRowsUntouched(earlier, now, fromMs, toMs);
+    } catch (...) {
+        return false;  // a failed look counts as a change: the incomes are read again
+    }
+}
+
+Result<QList<Income>> IncomeRepositoryImpl::getAmountsByDateRange(const QDateTime& start, const QDateTime& end, qsizetype expectedCount) {
+    return guarded("Failed to load incomes: ", [&] { return _dataSource.getAmountsByDateRange(start, end, expectedCount); });
+}
+
 Result<QList<Income>> IncomeRepositoryImpl::getByMonth(int year, int month) {
     return guarded("Failed to load monthly incomes: ", [&] { return _dataSource.getByMonth(year, month); });
 }

@@ -20,6 +20,9 @@ public:
     Result<QList<Income>> getAllAmounts() override;
     Result<QList<Income>> getByDateRange(const QDateTime& start, const QDateTime& end) override;
     Result<QList<Income>> getAmountsByDateRange(const QDateTime& start, const QDateTime& end) override;
+    Result<QList<Income>> getAmountsByDateRange(const QDateTime& start, const QDateTime& end, qsizetype expectedCount) override;
+    std::optional<TableReadMark> datedReadMark() override;
+    bool datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs) override;
     Result<QList<Income>> getByMonth(int year, int month) override;
     Result<bool> hasAny() override;
     Result<std::optional<ExpenseDateRange>> getDateRange() override;

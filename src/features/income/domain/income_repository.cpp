@@ -30,9 +30,17 @@ Result<QList<Income>> IncomeRepository::getAmountsByDateRange(const QDateTime& s
     return getByDateRange(start, end);
 }
 
+Result<QList<Income>> IncomeRepository::getAmountsByDateRange(const QDateTime& start, const QDateTime& end, qsizetype) {
+    return getAmountsByDateRange(start, end);
+}
+
 Result<QList<Income>> IncomeRepository::getByDateRange(const QDateTime&, const QDateTime&) {
     return unreadable("Failed to load incomes: ");
 }
+
+std::optional<TableReadMark> IncomeRepository::datedReadMark() { return std::nullopt; }
+
+bool IncomeRepository::datedRowsUntouched(const TableReadMark&, const TableReadMark&, qint64, qint64) { return false; }
 
 Result<QList<Income>> IncomeRepository::getByMonth(int, int) { return unreadable("Failed to load monthly incomes: "); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "core/database/table_read_mark.h"
 #include "features/expense/domain/expense_aggregates.h"
 #include "features/income/domain/income_import_dedup_row.h"
 #include "models/batch_save_report.h"
@@ -57,6 +58,19 @@ public:
     // The same incomes with only their amount, category and date read (no
     // id), in the same order. By default from getByDateRange().
     virtual Result<QList<Income>> getAmountsByDateRange(const QDateTime& start, const QDateTime& end);
+    // The same with room made for about `expectedCount` incomes up front (a
+    // read again of days read before knows how many they held): an Income is
+    // large, and growing the list row by row moves every one several times.
+    // By default the read above.
+    virtual Result<QList<Income>> getAmountsByDateRange(const QDateTime& start, const QDateTime& end, qsizetype expectedCount);
+    // A mark to take just before a read of incomes by date, so that a later
+    // look (datedRowsUntouched) can tell whether the incomes of some days are
+    // still those read; by default none (they are read again).
+    virtual std::optional<TableReadMark> datedReadMark();
+    // Whether no income dated in [fromMs, toMs), before or after the write,
+    // has been written since `earlier` (by any connection), as `now` (a
+    // later mark) tells; by default never.
+    virtual bool datedRowsUntouched(const TableReadMark& earlier, const TableReadMark& now, qint64 fromMs, qint64 toMs);
     // The live incomes of a calendar month, newest first; "Failed to load
     // monthly incomes: ".
     virtual Result<QList<Income>> getByMonth(int year, int month);

@@ -1,8 +1,7 @@
 #include "features/stats/domain/income_stats_builders.h"
 
 #include "core/rounding.h"
-#include "features/stats/domain/stats_chart_assembler.h"
-#include "features/stats/domain/stats_chart_buckets.h"
+#include "features/stats/domain/income_chart_run_sums.h"
 #include "l10n/app_localizations.h"
 
 #include <QHash>
@@ -90,42 +89,8 @@ StatsChartData buildIncomeStatsChartData(const QDateTime& anchor, StatsChartAxis
                                          const QDateTime& now, const QString& unknownLabel,
                                          const std::optional<QDateTime>& firstDataDate,
                                          const std::optional<QDateTime>& lastDataDate) {
-    // Bucket spans in epoch milliseconds: an income's stored instant compares
-    // directly, with no local-time conversion per income.
-    const StatsChartBucketBounds bounds = buildStatsChartBucketBounds(anchor, axis, now, firstDataDate, lastDataDate);
-    if (bounds.buckets.isEmpty()) return StatsChartData::empty(axis);
-    const std::vector<std::pair<qint64, qint64>>& spans = bounds.spans;
-    const QHash<QString, QString> names = incomeCategoryNames(categories);
-    // Summed as they come: a row per income would only be summed the same way.
-    StatsChartSums sums(bounds.buckets.size());
-    // Incomes come sorted by date and a reader shares one string per
-    // category: the last bucket and name found serve most of the next ones.
-    std::size_t lastSpan = 0;
-    const QChar* lastIdData = nullptr;
-    QString lastName = unknownLabel;
-    for (const Income& income : incomes) {
-        std::size_t spanIndex = lastSpan;
-        if (!(income.date >= spans[spanIndex].first && income.date <= spans[spanIndex].second)) {
-            const auto span = std::find_if(spans.begin(), spans.end(), [&](const std::pair<qint64, qint64>& candidate) {
-                return income.date >= candidate.first && income.date <= candidate.second;
-            });
-            if (span == spans.end()) continue;
-            spanIndex = std::size_t(span - spans.begin());
-            lastSpan = spanIndex;
-        }
-        const bool hasId = income.categoryId && !income.categoryId->isEmpty();
-        if (!hasId) {
-            sums.add(int(spanIndex), unknownLabel, roundHalfAwayFromZero(income.amount));
-            continue;
-        }
-        if (income.categoryId->constData() != lastIdData) {
-            const auto name = names.constFind(*income.categoryId);
-            lastName = name != names.constEnd() ? *name : unknownLabel;
-            lastIdData = income.categoryId->constData();
-        }
-        sums.add(int(spanIndex), lastName, roundHalfAwayFromZero(income.amount));
-    }
-    return sums.assemble(axis, bounds.buckets);
+    const std::vector<QList<Income>> runs{incomes};
+    return IncomeChartRunSums::sum(anchor, axis, categories, runs, now, unknownLabel, firstDataDate, lastDataDate)->chart();
 }
 
 std::optional<StatsDateRange> incomeChartReadSpan(const QDateTime& anchor, StatsChartAxis axis, const QDateTime& now) {

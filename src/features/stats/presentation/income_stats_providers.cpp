@@ -6,13 +6,14 @@
 #include "features/income/data/income_category_providers.h"
 #include "features/income/data/income_repository_provider.h"
 #include "features/stats/domain/calendar_month_cycle.h"
+#include "features/stats/domain/income_chart_run_sums.h"
+#include "features/stats/domain/income_span_amounts.h"
 #include "features/stats/domain/income_stats_builders.h"
 #include "platform/clock/clock.h"
 #include "platform/state/provider_container.h"
 
 #include <qcoro/qcorotask.h>
 
-#include <algorithm>
 #include <array>
 
 namespace quillet {
@@ -21,17 +22,20 @@ namespace {
 
 QCoro::Task<QList<Income>> readyIncomes(QList<Income> incomes) { co_return incomes; }
 
-// A span's incomes as the store reads them, none when the read failed: the
-// months taken out of it must know a failure from an empty span.
-const FutureFamilyProvider<std::optional<QList<Income>>, StatsDateRange> incomeAmountsReadProvider{
-    [](Ref& ref, const StatsDateRange& range) -> QCoro::Task<std::optional<QList<Income>>> {
+// A span's incomes as the store reads them (none when the read failed: the
+// months taken out of it must know a failure from an empty span). A read
+// after a data change keeps the months of the last one that no write reached.
+const FutureFamilyProvider<std::shared_ptr<const IncomeSpanAmounts>, StatsDateRange> incomeAmountsReadProvider{
+    [](Ref& ref, const StatsDateRange& range) -> QCoro::Task<std::shared_ptr<const IncomeSpanAmounts>> {
         ref.watch(expenseDataVersionProvider);
-        Result<QList<Income>> read = ref.watch(incomeRepositoryProvider)->getAmountsByDateRange(range.start, range.end);
-        std::optional<QList<Income>> incomes;
-        if (read) incomes = std::move(read).value();
-        return [](std::optional<QList<Income>> incomes) -> QCoro::Task<std::optional<QList<Income>>> {
-            co_return incomes;
-        }(std::move(incomes));
+        const std::shared_ptr<IncomeRepository> store = ref.watch(incomeRepositoryProvider);
+        // While it reloads, the entry still holds its last read.
+        const AsyncValue<std::shared_ptr<const IncomeSpanAmounts>> last = ref.read(incomeAmountsReadProvider(range));
+        auto read = std::make_shared<const IncomeSpanAmounts>(last.hasValue() && *last ? IncomeSpanAmounts::readAgain(store, range, **last)
+                                                                                      : IncomeSpanAmounts::read(store, range));
+        return [](std::shared_ptr<const IncomeSpanAmounts> read) -> QCoro::Task<std::shared_ptr<const IncomeSpanAmounts>> {
+            co_return read;
+        }(std::move(read));
     },
     QStringLiteral("incomeAmountsReadProvider"), /*autoDispose=*/true};
 
@@ -43,18 +47,6 @@ StatsDateRange wholeDaysOf(const BudgetCycle& cycle) {
 bool spanCovers(const StatsDateRange& span, const StatsDateRange& days) {
     return span.start.toMSecsSinceEpoch() <= days.start.toMSecsSinceEpoch() &&
            days.end.toMSecsSinceEpoch() <= span.end.toMSecsSinceEpoch();
-}
-
-// The incomes of `days` in a wider read: both reads order by date (newest
-// first) under the same conditions, so the days' rows are one run of it,
-// in the order their own read gives them.
-QList<Income> incomesWithin(const QList<Income>& newestFirst, const StatsDateRange& days) {
-    const qint64 from = days.start.toMSecsSinceEpoch();
-    const qint64 until = days.end.toMSecsSinceEpoch();
-    const auto first =
-        std::partition_point(newestFirst.cbegin(), newestFirst.cend(), [until](const Income& income) { return income.date > until; });
-    const auto last = std::partition_point(first, newestFirst.cend(), [from](const Income& income) { return income.date >= from; });
-    return QList<Income>(first, last);
 }
 
 }  // namespace
@@ -95,44 +87,63 @@ const FutureProvider<std::optional<LedgerDateSpan>> incomeDateRangeProvider{
     },
     QStringLiteral("incomeDateRangeProvider"), /*autoDispose=*/true};
 
-const FutureFamilyProvider<QList<Income>, StatsDateRange> incomeAmountsInRangeProvider{
-    [](Ref& ref, const StatsDateRange& range) -> QCoro::Task<QList<Income>> {
-        // The read itself is shared with the monthly income body's months.
-        ref.watch(incomeAmountsReadProvider(range));
-        return [](ProviderContainer& container, StatsDateRange range) -> QCoro::Task<QList<Income>> {
-            const FutureProvider<std::optional<QList<Income>>>& read = incomeAmountsReadProvider(range);
-            std::optional<QList<Income>> incomes = co_await container.future(read);
-            co_return incomes.value_or(QList<Income>{});
-        }(ref.container(), range);
+namespace {
+
+// A bucket axis's chart summed by month of its span's read: after a data
+// change only the months the read did not keep are summed again.
+const FutureFamilyProvider<std::shared_ptr<const IncomeChartRunSums>, IncomeStatsChartKey> incomeChartRunSumsProvider{
+    [](Ref& ref, const IncomeStatsChartKey& key) -> QCoro::Task<std::shared_ptr<const IncomeChartRunSums>> {
+        ref.watch(incomeCategoriesProvider);
+        const std::optional<StatsDateRange> span = incomeChartReadSpan(key.anchor, key.axis, Clock::current().now());
+        if (span) ref.watch(incomeAmountsReadProvider(*span));
+        // While it reloads, the entry still holds its last sums.
+        const AsyncValue<std::shared_ptr<const IncomeChartRunSums>> last = ref.read(incomeChartRunSumsProvider(key));
+        std::shared_ptr<const IncomeChartRunSums> earlier = last.hasValue() ? *last : nullptr;
+        return [](ProviderContainer& container, IncomeStatsChartKey key, std::optional<StatsDateRange> span,
+                  std::shared_ptr<const IncomeChartRunSums> earlier) -> QCoro::Task<std::shared_ptr<const IncomeChartRunSums>> {
+            const QList<IncomeCategory> categories = co_await container.future(incomeCategoriesProvider);
+            std::vector<QList<Income>> runs;
+            if (span) {
+                const FutureProvider<std::shared_ptr<const IncomeSpanAmounts>>& read = incomeAmountsReadProvider(*span);
+                const std::shared_ptr<const IncomeSpanAmounts> amounts = co_await container.future(read);
+                runs = amounts->runs();
+            }
+            const QDateTime now = Clock::current().now();
+            co_return IncomeChartRunSums::sum(key.anchor, key.axis, categories, runs, now, key.unknownLabel, std::nullopt, std::nullopt,
+                                              earlier.get());
+        }(ref.container(), key, span, std::move(earlier));
     },
-    QStringLiteral("incomeAmountsInRangeProvider"), /*autoDispose=*/true};
+    QStringLiteral("incomeChartRunSumsProvider"), /*autoDispose=*/true};
+
+}  // namespace
 
 const FutureFamilyProvider<StatsChartData, IncomeStatsChartKey> incomeStatsChartDataProvider{
     [](Ref& ref, const IncomeStatsChartKey& key) -> QCoro::Task<StatsChartData> {
-        std::shared_ptr<IncomeRepository> incomes = ref.watch(incomeRepositoryProvider);
-        ref.watch(incomeCategoriesProvider);
         // A bucket axis takes its span's incomes from a provider of their own,
         // which follows the data version: a change that also reloads the
         // categories then reads the span once, not once per input.
+        std::shared_ptr<IncomeRepository> incomes;
         std::optional<StatsDateRange> span;
         if (key.axis == StatsChartAxis::year) {
+            incomes = ref.watch(incomeRepositoryProvider);
+            ref.watch(incomeCategoriesProvider);
             ref.watch(expenseDataVersionProvider);
         } else {
             span = incomeChartReadSpan(key.anchor, key.axis, Clock::current().now());
-            if (span) ref.watch(incomeAmountsInRangeProvider(*span));
+            if (span) ref.watch(incomeChartRunSumsProvider(key));
         }
         return [](ProviderContainer& container, std::shared_ptr<IncomeRepository> incomes, IncomeStatsChartKey key,
                   std::optional<StatsDateRange> span) -> QCoro::Task<StatsChartData> {
-            const QList<IncomeCategory> categories = co_await container.future(incomeCategoriesProvider);
-            const QDateTime now = Clock::current().now();
-            QList<Income> read;
             if (key.axis == StatsChartAxis::year) {
-                read = incomes->getAllAmounts().valueOr({});
-            } else {
-                if (!span) co_return StatsChartData::empty(key.axis);
-                read = co_await container.future(incomeAmountsInRangeProvider(*span));
+                const QList<IncomeCategory> categories = co_await container.future(incomeCategoriesProvider);
+                const QDateTime now = Clock::current().now();
+                const QList<Income> read = incomes->getAllAmounts().valueOr({});
+                co_return incomeStatsChartOfRead(key.anchor, key.axis, categories, read, now, key.unknownLabel);
             }
-            co_return incomeStatsChartOfRead(key.anchor, key.axis, categories, read, now, key.unknownLabel);
+            if (!span) co_return StatsChartData::empty(key.axis);
+            const FutureProvider<std::shared_ptr<const IncomeChartRunSums>>& summed = incomeChartRunSumsProvider(key);
+            const std::shared_ptr<const IncomeChartRunSums> sums = co_await container.future(summed);
+            co_return sums->chart();
         }(ref.container(), std::move(incomes), key, span);
     },
     QStringLiteral("incomeStatsChartDataProvider"), /*autoDispose=*/true};
@@ -151,13 +162,14 @@ const FutureFamilyProvider<MonthlyIncomeAmounts, CalendarMonthKey> monthlyIncome
         else ref.watch(expenseDataVersionProvider);
         return [](ProviderContainer& container, std::shared_ptr<IncomeRepository> incomes, std::optional<StatsDateRange> chartSpan,
                   std::array<StatsDateRange, 2> months) -> QCoro::Task<MonthlyIncomeAmounts> {
-            std::optional<QList<Income>> wide;
+            std::shared_ptr<const IncomeSpanAmounts> wide;
             if (chartSpan) {
-                const FutureProvider<std::optional<QList<Income>>>& read = incomeAmountsReadProvider(*chartSpan);
+                const FutureProvider<std::shared_ptr<const IncomeSpanAmounts>>& read = incomeAmountsReadProvider(*chartSpan);
                 wide = co_await container.future(read);
             }
             const auto monthOf = [&](const StatsDateRange& days) {
-                if (wide && spanCovers(*chartSpan, days)) return incomesWithin(*wide, days);
+                if (wide && wide->months && spanCovers(*chartSpan, days))
+                    return wide->within(days.start.toMSecsSinceEpoch(), days.end.toMSecsSinceEpoch());
                 return incomes->getAmountsByDateRange(days.start, days.end).valueOr({});
             };
             MonthlyIncomeAmounts amounts{monthOf(months[0]), monthOf(months[1])};

@@ -39,10 +39,6 @@ struct IncomeStatsChartKey {
 // The incomes from the range's start to its end as given, newest first.
 extern const FutureFamilyProvider<QList<Income>, StatsDateRange> periodIncomesProvider;
 
-// The same incomes with only their amount, category and date: what the
-// income charts sum.
-extern const FutureFamilyProvider<QList<Income>, StatsDateRange> incomeAmountsInRangeProvider;
-
 // Per category key (kIncomeUnknownCategoryKey for unknown ones), the
 // incomes of the calendar month before the key's month, each rounded before
 // it is added.

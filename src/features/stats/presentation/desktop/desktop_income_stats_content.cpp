@@ -97,8 +97,13 @@ void DesktopIncomeStatsContent::render() {
     const StatsDateRange range = resolveLedgerRangeForCycle(cycle, Clock::current().now());
     QList<Income> shown;
     const qint64 shownUntil = range.end.toMSecsSinceEpoch();  // one local-time conversion, not one per income
-    for (const Income& income : *_incomes)
-        if (income.date <= shownUntil) shown.append(income);
+    // Newest first: when the newest is shown, all are, and the list is shared, not copied.
+    if (_incomes->isEmpty() || _incomes->first().date <= shownUntil) {
+        shown = *_incomes;
+    } else {
+        for (const Income& income : *_incomes)
+            if (income.date <= shownUntil) shown.append(income);
+    }
     // Days by calendar date: a month with a daylight-saving change keeps its length.
     const IncomeKeyFigures figures = incomeKeyFigures(shown, calendarDaysBetween(range.start, range.end));
     std::optional<qint64> change;

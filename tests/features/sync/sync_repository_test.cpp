@@ -147,6 +147,39 @@ TEST_F(SyncRepositoryTest, APullMergesOnTheWorkersConnectionAndStillCountsItsCon
     ConflictDetector::instance().endSyncCycle();
 }
 
+// The first write after the checkpointer emptied the log also syncs the
+// log's header, a wait for the disk: the pulls write their coverage and
+// cursor on the worker too, and the window's connection writes only the
+// owner's record (kept with the preferences).
+TEST_F(SyncRepositoryTest, APullWritesItsCoverageAndCursorOnTheWorker) {
+    phoneIncome(QStringLiteral("salary"));
+    const auto windowWrites = [this](const std::function<Result<SyncResult>()>& pull) {
+        const test::StatementLog window(*db);
+        const Result<SyncResult> result = pull();
+        EXPECT_TRUE(result.isSuccess() && result.value().errors.isEmpty()) << SyncRepository::syncResultLabel(result).toStdString();
+        QStringList writes;
+        for (const QString& sql : window.statements())
+            if ((sql.startsWith(QStringLiteral("INSERT")) || sql.startsWith(QStringLiteral("UPDATE")) || sql.startsWith(QStringLiteral("DELETE"))) &&
+                !sql.contains(QStringLiteral("sync_user_id")))
+                writes << sql;
+        return writes;
+    };
+    const QStringList fullPull = windowWrites([this] { return await(repository->pullAll()); });
+    EXPECT_TRUE(fullPull.isEmpty()) << fullPull.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(repository->local().getBackfilledTables().size(), 18);
+    const qint64 cursor = repository->getSyncMeta().lastSyncVersion;
+    EXPECT_GT(cursor, 0);
+
+    // The incremental pass: a table read whole again, one covered without a read, the cursor.
+    db->execute(QStringLiteral("DELETE FROM sync_table_coverage WHERE table_name IN ('incomes', 'expenses')"));
+    phoneIncome(QStringLiteral("bonus"));
+    const QStringList incremental = windowWrites([this] { return await(repository->pullIncremental(true)); });
+    EXPECT_TRUE(incremental.isEmpty()) << incremental.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(repository->local().getBackfilledTables().size(), 18);
+    EXPECT_GT(repository->getSyncMeta().lastSyncVersion, cursor);
+    EXPECT_EQ(liveLocal(QStringLiteral("incomes")), 2);
+}
+
 // A machine whose cursor was set before a table was synchronised (an older
 // version of the application) reads that table whole once.
 TEST_F(SyncRepositoryTest, TablesNeverReadWholeAreBackfilledOnceByTheIncrementalPull) {

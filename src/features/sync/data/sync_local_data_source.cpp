@@ -458,11 +458,15 @@ void SyncLocalDataSource::ensureCoverageTable(Database& db) {
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_table_coverage (table_name TEXT PRIMARY KEY, covered_at TEXT)"));
 }
 
-void SyncLocalDataSource::markTableBackfilled(const QString& table) {
+QString SyncLocalDataSource::timeTextNow() { return nowLocalText(); }
+
+void SyncLocalDataSource::markTableBackfilled(const QString& table) { markTableBackfilled(table, nowLocalText()); }
+
+void SyncLocalDataSource::markTableBackfilled(const QString& table, const QString& coveredAt) {
     try {
         const std::shared_ptr<Database> db = database();
         ensureCoverageTable(*db);
-        db->execute(QStringLiteral("INSERT OR REPLACE INTO sync_table_coverage (table_name, covered_at) VALUES (?, ?)"), {table, nowLocalText()});
+        db->execute(QStringLiteral("INSERT OR REPLACE INTO sync_table_coverage (table_name, covered_at) VALUES (?, ?)"), {table, coveredAt});
     } catch (const std::exception& error) {
         log::warning(kSyncLocalDataSourceTag, QStringLiteral("markTableBackfilled(%1) failed: %2").arg(table, messageOf(error)));
     }

@@ -81,6 +81,10 @@ public:
     int incrementPendingDeleteRetry(const QString& cloudTable, const QString& cloudId);
 
     void markTableBackfilled(const QString& table);
+    // The same with the time read by the caller (a worker's job reads no
+    // clock): `timeTextNow()`, the stamp this class's writes store.
+    void markTableBackfilled(const QString& table, const QString& coveredAt);
+    static QString timeTextNow();
     QSet<QString> getBackfilledTables();
 
     SyncMeta getSyncMeta();

@@ -67,7 +67,8 @@ QCoro::Task<SyncLocalDataSource::UpsertCount> SyncPullWriter::upsertCloudRows(co
         *written = side->local.upsertByCloudId(synced->localTable, synced->needsCloudId, local, throwOnFail);
     };
     try {
-        co_await WorkerConnection::run(shared, std::move(job), WorkerConnection::PageCache::standard);
+        QCoro::Task<void> running = WorkerConnection::run(shared, std::move(job), WorkerConnection::PageCache::standard);
+        co_await std::move(running);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -78,6 +79,41 @@ QCoro::Task<SyncLocalDataSource::UpsertCount> SyncPullWriter::upsertCloudRows(co
     }
     if (failure) std::rethrow_exception(failure);
     co_return *written;
+}
+
+QCoro::Task<void> SyncPullWriter::markTableBackfilled(QString table) {
+    std::function<void(SyncLocalDataSource&)> write = [table, coveredAt = SyncLocalDataSource::timeTextNow()](SyncLocalDataSource& local) {
+        local.markTableBackfilled(table, coveredAt);
+    };
+    QCoro::Task<void> writing = onWorker(std::move(write));
+    co_await std::move(writing);
+}
+
+QCoro::Task<void> SyncPullWriter::updateSyncMeta(SyncMeta meta) {
+    std::function<void(SyncLocalDataSource&)> write = [meta](SyncLocalDataSource& local) { local.updateSyncMeta(meta); };
+    QCoro::Task<void> writing = onWorker(std::move(write));
+    co_await std::move(writing);
+}
+
+QCoro::Task<void> SyncPullWriter::onWorker(std::function<void(SyncLocalDataSource&)> write) {
+    const std::shared_ptr<Database> shared = _database ? _database() : nullptr;
+    const std::shared_ptr<WorkerSide> side = _side;
+    if (!shared) {
+        const std::lock_guard lock(side->inUse);
+        write(side->local);
+        co_return;
+    }
+    std::function<void(Database&)> job = [side, write = std::move(write)](Database& connection) {
+        const std::lock_guard lock(side->inUse);
+        side->connection = &connection;
+        struct Release {
+            WorkerSide& side;
+            ~Release() { side.connection = nullptr; }
+        } release{*side};
+        write(side->local);
+    };
+    QCoro::Task<void> running = WorkerConnection::run(shared, std::move(job), WorkerConnection::PageCache::standard);
+    co_await std::move(running);
 }
 
 }  // namespace quillet

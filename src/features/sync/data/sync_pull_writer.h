@@ -38,9 +38,19 @@ public:
     // coroutine after the conflicts met before it were told.
     QCoro::Task<SyncLocalDataSource::UpsertCount> upsertCloudRows(const SyncTable& table, std::vector<Json> cloudRows,
                                                                    bool throwOnFail = false);
+    // A pull's coverage and cursor writes, on the worker after the jobs
+    // before them. The first write after the checkpointer emptied the log
+    // writes the log's header and syncs it (SQLite does at every restart of
+    // the log); on the window that sync waited 100-200 ms for a busy disk.
+    // The time is read here; the cursor write raises as on the window.
+    QCoro::Task<void> markTableBackfilled(QString table);
+    QCoro::Task<void> updateSyncMeta(SyncMeta meta);
 
 private:
     struct WorkerSide;
+    // Runs `write` on the worker side's data source, or here on one without
+    // a database when none is open (its call fails as the window's would).
+    QCoro::Task<void> onWorker(std::function<void(SyncLocalDataSource&)> write);
     SyncLocalDataSource::DatabaseSource _database;
     // Touched only by the worker's jobs, which keep it alive past this object.
     std::shared_ptr<WorkerSide> _side;

@@ -256,6 +256,21 @@ QCoro::Task<SyncRepository::ApplyCount> SyncRepository::applyFetchedRows(const S
     co_return count;
 }
 
+QCoro::Task<void> SyncRepository::markTableCovered(QString table) {
+    const std::weak_ptr<const void> alive = _lifetime;
+    // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
+    QCoro::Task<void> writing = _writer->markTableBackfilled(table);
+    co_await std::move(writing);
+    if (alive.expired()) co_await std::suspend_always{};  // gone meanwhile: the work ends here
+}
+
+QCoro::Task<void> SyncRepository::writeCursor(SyncMeta meta) {
+    const std::weak_ptr<const void> alive = _lifetime;
+    QCoro::Task<void> writing = _writer->updateSyncMeta(meta);
+    co_await std::move(writing);
+    if (alive.expired()) co_await std::suspend_always{};
+}
+
 QCoro::Task<void> SyncRepository::pullGifticonImages() {
     try {
         for (const Row& row : _local->getAllRows(QStringLiteral("gifticons"))) {
@@ -305,7 +320,8 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullAll() {
                     // the table stays uncovered and the cursor stays put.
                     writeFailure = QStringLiteral("%1 rows not applied").arg(count.failed);
                 } else {
-                    _local->markTableBackfilled(table.localTable);
+                    QCoro::Task<void> covering = markTableCovered(table.localTable);
+                    co_await std::move(covering);
                     log::info(kTag, QStringLiteral("Pull %1: %2 rows").arg(table.localTable).arg(result.rows.size()));
                     SyncTelemetry::instance().pullCount(table.localTable, int(result.rows.size()), 0);
                 }
@@ -331,7 +347,9 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullAll() {
             log::warning(kTag, QStringLiteral("PullAll finished with errors; sync_meta version is preserved to avoid skipping failed table rows. errors=[%1]")
                                    .arg(errors.join(QStringLiteral(", "))));
         } else {
-            _local->updateSyncMeta(SyncMeta{now, cursor, std::nullopt});
+            // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
+            QCoro::Task<void> writing = writeCursor(SyncMeta{now, cursor, std::nullopt});
+            co_await std::move(writing);
         }
         recordLocalDataOwner();
         co_return Success<SyncResult>{SyncResult{0, pulled, errors, now}};

@@ -130,6 +130,11 @@ private:
     // made elsewhere must reach them.
     bool fullReadIncludesDeleted(const SyncTable& table);
     QCoro::Task<void> pullGifticonImages();
+    // A table's coverage and the cursor, written on the database worker
+    // (`SyncPullWriter`); when the repository or its client went meanwhile,
+    // the work ends there.
+    QCoro::Task<void> markTableCovered(QString table);
+    QCoro::Task<void> writeCursor(SyncMeta meta);
 
     QCoro::Task<Result<SyncResult>> pullIncrementalOnce(bool advanceLastSyncAt);
     QCoro::Task<BackfillResult> backfillUncoveredTables(qint64 since);

@@ -280,7 +280,9 @@ QCoro::Task<Result<SyncResult>> SyncRepository::pullIncrementalOnce(bool advance
             cursor = std::max(since, *cap);
         }
         const QDateTime now = Clock::current().now();
-        _local->updateSyncMeta(SyncMeta{advanceLastSyncAt ? std::optional<QDateTime>(now) : meta.lastSyncAt, cursor, std::nullopt});
+        // Named, not a temporary of the awaited call: GCC 12 destroys those twice.
+        QCoro::Task<void> writing = writeCursor(SyncMeta{advanceLastSyncAt ? std::optional<QDateTime>(now) : meta.lastSyncAt, cursor, std::nullopt});
+        co_await std::move(writing);
         recordLocalDataOwner();
         co_return Success<SyncResult>{SyncResult{0, total, errors, now}};
     } catch (const std::exception& error) {
@@ -301,7 +303,8 @@ QCoro::Task<SyncRepository::BackfillResult> SyncRepository::backfillUncoveredTab
             break;
         }
         if (coveredWithoutReading().contains(table.localTable)) {
-            _local->markTableBackfilled(table.localTable);
+            QCoro::Task<void> covering = markTableCovered(table.localTable);
+            co_await std::move(covering);
             continue;
         }
         CloudFetchResult fetched = co_await fetchCloudData(table, fullReadIncludesDeleted(table));
@@ -320,7 +323,8 @@ QCoro::Task<SyncRepository::BackfillResult> SyncRepository::backfillUncoveredTab
             } else if (count.failed > 0) {
                 failure = QStringLiteral("%1 rows not applied").arg(count.failed);
             } else {
-                _local->markTableBackfilled(table.localTable);
+                QCoro::Task<void> covering = markTableCovered(table.localTable);
+                co_await std::move(covering);
                 SyncTelemetry::instance().backfillTable(table.localTable, count.written, true);
                 log::info(kSyncRepositoryIncrementalTag, QStringLiteral("Backfill %1: %2 rows").arg(table.localTable).arg(fetched.rows.size()));
             }

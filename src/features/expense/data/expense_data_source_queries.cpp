@@ -474,14 +474,13 @@ DaySpendingWithMethods ExpenseDataSource::getDaySpendingWithMethods(const QDateT
     ExpenseCategoryTexts categories;
     // Apart from the categories: a method's id never stands for a missing category.
     ExpenseCategoryTexts methods;
-    static const QString missingCategory = QStringLiteral("other");
     // The rows go into a kept scratch list first, so that the two lists are
     // made once at their size, newest first: grown row by row, their
     // growth and its fresh pages were about a tenth of a month's read.
     struct ReadRow {
         qint64 dateMs;
         double amount;
-        const QString* categoryId;       // in `categories`, or missingCategory
+        const QString* categoryId;       // in `categories`
         const QString* paymentMethodId;  // in `methods`; none where no text is stored
         bool excluded;
     };
@@ -491,7 +490,8 @@ DaySpendingWithMethods ExpenseDataSource::getDaySpendingWithMethods(const QDateT
     rows.plainRows = true;
     while (statement->step()) {
         const BudgetColumns row(*statement);
-        const QString* categoryId = row.hasCategory() ? &categories.sharedText(row.categoryUtf8()) : &missingCategory;
+        // A row without a category reads as "other", as categories.of gives it.
+        const QString* categoryId = &categories.sharedText(row.categoryUtf8());
         if (rows.plainRows && (!row.hasCategory() || !row.plainExclusion())) rows.plainRows = false;
         // As optionalText reads it: present only where a text is stored.
         const QString* method = statement->columnType(kPaymentMethodColumn) == Statement::ColumnType::Text
